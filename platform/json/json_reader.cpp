@@ -1,0 +1,420 @@
+// Strict single-pass recursive-descent reader. Error positions name the byte where the problem
+// was found: the offending byte, or the end of the text when something more was expected.
+
+#include "platform/json/json.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/text/c_locale.h"
+
+namespace crl::platform {
+namespace {
+
+constexpr int kMaxDepth = 100;
+constexpr size_t kCancelInterval = 4096;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsWhitespace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Word-at-a-time search for the two bytes that end a run of plain string content. A word that
+// holds either byte is finished byte by byte, so the result does not depend on byte order.
+const char* FindQuoteOrBackslash(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  constexpr uint64_t kQuotes = kOnes * '"';
+  constexpr uint64_t kBackslashes = kOnes * '\\';
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t quotes = word ^ kQuotes;
+    uint64_t backslashes = word ^ kBackslashes;
+    uint64_t zero_bytes = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes);
+    if (zero_bytes & kHighBits) break;
+    p += 8;
+  }
+  while (p < end && *p != '"' && *p != '\\')
+    ++p;
+  return p;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    char bytes[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(bytes, 2);
+  } else if (cp < 0x10000) {
+    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(bytes, 3);
+  } else {
+    char bytes[4] = {
+        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(bytes, 4);
+  }
+}
+
+// Correctly rounded and locale-free. from_chars also answers "out of range" for results too
+// small for a double; those read as zero with their sign (strtod_l gives that value), while
+// results too large for a double are refused.
+bool ToDouble(const char* first, const char* last, double& value) {
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec == std::errc() && ptr == last) return std::isfinite(value);
+  if (ec != std::errc::result_out_of_range) return false;
+  const locale_t c_locale = ClassicCLocale();
+  if (!c_locale) return false;
+  std::string text(first, last);
+  char* text_end = nullptr;
+  double tiny = strtod_l(text.c_str(), &text_end, c_locale);
+  if (text_end != text.c_str() + text.size() || !std::isfinite(tiny) || std::fabs(tiny) >= 1.0) {
+    return false;
+  }
+  value = tiny;
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view text, const std::function<bool()>& cancel)
+      : begin_(text.data()),
+        end_(text.data() + text.size()),
+        p_(begin_),
+        cancel_(cancel),
+        next_check_(cancel ? 0 : std::numeric_limits<size_t>::max()) {}
+
+  bool ReadDocument(Json& out) {
+    if (!Check() || !SkipWhitespace()) return false;
+    Json value;
+    if (!ReadValue(0, value)) return false;
+    out = std::move(value);
+    if (!SkipWhitespace() || !Check()) return false;
+    if (p_ != end_) return Fail("trailing content");
+    return true;
+  }
+
+  const char* message() const { return message_; }
+  size_t Position() const { return static_cast<size_t>(p_ - begin_); }
+
+ private:
+  // Without a callback the mark never comes; after a cancel it is always reached, so the fast
+  // path is one comparison either way.
+  bool Check() { return Position() < next_check_ || ConsultCancel(); }
+
+  bool ConsultCancel() {
+    if (canceled_) return false;
+    next_check_ = Position() + kCancelInterval;
+    if (!cancel_()) return true;
+    canceled_ = true;
+    next_check_ = 0;
+    message_ = "canceled";
+    return false;
+  }
+
+  bool Fail(const char* message) {
+    message_ = message;
+    return false;
+  }
+
+  bool SkipWhitespace() {
+    while (p_ != end_ && IsWhitespace(*p_))
+      ++p_;
+    return Check();
+  }
+
+  bool ReadValue(int depth, Json& out) {
+    if (!Check()) return false;
+    if (depth > kMaxDepth) return Fail("nesting too deep");
+    if (p_ == end_) return Fail("unexpected end of input");
+    switch (*p_) {
+      case '"': {
+        std::string text;
+        if (!ReadString(text)) return false;
+        out = Json(std::move(text));
+        return true;
+      }
+      case '[':
+        return ReadArray(depth, out);
+      case '{':
+        return ReadObject(depth, out);
+      case 't':
+        return ReadLiteral("true", Json(true), "expected true", out);
+      case 'f':
+        return ReadLiteral("false", Json(false), "expected false", out);
+      case 'n':
+        return ReadLiteral("null", Json(), "expected null", out);
+      default:
+        return ReadNumber(out);
+    }
+  }
+
+  // The bytes after the literal are left for the caller to judge.
+  bool ReadLiteral(std::string_view literal, Json value, const char* message, Json& out) {
+    if (static_cast<size_t>(end_ - p_) < literal.size() ||
+        std::memcmp(p_, literal.data(), literal.size()) != 0) {
+      return Fail(message);
+    }
+    p_ += literal.size();
+    out = std::move(value);
+    return true;
+  }
+
+  bool ReadArray(int depth, Json& out) {
+    ++p_;
+    if (!SkipWhitespace()) return false;
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      out = Json::MakeArray();
+      return true;
+    }
+    if (!Check()) return false;
+    Json::Array items;
+    for (;;) {
+      if (!SkipWhitespace()) return false;
+      if (!ReadValue(depth + 1, items.emplace_back())) return false;
+      if (!SkipWhitespace()) return false;
+      if (p_ == end_) return Fail("unterminated array");
+      if (*p_ == ',') {
+        ++p_;
+        if (!Check()) return false;
+        continue;
+      }
+      if (*p_ != ']') return Fail("expected , or ] in array");
+      ++p_;
+      out = Json(std::move(items));
+      return true;
+    }
+  }
+
+  bool ReadObject(int depth, Json& out) {
+    ++p_;
+    if (!SkipWhitespace()) return false;
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      out = Json::MakeObject();
+      return true;
+    }
+    if (!Check()) return false;
+    Json::Object members;
+    for (;;) {
+      if (!SkipWhitespace()) return false;
+      if (p_ == end_ || *p_ != '"') return Fail("expected a quoted key");
+      std::string key;
+      if (!ReadString(key)) return false;
+      if (!SkipWhitespace()) return false;
+      if (p_ == end_ || *p_ != ':') return Fail("expected : after key");
+      ++p_;
+      if (!SkipWhitespace()) return false;
+      // Writers emit members in key order, so the usual case appends at the end without a
+      // search. A repeated key keeps its place and takes the later value.
+      Json* member;
+      if (members.empty() || members.rbegin()->first < key) {
+        member = &members.emplace_hint(members.end(), std::move(key), Json())->second;
+      } else {
+        member = &members[std::move(key)];
+      }
+      if (!ReadValue(depth + 1, *member)) return false;
+      if (!SkipWhitespace()) return false;
+      if (p_ == end_) return Fail("unterminated object");
+      if (*p_ == ',') {
+        ++p_;
+        if (!Check()) return false;
+        continue;
+      }
+      if (*p_ != '}') return Fail("expected , or } in object");
+      ++p_;
+      out = Json(std::move(members));
+      return true;
+    }
+  }
+
+  // Content bytes are copied in runs and not validated: raw control bytes and invalid UTF-8
+  // pass through unchanged.
+  bool ReadString(std::string& out) {
+    ++p_;
+    for (;;) {
+      if (!Check()) return false;
+      const char* stop = FindQuoteOrBackslash(p_, end_);
+      out.append(p_, stop);
+      p_ = stop;
+      if (p_ == end_) return Fail("unterminated string");
+      if (*p_ == '"') {
+        ++p_;
+        return true;
+      }
+      ++p_;
+      if (p_ == end_) return Fail("unterminated escape");
+      char escape = *p_;
+      switch (escape) {
+        case '"':
+        case '\\':
+        case '/':
+          out.push_back(escape);
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u':
+          ++p_;
+          if (!ReadUnicodeEscape(out)) return false;
+          continue;
+        default:
+          return Fail("unknown escape");
+      }
+      ++p_;
+    }
+  }
+
+  // The position is just after "\u".
+  bool ReadUnicodeEscape(std::string& out) {
+    uint32_t unit;
+    if (!ReadHexUnit(unit)) return false;
+    if (unit < 0xD800 || unit > 0xDBFF) {
+      AppendUtf8(out, unit);  // a lone low surrogate becomes U+FFFD there
+      return true;
+    }
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+      AppendUtf8(out, 0xFFFD);
+      return true;
+    }
+    p_ += 2;
+    uint32_t low;
+    if (!ReadHexUnit(low)) return false;
+    // A high surrogate followed by anything but a low one loses both escapes to one U+FFFD.
+    if (low < 0xDC00 || low > 0xDFFF) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+    }
+    return true;
+  }
+
+  bool ReadHexUnit(uint32_t& unit) {
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (p_ == end_) return Fail("bad \\u escape");
+      int digit = HexValue(*p_);
+      if (digit < 0) return Fail("bad \\u escape");
+      unit = unit * 16 + static_cast<uint32_t>(digit);
+      ++p_;
+    }
+    return true;
+  }
+
+  bool ReadNumber(Json& out) {
+    const char* start = p_;
+    bool negative = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (p_ == end_ || !IsDigit(*p_)) return Fail("invalid number");
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    if (*p_ == '0') {
+      ++p_;
+      if (p_ != end_ && IsDigit(*p_)) return Fail("invalid number");
+    } else {
+      while (p_ != end_ && IsDigit(*p_)) {
+        uint64_t digit = static_cast<uint64_t>(*p_ - '0');
+        overflow = overflow || __builtin_mul_overflow(magnitude, 10, &magnitude) ||
+                   __builtin_add_overflow(magnitude, digit, &magnitude);
+        ++p_;
+      }
+    }
+    bool is_double = false;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if (!SkipDigits()) return Fail("invalid number");
+      is_double = true;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!SkipDigits()) return Fail("invalid number");
+      is_double = true;
+    }
+    if (!is_double && !overflow) {
+      constexpr uint64_t kInt64Max = std::numeric_limits<int64_t>::max();
+      if (!negative) {
+        out = magnitude <= kInt64Max ? Json(static_cast<int64_t>(magnitude)) : Json(magnitude);
+        return true;
+      }
+      if (magnitude <= kInt64Max + 1) {
+        // Negating in unsigned arithmetic reaches INT64_MIN without signed overflow.
+        out = Json(static_cast<int64_t>(0 - magnitude));
+        return true;
+      }
+    }
+    double value;
+    if (!ToDouble(start, p_, value)) return Fail("number out of range");
+    out = Json(value);
+    return true;
+  }
+
+  // At least one digit is required.
+  bool SkipDigits() {
+    if (p_ == end_ || !IsDigit(*p_)) return false;
+    do {
+      ++p_;
+    } while (p_ != end_ && IsDigit(*p_));
+    return true;
+  }
+
+  const char* const begin_;
+  const char* const end_;
+  const char* p_;
+  const std::function<bool()>& cancel_;
+  size_t next_check_;
+  bool canceled_ = false;
+  const char* message_ = "invalid JSON";
+};
+
+}  // namespace
+
+bool Json::Parse(std::string_view text, Json* out, std::string* error,
+                 const std::function<bool()>& cancel) {
+  if (!out) return false;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  Reader reader(text, cancel);
+  if (reader.ReadDocument(*out)) return true;
+  if (error) {
+    *error = reader.message();
+    *error += " at byte ";
+    *error += std::to_string(reader.Position());
+  }
+  return false;
+}
+
+}  // namespace crl::platform
