@@ -1,0 +1,111 @@
+#include "platform/runtime/named_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "platform/runtime/runtime_folder.h"
+#include "platform/text/text_conversion.h"
+
+namespace crl::platform {
+namespace {
+
+constexpr std::u16string_view kLocalPrefix = u"Local\\";
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+int OpenLockFile(const std::filesystem::path& path) {
+  // O_NONBLOCK keeps a FIFO planted at the name from blocking the open; only a regular file may
+  // serve as a lock.
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+enum class LockAttempt { kTaken, kBusy, kFailed };
+
+LockAttempt TryLock(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? LockAttempt::kBusy : LockAttempt::kFailed;
+  }
+  return LockAttempt::kTaken;
+}
+
+}  // namespace
+
+std::filesystem::path NamedLockFilePath(std::u16string_view name) {
+  if (name.substr(0, kLocalPrefix.size()) == kLocalPrefix) name.remove_prefix(kLocalPrefix.size());
+  const std::string narrow = NarrowText(name);
+  if (narrow.empty() || narrow == "." || narrow == ".." ||
+      narrow.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return {};
+  }
+  const std::string file_name = narrow + ".lock";
+  if (file_name.size() > kMaxFileNameBytes) return {};
+  const std::filesystem::path folder = RuntimeFolder();
+  if (folder.empty()) return {};
+  return folder / file_name;
+}
+
+NamedLock NamedLock::Acquire(std::u16string_view name, std::chrono::milliseconds wait) {
+  const std::filesystem::path path = NamedLockFilePath(name);
+  if (path.empty()) return NamedLock();
+  const int fd = OpenLockFile(path);
+  if (fd < 0) return NamedLock();
+
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (LockAttempt attempt = TryLock(fd); attempt != LockAttempt::kTaken; attempt = TryLock(fd)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == LockAttempt::kFailed || now >= deadline) {
+      close(fd);
+      return NamedLock();
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return NamedLock(fd);
+}
+
+NamedLock::~NamedLock() {
+  Release();
+}
+
+NamedLock::NamedLock(NamedLock&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void NamedLock::Release() {
+  if (fd_ < 0) return;
+  // Unlock explicitly: a child forked meanwhile shares this open file description, and closing
+  // our descriptor alone would leave the lock held until that child exits or execs.
+  flock(fd_, LOCK_UN);
+  close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace crl::platform

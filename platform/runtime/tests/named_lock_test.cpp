@@ -1,0 +1,117 @@
+#include "platform/runtime/named_lock.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/runtime_folder.h"
+
+namespace crl::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+class NamedLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "crl-lock-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    SetRuntimeFolderForTesting(folder_);
+  }
+  void TearDown() override {
+    SetRuntimeFolderForTesting({});
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(NamedLockTest, ExcludesASecondHolderUntilReleasedAndKeepsItsFile) {
+  NamedLock first = NamedLock::Acquire(u"Local\\Corlane.Test");
+  ASSERT_TRUE(first.IsHeld());
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "Corlane.Test.lock"));
+
+  // The "Local\" prefix is only a namespace marker: both spellings name one lock.
+  EXPECT_FALSE(NamedLock::Acquire(u"Corlane.Test").IsHeld());
+  EXPECT_FALSE(NamedLock::Acquire(u"Local\\Corlane.Test", milliseconds(30)).IsHeld());
+  EXPECT_TRUE(NamedLock::Acquire(u"Corlane.Other").IsHeld());
+
+  NamedLock moved = std::move(first);
+  EXPECT_FALSE(first.IsHeld());
+  EXPECT_TRUE(moved.IsHeld());
+  EXPECT_FALSE(NamedLock::Acquire(u"Corlane.Test").IsHeld());
+
+  moved.Release();
+  EXPECT_TRUE(NamedLock::Acquire(u"Corlane.Test").IsHeld());
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Corlane.Test.lock"));
+}
+
+TEST_F(NamedLockTest, RefusesNamesThatAreNotPlainFileNames) {
+  const std::u16string cases[] = {
+      u"",
+      u"Local\\",
+      u".",
+      u"..",
+      u"a/b",
+      u"../escape",
+      std::u16string(u"a\0b", 3),
+      std::u16string(251, u'x'),
+  };
+  for (const auto& name : cases) {
+    EXPECT_TRUE(NamedLockFilePath(name).empty()) << name.size();
+    EXPECT_FALSE(NamedLock::Acquire(name).IsHeld()) << name.size();
+  }
+  EXPECT_FALSE(NamedLockFilePath(std::u16string(250, u'x')).empty());
+  // '\' is an ordinary character in a Linux file name.
+  EXPECT_EQ(NamedLockFilePath(u"a\\b"), folder_ / "a\\b.lock");
+}
+
+TEST_F(NamedLockTest, IsNotTakenWithoutASafeRuntimeFolder) {
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  EXPECT_FALSE(NamedLock::Acquire(u"Corlane.Test").IsHeld());
+  ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
+}
+
+bool WaitReadable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 10000) == 1;
+}
+
+TEST_F(NamedLockTest, ExcludesAnotherProcessAndIsReleasedWhenThatProcessDies) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    NamedLock lock = NamedLock::Acquire(u"Local\\Corlane.Shared");
+    const char held = lock.IsHeld() ? 'y' : 'n';
+    (void)!write(ready[1], &held, 1);
+    for (;;)
+      pause();  // Holds the lock until killed.
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_TRUE(WaitReadable(ready[0]));
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(held, 'y');
+
+  EXPECT_FALSE(NamedLock::Acquire(u"Corlane.Shared").IsHeld());
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  // The kernel drops the dead holder's lock; the timed wait polls until it is gone.
+  EXPECT_TRUE(NamedLock::Acquire(u"Corlane.Shared", milliseconds(10000)).IsHeld());
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+}
+
+}  // namespace
+}  // namespace crl::platform

@@ -1,0 +1,100 @@
+#include "platform/runtime/runtime_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace crl::platform {
+namespace {
+
+class RuntimeFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "crl-rt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    SetRuntimeFolderForTesting({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  std::filesystem::path MakeFolder(const std::string& name, mode_t mode) {
+    const std::filesystem::path folder = root_ / name;
+    EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+    return folder;
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(RuntimeFolderTest, AcceptsOnlyAPrivateRealDirectoryOfThisUser) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path()> make;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"0700 folder", [&] { return MakeFolder("good", 0700); }, true},
+      {"group may read", [&] { return MakeFolder("g", 0750); }, false},
+      {"others may enter", [&] { return MakeFolder("o", 0701); }, false},
+      {"owner may not write", [&] { return MakeFolder("r", 0500); }, false},
+      {"sticky bit", [&] { return MakeFolder("t", 01700); }, false},
+      {"symbolic link to a good folder",
+       [&] {
+         const auto target = MakeFolder("link-target", 0700);
+         std::filesystem::create_symlink(target, root_ / "link");
+         return root_ / "link";
+       },
+       false},
+      {"regular file",
+       [&] {
+         std::ofstream(root_ / "file") << "x";
+         chmod((root_ / "file").c_str(), 0700);
+         return root_ / "file";
+       },
+       false},
+      {"missing", [&] { return root_ / "missing"; }, false},
+      {"empty path", [] { return std::filesystem::path(); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path folder = c.make();
+    EXPECT_EQ(IsSafeRuntimeFolder(folder), c.safe) << c.name;
+    if (folder.empty()) continue;  // An empty override means "no override".
+    SetRuntimeFolderForTesting(folder);
+    EXPECT_EQ(RuntimeFolder(), c.safe ? folder : std::filesystem::path()) << c.name;
+  }
+}
+
+TEST_F(RuntimeFolderTest, RefusesAFolderOwnedBySomeoneElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  const auto folder = MakeFolder("theirs", 0700);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(IsSafeRuntimeFolder(folder));
+}
+
+TEST_F(RuntimeFolderTest, DefaultFolderIsChosenFromTheUserIdAndPassesTheCheck) {
+  SetRuntimeFolderForTesting({});
+  const std::string uid = std::to_string(getuid());
+  const std::filesystem::path run_user = std::filesystem::path("/run/user") / uid;
+  const std::filesystem::path expected =
+      std::filesystem::exists(std::filesystem::symlink_status(run_user))
+          ? run_user
+          : std::filesystem::path("/tmp") / ("crl-" + uid);
+  if (!IsSafeRuntimeFolder(expected) && std::filesystem::exists(expected)) {
+    GTEST_SKIP() << expected << " exists on this machine but is not private";
+  }
+  EXPECT_EQ(RuntimeFolder(), expected);
+  EXPECT_TRUE(IsSafeRuntimeFolder(expected));
+}
+
+}  // namespace
+}  // namespace crl::platform
