@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace crl::platform {
+
+// Runs a loop body over [0, count) in chunks on a fixed set of below-normal worker threads and
+// on the calling thread at once, and returns when the whole range is done. Several threads may
+// run loops on one pool at the same time; a loop started inside a body runs entirely on the
+// thread that started it, so nested loops never wait for busy workers.
+class ParallelForPool {
+ public:
+  // The most loops offered to the workers at once; further loops run on their callers.
+  static constexpr std::size_t kMaxOfferedJobs = 16;
+
+  // Starts participants - 1 worker threads (none for 0 or 1); the caller of each loop is the
+  // last participant. Throws std::system_error when a thread cannot be started, after stopping
+  // the ones already started.
+  explicit ParallelForPool(unsigned participants);
+  // Must not run while a loop of this pool is running.
+  ~ParallelForPool();
+
+  ParallelForPool(const ParallelForPool&) = delete;
+  ParallelForPool& operator=(const ParallelForPool&) = delete;
+
+  // Calls body(begin, end) (std::uint32_t each, end exclusive) for disjoint sub-ranges that
+  // together cover [0, count) exactly once, possibly on several threads at once and in any
+  // order, and returns after every call has returned. A minimum chunk of 0 counts as 1. If a
+  // body throws, no further chunk is started, and once the others have returned the first
+  // exception is rethrown on the calling thread. Allocates nothing.
+  template <typename Body>
+  void ParallelFor(std::uint32_t count, std::uint32_t minimumChunk, Body&& body) {
+    Run(count, minimumChunk, LoopBody::Of(body));
+  }
+
+ private:
+  // A non-owning reference to the caller's body, so that a loop needs no allocation.
+  class LoopBody {
+   public:
+    template <typename F>
+    static LoopBody Of(F& body) {
+      return LoopBody(const_cast<void*>(static_cast<const void*>(std::addressof(body))),
+                      [](void* target, std::uint32_t begin, std::uint32_t end) {
+                        (*static_cast<F*>(target))(begin, end);
+                      });
+    }
+    void operator()(std::uint32_t begin, std::uint32_t end) const { call_(target_, begin, end); }
+
+   private:
+    using Call = void (*)(void*, std::uint32_t, std::uint32_t);
+    LoopBody(void* target, Call call) : target_(target), call_(call) {}
+    void* target_;
+    Call call_;
+  };
+
+  struct Job;
+
+  void Run(std::uint32_t count, std::uint32_t minimumChunk, LoopBody body);
+  void WorkerMain();
+  void StopAndJoin();
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Job*> jobs_;  // offered loops, oldest first; idle workers serve the newest
+  bool stop_ = false;
+};
+
+}  // namespace crl::platform
