@@ -51,7 +51,8 @@ TEST(NarrowTextTest, EncodesAndReplacesLoneSurrogates) {
       {"high then letter keeps the letter", {char16_t(0xD800), u'A'}, r + "A"},
       {"low alone", {char16_t(0xDC00)}, r},
       {"high at the end", {u'x', char16_t(0xD800)}, "x" + r},
-      {"two highs then low", {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+      {"two highs then low",
+       {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
        r + Bytes({0xF0, 0x9F, 0x98, 0x80})},
       {"NUL unit", std::u16string(1, u'\0'), std::string(1, '\0')},
       {"two and three bytes", u"\u00E9\u20AC", Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC})},
@@ -62,7 +63,8 @@ TEST(NarrowTextTest, EncodesAndReplacesLoneSurrogates) {
 }
 
 TEST(TextConversionTest, ValidTextRoundTripsBothWays) {
-  const std::string utf8 = "plain ASCII, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBF";
+  const std::string utf8 =
+      "plain ASCII, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBF";
   EXPECT_EQ(NarrowText(WidenText(utf8)), utf8);
   const std::u16string utf16 = u"Gr\u00FC\u00DFe \u65E5\u672C \U0001F3AC";
   EXPECT_EQ(WidenText(NarrowText(utf16)), utf16);
