@@ -17,6 +17,9 @@ packages=(
   nlohmann-json3-dev
   libssl-dev
   unzip
+  libicu-dev
+  libglib2.0-dev
+  dbus-daemon
 )
 
 missing=()

@@ -23,6 +23,17 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Gives up ownership without closing.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes the current descriptor (if any) and takes ownership of `fd`.
+  void Reset(int fd = -1) {
+    Close();
+    fd_ = fd;
+  }
   // Closes now and reports whether close(2) succeeded (a late write error can surface here).
   bool Close();
 
