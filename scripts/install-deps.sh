@@ -20,6 +20,7 @@ packages=(
   libicu-dev
   libglib2.0-dev
   dbus-daemon
+  libsecret-1-dev
 )
 
 missing=()
