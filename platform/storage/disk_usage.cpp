@@ -173,13 +173,14 @@ std::vector<fs::path> PrepareDiskFolders(const std::vector<fs::path>& folders) {
 
   std::vector<const std::u16string*> keptKeys;
   std::vector<fs::path> kept;
-  for (auto& [folder, key] : keyed) {
+  for (auto& entry : keyed) {
+    const std::u16string& key = entry.second;
     const bool covered =
         std::any_of(keptKeys.begin(), keptKeys.end(),
                     [&](const std::u16string* outer) { return Covers(*outer, key); });
     if (covered) continue;
     keptKeys.push_back(&key);
-    kept.push_back(std::move(folder));
+    kept.push_back(std::move(entry.first));
   }
   return kept;
 }
