@@ -33,16 +33,32 @@ function(rhv_library name)
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
 endfunction()
 
-# rhv_test(<name> SOURCES <files...> DEPS <targets...>): one GoogleTest binary per library.
+# rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS]): one GoogleTest binary per
+# library. THREADS marks a binary whose code shares data between threads: a ThreadSanitizer build
+# (RHV_SANITIZE=thread) builds only such binaries, into tsan-bin/, and the ordinary test build
+# runs them as one test each when RHV_TSAN_BINARY_DIR names that folder.
 function(rhv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
   if(NOT RHV_BUILD_TESTS)
+    return()
+  endif()
+  if(RHV_SANITIZE STREQUAL "thread")
+    if(ARG_THREADS)
+      add_executable(${name} ${ARG_SOURCES})
+      target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+      set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
+      add_dependencies(rhv_tsan_tests ${name})
+    endif()
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
+  if(ARG_THREADS AND RHV_TSAN_BINARY_DIR)
+    add_test(NAME tsan.${name} COMMAND ${RHV_TSAN_BINARY_DIR}/${name} --gtest_brief=1)
+    set_tests_properties(tsan.${name} PROPERTIES TIMEOUT 300 LABELS tsan)
+  endif()
 endfunction()
 
 # rhv_bench(<name> SOURCES <files...> DEPS <targets...>): built, never run by CI.
