@@ -1,0 +1,47 @@
+#include "project/animation/uv_transform.h"
+
+#include "project/animation/curve_integral.h"
+
+namespace rhv::project {
+namespace {
+
+bool IsUnkeyedAt(const Curve& curve, double value) {
+  return curve.keys.empty() && curve.constant == value;
+}
+
+}  // namespace
+
+std::u16string_view EdgeModeDisplayName(EdgeMode mode) {
+  switch (mode) {
+    case EdgeMode::Mirror:
+      return u"Mirror";
+    case EdgeMode::Edge:
+      return u"Edge";
+    case EdgeMode::Transparent:
+      return u"Transparent";
+    default:
+      return u"Repeat";
+  }
+}
+
+bool UvTransform::IsIdentity() const {
+  return !enabled && wrap == EdgeMode::Repeat && IsUnkeyedAt(offsetU, 0.0) &&
+         IsUnkeyedAt(offsetV, 0.0) && IsUnkeyedAt(velocityU, 0.0) && IsUnkeyedAt(velocityV, 0.0) &&
+         IsUnkeyedAt(tileU, 1.0) && IsUnkeyedAt(tileV, 1.0) && IsUnkeyedAt(rotation, 0.0);
+}
+
+UvTransformValues UvTransformAt(const UvTransform& uv, std::int64_t time) {
+  UvTransformValues values;
+  values.wrap = uv.wrap;
+  if (!uv.enabled) return values;
+  if (time < 1) time = 0;
+  // The scroll is how far the velocity has carried the picture since the clip began.
+  values.offsetU = (CurveIntegral(uv.velocityU, 0, time) + uv.offsetU.ValueAt(time)) / 100.0;
+  values.offsetV = (CurveIntegral(uv.velocityV, 0, time) + uv.offsetV.ValueAt(time)) / 100.0;
+  values.tileU = uv.tileU.ValueAt(time);
+  values.tileV = uv.tileV.ValueAt(time);
+  values.rotation = uv.rotation.ValueAt(time);
+  return values;
+}
+
+}  // namespace rhv::project
