@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "project/clips/clip.h"
+#include "project/clips/tests/clip_fixture.h"
+
+namespace rhv::project {
+namespace {
+
+using testing::kFps25;
+using testing::kNoGrid;
+using testing::kSecond;
+using testing::MakeClip;
+
+constexpr std::int64_t kMax = INT64_MAX;
+constexpr std::int64_t kMin = INT64_MIN;
+constexpr std::int64_t kFrame25 = 10160640000;
+
+TEST(ClipLengthTest, SnappedTimelineDuration) {
+  const struct {
+    const char* name;
+    ClipKind kind;
+    crl::Rational speed;
+    crl::Rational frameRate;
+    std::int64_t source;
+    std::int64_t expected;
+  } cases[] = {
+      {"one tick is one frame", ClipKind::Video, {1, 1}, kFps25, 1, kFrame25},
+      {"audio keeps ticks", ClipKind::Audio, {1, 1}, kFps25, 1, 1},
+      {"whole frames stay", ClipKind::Video, {1, 1}, kFps25, 2 * kFrame25, 2 * kFrame25},
+      {"a tick more is a frame more",
+       ClipKind::Video,
+       {1, 1},
+       kFps25,
+       2 * kFrame25 + 1,
+       3 * kFrame25},
+      // 23092363636 goes 11 times into a second with a remainder: 12 frames, converted
+      // from the exact rate, not 12 × 23092363636.
+      {"11 fps", ClipKind::Title, {1, 1}, {11, 1}, kSecond, 277108363636},
+      {"no grid", ClipKind::Video, {1, 1}, kNoGrid, 5, 5},
+      {"zero numerator", ClipKind::Video, {1, 1}, {0, 0}, 5, 5},
+      {"negative rate has no grid", ClipKind::Video, {1, 1}, {-25, 1}, 5, 5},
+      {"signs that cancel", ClipKind::Video, {1, 1}, {-25, -1}, 5, kFrame25},
+      {"empty source", ClipKind::Video, {1, 1}, kFps25, 0, 0},
+      {"negative source", ClipKind::Audio, {1, 1}, kFps25, kMin, 0},
+      {"double speed", ClipKind::Video, {2, 1}, kFps25, 10 * kSecond, 5 * kSecond},
+      {"negative speed", ClipKind::Video, {-1, 1}, kFps25, kSecond, 0},
+      {"zero speed converts nothing", ClipKind::Audio, {0, 1}, kFps25, 7, 7},
+      {"rounds to nothing", ClipKind::Audio, {3, 1}, kFps25, 1, 0},
+      {"very slow saturates", ClipKind::Audio, {1, kMax}, kFps25, 2, kMax},
+      // den × 254016000000 passes 64 bits; the frame comes from the 128-bit product.
+      {"huge denominator",
+       ClipKind::Video,
+       {1, 1},
+       {13, 36310202},
+       2 * 709490174710153846 + 1,
+       2128470524130461538},
+      {"frame beyond the tick range", ClipKind::Video, {1, 1}, {1, kMax}, 1, kMax},
+      {"frame rounds to no tick", ClipKind::Video, {1, 1}, {kMax, 1}, 3, 3},
+      {"last frame saturates", ClipKind::Video, {1, 1}, kFps25, kMax, kMax},
+  };
+  for (const auto& c : cases) {
+    Clip clip;
+    clip.kind = c.kind;
+    clip.speed.rate = c.speed;
+    EXPECT_EQ(clip.SnappedTimelineDuration(c.source, c.frameRate), c.expected) << c.name;
+  }
+}
+
+TEST(ClipLengthTest, UpdateTimelineDurationFollowsTheRangeAndClampsFades) {
+  Clip clip = MakeClip(0, 10 * kSecond, 0, 0, {2, 1});
+  clip.fadeIn = 20 * kSecond;
+  clip.UpdateTimelineDuration(kFps25);
+  EXPECT_EQ(clip.timelineDuration, 5 * kSecond);
+  EXPECT_EQ(clip.fadeIn, 5 * kSecond);
+
+  Clip widest = MakeClip(kMin, kMax, 0, 0);
+  widest.UpdateTimelineDuration(kFps25);
+  EXPECT_EQ(widest.timelineDuration, kMax);
+  Clip inverted = MakeClip(kMax, kMin, 0, 0);
+  inverted.UpdateTimelineDuration(kFps25);
+  EXPECT_EQ(inverted.timelineDuration, 0);
+}
+
+TEST(ClipLengthTest, LargestSourceLengthWithin) {
+  const Clip clip = MakeClip(0, 1, 0, 1);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame25, 3 * kFrame25, kFps25), kFrame25);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame25 - 1, 3 * kFrame25, kFps25), 0);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kMax, 3 * kFrame25, kFps25), 3 * kFrame25);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kMax, kMin, kFps25), 1);
+}
+
+TEST(ClipLengthTest, SourceLengthForDuration) {
+  Clip slow = MakeClip(0, 1, 0, 1, {1, 3});
+  slow.kind = ClipKind::Audio;
+  Clip fast = MakeClip(0, 1, 0, 1, {3, 1});
+  const struct {
+    const char* name;
+    const Clip& clip;
+    std::int64_t wanted;
+    crl::Rational frameRate;
+    std::int64_t expected;
+  } cases[] = {
+      {"whole frames", MakeClip(0, 1, 0, 1), 2 * kFrame25, kFps25, 2 * kFrame25},
+      {"between frames", MakeClip(0, 1, 0, 1), 2 * kFrame25 - 1, kFps25, 0},
+      {"exact ticks at a third speed", slow, 6, kFps25, 2},
+      {"no source length gives it", slow, 4, kFps25, 0},
+      {"doubling finds no exact length", slow, 7, kNoGrid, 0},
+      {"nothing wanted", MakeClip(0, 1, 0, 1), 0, kFps25, 0},
+      {"the search gives up past 2^60", fast, kMax, kFps25, 0},
+      {"the largest length", MakeClip(0, 1, 0, 1), kMax, kFps25, kMax},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.clip.SourceLengthForDuration(c.wanted, c.frameRate), c.expected) << c.name;
+  }
+}
+
+TEST(ClipLengthTest, SetTimelineDurationMovesTheTailInTimelineTerms) {
+  const struct {
+    const char* name;
+    bool reverse;
+    bool keepHead;
+    std::int64_t in;
+    std::int64_t out;
+  } cases[] = {
+      {"forward keeps head", false, true, 10 * kFrame25, 12 * kFrame25},
+      {"forward keeps tail", false, false, 18 * kFrame25, 20 * kFrame25},
+      {"reversed keeps head", true, true, 18 * kFrame25, 20 * kFrame25},
+      {"reversed keeps tail", true, false, 10 * kFrame25, 12 * kFrame25},
+  };
+  for (const auto& c : cases) {
+    Clip clip = MakeClip(10 * kFrame25, 20 * kFrame25, 0, 10 * kFrame25, {1, 1}, c.reverse);
+    ASSERT_TRUE(clip.SetTimelineDuration(2 * kFrame25, c.keepHead, kFps25)) << c.name;
+    EXPECT_EQ(clip.sourceIn, c.in) << c.name;
+    EXPECT_EQ(clip.sourceOut, c.out) << c.name;
+    EXPECT_EQ(clip.timelineDuration, 2 * kFrame25) << c.name;
+  }
+}
+
+TEST(ClipLengthTest, SetTimelineDurationFallsBackToTheLongestShorterLength) {
+  Clip clip = MakeClip(100, 200, 0, 300, {1, 3});
+  clip.kind = ClipKind::Audio;
+  ASSERT_TRUE(clip.SetTimelineDuration(4, true, kFps25));
+  EXPECT_EQ(clip.sourceOut, 101);
+  EXPECT_EQ(clip.timelineDuration, 3);
+}
+
+TEST(ClipLengthTest, SetTimelineDurationRefusesRangesOutsideTheTickRange) {
+  const struct {
+    const char* name;
+    std::int64_t in;
+    std::int64_t out;
+    std::int64_t wanted;
+    bool keepHead;
+  } cases[] = {
+      {"nothing wanted", 0, 10, 0, true},
+      {"tail past the last tick", kMax - 5, kMax, 10, true},
+      {"head before zero", 0, 5, 10, false},
+      {"head before the first tick", kMin, kMin + 1, 10, false},
+  };
+  for (const auto& c : cases) {
+    Clip clip = MakeClip(c.in, c.out, 0, 7);
+    clip.kind = ClipKind::Audio;
+    EXPECT_FALSE(clip.SetTimelineDuration(c.wanted, c.keepHead, kFps25)) << c.name;
+    EXPECT_EQ(clip.sourceIn, c.in) << c.name;
+    EXPECT_EQ(clip.sourceOut, c.out) << c.name;
+    EXPECT_EQ(clip.timelineDuration, 7) << c.name;
+  }
+  Clip longest = MakeClip(0, 1, 0, 1);
+  ASSERT_TRUE(longest.SetTimelineDuration(kMax, true, kFps25));
+  EXPECT_EQ(longest.sourceOut, kMax);
+  EXPECT_EQ(longest.timelineDuration, kMax);
+}
+
+TEST(ClipLengthTest, FitWithinDurationCutsTheTail) {
+  Clip forward = MakeClip(0, 10 * kFrame25, 0, 10 * kFrame25);
+  ASSERT_TRUE(forward.FitWithinDuration(4 * kFrame25 + 7, kFps25));
+  EXPECT_EQ(forward.sourceOut, 4 * kFrame25);
+  EXPECT_EQ(forward.timelineDuration, 4 * kFrame25);
+
+  Clip reversed = MakeClip(0, 10 * kFrame25, 0, 10 * kFrame25, {1, 1}, true);
+  ASSERT_TRUE(reversed.FitWithinDuration(4 * kFrame25, kFps25));
+  EXPECT_EQ(reversed.sourceIn, 6 * kFrame25);
+  EXPECT_EQ(reversed.sourceOut, 10 * kFrame25);
+
+  Clip fits = MakeClip(0, kFrame25, 0, 1);
+  EXPECT_TRUE(fits.FitWithinDuration(kMax, kFps25));
+  EXPECT_EQ(fits.timelineDuration, kFrame25);
+
+  Clip tooShort = MakeClip(0, kFrame25, 0, kFrame25);
+  EXPECT_FALSE(tooShort.FitWithinDuration(kFrame25 - 1, kFps25));
+  EXPECT_FALSE(tooShort.FitWithinDuration(0, kFps25));
+  EXPECT_EQ(tooShort.sourceOut, kFrame25);
+
+  Clip widest = MakeClip(kMin, kMax, 0, kMax);
+  ASSERT_TRUE(widest.FitWithinDuration(kSecond, kFps25));
+  EXPECT_EQ(widest.sourceOut, kMin + kSecond);
+}
+
+}  // namespace
+}  // namespace rhv::project
