@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/files/mount_table.h"
 #include "platform/files/network_path.h"
 #include "platform/files/paths.h"
 #include "platform/system/deadline_call.h"
@@ -21,6 +22,13 @@
 #include "project/watch/mount_table.h"
 
 namespace rhv::project {
+
+using crl::platform::FindMountAt;
+using crl::platform::MountEntry;
+using crl::platform::MountPointContains;
+using crl::platform::ParseMountTable;
+using crl::platform::ReadMountTableText;
+
 namespace {
 
 using Probe = MediaVolumeMonitor::Probe;

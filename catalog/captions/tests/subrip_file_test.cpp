@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace rhv::exporting {
 namespace {

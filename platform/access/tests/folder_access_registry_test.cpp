@@ -10,7 +10,7 @@
 #include "platform/access/grants_file.h"
 #include "platform/codecs/base64.h"
 #include "platform/files/file_identity.h"
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

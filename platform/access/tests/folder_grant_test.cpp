@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/access/path_objects.h"
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 extern char** environ;
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/codecs/hex_text.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/unprivileged.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -21,13 +23,8 @@ namespace fs = std::filesystem;
 class Sha256FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "crl-sha256-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    ASSERT_FALSE(temp_.path().empty());
+    folder_ = temp_.path();
   }
 
   fs::path Write(const std::string& name, const std::string& content) {
@@ -38,6 +35,7 @@ class Sha256FileTest : public ::testing::Test {
 
   static std::u16string Wide(const fs::path& path) { return WidenText(path.string()); }
 
+  testing::TempFolder temp_{"crl-sha256-file"};
   fs::path folder_;
 };
 
@@ -87,16 +85,8 @@ TEST_F(Sha256FileTest, GivesNoValueForAFileItMayNotRead) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   const std::u16string widePath = Wide(path);
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    ::_exit(Sha256File(widePath).has_value() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read; 2: could not drop root";
+  EXPECT_TRUE(testing::RunUnprivileged([&] { return !Sha256File(widePath).has_value(); }))
+      << "the file was read, or root could not be dropped";
 }
 
 }  // namespace

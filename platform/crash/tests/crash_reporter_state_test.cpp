@@ -10,8 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/files/tests/temp_folder.h"
 #include "platform/identity/app_identity.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/char_class.h"
 #include "platform/text/text_conversion.h"
 
@@ -20,28 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, with nullopt, removes) a variable and puts the old value back at the end.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    Apply(value);
-  }
-  ~ScopedEnv() { Apply(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 std::string AppVariable(const char* suffix) {
   std::u16string name = ui::CurrentAppIdentity().appName;
@@ -69,11 +49,11 @@ class CrashReporterStateTest : public ::testing::Test {
 class ConfigureCrashReporterTest : public CrashReporterStateTest {
  protected:
   testing::TempFolder folder_;
-  ScopedEnv data_{AppVariable("_DATA_DIR"), (folder_.path() / "data").string()};
-  ScopedEnv cache_{"XDG_CACHE_HOME", (folder_.path() / "cache").string()};
-  ScopedEnv tmp_{"TMPDIR", folder_.path().string()};
-  ScopedEnv testMode_{AppVariable("_UI_TEST_MODE"), std::nullopt};
-  ScopedEnv dialog_{"CRL_CRASH_DIALOG", std::nullopt};
+  ScopedEnvironment data_{AppVariable("_DATA_DIR"), (folder_.path() / "data").string()};
+  ScopedEnvironment cache_{"XDG_CACHE_HOME", (folder_.path() / "cache").string()};
+  ScopedEnvironment tmp_{"TMPDIR", folder_.path().string()};
+  ScopedEnvironment testMode_{AppVariable("_UI_TEST_MODE"), std::nullopt};
+  ScopedEnvironment dialog_{"CRL_CRASH_DIALOG", std::nullopt};
 };
 
 TEST_F(ConfigureCrashReporterTest, FillsDefaultsFromIdentityAndDataFolder) {
@@ -131,7 +111,7 @@ TEST_F(ConfigureCrashReporterTest, SecondConfigurationReplacesValuesButKeepsStar
 
 TEST_F(ConfigureCrashReporterTest, WithoutDataFolderCrashesGoToAPrivateTemporaryFolder) {
   testing::WriteText(folder_ / "file", "not a folder");
-  ScopedEnv unusable(AppVariable("_DATA_DIR"), (folder_.path() / "file" / "data").string());
+  ScopedEnvironment unusable(AppVariable("_DATA_DIR"), (folder_.path() / "file" / "data").string());
   ConfigureCrashReporter({});
 
   CrashReporterState& state = GetCrashReporterState();
@@ -153,8 +133,8 @@ TEST_F(ConfigureCrashReporterTest, EnvironmentSwitchesTurnTheDialogOff) {
       {std::nullopt, "", false},           {"", "1", false},
   };
   for (const Case& c : cases) {
-    ScopedEnv testMode(AppVariable("_UI_TEST_MODE"), c.testMode);
-    ScopedEnv dialog("CRL_CRASH_DIALOG", c.dialog);
+    ScopedEnvironment testMode(AppVariable("_UI_TEST_MODE"), c.testMode);
+    ScopedEnvironment dialog("CRL_CRASH_DIALOG", c.dialog);
     EXPECT_EQ(CrashDialogSuppressed(), c.suppressed)
         << c.testMode.value_or("(unset)") << " " << c.dialog.value_or("(unset)");
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/crash/system_info_sources.h"
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

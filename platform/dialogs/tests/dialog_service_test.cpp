@@ -13,6 +13,7 @@
 #include "platform/identity/app_identity.h"
 #include "platform/language/translate.h"
 #include "platform/language/ui_language.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -36,9 +37,8 @@ class DialogServiceTest : public ::testing::Test {
     previousBox_ = SetMessageBoxBackend(box_);
     SetTranslator([](std::u16string_view text) { return u"<" + std::u16string(text) + u">"; });
     SetLanguageSetting(u"de");
-    std::string pattern = (fs::temp_directory_path() / "crl-dialogs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    folder_ = temp_.path();
     file_ = folder_ / "clip.mp4";
     std::ofstream(file_) << "x";
   }
@@ -47,14 +47,13 @@ class DialogServiceTest : public ::testing::Test {
     SetTranslator(nullptr);
     SetFileChooserBackend(previousChooser_);
     SetMessageBoxBackend(previousBox_);
-    std::error_code error;
-    fs::remove_all(folder_, error);
   }
 
   std::shared_ptr<ScriptedFileChooserBackend> chooser_ =
       std::make_shared<ScriptedFileChooserBackend>();
   std::shared_ptr<ScriptedMessageBoxBackend> box_ = std::make_shared<ScriptedMessageBoxBackend>();
   std::unique_ptr<DialogService> service_ = MakeDialogService(kOwner);
+  testing::TempFolder temp_{"crl-dialogs"};
   fs::path folder_;
   fs::path file_;
 

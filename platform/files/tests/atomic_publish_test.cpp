@@ -14,8 +14,8 @@
 
 #include "platform/files/publish_mutex.h"
 #include "platform/files/sibling_names.h"
-#include "platform/files/tests/temp_folder.h"
 #include "platform/runtime/runtime_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

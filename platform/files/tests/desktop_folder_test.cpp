@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -41,26 +42,7 @@ TEST(DesktopFolderTest, ReadsTheLastValidEntryOfUserDirs) {
   }
 }
 
-// Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnvironment() { Set(old_); }
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name_, value->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 TEST(DesktopFolderTest, FollowsTheUserDirsFileOfTheConfigurationFolder) {
   testing::TempFolder home;

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/unprivileged.h"
 
 namespace crl::platform {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/process_token.h"
 #include "platform/files/sibling_names.h"
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

@@ -15,8 +15,8 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/file_replacement.h"
 #include "platform/files/sibling_names.h"
-#include "platform/files/tests/temp_folder.h"
 #include "platform/runtime/runtime_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {

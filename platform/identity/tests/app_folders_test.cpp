@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/identity/app_identity.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -25,13 +28,10 @@ class AppFoldersTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
                              "CORLANE_DATA_DIR", "RHV_DATA_DIR"}) {
-      const char* value = getenv(name);
-      savedEnv_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-      unsetenv(name);
+      savedEnv_.emplace_back(name, nullptr);
     }
-    std::string pattern = (fs::temp_directory_path() / "crl-folders-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     home_ = root_ / "home";
     fs::create_directory(home_);
     SetEnv("HOME", home_.string());
@@ -39,15 +39,7 @@ class AppFoldersTest : public ::testing::Test {
 
   void TearDown() override {
     ui::SetAppIdentity(savedIdentity_);
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    savedEnv_.clear();
   }
 
   static void SetEnv(const std::string& name, const std::string& value) {
@@ -67,7 +59,8 @@ class AppFoldersTest : public ::testing::Test {
   fs::path home_;
 
  private:
-  std::map<std::string, std::optional<std::string>> savedEnv_;
+  testing::TempFolder folder_{"crl-folders"};
+  std::deque<testing::ScopedEnvironment> savedEnv_;
   ui::AppIdentity savedIdentity_ = ui::CurrentAppIdentity();
 };
 

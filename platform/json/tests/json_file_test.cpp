@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {

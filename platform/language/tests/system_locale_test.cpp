@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "platform/testing/scoped_environment.h"
 
 namespace crl::platform {
 namespace {
@@ -13,29 +12,13 @@ namespace {
 // Sets the three locale variables for one test and restores what was there.
 class ScopedLocaleEnvironment {
  public:
-  ScopedLocaleEnvironment(const char* lcAll, const char* lcMessages, const char* lang) {
-    const char* values[] = {lcAll, lcMessages, lang};
-    for (size_t i = 0; i < kNames.size(); ++i) {
-      const char* old = std::getenv(kNames[i]);
-      saved_[i] = old ? std::optional<std::string>(old) : std::nullopt;
-      Set(kNames[i], values[i]);
-    }
-  }
-  ~ScopedLocaleEnvironment() {
-    for (size_t i = 0; i < kNames.size(); ++i)
-      Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-  }
+  ScopedLocaleEnvironment(const char* lcAll, const char* lcMessages, const char* lang)
+      : lcAll_("LC_ALL", lcAll), lcMessages_("LC_MESSAGES", lcMessages), lang_("LANG", lang) {}
 
  private:
-  static void Set(const char* name, const char* value) {
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  static constexpr std::array<const char*, 3> kNames = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::array<std::optional<std::string>, 3> saved_;
+  testing::ScopedEnvironment lcAll_;
+  testing::ScopedEnvironment lcMessages_;
+  testing::ScopedEnvironment lang_;
 };
 
 TEST(UserLocaleTest, FollowsPosixPrecedenceAndReadsAsATag) {
@@ -98,7 +81,7 @@ TEST(LanguageDisplayNameTest, NamesKnownLocalesInTheUsersLanguage) {
   for (const Case& c : cases) {
     ScopedLocaleEnvironment environment(c.userLocale, nullptr, nullptr);
     EXPECT_EQ(LanguageDisplayName(c.code), c.name)
-        << testing::PrintToString(std::u16string(c.code));
+        << ::testing::PrintToString(std::u16string(c.code));
   }
 }
 
@@ -107,7 +90,7 @@ TEST(LanguageDisplayNameTest, ReturnsTheCodeAsGivenWhenUnknown) {
   EXPECT_EQ(LanguageDisplayName(u""), u"");
   for (std::u16string_view code :
        {u"xx_YY", u"xx", u"de_YY", u"not a tag", u"de__DE", u"12", u"\u00E9t\u00E9"}) {
-    EXPECT_EQ(LanguageDisplayName(code), code) << testing::PrintToString(std::u16string(code));
+    EXPECT_EQ(LanguageDisplayName(code), code) << ::testing::PrintToString(std::u16string(code));
   }
 }
 

@@ -18,7 +18,8 @@
 #include "platform/notifications/notification_backend.h"
 #include "platform/notifications/tests/scripted_windows.h"
 #include "platform/system/tests/private_bus.h"
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -41,14 +42,6 @@ constexpr const char* kIntrospection = R"(
   </interface>
 </node>)";
 
-GDBusConnection* ConnectTo(const std::string& address) {
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
 // What the stand-in server was asked, flattened to text.
 struct ServerCall {
   std::string method;
@@ -59,22 +52,13 @@ struct ServerCall {
 // A notification server that speaks markup, served from a thread of its own.
 class StandInServer {
  public:
-  explicit StandInServer(const std::string& address) {
-    thread_ = std::thread([this, address] { Serve(address); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_; });
-  }
-  ~StandInServer() {
-    if (loop_ != nullptr) {
-      g_main_context_invoke(
-          context_,
-          [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-          },
-          loop_);
-    }
-    thread_.join();
+  explicit StandInServer(const std::string& address)
+      : service_(address, kIntrospection, {"/org/freedesktop/Notifications"},
+                 [this](const std::string& sender, const std::string& method, GVariant* parameters,
+                        GDBusMethodInvocation* invocation) {
+                   Answer(sender, method, parameters, invocation);
+                 }) {
+    owned_ = service_.Own("org.freedesktop.Notifications");
   }
 
   bool Ready() const { return owned_; }
@@ -88,58 +72,12 @@ class StandInServer {
     return client_;
   }
   void Emit(const char* member, GVariant* parameters) {
-    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
+    g_dbus_connection_emit_signal(service_.Connection(), nullptr, "/org/freedesktop/Notifications",
                                   "org.freedesktop.Notifications", member, parameters, nullptr);
-    g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+    g_dbus_connection_flush_sync(service_.Connection(), nullptr, nullptr);
   }
 
  private:
-  void Serve(const std::string& address) {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    connection_ = ConnectTo(address);
-    guint id = 0;
-    if (connection_ != nullptr) {
-      static const GDBusInterfaceVTable vtable = {&StandInServer::OnCall, nullptr, nullptr, {}};
-      id = g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications",
-                                             node->interfaces[0], &vtable, this, nullptr, nullptr);
-      GVariant* reply = g_dbus_connection_call_sync(
-          connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-          "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-      if (reply != nullptr) {
-        guint32 code = 0;
-        g_variant_get(reply, "(u)", &code);
-        owned_ = code == 1;
-        g_variant_unref(reply);
-      }
-      loop_ = g_main_loop_new(context_, FALSE);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      started_ = true;
-    }
-    changed_.notify_all();
-    if (loop_ != nullptr) g_main_loop_run(loop_);
-
-    if (id != 0) g_dbus_connection_unregister_object(connection_, id);
-    if (connection_ != nullptr) {
-      g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-      g_object_unref(connection_);
-    }
-    if (loop_ != nullptr) g_main_loop_unref(loop_);
-    g_dbus_node_info_unref(node);
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
-  }
-
-  static void OnCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
-                     const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                     gpointer self) {
-    static_cast<StandInServer*>(self)->Answer(sender, method, parameters, invocation);
-  }
-
   void Answer(const std::string& sender, const std::string& method, GVariant* parameters,
               GDBusMethodInvocation* invocation) {
     std::lock_guard lock(mutex_);
@@ -182,17 +120,12 @@ class StandInServer {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.answered));
   }
 
-  std::thread thread_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
-  bool owned_ = false;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  bool started_ = false;
   std::vector<ServerCall> calls_;
   std::string client_;
   guint32 nextId_ = 41;
+  bool owned_ = false;
+  testing::StandInService service_;
 };
 
 // Everything the backend reports until a notification is closed, or until the deadline.
@@ -209,37 +142,7 @@ std::vector<NotificationEvent> EventsUntilClosed(NotificationBackend& backend) {
   return events;
 }
 
-class FreedesktopNotificationTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new testing::TempFolder();
-    bus_ = new testing::PrivateBus(folder_->Path());
-    if (!bus_->Address().empty()) server_ = new StandInServer(bus_->Address());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete bus_;
-    delete folder_;
-    server_ = nullptr;
-    bus_ = nullptr;
-    folder_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr || !server_->Ready()) GTEST_SKIP() << "dbus-daemon could not run";
-    sessionBus_.emplace("DBUS_SESSION_BUS_ADDRESS", bus_->Address().c_str());
-    callsBefore_ = server_->Calls().size();
-  }
-  std::vector<ServerCall> NewCalls() {
-    auto calls = server_->Calls();
-    return {calls.begin() + static_cast<std::ptrdiff_t>(callsBefore_), calls.end()};
-  }
-
-  static inline testing::TempFolder* folder_ = nullptr;
-  static inline testing::PrivateBus* bus_ = nullptr;
-  static inline StandInServer* server_ = nullptr;
-  std::optional<testing::ScopedEnvironment> sessionBus_;
-  std::size_t callsBefore_ = 0;
-};
+class FreedesktopNotificationTest : public testing::PrivateBusTest<StandInServer> {};
 
 MATCHER_P2(IsCall, method, values, "") {
   return arg.method == method && arg.values == values;
@@ -274,11 +177,11 @@ TEST_F(FreedesktopNotificationTest, SignalsFromTheServerBecomeEventsAndForgedOne
 
   // Another peer on the bus sends a click straight to the client. Its follow-up call returns
   // only once the bus has passed the forgery on, so it reaches the client before the real one.
-  GDBusConnection* forger = ConnectTo(bus_->Address());
+  GDBusConnection* forger = testing::ConnectToBus(bus_->Address());
   ASSERT_NE(forger, nullptr);
-  g_dbus_connection_emit_signal(forger, server_->Client().c_str(), "/org/freedesktop/Notifications",
-                                "org.freedesktop.Notifications", "ActionInvoked",
-                                g_variant_new("(us)", *id, "default"), nullptr);
+  g_dbus_connection_emit_signal(forger, service_->Client().c_str(),
+                                "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                "ActionInvoked", g_variant_new("(us)", *id, "default"), nullptr);
   GVariant* pong = g_dbus_connection_call_sync(
       forger, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
       nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
@@ -286,9 +189,9 @@ TEST_F(FreedesktopNotificationTest, SignalsFromTheServerBecomeEventsAndForgedOne
   g_dbus_connection_close_sync(forger, nullptr, nullptr);
   g_object_unref(forger);
 
-  server_->Emit("ActionInvoked", g_variant_new("(us)", *id, "reply"));  // not the click
-  server_->Emit("ActionInvoked", g_variant_new("(us)", *id, "default"));
-  server_->Emit("NotificationClosed", g_variant_new("(uu)", *id, 2u));
+  service_->Emit("ActionInvoked", g_variant_new("(us)", *id, "reply"));  // not the click
+  service_->Emit("ActionInvoked", g_variant_new("(us)", *id, "default"));
+  service_->Emit("NotificationClosed", g_variant_new("(uu)", *id, 2u));
   EXPECT_THAT(EventsUntilClosed(*backend),
               ElementsAre(NotificationEvent{*id, NotificationEvent::Kind::kClicked},
                           NotificationEvent{*id, NotificationEvent::Kind::kClosed}));
@@ -306,7 +209,7 @@ TEST_F(FreedesktopNotificationTest, AClickOnTheDesktopRaisesTheAttachedWindow) {
     EXPECT_TRUE(notifier.Show(u"Export finished", u"Done."));
     const auto shown = NewCalls();
     if (shown.size() == 1) {
-      server_->Emit("ActionInvoked", g_variant_new("(us)", shown[0].answered, "default"));
+      service_->Emit("ActionInvoked", g_variant_new("(us)", shown[0].answered, "default"));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (windows->Calls().empty() && std::chrono::steady_clock::now() < deadline) {
         notifier.Tick(0.0);
@@ -327,7 +230,7 @@ TEST_F(FreedesktopNotificationTest, AClickOnTheDesktopRaisesTheAttachedWindow) {
 
 TEST(NotificationBackendWithoutServerTest, EveryRequestIsRefusedAtOnce) {
   testing::TempFolder folder;
-  const std::string missing = "unix:path=" + (folder.Path() / "no-bus").string();
+  const std::string missing = "unix:path=" + (folder.path() / "no-bus").string();
   testing::ScopedEnvironment sessionBus("DBUS_SESSION_BUS_ADDRESS", missing.c_str());
   std::shared_ptr<NotificationBackend> backends[] = {
       std::make_shared<UnavailableNotificationBackend>(), MakeFreedesktopNotificationBackend()};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -21,16 +22,12 @@ using std::chrono::milliseconds;
 class NamedLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crl-lock-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    folder_ = temp_.path();
     SetRuntimeFolderForTesting(folder_);
   }
-  void TearDown() override {
-    SetRuntimeFolderForTesting({});
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void TearDown() override { SetRuntimeFolderForTesting({}); }
+  testing::TempFolder temp_{"crl-lock"};
   std::filesystem::path folder_;
 };
 

@@ -10,21 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_folder.h"
+
 namespace crl::platform {
 namespace {
 
 class RuntimeFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crl-rt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
   }
-  void TearDown() override {
-    SetRuntimeFolderForTesting({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  void TearDown() override { SetRuntimeFolderForTesting({}); }
 
   std::filesystem::path MakeFolder(const std::string& name, mode_t mode) {
     const std::filesystem::path folder = root_ / name;
@@ -33,6 +30,7 @@ class RuntimeFolderTest : public ::testing::Test {
     return folder;
   }
 
+  testing::TempFolder temp_{"crl-rt"};
   std::filesystem::path root_;
 };
 

@@ -13,43 +13,22 @@
 #include <vector>
 
 #include "platform/secrets/credential_schema.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
 namespace {
 
-// Sets or unsets an environment variable for the lifetime of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 // A socket that takes connections into its backlog and never says a word: a bus that hangs.
 class SilentBus {
  public:
   SilentBus() {
-    char pattern[] = "/tmp/crl-silent-bus-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
-    path_ = folder_ + "/bus";
+    // Under /tmp itself: a socket path must fit in sun_path.
+    if (folder_.path().empty()) return;
+    path_ = (folder_ / "bus").string();
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -62,12 +41,11 @@ class SilentBus {
   ~SilentBus() {
     if (fd_ >= 0) close(fd_);
     if (!path_.empty()) unlink(path_.c_str());
-    if (!folder_.empty()) rmdir(folder_.c_str());
   }
   std::string Address() const { return path_.empty() ? std::string() : "unix:path=" + path_; }
 
  private:
-  std::string folder_;
+  testing::TempFolder folder_{"crl-silent-bus", "/tmp"};
   std::string path_;
   int fd_ = -1;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/tests/storage_fixture.h"
+#include "platform/testing/unprivileged.h"
 
 namespace crl::platform {
 namespace {
@@ -181,9 +182,9 @@ TEST(DiskUsageTest, DeniedSubfolderIsSkippedButDeniedListedFolderIsPartial) {
 
 TEST(DiskUsageTest, TotalsBeyondTheLargestValueSaturate) {
   // Sparse files of the largest size Linux allows; tmpfs takes them without using space.
-  char pattern[] = "/dev/shm/crl-disk-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm here";
-  const fs::path folder = pattern;
+  const TempFolder shm("crl-disk", "/dev/shm");
+  if (shm.path().empty()) GTEST_SKIP() << "no /dev/shm here";
+  const fs::path folder = shm.path();
   constexpr auto kHuge = static_cast<std::uintmax_t>(std::numeric_limits<off_t>::max());
   bool made = true;
   for (const char* name : {"a", "b"}) {
@@ -195,8 +196,6 @@ TEST(DiskUsageTest, TotalsBeyondTheLargestValueSaturate) {
   WriteText(folder / "c", "abc");
   ResourceDiskUsage usage;
   if (made) usage = MeasureDiskUsage({folder});
-  std::error_code error;
-  fs::remove_all(folder, error);
   if (!made) GTEST_SKIP() << "this file system refuses files that large";
   EXPECT_EQ(usage.bytes, 18446744073709551615u);
   EXPECT_FALSE(usage.partial);

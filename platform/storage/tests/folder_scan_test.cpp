@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/storage/tests/storage_fixture.h"
+#include "platform/testing/unprivileged.h"
 
 namespace crl::platform {
 namespace {
@@ -111,9 +112,9 @@ TEST(FolderScanTest, IncludeSeesFullPathsAndCancelStops) {
 TEST(FolderScanTest, TimesOutsideTheFileClockAreTheSmallestValue) {
   // ext4 cannot store a time this early; tmpfs can.
   if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
-  std::string pattern = "/dev/shm/crl-storage-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "cannot make a folder in /dev/shm";
-  const std::filesystem::path folder = pattern;
+  const TempFolder shm("crl-storage", "/dev/shm");
+  if (shm.path().empty()) GTEST_SKIP() << "cannot make a folder in /dev/shm";
+  const std::filesystem::path folder = shm.path();
   constexpr std::int64_t kYear1653 = -10'000'000'000;
   WriteFileAt(folder / "ancient.bin", 4, kYear1653);
   struct stat info {};
@@ -121,7 +122,6 @@ TEST(FolderScanTest, TimesOutsideTheFileClockAreTheSmallestValue) {
       stat((folder / "ancient.bin").c_str(), &info) == 0 && info.st_mtim.tv_sec == kYear1653;
   std::vector<FolderFileEntry> entries;
   if (stored) entries = ScanFolder(folder, u"", nullptr);
-  std::filesystem::remove_all(folder);
   if (!stored) GTEST_SKIP() << "the file system cannot store the year 1653";
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].last_write_time, std::filesystem::file_time_type::min());

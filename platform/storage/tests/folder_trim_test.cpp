@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/storage/tests/storage_fixture.h"
+#include "platform/testing/unprivileged.h"
 
 namespace crl::platform {
 namespace {

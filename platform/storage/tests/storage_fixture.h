@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform::testing {
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/tests/test_support.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -66,7 +67,7 @@ TEST(RunChildProcessTest, NewRequestHasTheDocumentedLimits) {
 
 TEST(RunChildProcessTest, WhatCannotStartIsAClearFailure) {
   TempFolder temp;
-  const auto notExecutable = temp.Path() / "data.txt";
+  const auto notExecutable = temp.path() / "data.txt";
   testing::WriteFile(notExecutable, "#!/bin/sh\necho hi\n");
   ::chmod(notExecutable.c_str(), 0644);
   const struct {
@@ -76,9 +77,9 @@ TEST(RunChildProcessTest, WhatCannotStartIsAClearFailure) {
   } cases[] = {
       {"empty program", u"", u""},
       {"missing program", u"/no/such/program", u""},
-      {"a folder", WidenText(temp.Path().string()), u""},
+      {"a folder", WidenText(temp.path().string()), u""},
       {"not executable", WidenText(notExecutable.string()), u""},
-      {"missing working folder", u"/bin/true", WidenText((temp.Path() / "gone").string())},
+      {"missing working folder", u"/bin/true", WidenText((temp.path() / "gone").string())},
   };
   for (const auto& c : cases) {
     ChildProcessRequest request;
@@ -156,9 +157,9 @@ TEST(RunChildProcessTest, RunsInTheWorkingFolder) {
   TempFolder temp;
   ChildProcessRequest request;
   request.program = u"/bin/pwd";
-  request.workingDirectory = WidenText(temp.Path().string());
+  request.workingDirectory = WidenText(temp.path().string());
   const ChildProcessResult result = RunChildProcess(request);
-  EXPECT_EQ(result.output, std::filesystem::canonical(temp.Path()).string() + "\n");
+  EXPECT_EQ(result.output, std::filesystem::canonical(temp.path()).string() + "\n");
 }
 
 TEST(RunChildProcessTest, TimeOutKillsAChildThatIgnoresTermAndItsChildren) {

@@ -21,7 +21,8 @@
 #include "platform/system/shell.h"
 #include "platform/system/shell_backend.h"
 #include "platform/system/tests/private_bus.h"
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -47,28 +48,17 @@ constexpr const char* kIntrospection = R"(
 // Stand-ins for logind and the file manager, served from a thread of their own.
 class FakeServices {
  public:
-  explicit FakeServices(const std::string& address) {
-    thread_ = std::thread([this, address] { Serve(address); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_; });
-  }
-  ~FakeServices() {
-    if (loop_ != nullptr) {
-      g_main_context_invoke(
-          context_,
-          [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-          },
-          loop_);
-    }
-    thread_.join();
+  explicit FakeServices(const std::string& address)
+      : service_(
+            address, kIntrospection, {"/org/freedesktop/login1", "/org/freedesktop/FileManager1"},
+            [this](const std::string&, const std::string& method, GVariant* parameters,
+                   GDBusMethodInvocation* invocation) { Answer(method, parameters, invocation); }) {
   }
 
-  bool Ready() const { return connection_ != nullptr; }
+  bool Ready() const { return service_.Connected(); }
 
-  bool Own(const char* name) { return BusCall("RequestName", g_variant_new("(su)", name, 4u)); }
-  bool Disown(const char* name) { return BusCall("ReleaseName", g_variant_new("(s)", name)); }
+  bool Own(const char* name) { return service_.Own(name); }
+  bool Disown(const char* name) { return service_.Disown(name); }
 
   void RefuseInhibit(bool refuse) {
     std::lock_guard lock(mutex_);
@@ -86,63 +76,6 @@ class FakeServices {
   }
 
  private:
-  bool BusCall(const char* method, GVariant* parameters) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        method, parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (reply == nullptr) return false;
-    guint32 code = 0;
-    g_variant_get(reply, "(u)", &code);
-    g_variant_unref(reply);
-    return code == 1;
-  }
-
-  void Serve(const std::string& address) {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    guint ids[2] = {0, 0};
-    if (connection_ != nullptr) {
-      static const GDBusInterfaceVTable vtable = {&FakeServices::OnCall, nullptr, nullptr, {}};
-      ids[0] =
-          g_dbus_connection_register_object(connection_, "/org/freedesktop/login1",
-                                            node->interfaces[0], &vtable, this, nullptr, nullptr);
-      ids[1] =
-          g_dbus_connection_register_object(connection_, "/org/freedesktop/FileManager1",
-                                            node->interfaces[1], &vtable, this, nullptr, nullptr);
-      loop_ = g_main_loop_new(context_, FALSE);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      started_ = true;
-    }
-    changed_.notify_all();
-    if (loop_ != nullptr) g_main_loop_run(loop_);
-
-    for (guint id : ids) {
-      if (id != 0) g_dbus_connection_unregister_object(connection_, id);
-    }
-    if (connection_ != nullptr) {
-      g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-      g_object_unref(connection_);
-    }
-    if (loop_ != nullptr) g_main_loop_unref(loop_);
-    g_dbus_node_info_unref(node);
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
-  }
-
-  static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                     const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                     gpointer self) {
-    static_cast<FakeServices*>(self)->Answer(method, parameters, invocation);
-  }
-
   void Answer(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation) {
     std::vector<std::string> call{method};
     if (method == "Inhibit") {
@@ -179,93 +112,65 @@ class FakeServices {
     }
   }
 
-  std::thread thread_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  bool started_ = false;
   bool refuseInhibit_ = false;
   std::vector<std::vector<std::string>> calls_;
   UniqueFd lockWatch_;
+  testing::StandInService service_;
 };
 
-class DbusBackendsTest : public ::testing::Test {
+class DbusBackendsTest : public testing::PrivateBusTest<FakeServices> {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new testing::TempFolder();
-    bus_ = new testing::PrivateBus(folder_->Path());
-    if (!bus_->Address().empty()) services_ = new FakeServices(bus_->Address());
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    delete bus_;
-    delete folder_;
-    services_ = nullptr;
-    bus_ = nullptr;
-    folder_ = nullptr;
-  }
   void SetUp() override {
-    if (services_ == nullptr || !services_->Ready()) GTEST_SKIP() << "dbus-daemon could not run";
+    PrivateBusTest::SetUp();
+    if (IsSkipped()) return;
     systemBus_.emplace("DBUS_SYSTEM_BUS_ADDRESS", bus_->Address().c_str());
-    sessionBus_.emplace("DBUS_SESSION_BUS_ADDRESS", bus_->Address().c_str());
     previousPower_ = SetPowerRequestBackend(MakeLogindPowerRequestBackend());
     previousShell_ = SetShellBackend(MakeDesktopShellBackend());
-    callsBefore_ = services_->Calls().size();
   }
   void TearDown() override {
     if (previousPower_) SetPowerRequestBackend(previousPower_);
     if (previousShell_) SetShellBackend(previousShell_);
   }
-  std::vector<std::vector<std::string>> NewCalls() {
-    auto calls = services_->Calls();
-    return {calls.begin() + static_cast<std::ptrdiff_t>(callsBefore_), calls.end()};
-  }
 
-  static inline testing::TempFolder* folder_ = nullptr;
-  static inline testing::PrivateBus* bus_ = nullptr;
-  static inline FakeServices* services_ = nullptr;
   std::optional<testing::ScopedEnvironment> systemBus_;
-  std::optional<testing::ScopedEnvironment> sessionBus_;
   std::shared_ptr<PowerRequestBackend> previousPower_;
   std::shared_ptr<ShellBackend> previousShell_;
-  std::size_t callsBefore_ = 0;
 };
 
 TEST_F(DbusBackendsTest, KeepAwakeHoldsALogindSleepLockUntilReleased) {
-  ASSERT_TRUE(services_->Own("org.freedesktop.login1"));
-  services_->RefuseInhibit(false);
+  ASSERT_TRUE(service_->Own("org.freedesktop.login1"));
+  service_->RefuseInhibit(false);
   KeepAwakeRequest request(u"Exporting \"Trailer\" & more");
   ASSERT_TRUE(request.SetActive(true));
   EXPECT_THAT(NewCalls(), ElementsAre(ElementsAre("Inhibit", "sleep", "Corlane",
                                                   "Exporting \"Trailer\" & more", "block")));
-  pollfd watch{services_->LockWatch(), POLLIN, 0};
+  pollfd watch{service_->LockWatch(), POLLIN, 0};
   EXPECT_EQ(::poll(&watch, 1, 0), 0) << "the lock must be held while the request is active";
 
   EXPECT_TRUE(request.SetActive(false));
   EXPECT_EQ(::poll(&watch, 1, 5000), 1) << "releasing must close the lock";
-  EXPECT_TRUE(services_->Disown("org.freedesktop.login1"));
+  EXPECT_TRUE(service_->Disown("org.freedesktop.login1"));
 }
 
 TEST_F(DbusBackendsTest, ARefusedLockOrAMissingLogindLeavesTheRequestReleased) {
   KeepAwakeRequest request(u"Exporting");
   EXPECT_FALSE(request.SetActive(true));  // nobody owns the name
 
-  ASSERT_TRUE(services_->Own("org.freedesktop.login1"));
-  services_->RefuseInhibit(true);
+  ASSERT_TRUE(service_->Own("org.freedesktop.login1"));
+  service_->RefuseInhibit(true);
   EXPECT_FALSE(request.SetActive(true));
   EXPECT_FALSE(request.IsActive());
-  services_->RefuseInhibit(false);
-  EXPECT_TRUE(services_->Disown("org.freedesktop.login1"));
+  service_->RefuseInhibit(false);
+  EXPECT_TRUE(service_->Disown("org.freedesktop.login1"));
 }
 
 TEST_F(DbusBackendsTest, RevealAsksTheFileManagerToSelectTheItem) {
-  ASSERT_TRUE(services_->Own("org.freedesktop.FileManager1"));
+  ASSERT_TRUE(service_->Own("org.freedesktop.FileManager1"));
   EXPECT_TRUE(RevealInExplorer(u"/srv/media/Take 1.mov"));
   EXPECT_THAT(NewCalls(),
               ElementsAre(ElementsAre("ShowItems", "file:///srv/media/Take%201.mov", "startup:")));
-  EXPECT_TRUE(services_->Disown("org.freedesktop.FileManager1"));
+  EXPECT_TRUE(service_->Disown("org.freedesktop.FileManager1"));
 }
 
 TEST_F(DbusBackendsTest, ShowItemsFailsWithoutAFileManager) {

@@ -9,6 +9,8 @@
 
 #include "platform/system/process_spawn.h"
 #include "platform/system/tests/test_support.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -37,7 +39,7 @@ TEST(StartDetachedProcessTest, ReportsTheVerdictOfAProgramThatEndsInTime) {
 
 TEST(StartDetachedProcessTest, PassesEveryArgumentSeparately) {
   testing::TempFolder temp;
-  const auto file = temp.Path() / "args.txt";
+  const auto file = temp.path() / "args.txt";
   const DetachedStart start = StartDetachedProcess(
       {"/bin/sh", "-c", "printf '[%s]' \"$@\" > \"$0\"", file.string(), "a b", "c\"d", "--x"}, 10s);
   ASSERT_EQ(start.exitCode, 0);
@@ -55,8 +57,8 @@ TEST(StartDetachedProcessTest, AProgramStillRunningLeadsItsOwnSessionAndIsReaped
 
 TEST(FindProgramOnPathTest, SearchesThePathFoldersInOrder) {
   testing::TempFolder temp;
-  const auto first = temp.Path() / "first";
-  const auto second = temp.Path() / "second";
+  const auto first = temp.path() / "first";
+  const auto second = temp.path() / "second";
   testing::WriteFile(first / "tool", "");  // not executable: skipped
   testing::WriteFile(second / "tool", "#!/bin/sh\n");
   std::filesystem::permissions(second / "tool", std::filesystem::perms::owner_all);

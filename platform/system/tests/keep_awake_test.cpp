@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/scripted_power_backend.h"
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/scoped_environment.h"
 
 namespace crl::platform {
 namespace {

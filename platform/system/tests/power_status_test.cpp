@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -40,14 +40,14 @@ TEST(ReadPowerStatusTest, ReadsTheSuppliesAsTheKernelListsThem) {
   };
   for (const auto& c : cases) {
     testing::TempFolder temp;
-    const auto root = temp.Path() / "power_supply";
+    const auto root = temp.path() / "power_supply";
     std::filesystem::create_directory(root);
     for (const auto& [name, attributes] : c.supplies) {
       for (const auto& [attribute, value] : attributes) {
         testing::WriteFile(root / name / attribute, value + "\n");
       }
     }
-    const auto profile = temp.Path() / "platform_profile";
+    const auto profile = temp.path() / "platform_profile";
     if (c.profile != nullptr) testing::WriteFile(profile, c.profile);
 
     const PowerStatus status = ReadPowerStatus(root, profile);
@@ -59,9 +59,9 @@ TEST(ReadPowerStatusTest, ReadsTheSuppliesAsTheKernelListsThem) {
 
 TEST(ReadPowerStatusTest, NothingIsKnownWithoutTheSupplyFolder) {
   testing::TempFolder temp;
-  testing::WriteFile(temp.Path() / "platform_profile", "low-power\n");
+  testing::WriteFile(temp.path() / "platform_profile", "low-power\n");
   const PowerStatus status =
-      ReadPowerStatus(temp.Path() / "missing", temp.Path() / "platform_profile");
+      ReadPowerStatus(temp.path() / "missing", temp.path() / "platform_profile");
   EXPECT_FALSE(status.known);
   EXPECT_FALSE(status.onBattery);
   EXPECT_FALSE(status.batterySaver);

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
@@ -55,9 +56,9 @@ class Bookmarks {
 
 TEST(RecentDocumentsTest, StartsTheListAndEscapesWhatXmlAndUrisCannotHold) {
   testing::TempFolder temp;
-  const auto list = temp.Path() / "share" / "recently-used.xbel";
-  const auto item = temp.Path() / "A&B <cut> \"v2\".mov";
-  const auto folder = temp.Path() / "Renders";
+  const auto list = temp.path() / "share" / "recently-used.xbel";
+  const auto item = temp.path() / "A&B <cut> \"v2\".mov";
+  const auto folder = temp.path() / "Renders";
   testing::WriteFile(item, "x");
   std::filesystem::create_directory(folder);
 
@@ -75,13 +76,13 @@ TEST(RecentDocumentsTest, StartsTheListAndEscapesWhatXmlAndUrisCannotHold) {
 
 TEST(RecentDocumentsTest, KeepsTheEntriesOfOtherPrograms) {
   testing::TempFolder temp;
-  const auto list = temp.Path() / "recently-used.xbel";
+  const auto list = temp.path() / "recently-used.xbel";
   GBookmarkFile* other = g_bookmark_file_new();
   g_bookmark_file_add_application(other, "file:///home/u/letter.odt", "writer", "writer %u");
   g_bookmark_file_set_mime_type(other, "file:///home/u/letter.odt", "application/x-test");
   ASSERT_TRUE(g_bookmark_file_to_file(other, list.c_str(), nullptr));
   g_bookmark_file_free(other);
-  const auto item = temp.Path() / "clip.mov";
+  const auto item = temp.path() / "clip.mov";
   testing::WriteFile(item, "x");
 
   ASSERT_TRUE(AddToRecentDocumentsFile(list, item, kApp));
@@ -95,15 +96,15 @@ TEST(RecentDocumentsTest, KeepsTheEntriesOfOtherPrograms) {
 
 TEST(RecentDocumentsTest, LeavesAListItCannotReadAsItIs) {
   testing::TempFolder temp;
-  const auto list = temp.Path() / "recently-used.xbel";
+  const auto list = temp.path() / "recently-used.xbel";
   const std::string damaged = "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=";
   testing::WriteFile(list, damaged);
-  const auto item = temp.Path() / "clip.mov";
+  const auto item = temp.path() / "clip.mov";
   testing::WriteFile(item, "x");
 
   EXPECT_FALSE(AddToRecentDocumentsFile(list, item, kApp));
   EXPECT_EQ(testing::ReadFile(list), damaged);
-  EXPECT_FALSE(AddToRecentDocumentsFile(temp.Path() / "other.xbel", "relative.mov", kApp));
+  EXPECT_FALSE(AddToRecentDocumentsFile(temp.path() / "other.xbel", "relative.mov", kApp));
 }
 
 TEST(RecentDocumentsTest, TheListLivesInTheUsersDataFolder) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/scripted_shell_backend.h"
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -97,10 +97,10 @@ TEST_F(ShellTest, RevealFailsWhenNeitherWayIsAccepted) {
 
 TEST_F(ShellTest, RecentDocumentsTakeOnlyExistingPaths) {
   testing::TempFolder temp;
-  const auto file = temp.Path() / "clip.mov";
+  const auto file = temp.path() / "clip.mov";
   testing::WriteFile(file, "x");
-  AddToRecentDocuments(WidenText((temp.Path() / "sub" / ".." / "clip.mov").string()));
-  AddToRecentDocuments(WidenText((temp.Path() / "missing.mov").string()));
+  AddToRecentDocuments(WidenText((temp.path() / "sub" / ".." / "clip.mov").string()));
+  AddToRecentDocuments(WidenText((temp.path() / "missing.mov").string()));
   AddToRecentDocuments(u"");
   EXPECT_THAT(shell_->Calls(),
               ElementsAre(Call{

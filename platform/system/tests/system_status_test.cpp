@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system/tests/test_support.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {
 
 TEST(NearestExistingFolderTest, WalksUpToAnExistingFolder) {
   testing::TempFolder temp;
-  const auto root = std::filesystem::path(temp.Path());
+  const auto root = std::filesystem::path(temp.path());
   std::filesystem::create_directories(root / "media");
   testing::WriteFile(root / "media" / "clip.mov", "x");
   std::filesystem::create_directory_symlink(root / "media", root / "linked");
@@ -39,14 +39,14 @@ TEST(NearestExistingFolderTest, WalksUpToAnExistingFolder) {
 
 TEST(QueryDiskSpaceTest, ReportsTheVolumeOfTheNearestFolder) {
   testing::TempFolder temp;
-  const std::optional<DiskSpace> folder = QueryDiskSpace(temp.Path());
+  const std::optional<DiskSpace> folder = QueryDiskSpace(temp.path());
   ASSERT_TRUE(folder.has_value());
   EXPECT_GT(folder->totalBytes, 0u);
   EXPECT_LE(folder->availableBytes, folder->totalBytes);
 
   struct statvfs volume {};
-  ASSERT_EQ(::statvfs(temp.Path().c_str(), &volume), 0);
-  const std::optional<DiskSpace> unwritten = QueryDiskSpace(temp.Path() / "new" / "export.mp4");
+  ASSERT_EQ(::statvfs(temp.path().c_str(), &volume), 0);
+  const std::optional<DiskSpace> unwritten = QueryDiskSpace(temp.path() / "new" / "export.mp4");
   ASSERT_TRUE(unwritten.has_value());
   EXPECT_EQ(unwritten->totalBytes, static_cast<std::uint64_t>(volume.f_blocks) * volume.f_frsize);
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "platform/watch/tests/change_printer.h"
 

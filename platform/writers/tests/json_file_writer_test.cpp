@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/tests/temp_folder.h"
 #include "platform/json/json_file.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/threads/tests/test_sync.h"
 
 namespace crl::platform {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/crash/crash_reporter_state.h"
-#include "platform/files/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
 namespace {

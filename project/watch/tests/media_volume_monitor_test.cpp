@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::project {
@@ -210,14 +211,10 @@ TEST(VolumeRootTest, SameVolumeRootIsExact) {
 class ProbeFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "rhv-volumes-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
   }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-  }
+  crl::platform::testing::TempFolder temp_{"rhv-volumes", ::testing::TempDir()};
   std::filesystem::path root_;
 };
 

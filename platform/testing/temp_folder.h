@@ -1,27 +1,28 @@
 #pragma once
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace crl::platform::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder, removed with everything in it. `parent` is the system's temporary folder
+// unless a test needs a particular file system (such as tmpfs); path() is empty when the folder
+// could not be made, which tests that depend on it check.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crl-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  explicit TempFolder(
+      const std::string& prefix = "crl-test",
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempFolder() {
     if (path_.empty()) return;
@@ -58,9 +59,16 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Writes into an existing folder only, so that tests of missing folders stay missing.
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// Makes the folders on the way first.
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  WriteText(path, text);
 }
 
 inline std::optional<std::string> ReadText(const std::filesystem::path& path) {
@@ -69,20 +77,9 @@ inline std::optional<std::string> ReadText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs `check` as an unprivileged user: in a child that drops to "nobody" when the tests run as
-// root (root passes every permission check), in this process otherwise. True when it answered
-// true.
-inline bool RunUnprivileged(const std::function<bool()>& check) {
-  if (geteuid() != 0) return check();
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-    _exit(dropped && check() ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Empty for a file that cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  return ReadText(path).value_or(std::string());
 }
 
 }  // namespace crl::platform::testing
