@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "project/records/gradient_stop_interpolation.h"
@@ -71,6 +73,55 @@ struct GradientRamp {
   std::array<float, 4> ColorAtF(double position) const;
 
   friend bool operator==(const GradientRamp&, const GradientRamp&) = default;
+};
+
+// A ramp's stops ordered by offset and converted into its space once, for callers that evaluate
+// many positions of one ramp (a painter's rows). Every answer equals, bit for bit, what the ramp's
+// own ApplyExtend, ColorAt and ColorAtF give. Keeps no link to the ramp and never changes after
+// construction, so any thread may read it.
+class PreparedGradientRamp {
+ public:
+  explicit PreparedGradientRamp(const GradientRamp& ramp);
+
+  double ApplyExtend(double position) const;
+  std::array<double, 4> ColorAt(double position) const;
+  std::array<float, 4> ColorAtF(double position) const;
+
+  // out[i] = ColorAtF(ApplyExtend(positions[i])), for the first min(positions.size(),
+  // out.size()) entries.
+  void EvaluateRow(std::span<const double> positions, std::span<std::array<float, 4>> out) const;
+  // The same for the positions start + step * i, i = 0 .. out.size() - 1.
+  void EvaluateRow(double start, double step, std::span<std::array<float, 4>> out) const;
+
+  // The stops of one list in evaluation order, with what each pair between neighbours needs.
+  // Always at least one value: an empty list holds its default as its only value.
+  template <std::size_t Channels>
+  struct StopTable {
+    using Value = std::array<double, Channels>;
+    struct Segment {
+      double start = 0;       // the left stop's offset, as a fraction
+      double gap = 0;         // to the right stop's offset
+      bool wide = false;      // the offsets are far enough apart to blend across
+      double midpoint = 0.5;  // limited, as a fraction
+      double rest = 0.5;      // 1 - midpoint
+      GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
+      Value base{};   // the left stop's value
+      Value delta{};  // right value - left value
+    };
+    std::vector<double> offsets;  // fractions, in evaluation order
+    std::vector<Value> values;
+    std::vector<Segment> segments;  // between values[k] and values[k + 1]
+    bool ordered = true;            // offsets never decrease (no NaN), so rows may walk them
+  };
+
+ private:
+  void EvaluateChunk(const double* positions, std::size_t count, std::array<float, 4>* out) const;
+
+  GradientRepeat repeat_;
+  GradientSpace space_;
+  bool reverse_;
+  StopTable<3> color_;
+  StopTable<1> alpha_;
 };
 
 // The blend weight 0..1 at fraction t between a left and a right stop, from the left stop's

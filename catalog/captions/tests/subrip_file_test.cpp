@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/unprivileged.h"
 
 namespace rhv::exporting {
 namespace {

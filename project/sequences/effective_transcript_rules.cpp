@@ -1,0 +1,58 @@
+#include "project/sequences/effective_transcript_rules.h"
+
+#include <cstdint>
+
+namespace rhv::project {
+namespace {
+
+constexpr std::int32_t kDenseCharsPerLine = 16;
+constexpr double kDenseCharsPerSecond = 8.0;
+
+bool IsDenseScript(char16_t unit) {
+  return (unit >= 0x3040 && unit <= 0x30FF)      // hiragana and katakana
+         || (unit >= 0x3400 && unit <= 0x9FFF)   // CJK ideographs
+         || (unit >= 0xAC00 && unit <= 0xD7AF);  // Hangul syllables
+}
+
+bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// The words the rules are judged on. The transcript record does not carry its words yet; when
+// it does, their texts are handed over here and nothing else changes.
+std::vector<std::u16string_view> WordTexts(const Transcript& /*transcript*/) {
+  return {};
+}
+
+}  // namespace
+
+TranscriptRules DefaultTranscriptRulesForWords(const std::vector<std::u16string_view>& wordTexts) {
+  std::uint64_t characters = 0;
+  std::uint64_t dense = 0;
+  for (const std::u16string_view text : wordTexts) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      // A surrogate pair is one character, and never one of the dense scripts (all of which
+      // lie in the basic plane).
+      if (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) continue;
+      ++characters;
+      if (IsDenseScript(text[i])) ++dense;
+    }
+  }
+  TranscriptRules rules;
+  // Words without a single character say nothing about the script.
+  if (characters > 0 && dense * 2 >= characters) {
+    rules.charsPerLine = kDenseCharsPerLine;
+    rules.charsPerSecond = kDenseCharsPerSecond;
+  }
+  return rules;
+}
+
+TranscriptRules EffectiveTranscriptRules(const Sequence& sequence, const Transcript& transcript) {
+  if (sequence->readingRules) return *sequence->readingRules;
+  return DefaultTranscriptRulesForWords(WordTexts(transcript));
+}
+
+}  // namespace rhv::project

@@ -1,0 +1,135 @@
+#include "project/sequences/sequence.h"
+
+#include <utility>
+
+#include "project/sequences/sequence_track_order.h"
+
+namespace rhv::project {
+
+using sequence_detail::FirstTrackWhere;
+using sequence_detail::GroupOfKind;
+using sequence_detail::TrackGroups;
+
+Sequence::Sequence() : data_(std::make_shared<Data>()) {}
+
+Sequence::Sequence(std::shared_ptr<Data> data) : data_(std::move(data)) {}
+
+void Sequence::Detach() {
+  if (!data_) {
+    data_ = std::make_shared<Data>();
+  } else if (data_.use_count() != 1) {
+    // The copy shares the track records and the marker and group lists; each is copied only
+    // when it is itself about to change.
+    data_ = std::make_shared<Data>(*data_);
+  }
+}
+
+Sequence::Data& Sequence::MutableData() {
+  Detach();
+  return *data_;
+}
+
+std::vector<Marker>& Sequence::MutableMarkers() {
+  Detach();
+  auto& markers = data_->markers;
+  if (!markers) {
+    markers = std::make_shared<std::vector<Marker>>();
+  } else if (markers.use_count() != 1) {
+    markers = std::make_shared<std::vector<Marker>>(*markers);
+  }
+  return *markers;
+}
+
+std::vector<TranscriptGroup>& Sequence::MutableTranscriptGroups() {
+  Detach();
+  auto& groups = data_->transcriptGroups;
+  if (!groups) {
+    groups = std::make_shared<std::vector<TranscriptGroup>>();
+  } else if (groups.use_count() != 1) {
+    groups = std::make_shared<std::vector<TranscriptGroup>>(*groups);
+  }
+  return *groups;
+}
+
+Track& Sequence::AddVideoTrack(std::uint64_t trackId, std::u16string name) {
+  return MutableTracksOfKind(TrackKind::Video)
+      .emplace_back(trackId, TrackKind::Video, std::move(name));
+}
+
+Track& Sequence::AddTranscriptTrack(std::uint64_t trackId, std::u16string name) {
+  return MutableTracksOfKind(TrackKind::Transcript)
+      .emplace_back(trackId, TrackKind::Transcript, std::move(name));
+}
+
+Track& Sequence::AddAudioTrack(std::uint64_t trackId, std::u16string name) {
+  return MutableTracksOfKind(TrackKind::Audio)
+      .emplace_back(trackId, TrackKind::Audio, std::move(name));
+}
+
+std::vector<const Track*> Sequence::Tracks() const {
+  std::vector<const Track*> tracks;
+  for (const auto* group : TrackGroups(*data_)) {
+    for (const Track& track : *group)
+      tracks.push_back(&track);
+  }
+  return tracks;
+}
+
+std::vector<Track*> Sequence::MutableTracks() {
+  Detach();
+  std::vector<Track*> tracks;
+  for (auto* group : TrackGroups(*data_)) {
+    for (Track& track : *group)
+      tracks.push_back(&track);
+  }
+  return tracks;
+}
+
+const std::vector<Track>& Sequence::TracksOfKind(TrackKind kind) const {
+  return GroupOfKind(*data_, kind);
+}
+
+std::vector<Track>& Sequence::MutableTracksOfKind(TrackKind kind) {
+  Detach();
+  return GroupOfKind(*data_, kind);
+}
+
+const Track* Sequence::FindTrack(std::uint64_t trackId) const {
+  return FirstTrackWhere(*data_, [&](const Track& track) { return track->id == trackId; });
+}
+
+Track* Sequence::MutableTrack(std::uint64_t trackId) {
+  Detach();
+  return FirstTrackWhere(*data_, [&](const Track& track) { return track->id == trackId; });
+}
+
+const Clip* Sequence::FindClip(std::uint64_t clipId) const {
+  const Track* track = FindTrackOfClip(clipId);
+  return track ? track->FindClip(clipId) : nullptr;
+}
+
+Clip* Sequence::MutableClip(std::uint64_t clipId) {
+  Track* track = MutableTrackOfClip(clipId);
+  return track ? track->MutableClip(clipId) : nullptr;
+}
+
+const Track* Sequence::FindTrackOfClip(std::uint64_t clipId) const {
+  return FirstTrackWhere(*data_,
+                         [&](const Track& track) { return track.FindClip(clipId) != nullptr; });
+}
+
+Track* Sequence::MutableTrackOfClip(std::uint64_t clipId) {
+  Detach();
+  return FirstTrackWhere(*data_,
+                         [&](const Track& track) { return track.FindClip(clipId) != nullptr; });
+}
+
+std::int32_t Sequence::TrackIndex(const Track& track) const {
+  const std::vector<Track>& group = TracksOfKind(track->kind);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (group[i].SharesDataWith(track)) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+}  // namespace rhv::project

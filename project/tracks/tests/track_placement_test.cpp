@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "project/tracks/tests/track_test_support.h"
+#include "project/tracks/track.h"
+
+namespace rhv::project {
+namespace {
+
+using testing::AudioClip;
+using testing::F;
+using testing::Ids;
+using testing::kRate;
+using testing::Spans;
+using testing::VideoClip;
+using Spans_t = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+Track VideoTrack() {
+  return Track(1, TrackKind::Video, u"V1");
+}
+
+TEST(TrackPlacementTest, InsertClipRefusesOverlapAndEmptyClips) {
+  const struct {
+    std::int64_t start;
+    std::int64_t length;
+    bool accepted;
+  } cases[] = {{10, 10, true},
+               {5, 10, false},
+               {20, 0, false},
+               {20, -3, false},
+               {kMax - 5, 10, false}};  // its end would pass the last tick
+  for (const auto& c : cases) {
+    Track track(1, TrackKind::Audio, u"A1");
+    ASSERT_TRUE(track.InsertClip(AudioClip(1, 0, 10)));
+    EXPECT_EQ(track.InsertClip(AudioClip(2, c.start, c.length)), c.accepted) << c.start;
+    EXPECT_EQ(track->clips->size(), c.accepted ? 2u : 1u);
+    EXPECT_TRUE(track.IsValid(kRate));
+  }
+}
+
+TEST(TrackPlacementTest, InsertClipKeepsOrderAndIndex) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(3, 20, 5)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 5)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 5)));
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(track.ClipIndexOf(3), 2);
+  EXPECT_TRUE(track.IsValid(kRate));
+}
+
+TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 10, 10)));
+  EXPECT_TRUE(track.InsertClips({}));
+  ASSERT_TRUE(track.InsertClips({VideoClip(3, 30, 5), VideoClip(2, 0, 10)}));
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2, 1, 3}));
+  EXPECT_TRUE(track.IsValid(kRate));
+
+  const testing::TrackState before = testing::Capture(track);
+  EXPECT_FALSE(track.InsertClips({VideoClip(4, 40, 5), VideoClip(5, 15, 2)}));
+  EXPECT_FALSE(track.InsertClips({VideoClip(6, 40, 0)}));
+  EXPECT_EQ(testing::Capture(track), before);
+}
+
+TEST(TrackPlacementTest, PlaceClipOverwritingCutsAroundTheNewClip) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
+  track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kRate);
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 9}));
+  EXPECT_EQ(Spans(track), (Spans_t{{0, F(5)}, {F(5), F(8)}, {F(8), F(10)}}));
+  const Clip& right = *track.FindClip(9);
+  EXPECT_EQ(right.sourceIn, F(8));  // the right part keeps its part of the source
+  EXPECT_EQ(right.sourceOut, F(10));
+  EXPECT_TRUE(track.IsValid(kRate));
+}
+
+TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 6)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(2, 6, 1)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(3, 7, 5)));
+  track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kRate);
+  // Only the head of 1 and the tail of 3 remain; the tail keeps 3's own id.
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 4, 3}));
+  EXPECT_EQ(Spans(track), (Spans_t{{0, F(4)}, {F(4), F(10)}, {F(10), F(12)}}));
+  EXPECT_TRUE(track.IsValid(kRate));
+
+  const testing::TrackState before = testing::Capture(track);
+  track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kRate);
+  track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1});
+  EXPECT_EQ(testing::Capture(track), before);
+}
+
+TEST(TrackPlacementTest, PlaceClipOverwritingGivesPartsTheirFades) {
+  Track track = VideoTrack();
+  Clip clip = VideoClip(1, 0, 10);
+  clip.fadeIn = F(2);
+  clip.fadeOut = F(2);
+  ASSERT_TRUE(track.InsertClip(clip));
+  track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kRate);
+  const Clip& left = *track.FindClip(1);
+  const Clip& right = *track.FindClip(9);
+  EXPECT_EQ(left.fadeIn, F(2));
+  EXPECT_EQ(left.fadeOut, 0);
+  EXPECT_EQ(right.fadeIn, 0);
+  EXPECT_EQ(right.fadeOut, F(2));
+  EXPECT_EQ(right.fadeOutBeyond, 0);  // the right part ends where the clip did
+}
+
+TEST(TrackPlacementTest, SplitClipAt) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
+  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  const testing::TrackState before = testing::Capture(track);
+  EXPECT_EQ(track.SplitClipAt(0, 7, kRate), 0u);  // at the clip's own start
+  EXPECT_EQ(track.SplitClipAt(F(20), 7, kRate), 0u);
+  EXPECT_EQ(track.SplitClipAt(F(4), 7, crl::Rational{25, -1}), 0u);
+  EXPECT_EQ(testing::Capture(track), before);
+
+  EXPECT_EQ(track.SplitClipAt(F(4), 7, kRate), 7u);
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 7, 2}));
+  EXPECT_EQ(Spans(track), (Spans_t{{0, F(4)}, {F(4), F(10)}, {F(10), F(20)}}));
+  EXPECT_EQ(track.FindClip(7)->sourceIn, F(4));
+  // The transition at the old end now leaves from the right part.
+  EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 7u);
+  EXPECT_EQ(track.FindTransition(50)->incomingClipId, 2u);
+  EXPECT_TRUE(track.IsValid(kRate));
+}
+
+TEST(TrackPlacementTest, SplitShiftsTheRightPartsKeyframes) {
+  Track track = VideoTrack();
+  Clip clip = VideoClip(1, 0, 10);
+  clip.opacity.opacity.SetKeyValue(F(6), 50.0, Interpolation::Linear);
+  ASSERT_TRUE(track.InsertClip(clip));
+  ASSERT_EQ(track.SplitClipAt(F(4), 2, kRate), 2u);
+  ASSERT_EQ(track.FindClip(2)->opacity.opacity.keys.size(), 1u);
+  EXPECT_EQ(track.FindClip(2)->opacity.opacity.keys[0].time, F(2));
+  EXPECT_EQ(track.FindClip(1)->opacity.opacity.keys[0].time, F(6));
+}
+
+TEST(TrackPlacementTest, InsertTimeSplitsAndMovesLaterClipsAndCuts) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
+  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  track.InsertTime(F(5), F(3), 8, kRate);
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 8, 2}));
+  EXPECT_EQ(Spans(track), (Spans_t{{0, F(5)}, {F(8), F(13)}, {F(13), F(23)}}));
+  EXPECT_EQ(track.FindTransition(50)->cutPoint, F(13));
+  track.RepairTransitions();
+  EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 8u);
+  EXPECT_TRUE(track.IsValid(kRate));
+
+  const testing::TrackState before = testing::Capture(track);
+  track.InsertTime(F(1), 0, 9, kRate);
+  track.InsertTime(F(1), -5, 9, kRate);
+  // A length that would carry the last clip past the tick range is refused whole.
+  track.InsertTime(F(1), kMax - F(10), 9, kRate);
+  EXPECT_EQ(testing::Capture(track), before);
+}
+
+TEST(TrackPlacementTest, ShiftClipsFrom) {
+  const struct {
+    std::int64_t tick;
+    std::int64_t offset;
+    std::uint64_t except;
+    bool inclusive;
+    Spans_t spans;
+  } cases[] = {
+      {10, 5, 0, true, {{0, 10}, {15, 25}, {35, 45}}},
+      {10, 5, 0, false, {{0, 10}, {10, 20}, {35, 45}}},
+      {0, 5, 2, true, {{5, 15}, {10, 20}, {35, 45}}},
+      {30, -5, 0, true, {{0, 10}, {10, 20}, {25, 35}}},
+      {0, 0, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
+      // Would carry the last clip past the tick range: nothing moves.
+      {20, kMax - 20, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
+  };
+  for (const auto& c : cases) {
+    Track track(1, TrackKind::Audio, u"A1");
+    ASSERT_TRUE(track.InsertClip(AudioClip(1, 0, 10)));
+    ASSERT_TRUE(track.InsertClip(AudioClip(2, 10, 10)));
+    ASSERT_TRUE(track.InsertClip(AudioClip(3, 30, 10)));
+    track.ShiftClipsFrom(c.tick, c.offset, c.except, c.inclusive);
+    EXPECT_EQ(Spans(track), c.spans) << c.tick << " " << c.offset;
+  }
+}
+
+TEST(TrackPlacementTest, RemoveClip) {
+  Track track = VideoTrack();
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
+  ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
+  EXPECT_FALSE(track.RemoveClip(3));
+  EXPECT_TRUE(track.RemoveClip(1));
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(track.ClipIndexOf(2), 0);
+  EXPECT_EQ(track.ClipIndexOf(1), -1);
+  EXPECT_TRUE(track.IsValid(kRate));
+}
+
+TEST(TrackPlacementTest, RemoveClipsOfSourceLeavesOtherKindsAndRepairs) {
+  Track track = VideoTrack();
+  Clip title = VideoClip(2, 10, 10);
+  title.kind = ClipKind::Title;
+  ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
+  ASSERT_TRUE(track.InsertClip(title));
+  Clip nested = VideoClip(3, 20, 10);
+  nested.kind = ClipKind::Nested;
+  ASSERT_TRUE(track.InsertClip(nested));
+  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  EXPECT_EQ(track.RemoveClipsOfSource(5), 0u);
+  EXPECT_EQ(track.RemoveClipsOfSource(100), 2u);
+  EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(track.FindTransition(50), nullptr);  // its outgoing clip is gone
+  EXPECT_TRUE(track.IsValid(kRate));
+}
+
+}  // namespace
+}  // namespace rhv::project

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/time/rational.h"
+#include "platform/time/tick_math.h"
+#include "project/clips/clip.h"
+#include "project/clips/saturating.h"
+
+namespace rhv::project::track_detail {
+
+using clip_detail::Int128;
+using clip_detail::Saturate;
+using clip_detail::SaturatingAdd;
+using clip_detail::SaturatingSub;
+
+// A clip from a file may sit so late that start + duration passes the tick range; its end is
+// pinned to the last tick so that ordering and overlap tests stay sound.
+inline std::int64_t ClipEnd(const Clip& clip) {
+  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+}
+
+// Frame rates with a negative part have no meaning for a sequence; a zero part means there is
+// no frame grid.
+inline bool IsAcceptedRate(crl::Rational rate) {
+  return rate.num >= 0 && rate.den >= 0;
+}
+
+// The shortest a clip may be trimmed to: one tick for audio, one frame otherwise (0 without a
+// frame grid). The frame comes from the exact 128-bit product, which den × ticks per second
+// alone would overflow for large denominators, and saturates.
+inline std::int64_t SmallestClipLength(const Clip& clip, crl::Rational rate) {
+  if (clip.kind == ClipKind::Audio) return 1;
+  if (!crl::IsUsableRate(rate)) return 0;
+  return crl::FrameDuration(rate);
+}
+
+}  // namespace rhv::project::track_detail
