@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "project/model/project.h"
+#include "project/model/tests/project_fixture.h"
+
+namespace rhv::project {
+namespace {
+
+using testing::AddMediaAt;
+using testing::AddPlainSequence;
+using testing::AppendClip;
+using testing::Describe;
+
+// Two sequences, one nesting the other, media in a sub-bin, a caption style, a graphic
+// definition and a saved freeform layout: something for every mutator to change.
+struct Document {
+  Document() {
+    main = AddPlainSequence(project, u"Main");
+    other = AddPlainSequence(project, u"Other");
+    bin = project.AddBin(u"Footage", 0).id;
+    media = AddMediaAt(project, u"/m/a.mov", bin);
+    spare = AddMediaAt(project, u"/m/b.mov", bin);
+    clip = AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Video, media);
+    AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Nested, other);
+    style = project.AddCaptionStyle({}).id;
+    GraphicDefinition definition;
+    definition.presetId = "p";
+    graphic = project.AddGraphicDefinition(definition).id;
+    project.SaveFreeformLayout(bin, u"Saved");
+    project.SetModified(false);
+  }
+  Project project;
+  std::uint64_t main, other, bin, media, spare, clip, style, graphic;
+};
+
+TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
+  Document document;
+  const Project snapshot = document.project;
+  EXPECT_TRUE(snapshot.SharesDataWith(document.project));
+  EXPECT_EQ(&snapshot.data(), &document.project.data());
+  EXPECT_EQ(&snapshot.bins(), &document.project.bins());
+}
+
+TEST(ProjectSnapshotTest, EveryMutatorLeavesAnEarlierSnapshotAsItWas) {
+  using Mutator = std::function<void(Document&)>;
+  const std::pair<const char*, Mutator> mutators[] = {
+      {"NextId", [](Document& d) { d.project.NextId(); }},
+      {"AdoptId", [](Document& d) { d.project.AdoptId(1000); }},
+      {"SetDiskFingerprint",
+       [](Document& d) {
+         d.project.SetDiskFingerprint({u"/p.rhvproj", 3, 4, true});
+       }},
+      {"SetPath", [](Document& d) { d.project.SetPath(u"/p.rhvproj"); }},
+      {"SetName", [](Document& d) { d.project.SetName(u"Renamed"); }},
+      {"SetModified", [](Document& d) { d.project.SetModified(true); }},
+      {"SetActiveSequenceId", [](Document& d) { d.project.SetActiveSequenceId(d.other); }},
+      {"MutableBin", [](Document& d) { d.project.MutableBin(d.bin)->name = u"x"; }},
+      {"MutableCaptionStyle",
+       [](Document& d) { d.project.MutableCaptionStyle(d.style)->name = u"x"; }},
+      {"MutableGraphicDefinition",
+       [](Document& d) { d.project.MutableGraphicDefinition(d.graphic)->presetId = "x"; }},
+      {"MutableMedia", [](Document& d) { d.project.MutableMedia(d.media)->name = u"x"; }},
+      {"MutableMediaByPath",
+       [](Document& d) { d.project.MutableMediaByPath(u"/m/a.mov")->offline = true; }},
+      {"MutableSequence clip",
+       [](Document& d) {
+         d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart = 9;
+       }},
+      {"AppendCaptionStyleAsRead", [](Document& d) { d.project.AppendCaptionStyleAsRead({}); }},
+      {"AppendGraphicDefinitionAsRead",
+       [](Document& d) { d.project.AppendGraphicDefinitionAsRead({}); }},
+      {"AppendMediaAsRead", [](Document& d) { d.project.AppendMediaAsRead({}); }},
+      {"AddBin", [](Document& d) { d.project.AddBin(u"New", d.bin); }},
+      {"AddMedia", [](Document& d) { AddMediaAt(d.project, u"/m/new.mov", d.bin); }},
+      {"AddSequence", [](Document& d) { AddPlainSequence(d.project, u"New", d.bin); }},
+      {"AddCaptionStyle", [](Document& d) { d.project.AddCaptionStyle({}); }},
+      {"AddGraphicDefinition", [](Document& d) { d.project.AddGraphicDefinition({}); }},
+      {"MoveBin", [](Document& d) { d.project.MoveBin(d.bin, d.project.AddBin(u"", 0).id); }},
+      {"MoveMediaToBin", [](Document& d) { d.project.MoveMediaToBin(d.media, 1); }},
+      {"MoveSequenceToBin", [](Document& d) { d.project.MoveSequenceToBin(d.main, d.bin); }},
+      {"RenameBin", [](Document& d) { d.project.RenameBin(d.bin, u"Renamed"); }},
+      {"ReorderProjectItems",
+       [](Document& d) { d.project.ReorderProjectItems(d.bin, {d.spare}, d.media); }},
+      {"RemoveProjectItems media",
+       [](Document& d) { d.project.RemoveProjectItems({d.media}, {}, {}); }},
+      {"RemoveProjectItems sequence",
+       [](Document& d) { d.project.RemoveProjectItems({}, {d.other}, {}); }},
+      {"RemoveProjectItems bin",
+       [](Document& d) { d.project.RemoveProjectItems({}, {}, {d.bin}); }},
+      {"MoveFreeformItems",
+       [](Document& d) { d.project.MoveFreeformItems(d.bin, {d.media}, 3, 3); }},
+      {"ResetFreeformItemsToGrid",
+       [](Document& d) { d.project.ResetFreeformItemsToGrid(d.bin, {d.spare}); }},
+      {"SetFreeformItemSize",
+       [](Document& d) {
+         d.project.SetFreeformItemSize(d.bin, {d.media}, FreeformItemSize::kLarge);
+       }},
+      {"SaveFreeformLayout", [](Document& d) { d.project.SaveFreeformLayout(d.bin, u"New"); }},
+      {"RestoreFreeformLayout",
+       [](Document& d) {
+         d.project.ResetFreeformItemsToGrid(d.bin, {d.spare});
+         d.project.RestoreFreeformLayout(d.bin, u"Saved");
+       }},
+      {"DeleteFreeformLayout",
+       [](Document& d) { d.project.DeleteFreeformLayout(d.bin, u"Saved"); }},
+  };
+  for (const auto& [name, mutate] : mutators) {
+    Document document;
+    const Project snapshot = document.project;
+    const std::string before = Describe(snapshot);
+    mutate(document);
+    EXPECT_EQ(Describe(snapshot), before) << name;
+    EXPECT_NE(Describe(document.project), before) << name << " changed nothing";
+    testing::ExpectConsistent(snapshot);
+  }
+}
+
+TEST(ProjectSnapshotTest, AlignFreeformItemsToGridLeavesTheSnapshot) {
+  Document document;
+  document.project.MutableBin(document.bin)->freeformItems[0].x = 7;
+  const Project snapshot = document.project;
+  const std::string before = Describe(snapshot);
+  ASSERT_TRUE(document.project.AlignFreeformItemsToGrid(document.bin, {}));
+  EXPECT_EQ(Describe(snapshot), before);
+}
+
+TEST(ProjectSnapshotTest, ASingleClipEditCopiesOnlyThePathToTheClip) {
+  Document document;
+  Project& project = document.project;
+  const Project snapshot = project;
+  const Sequence& oldMain = *snapshot.FindSequence(document.main);
+  const Track& oldTrack = oldMain->videoTracks[0];
+  project.MutableSequence(document.main)->MutableClip(document.clip)->name = u"edited";
+
+  const Sequence& newMain = *project.FindSequence(document.main);
+  EXPECT_FALSE(newMain.SharesRecordWith(oldMain));
+  EXPECT_TRUE(project.FindSequence(document.other)
+                  ->SharesRecordWith(*snapshot.FindSequence(document.other)));
+  EXPECT_EQ(project.data().media, snapshot.data().media);
+  EXPECT_EQ(project.data().bins, snapshot.data().bins);
+  EXPECT_EQ(project.data().mediaIndexById, snapshot.data().mediaIndexById);
+  EXPECT_EQ(project.data().captionStyles, snapshot.data().captionStyles);
+  EXPECT_TRUE(newMain->audioTracks[0].SharesDataWith(oldMain->audioTracks[0]));
+  const Track& newTrack = newMain->videoTracks[0];
+  EXPECT_NE(newTrack->clips, oldTrack->clips);
+  EXPECT_NE((*newTrack->clips)[0], (*oldTrack->clips)[0]);
+  EXPECT_EQ((*newTrack->clips)[1], (*oldTrack->clips)[1]);
+  EXPECT_EQ(newTrack->transitions, oldTrack->transitions);
+  EXPECT_EQ((*oldTrack->clips)[0]->name, u"");
+}
+
+TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
+  Document document;
+  Project& project = document.project;
+  MediaItem font;
+  font.path = u"/fonts/a.ttf";
+  font.fontFamilies = {u"A"};
+  project.AddMedia(font, 0);
+  const Project snapshot = project;
+  const std::string expected = Describe(snapshot);
+  std::vector<std::thread> workers;
+  std::vector<int> agreed(4, 0);
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([&snapshot, &expected, &agreed, w] {
+      for (int round = 0; round < 20; ++round) {
+        const bool same = Describe(snapshot) == expected && snapshot.FontFiles()->size() == 1 &&
+                          snapshot.NestingIsValid(0, 0) &&
+                          snapshot.FindMediaByPath(u"/m/a.mov") != nullptr;
+        agreed[w] += same ? 1 : 0;
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    AddMediaAt(project, u"/m/extra.mov", document.bin);
+    project.MutableMedia(document.media)->name = u"edited";
+    project.MutableSequence(document.main)->MutableClip(document.clip)->timelineStart += 1;
+    project.MoveFreeformItems(document.bin, {document.media}, 1, 1);
+    project.FontFiles();
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  for (int w = 0; w < 4; ++w)
+    EXPECT_EQ(agreed[w], 20);
+  EXPECT_EQ(Describe(snapshot), expected);
+}
+
+}  // namespace
+}  // namespace rhv::project
