@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "catalog/effects/effect_types.h"
+#include "catalog/gradient_model/gradient_model.h"
 
 namespace rhv::project {
 namespace {
@@ -15,71 +16,13 @@ std::uint32_t Value(EffectType type) {
   return static_cast<std::uint32_t>(type);
 }
 
-// A stop id in decimal: digits only, never 0, no overflow.
-bool ParseStopId(std::u16string_view text, std::uint64_t& id) {
-  if (text.empty()) return false;
-  std::uint64_t result = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - u'0');
-    if (result > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
-    result = result * 10 + digit;
-  }
-  if (result == 0) return false;
-  id = result;
-  return true;
-}
-
-// Splits "<prefix><id>/<field>" for the stop forms of a gradient path.
-bool SplitStopPath(std::u16string_view path, std::u16string_view prefix, std::uint64_t& id,
-                   std::u16string_view& field) {
-  if (!path.starts_with(prefix)) return false;
-  path.remove_prefix(prefix.size());
-  const std::size_t slash = path.find(u'/');
-  if (slash == std::u16string_view::npos) return false;
-  field = path.substr(slash + 1);
-  return ParseStopId(path.substr(0, slash), id);
-}
-
-Curve* FindGradientValue(Gradient& gradient, std::u16string_view name) {
-  if (name == u"Angle") return &gradient.angle;
-  if (name == u"Center X") return &gradient.centerX;
-  if (name == u"Center Y") return &gradient.centerY;
-  if (name == u"Scale") return &gradient.scale;
-  if (name == u"Aspect") return &gradient.aspect;
-  std::uint64_t id = 0;
-  std::u16string_view field;
-  if (SplitStopPath(name, u"Color Stop ", id, field)) {
-    for (GradientColorStop& stop : gradient.colorStops) {
-      if (stop.id != id) continue;
-      if (field == u"Offset") return &stop.offset;
-      if (field == u"Red") return &stop.red;
-      if (field == u"Green") return &stop.green;
-      if (field == u"Blue") return &stop.blue;
-      if (field == u"Midpoint") return &stop.midpoint;
-      return nullptr;
-    }
-    return nullptr;
-  }
-  if (SplitStopPath(name, u"Opacity Stop ", id, field)) {
-    for (GradientOpacityStop& stop : gradient.opacityStops) {
-      if (stop.id != id) continue;
-      if (field == u"Offset") return &stop.offset;
-      if (field == u"Opacity") return &stop.alpha;
-      if (field == u"Midpoint") return &stop.midpoint;
-      return nullptr;
-    }
-  }
-  return nullptr;
-}
-
 Curve* FindByPath(Effect& effect, std::u16string_view path) {
   const std::size_t slash = path.find(u'/');
   if (!path.empty() && slash != std::u16string_view::npos &&
       FindEffectParam(effect.params, path) == nullptr) {
     EffectParam* param = FindEffectParam(effect.params, path.substr(0, slash));
     if (param == nullptr || param->kind != EffectParamKind::Gradient) return nullptr;
-    return FindGradientValue(param->gradient, path.substr(slash + 1));
+    return FindGradientCurve(param->gradient, path.substr(slash + 1));
   }
   EffectParam* param = FindEffectParam(effect.params, path);
   if (param == nullptr) return nullptr;

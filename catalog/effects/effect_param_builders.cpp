@@ -16,35 +16,6 @@ constexpr std::array<std::u16string_view, 3> kRampSourceChoices{u"Position", u"L
 constexpr std::array<std::u16string_view, 6> kEasingChoices{
     u"Linear", u"Smooth", u"Ease Out", u"Ease In", u"Anticipate", u"Overshoot"};
 
-GradientColorStop ColorStop(std::uint64_t id, double offset, double red, double green,
-                            double blue) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.red = Curve(red);
-  stop.green = Curve(green);
-  stop.blue = Curve(blue);
-  stop.midpoint = Curve(50.0);
-  return stop;
-}
-
-GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double alpha) {
-  GradientOpacityStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.alpha = Curve(alpha);
-  stop.midpoint = Curve(50.0);
-  return stop;
-}
-
-Gradient TwoColorGradient(double r0, double g0, double b0, double r1, double g1, double b1,
-                          double endOpacity) {
-  Gradient gradient;
-  gradient.colorStops = {ColorStop(1, 0.0, r0, g0, b0), ColorStop(2, 100.0, r1, g1, b1)};
-  gradient.opacityStops = {OpacityStop(3, 0.0, 100.0), OpacityStop(4, 100.0, endOpacity)};
-  return gradient;
-}
-
 }  // namespace
 
 EffectParam MakeNumberParam(std::u16string_view name, double defaultValue, double minimum,
@@ -63,15 +34,17 @@ EffectParam MakeNumberParam(std::u16string_view name, double defaultValue, doubl
 }
 
 EffectParam MakeUnitParam(std::u16string_view name, double defaultValue, double minimum,
-                          double maximum, double step, std::u16string_view unit,
-                          [[maybe_unused]] bool logarithmic) {
+                          double maximum, double step, std::u16string_view unit, bool logarithmic) {
   EffectParam param = MakeNumberParam(name, defaultValue, minimum, maximum, step, false, false);
   param.unit = std::u16string(unit);
+  param.logarithmic = logarithmic;
   return param;
 }
 
 EffectParam MakeHueParam(std::u16string_view name, double defaultValue) {
-  return MakeNumberParam(name, defaultValue, 0.0, 360.0, 0.5, false, true);
+  EffectParam param = MakeNumberParam(name, defaultValue, 0.0, 360.0, 0.5, false, true);
+  param.hue = true;
+  return param;
 }
 
 EffectParam MakeToggleParam(std::u16string_view name, bool on) {
@@ -139,18 +112,6 @@ void AddRampParams(std::vector<EffectParam>& params, int rampSourceIndex, Gradie
   params.push_back(MakeGradientParam(u"Gradient", std::move(gradient)));
 }
 
-Gradient MakeSolidGradient(double red, double green, double blue) {
-  return TwoColorGradient(red, green, blue, red, green, blue, 100.0);
-}
-
-Gradient MakeFadeGradient(double red, double green, double blue) {
-  return TwoColorGradient(red, green, blue, red, green, blue, 0.0);
-}
-
-Gradient MakeBlackToWhiteGradient() {
-  return TwoColorGradient(0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 100.0);
-}
-
 Gradient MakeDefaultGradient(DefaultGradient gradient) {
   switch (gradient) {
     case DefaultGradient::SolidBlack:
@@ -162,16 +123,19 @@ Gradient MakeDefaultGradient(DefaultGradient gradient) {
     case DefaultGradient::FadeOrange:
       return MakeFadeGradient(1.0, 0.45, 0.15);
     case DefaultGradient::FadeBlack:
-      return MakeFadeGradient(0.0, 0.0, 0.0);
+      return MakeBlackFadeGradient();
     case DefaultGradient::None:
       break;
   }
   return Gradient{};
 }
 
-EffectParam BuildEffectParam(const EffectParamSpec& spec) {
+namespace {
+
+EffectParam BuildParamOfKind(const EffectParamSpec& spec) {
   const bool percent = (spec.flags & kParamPercent) != 0;
   const bool angle = (spec.flags & kParamAngle) != 0;
+  const bool logarithmic = (spec.flags & kParamLogarithmic) != 0;
   switch (spec.kind) {
     case ParamSpecKind::Hue:
       return MakeHueParam(spec.name, spec.defaultValue);
@@ -188,10 +152,22 @@ EffectParam BuildEffectParam(const EffectParamSpec& spec) {
   }
   if (!spec.unit.empty()) {
     return MakeUnitParam(spec.name, spec.defaultValue, spec.minimum, spec.maximum, spec.step,
-                         spec.unit, (spec.flags & kParamLogarithmic) != 0);
+                         spec.unit, logarithmic);
   }
-  return MakeNumberParam(spec.name, spec.defaultValue, spec.minimum, spec.maximum, spec.step,
-                         percent, angle);
+  EffectParam param = MakeNumberParam(spec.name, spec.defaultValue, spec.minimum, spec.maximum,
+                                      spec.step, percent, angle);
+  param.logarithmic = logarithmic;
+  return param;
+}
+
+}  // namespace
+
+EffectParam BuildEffectParam(const EffectParamSpec& spec) {
+  EffectParam param = BuildParamOfKind(spec);
+  param.appliesToChoiceMask = spec.appliesToChoiceMask;
+  param.gating = (spec.flags & kParamGating) != 0;
+  if ((spec.flags & kParamHue) != 0) param.hue = true;
+  return param;
 }
 
 std::vector<EffectParam> BuildEffectParams(std::span<const EffectParamSpec> specs) {

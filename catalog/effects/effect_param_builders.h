@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/gradient_model/ready_made_gradients.h"
 #include "project/records/effect.h"
 #include "project/records/gradient.h"
 
@@ -15,10 +16,9 @@ namespace rhv::project {
 
 EffectParam MakeNumberParam(std::u16string_view name, double defaultValue, double minimum,
                             double maximum, double step, bool percent, bool angle);
-// The record has no logarithmic-mapping field yet, so `logarithmic` is accepted and not stored.
 EffectParam MakeUnitParam(std::u16string_view name, double defaultValue, double minimum,
                           double maximum, double step, std::u16string_view unit, bool logarithmic);
-// 0..360, step 0.5, angle. The record has no hue-control field yet.
+// 0..360, step 0.5, angle and hue.
 EffectParam MakeHueParam(std::u16string_view name, double defaultValue);
 // An on/off number 0..1; the step stays at the fresh 0.01.
 EffectParam MakeToggleParam(std::u16string_view name, bool on);
@@ -42,14 +42,6 @@ std::span<const std::u16string_view> EasingChoices();
 void AddBlendAndOpacityParams(std::vector<EffectParam>& params, int blendModeIndex, double opacity);
 // Appends "Ramp Source" (choice) and "Gradient".
 void AddRampParams(std::vector<EffectParam>& params, int rampSourceIndex, Gradient gradient);
-
-// Default gradients. Stop ids: colour stops 1 and 2, opacity stops 3 and 4; colours 0..1,
-// offsets and opacities in percent, midpoints 50.
-Gradient MakeSolidGradient(double red, double green, double blue);
-// As MakeSolidGradient, but the opacity falls from 100 at offset 0 to 0 at offset 100.
-Gradient MakeFadeGradient(double red, double green, double blue);
-// Black at offset 0 to white at offset 100, fully opaque.
-Gradient MakeBlackToWhiteGradient();
 
 // ---------------------------------------------------------------------------------------------
 // Parameter lists as data. A family's defaults are an array of specs turned into parameters by
@@ -78,6 +70,8 @@ inline constexpr std::uint8_t kParamAngle = 2;
 inline constexpr std::uint8_t kParamLogarithmic = 4;
 // The choice whose value the applies-to-choice masks of the other parameters refer to.
 inline constexpr std::uint8_t kParamGating = 8;
+// A hue angle that gets a hue control, whatever its range.
+inline constexpr std::uint8_t kParamHue = 16;
 
 struct EffectParamSpec {
   ParamSpecKind kind = ParamSpecKind::Number;
@@ -90,8 +84,7 @@ struct EffectParamSpec {
   std::u16string_view unit;
   std::span<const std::u16string_view> choices;
   DefaultGradient gradient = DefaultGradient::None;
-  // 0 = always applies; bit v = applies while the gating choice has value v. Kept with the
-  // definition; the record has no field for it yet.
+  // 0 = always applies; bit v = applies while the gating choice has value v.
   std::uint64_t appliesToChoiceMask = 0;
 };
 
@@ -106,8 +99,17 @@ constexpr EffectParamSpec PercentSpec(std::u16string_view name, double defaultVa
   return NumberSpec(name, defaultValue, 0.0, 100.0, 0.4, kParamPercent, {}, mask);
 }
 constexpr EffectParamSpec HueSpec(std::u16string_view name, double defaultValue) {
-  return {ParamSpecKind::Hue,    name, defaultValue, 0.0, 360.0, 0.5, kParamAngle, {}, {},
-          DefaultGradient::None, 0};
+  return {ParamSpecKind::Hue,
+          name,
+          defaultValue,
+          0.0,
+          360.0,
+          0.5,
+          static_cast<std::uint8_t>(kParamAngle | kParamHue),
+          {},
+          {},
+          DefaultGradient::None,
+          0};
 }
 constexpr EffectParamSpec ToggleSpec(std::u16string_view name, bool on) {
   return {ParamSpecKind::Toggle, name, on ? 1.0 : 0.0, 0.0, 1.0, 0.01, 0, {}, {},

@@ -262,10 +262,10 @@ std::vector<EffectParam> BuildLookParams() {
   std::vector<EffectParam> params;
   params.reserve(kLookParamCount);
   for (const LookParamRow& row : LookParamTable()) {
-    // The record has no hue-control field, so the hue flag stays in the table.
     EffectParam param = MakeNumberParam(row.name, row.defaultValue, row.minimum, row.maximum,
                                         row.step, row.percent, row.angle);
     param.toggle = row.toggle;
+    param.hue = row.hue;
     params.push_back(std::move(param));
   }
   return params;

@@ -26,9 +26,8 @@ std::uint64_t Mix(std::uint64_t x) {
 std::uint64_t MixedStringHash(std::string_view text, std::uint64_t a, std::uint64_t b) {
   const std::uint64_t h = Fnv1a(text);
   std::uint64_t x = Mix(a + kGolden);
-  x = Mix(((x ^ (x >> 31)) ^ h) + kGolden);
-  x = Mix(((x ^ (x >> 31)) ^ b) + kGolden);
-  return x ^ (x >> 31);
+  x = Mix((x ^ h) + kGolden);
+  return Mix((x ^ b) + kGolden);
 }
 
 }  // namespace rhv::project

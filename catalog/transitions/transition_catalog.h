@@ -5,27 +5,49 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/transitions/transition_packages.h"
+#include "catalog/transitions/transition_types.h"
 #include "project/records/effect.h"
 #include "project/records/transition.h"
 
 namespace rhv::project {
 
-// A built-in transition package: drawn by type 57 with its own parameters.
-struct BuiltinTransitionPackage {
-  std::string id;
-  std::int32_t version = 0;
-  std::vector<EffectParam> params;  // defaults
-};
+// A transition of the type with the type's default parameters, centred, with the freeze phase
+// half way; everything else zero or empty. The caller sets timing, clips and any package.
+Transition MakeTransition(TransitionType type, std::uint64_t id);
+// The same, under the name the renderer side asks for it by.
+inline Transition MakeDefaultTransition(TransitionType type, std::uint64_t id) {
+  return MakeTransition(type, id);
+}
 
-// A transition of the type with the catalogue's default parameters, centred, with the
-// freeze phase half way; everything else zero or empty.
-Transition MakeTransition(std::int32_t type, std::uint64_t id);
+// The parameters a transition of the type carries: for a Smart Transition those of its package
+// (none for an unknown package), otherwise the type's own.
+std::vector<EffectParam> TransitionParamsFor(TransitionType type, std::string_view packageId);
+
+// Rebuilds the parameter list after a change of type or package, keeping the value (and, for a
+// gradient, the gradient) of every parameter whose name and kind survive. A Smart Transition
+// whose package is unknown keeps everything as it was read. True when the list changed.
+bool RefreshTransitionParams(Transition& transition);
+
+// The transition's own parameter of exactly that name, or null.
+const EffectParam* FindTransitionParam(const Transition& transition, std::u16string_view name);
+EffectParam* FindTransitionParam(Transition& transition, std::u16string_view name);
+
+// The parameter's value at the tick; a parameter the transition lacks reads as the default its
+// type (or package) defines, and 0 when that has none either.
+double TransitionParamValueAt(const Transition& transition, std::u16string_view name,
+                              std::int64_t tick);
 
 // The first tick the transition covers. Saturates at the ends of the tick range, so a cut
 // and a duration read from a file cannot wrap round.
 std::int64_t TransitionStart(const Transition& transition);
+// How far through the transition the tick is, 0..1; 1 for a transition without length.
+double TransitionProgressAt(const Transition& transition, std::int64_t tick);
+// The progress the picture shows: a frozen video transition stays at its phase. Audio
+// crossfades ignore the freeze, since sound cannot stand still.
+double TransitionDisplayProgressAt(const Transition& transition, std::int64_t tick);
 
-// The package with that id, or null.
-const BuiltinTransitionPackage* FindBuiltinTransition(std::string_view packageId);
+// The package's name for a Smart Transition with a known package, else the type's name.
+std::u16string TransitionDisplayName(const Transition& transition);
 
 }  // namespace rhv::project

@@ -37,12 +37,21 @@ struct EffectParam {
   double maximum = 1.0;
   // Stored under the key "default", a word C++ reserves.
   double defaultValue = 0.0;
+  // 0 = always applies; bit v set = applies while the effect's gating choice has value v, so the
+  // Inspector can hide what the current choice makes meaningless.
+  std::uint64_t appliesToChoiceMask = 0;
+  // Marks the choice that the other parameters' masks refer to.
+  bool gating = false;
   double step = 0.01;
   bool percent = false;
   bool degrees = false;
   // An on/off number: 0 or 1.
   bool toggle = false;
   std::u16string unit;
+  // The control maps the range logarithmically (frequencies).
+  bool logarithmic = false;
+  // A hue angle, shown with a hue control.
+  bool hue = false;
   // A choice parameter's value names, in value order.
   std::vector<std::u16string> options;
   Gradient gradient;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "project/animation/blend_mode.h"
 
 namespace rhv::project {
@@ -27,12 +29,15 @@ TEST(EffectParamBuilders, UnitHueToggleAndMix) {
   EXPECT_EQ(unit.unit, u"Hz");
   EXPECT_FALSE(unit.percent);
   EXPECT_FALSE(unit.degrees);
+  EXPECT_TRUE(unit.logarithmic);
+  EXPECT_FALSE(MakeUnitParam(u"Gain", 0, -60, 12, 0.15, u"dB", false).logarithmic);
 
   const EffectParam hue = MakeHueParam(u"Hue", 120);
   EXPECT_EQ(hue.minimum, 0);
   EXPECT_EQ(hue.maximum, 360);
   EXPECT_EQ(hue.step, 0.5);
   EXPECT_TRUE(hue.degrees);
+  EXPECT_TRUE(hue.hue);
   EXPECT_FALSE(hue.percent);
   EXPECT_EQ(hue.value.constant, 120);
 
@@ -121,6 +126,43 @@ TEST(EffectParamBuilders, DefaultGradientsHaveTheirStops) {
     EXPECT_EQ(g.opacityStops[1].alpha.constant, c.endOpacity);
   }
   EXPECT_TRUE(MakeDefaultGradient(DefaultGradient::None).colorStops.empty());
+}
+
+constexpr std::u16string_view kShapes[] = {u"Circle", u"Polygon", u"Heart"};
+
+TEST(EffectParamBuilders, SpecsCarryGatingMasksAndFlagsIntoTheRecord) {
+  struct Case {
+    EffectParamSpec spec;
+    std::uint64_t mask;
+    bool gating, logarithmic, hue, percent, angle;
+  };
+  const Case cases[] = {
+      {ChoiceSpec(u"Shape", kShapes, 0, kParamGating), 0, true, false, false, false, false},
+      {ChoiceSpec(u"Shape", kShapes, 0), 0, false, false, false, false, false},
+      {NumberSpec(u"Sides", 6, 3, 12, 0.05, 0, {}, 2), 2, false, false, false, false, false},
+      {PercentSpec(u"Width", 35, 3), 3, false, false, false, true, false},
+      {NumberSpec(u"Cutoff", 80, 20, 20000, 0.004, kParamLogarithmic, u"Hz"), 0, false, true, false,
+       false, false},
+      {NumberSpec(u"Range", 1, 1, 100, 0.1, kParamLogarithmic), 0, false, true, false, false,
+       false},
+      {NumberSpec(u"Angle", 0, 0, 360, 0.5, kParamAngle, {}, 12), 12, false, false, false, false,
+       true},
+      {HueSpec(u"Tint", 205), 0, false, false, true, false, true},
+      {GradientSpec(u"Fill Color", DefaultGradient::SolidBlack, 2), 2, false, false, false, false,
+       false},
+      {NumberSpec(u"Shadow Hue", 225, 0, 360, 0.4, kParamHue), 0, false, false, true, false, false},
+      {MixSpec(), 0, false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    const EffectParam p = BuildEffectParam(c.spec);
+    EXPECT_EQ(p.name, c.spec.name);
+    EXPECT_EQ(p.appliesToChoiceMask, c.mask) << std::string(p.name.begin(), p.name.end());
+    EXPECT_EQ(p.gating, c.gating);
+    EXPECT_EQ(p.logarithmic, c.logarithmic);
+    EXPECT_EQ(p.hue, c.hue);
+    EXPECT_EQ(p.percent, c.percent);
+    EXPECT_EQ(p.degrees, c.angle);
+  }
 }
 
 }  // namespace

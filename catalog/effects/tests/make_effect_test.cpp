@@ -62,6 +62,60 @@ TEST(MakeEffect, BuiltinSpecTablesAreWellFormed) {
   EXPECT_EQ(lists, 28);
 }
 
+// What the definitions say about gating, masks and control mapping reaches the built records.
+TEST(MakeEffect, BuiltRecordsKeepGatingMasksAndControlFlags) {
+  for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
+    const auto specs = BuiltinEffectParamSpecs(T(v));
+    if (specs.empty()) continue;
+    const Effect effect = MakeEffect(T(v), 0);
+    ASSERT_EQ(effect.params.size(), specs.size()) << v;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const EffectParam& p = effect.params[i];
+      EXPECT_EQ(p.appliesToChoiceMask, specs[i].appliesToChoiceMask) << v << " " << i;
+      EXPECT_EQ(p.gating, (specs[i].flags & kParamGating) != 0) << v << " " << i;
+      EXPECT_EQ(p.logarithmic, (specs[i].flags & kParamLogarithmic) != 0) << v << " " << i;
+      EXPECT_EQ(p.hue, (specs[i].flags & kParamHue) != 0) << v << " " << i;
+      if (specs[i].kind == ParamSpecKind::Hue) {
+        EXPECT_TRUE(p.hue) << v << " " << i;
+      }
+    }
+  }
+  const Effect look = MakeEffect(T(18), 0);
+  const auto table = LookParamTable();
+  ASSERT_EQ(look.params.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(look.params[i].hue, table[i].hue) << i;
+    EXPECT_EQ(look.params[i].appliesToChoiceMask, 0u) << i;
+    EXPECT_FALSE(look.params[i].gating) << i;
+  }
+  EXPECT_TRUE(FindEffectParam(look.params, u"Split Shadow Hue")->hue);
+  EXPECT_FALSE(FindEffectParam(look.params, u"Hue Shift")->hue);
+
+  struct Case {
+    std::uint32_t type;
+    std::u16string_view name;
+    std::uint64_t mask;
+    bool gating, logarithmic, hue;
+  };
+  const Case cases[] = {
+      {123, u"Shape", 0, true, false, false},    {123, u"Aspect", 3, false, false, false},
+      {123, u"Center", 12, false, false, false}, {123, u"Bars", 0, false, false, false},
+      {70, u"Fill", 0, true, false, false},      {70, u"Fill Color", 2, false, false, false},
+      {124, u"System", 0, true, false, false},   {43, u"Cutoff", 0, false, true, false},
+      {44, u"Cutoff", 0, false, true, false},    {42, u"Gain", 0, false, false, false},
+      {5, u"Hue", 0, false, false, true},        {5, u"View", 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const Effect effect = MakeEffect(T(c.type), 0);
+    const EffectParam* p = FindEffectParam(effect.params, c.name);
+    ASSERT_NE(p, nullptr) << c.type;
+    EXPECT_EQ(p->appliesToChoiceMask, c.mask) << c.type;
+    EXPECT_EQ(p->gating, c.gating) << c.type;
+    EXPECT_EQ(p->logarithmic, c.logarithmic) << c.type;
+    EXPECT_EQ(p->hue, c.hue) << c.type;
+  }
+}
+
 TEST(MakeEffect, LookTableIsWellFormed) {
   const auto table = LookParamTable();
   ASSERT_EQ(table.size(), static_cast<std::size_t>(kLookParamCount));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -23,8 +24,14 @@ TEST(TransitionCatalogTest, MakeTransitionSetsTypeIdAndDefaults) {
   EXPECT_EQ(t.outgoingClipId, 0u);
   EXPECT_EQ(t.incomingClipId, 0u);
   EXPECT_TRUE(t.package.empty());
+  EXPECT_EQ(t.packageVersion, 0);
   EXPECT_EQ(t.packageSeed, 0u);
   EXPECT_TRUE(t.soundId.empty());
+  EXPECT_EQ(t.soundMediaId, 0u);
+  EXPECT_TRUE(t.params.empty());
+  EXPECT_EQ(MakeTransition(11, 1).params.size(), 4u);
+  EXPECT_EQ(MakeDefaultTransition(7, 1).params.size(), 4u);
+  EXPECT_TRUE(MakeTransition(57, 1).params.empty());
 }
 
 struct StartCase {
@@ -39,6 +46,7 @@ TEST(TransitionCatalogTest, StartFollowsAlignment) {
       {TransitionAlignment::StartAtCut, 100, 11, 100},
       {TransitionAlignment::EndAtCut, 100, 11, 89},
       {TransitionAlignment::Centered, 100, 11, 95},
+      {TransitionAlignment::Centered, 100, 5, 98},
       {TransitionAlignment::Centered, 100, -11, 105},  // truncates toward zero
       {static_cast<TransitionAlignment>(9), 100, 10, 95},
       // Sums past the tick range saturate instead of wrapping.
@@ -53,6 +61,131 @@ TEST(TransitionCatalogTest, StartFollowsAlignment) {
     t.duration = c.duration;
     EXPECT_EQ(TransitionStart(t), c.start) << c.cut << " " << c.duration;
   }
+}
+
+struct ProgressCase {
+  std::int32_t type;
+  std::int64_t duration;
+  bool freeze;
+  double phase;
+  std::int64_t tick;
+  double progress;
+  double display;
+};
+
+TEST(TransitionCatalogTest, ProgressAndFreeze) {
+  const double nan = std::nan("");
+  const ProgressCase cases[] = {
+      {0, 10, false, 0.5, 95, 0.5, 0.5},   {0, 10, false, 0.5, 90, 0.0, 0.0},
+      {0, 10, false, 0.5, 80, 0.0, 0.0},   {0, 10, false, 0.5, 120, 1.0, 1.0},
+      {0, 0, false, 0.5, 0, 1.0, 1.0},     {0, -4, false, 0.5, 0, 1.0, 1.0},
+      {0, 10, true, 1.5, 92, 0.2, 1.0},    {0, 10, true, -1.0, 92, 0.2, 0.0},
+      {0, 10, true, nan, 92, 0.2, 0.5},    {0, 10, true, INFINITY, 92, 0.2, 0.5},
+      {55, 10, true, 0.9, 92, 0.2, 0.2},  // a frozen crossfade still runs
+      {56, 10, true, 0.9, 92, 0.2, 0.2},   {0, 10, false, 0.5, kMax, 1.0, 1.0},
+      {0, 10, false, 0.5, kMin, 0.0, 0.0},
+  };
+  for (const ProgressCase& c : cases) {
+    Transition t = MakeTransition(c.type, 1);
+    t.alignment = TransitionAlignment::StartAtCut;
+    t.cutPoint = 90;
+    t.duration = c.duration;
+    t.freeze = c.freeze;
+    t.freezePhase = c.phase;
+    EXPECT_DOUBLE_EQ(TransitionProgressAt(t, c.tick), c.progress) << c.tick;
+    EXPECT_DOUBLE_EQ(TransitionDisplayProgressAt(t, c.tick), c.display) << c.tick;
+  }
+}
+
+TEST(TransitionCatalogTest, ParamsForTypeAndPackage) {
+  EXPECT_EQ(TransitionParamsFor(4, "dissolve").size(), 4u);
+  EXPECT_EQ(TransitionParamsFor(57, "dissolve").size(), 5u);
+  EXPECT_TRUE(TransitionParamsFor(57, "").empty());
+  EXPECT_TRUE(TransitionParamsFor(57, "unknown").empty());
+}
+
+TEST(TransitionCatalogTest, RefreshKeepsMatchingValues) {
+  Transition t = MakeTransition(4, 1);
+  FindTransitionParam(t, u"Angle")->value.SetKeyValue(10, 33.0, Interpolation::Linear);
+  FindTransitionParam(t, u"Softness")->value.constant = 7.0;
+  t.type = 5;
+  EXPECT_TRUE(RefreshTransitionParams(t));  // the Angle default moved from 180 to 0
+  ASSERT_EQ(t.params.size(), 4u);
+  const EffectParam* angle = FindTransitionParam(t, u"Angle");
+  EXPECT_EQ(angle->defaultValue, 0.0);
+  EXPECT_EQ(angle->value.constant, 180.0);
+  ASSERT_EQ(angle->value.keys.size(), 1u);
+  EXPECT_EQ(angle->value.keys[0].value, 33.0);
+  EXPECT_EQ(FindTransitionParam(t, u"Softness")->value.constant, 7.0);
+
+  EXPECT_FALSE(RefreshTransitionParams(t));  // nothing left to change
+
+  t.type = 0;
+  EXPECT_TRUE(RefreshTransitionParams(t));
+  EXPECT_TRUE(t.params.empty());
+  EXPECT_FALSE(RefreshTransitionParams(t));
+}
+
+TEST(TransitionCatalogTest, RefreshOfPackages) {
+  Transition t = MakeTransition(57, 1);
+  t.package = "unknown";
+  t.params = TransitionTypeParams(4);
+  EXPECT_FALSE(RefreshTransitionParams(t));  // kept as it was read
+  EXPECT_EQ(t.params.size(), 4u);
+
+  t.package = "wipe";
+  EXPECT_TRUE(RefreshTransitionParams(t));
+  ASSERT_EQ(t.params.size(), 6u);
+  // The list grows; Angle, Softness and Border keep their values.
+  EXPECT_EQ(FindTransitionParam(t, u"Angle")->value.constant, 180.0);
+  EXPECT_EQ(FindTransitionParam(t, u"Softness")->value.constant, 2.0);
+
+  // A same-named parameter of another kind takes the fresh definition and value.
+  Transition other = MakeTransition(57, 2);
+  other.package = "dissolve";
+  other.params = TransitionPackageParams("dissolve");
+  other.params[1].kind = EffectParamKind::Number;
+  other.params[1].value.constant = 9.0;
+  EXPECT_TRUE(RefreshTransitionParams(other));
+  EXPECT_EQ(other.params[1].kind, EffectParamKind::Choice);
+  EXPECT_EQ(other.params[1].value.constant, 0.0);
+}
+
+TEST(TransitionCatalogTest, ParamValueFallsBackToTheDefinitions) {
+  Transition t = MakeTransition(11, 1);
+  FindTransitionParam(t, u"Amount")->value.SetKeyValue(0, 0.0, Interpolation::Linear);
+  FindTransitionParam(t, u"Amount")->value.SetKeyValue(100, 50.0, Interpolation::Linear);
+  EXPECT_DOUBLE_EQ(TransitionParamValueAt(t, u"Amount", 50), 25.0);
+  t.params.clear();
+  EXPECT_EQ(TransitionParamValueAt(t, u"Amount", 50), 100.0);
+  EXPECT_EQ(TransitionParamValueAt(t, u"Easing", 50), 1.0);
+  EXPECT_EQ(TransitionParamValueAt(t, u"Nothing", 50), 0.0);
+
+  Transition smart = MakeTransition(57, 2);
+  smart.package = "dissolve";
+  EXPECT_EQ(TransitionParamValueAt(smart, u"Hold", 0), 30.0);
+  EXPECT_EQ(TransitionParamValueAt(smart, u"Intensity", 0), 100.0);
+  smart.package = "unknown";
+  EXPECT_EQ(TransitionParamValueAt(smart, u"Hold", 0), 0.0);
+}
+
+// The fallback reads the tables directly; it must agree with the built parameters.
+TEST(TransitionCatalogTest, FallbackDefaultsMatchBuiltParams) {
+  for (TransitionType type = 0; type < kTransitionTypeCount; ++type) {
+    Transition bare = MakeTransition(type, 1);
+    bare.params.clear();
+    for (const EffectParam& param : TransitionTypeParams(type))
+      EXPECT_EQ(TransitionParamValueAt(bare, param.name, 0), param.defaultValue) << type;
+  }
+}
+
+TEST(TransitionCatalogTest, DisplayName) {
+  Transition t = MakeTransition(57, 1);
+  EXPECT_EQ(TransitionDisplayName(t), u"Smart Transition");
+  t.package = "melt";
+  EXPECT_EQ(TransitionDisplayName(t), u"Melt");
+  t.type = 13;
+  EXPECT_EQ(TransitionDisplayName(t), u"Whip Pan");
 }
 
 TEST(TransitionCatalogTest, UnknownPackageIsNotFound) {

@@ -23,6 +23,10 @@ TEST(EffectParamTest, FreshParameterHasTheDocumentedDefaults) {
   EXPECT_TRUE(param.value.keys.empty());
   EXPECT_EQ(param.maximum, 1.0);
   EXPECT_EQ(param.step, 0.01);
+  EXPECT_EQ(param.appliesToChoiceMask, 0u);
+  EXPECT_FALSE(param.gating);
+  EXPECT_FALSE(param.logarithmic);
+  EXPECT_FALSE(param.hue);
   EXPECT_EQ(param.animation, nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "catalog/transitions/mixed_string_hash.h"
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
 
@@ -82,6 +83,28 @@ TEST(TrackTransitionsTest, AddedTransitionRecord) {
   EXPECT_EQ(end.freezePhase, 0.5);
   EXPECT_EQ(track.FindTransition(8)->outgoingClipId, 1u);
   EXPECT_EQ(track.FindTransition(8)->incomingClipId, 2u);
+}
+
+TEST(TrackTransitionsTest, AddedPackageTransitionRecord) {
+  Track video(2, TrackKind::Video, u"V1");
+  ASSERT_TRUE(video.InsertClip(VideoClip(1, 0, 10)));
+  ASSERT_TRUE(video.InsertClip(VideoClip(2, 10, 10)));
+  ASSERT_TRUE(video.AddPackageTransition(F(10), "wipe", F(4), kCentered, 12));
+  const Transition& t = *video.FindTransition(12);
+  EXPECT_EQ(t.type, kSmartTransition);
+  EXPECT_EQ(t.package, "wipe");
+  EXPECT_EQ(t.packageVersion, 1);
+  EXPECT_EQ(t.packageSeed, MixedStringHash("wipe", 12, static_cast<std::uint64_t>(F(10))));
+  EXPECT_EQ(t.cutPoint, F(10));
+  EXPECT_EQ(t.outgoingClipId, 1u);
+  EXPECT_EQ(t.incomingClipId, 2u);
+  // A copy of the package's definitions, every value at its default.
+  ASSERT_EQ(t.params.size(), 6u);
+  EXPECT_EQ(t.params.front().name, u"Intensity");
+  for (const EffectParam& param : t.params) {
+    EXPECT_TRUE(param.value.keys.empty());
+    EXPECT_EQ(param.value.constant, param.defaultValue);
+  }
 }
 
 TEST(TrackTransitionsTest, LookupsByTime) {

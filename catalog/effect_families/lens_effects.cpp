@@ -1,0 +1,68 @@
+#include "catalog/effect_families/lens_effects.h"
+
+#include <array>
+
+#include "catalog/effects/effect_types.h"
+
+namespace rhv::project {
+namespace {
+
+constexpr EffectParamSpec kAnamorphic[] = {
+    PercentSpec(u"Amount", 70), PercentSpec(u"Length", 50),   PercentSpec(u"Threshold", 60),
+    HueSpec(u"Tint", 205),      PercentSpec(u"Softness", 40), MixSpec(),
+};
+constexpr EffectParamSpec kSwirlLens[] = {
+    PercentSpec(u"Amount", 70),   PercentSpec(u"Swirl", 55),    PercentSpec(u"Clear Center", 35),
+    PercentSpec(u"Vignette", 40), PercentSpec(u"Softness", 30), MixSpec(),
+};
+constexpr EffectParamSpec kMistFilter[] = {
+    PercentSpec(u"Amount", 60), PercentSpec(u"Size", 50),   PercentSpec(u"Threshold", 55),
+    PercentSpec(u"Lift", 30),   PercentSpec(u"Warmth", 20), MixSpec(),
+};
+constexpr EffectParamSpec kOldGlass[] = {
+    PercentSpec(u"Amount", 70),   NumberSpec(u"Distortion", 30, -100, 100, 0.4, kParamPercent),
+    PercentSpec(u"Fringe", 45),   PercentSpec(u"Corner Softness", 50),
+    PercentSpec(u"Vignette", 45), MixSpec(),
+};
+constexpr EffectParamSpec kTiltShift[] = {
+    PercentSpec(u"Amount", 60),      PercentSpec(u"Position", 50),
+    PercentSpec(u"Focus Width", 30), NumberSpec(u"Angle", 0, 0, 360, 0.5, kParamAngle),
+    PercentSpec(u"Falloff", 50),     MixSpec(),
+};
+
+constexpr std::array<LensRow, kLensCount> kLensRows{{
+    {ToEffectType(79), u"Anamorphic", kAnamorphic},
+    {ToEffectType(80), u"Swirl Lens", kSwirlLens},
+    {ToEffectType(81), u"Mist Filter", kMistFilter},
+    {ToEffectType(82), u"Old Glass", kOldGlass},
+    {ToEffectType(83), u"Tilt Shift", kTiltShift},
+}};
+
+}  // namespace
+
+std::span<const LensRow> LensTable() {
+  return kLensRows;
+}
+
+const LensRow* FindLensRow(EffectType type) {
+  const int index = LensEffectIndex(type);
+  return index < 0 ? nullptr : &kLensRows[static_cast<std::size_t>(index)];
+}
+
+const LensRow* FindLensRowByName(std::u16string_view name) {
+  for (const LensRow& row : kLensRows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+std::span<const EffectParamSpec> LensEffectParamSpecs(EffectType type) {
+  const LensRow* row = FindLensRow(type);
+  return row ? row->params : std::span<const EffectParamSpec>{};
+}
+
+std::vector<EffectParam> LensEffectParams(EffectType type) {
+  return BuildEffectParams(LensEffectParamSpecs(type));
+}
+
+}  // namespace rhv::project
