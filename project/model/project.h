@@ -148,6 +148,25 @@ class Project {
   // returned instead, so a package placed twice shares one definition.
   GraphicDefinition& AddGraphicDefinition(GraphicDefinition definition);
 
+  // Edits of existing media items. Each is true only when it changed the item (and then sets
+  // modified); a refusal leaves the project untouched, not even detached.
+  bool RenameMedia(std::uint64_t mediaId, std::u16string name);
+  // Puts the description probed from another file in place of the item, keeping what the user
+  // set on it. A new file identity drops the mask tracking made from the old file.
+  bool RelinkMedia(std::uint64_t mediaId, MediaItem item);
+  bool SetMediaGeometry(std::uint64_t mediaId, crl::Rational pixelAspect, FieldOrder fieldOrder,
+                        AlphaMode alphaMode, std::int32_t rotationDegrees, std::int32_t width,
+                        std::int32_t height);
+  // Also brings the item online. A sample rate or channel count that is not positive is kept.
+  bool SetMediaIdentity(std::uint64_t mediaId, std::uint64_t identityHigh,
+                        std::uint64_t identityLow, std::uint64_t fileSize,
+                        std::int64_t sourceWriteStamp, std::int64_t sourceChangeStamp,
+                        std::int64_t duration, std::int32_t sampleRate, std::int32_t channelCount);
+  bool SetMediaLabelColor(const std::vector<std::uint64_t>& mediaIds, std::int32_t labelColor);
+  bool SetMediaAvailability(std::uint64_t mediaId, bool offline, std::uint32_t offlineReason);
+  // kNoPosterFrame clears it; any other tick is clamped into the item's duration.
+  bool SetMediaPosterFrame(std::uint64_t mediaId, std::int64_t posterFrame);
+
   // The bin tree.
   bool MoveBin(std::uint64_t binId, std::uint64_t newParentId);
   bool MoveMediaToBin(std::uint64_t mediaId, std::uint64_t binId);
@@ -172,6 +191,11 @@ class Project {
   bool SaveFreeformLayout(std::uint64_t binId, std::u16string_view name);
   bool RestoreFreeformLayout(std::uint64_t binId, std::u16string_view name);
   bool DeleteFreeformLayout(std::uint64_t binId, std::u16string_view name);
+
+  // The one test that the whole document is consistent: ids, media indexes, bin tree and
+  // filings, freeform positions, graphic definitions, sequences, clip sources and nesting. All
+  // or nothing; stops at the first violation. Read-only; it may run on a snapshot.
+  bool IsValid() const;
 
   // Queries. Read-only; they may run on a snapshot on any thread.
   bool CanNestSequence(std::uint64_t parentId, std::uint64_t childId) const;

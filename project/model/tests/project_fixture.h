@@ -120,8 +120,9 @@ inline std::string Describe(const Project& project) {
   return out.str();
 }
 
-// The rules of the bin tree and the media index that every operation here must keep.
-inline void ExpectConsistent(const Project& project) {
+// The rules of the bin tree and the media index alone, for documents whose other records are
+// deliberately incomplete.
+inline void ExpectBinTreeConsistent(const Project& project) {
   const std::vector<Bin>& bins = project.bins();
   ASSERT_FALSE(bins.empty());
   EXPECT_EQ(bins.front().parentId, 0u);
@@ -167,6 +168,17 @@ inline void ExpectConsistent(const Project& project) {
     EXPECT_EQ(filings[bins[i].id], 1);
   const std::uint64_t active = project.data().activeSequenceId;
   EXPECT_TRUE(active == 0 || project.FindSequence(active) != nullptr);
+}
+
+// The document's own consistency check, plus the one rule of these operations it leaves open:
+// an automatic icon order always equals the default order.
+inline void ExpectConsistent(const Project& project) {
+  EXPECT_TRUE(project.IsValid());
+  for (const Bin& bin : project.bins()) {
+    if (!bin.manualIconOrder) {
+      EXPECT_EQ(bin.iconOrder, bin.DefaultIconOrder()) << "bin " << bin.id;
+    }
+  }
 }
 
 }  // namespace rhv::project::testing

@@ -28,6 +28,12 @@ struct Document {
     style = project.AddCaptionStyle({}).id;
     GraphicDefinition definition;
     definition.presetId = "p";
+    definition.sourceHash = std::string(64, 'a');
+    definition.name = u"Graphic";
+    definition.defaultDuration = testing::kSecond;
+    definition.nodes.resize(1);
+    definition.nodes[0].id = "root";
+    definition.nodes[0].kind = GraphicNodeKind::Group;
     graphic = project.AddGraphicDefinition(definition).id;
     project.SaveFreeformLayout(bin, u"Saved");
     project.SetModified(false);
