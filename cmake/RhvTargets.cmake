@@ -6,7 +6,9 @@ target_include_directories(rhv_build_options INTERFACE ${PROJECT_SOURCE_DIR})
 # Contracted multiply-adds change results that callers compare exactly.
 target_compile_options(rhv_build_options INTERFACE -Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(rhv_build_options INTERFACE -Werror)
+  # GCC 12 at -O3 reports impossible overlaps inside libstdc++'s string concatenation
+  # (-Wrestrict); the warning says nothing about our code, so it is off.
+  target_compile_options(rhv_build_options INTERFACE -Werror -Wno-restrict)
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(rhv_build_options INTERFACE Threads::Threads)
