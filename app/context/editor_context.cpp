@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/context/builtin_catalogues.h"
 #include "platform/time/tick_math.h"
 #include "project/undo/edits.h"
 
@@ -43,6 +44,8 @@ std::string_view OutcomeWord(std::int32_t outcome) {
 }  // namespace
 
 EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
+  // Effects made from here on must carry every family's parameters.
+  RegisterBuiltinCatalogues();
   project_.AddSequence(u"Sequence 01", crl::Rational{25, 1}, 1920, 1080, 48000,
                        project::SequenceKind::Timeline, project_.bins()[0].id);
   project_.SetModified(false);
