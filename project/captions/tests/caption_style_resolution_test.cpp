@@ -11,7 +11,7 @@ TEST(CaptionStyleResolutionTest, NamedStyleOrTheDefault) {
   Project project;
   Sequence& sequence =
       project.AddSequence(u"Sequence 01", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
-  CaptionStyle custom = MakeCaptionStylePreset(3);
+  CaptionStyle custom = MakeCaptionStylePreset(static_cast<CaptionStylePreset>(3));
   custom.name = u"House Style";
   const std::uint64_t customId = project.AddCaptionStyle(custom).id;
   ASSERT_NE(customId, 0u);
