@@ -2,8 +2,11 @@
 #include <unordered_map>
 
 #include "project/sequences/sequence.h"
+#include "project/sequences/sequence_track_order.h"
 
 namespace rhv::project {
+
+using sequence_detail::TrackGroups;
 
 std::vector<std::uint64_t> Sequence::ClipsGroupedWith(std::uint64_t clipId) const {
   const Clip* clip = FindClip(clipId);
@@ -28,28 +31,37 @@ std::vector<std::uint64_t> Sequence::ClipsGroupedWith(std::uint64_t clipId) cons
 void Sequence::PruneClipGroups() {
   std::unordered_map<std::uint64_t, std::size_t> groupCounts;
   std::unordered_map<std::uint64_t, std::size_t> linkCounts;
-  for (const Track* track : Tracks()) {
-    for (const ClipHandle& clip : *(*track)->clips) {
-      if (clip->groupId != 0) ++groupCounts[clip->groupId];
-      if (clip->linkGroupId != 0) ++linkCounts[clip->linkGroupId];
+  for (const auto* group : TrackGroups(*data_)) {
+    for (const Track& track : *group) {
+      for (const ClipHandle& clip : *track->clips) {
+        if (clip->groupId != 0) ++groupCounts[clip->groupId];
+        if (clip->linkGroupId != 0) ++linkCounts[clip->linkGroupId];
+      }
     }
   }
+  // The record becomes private whether or not a clip changes, so that callers comparing
+  // records see the same thing either way.
+  Detach();
+  if (groupCounts.empty() && linkCounts.empty()) return;
   const auto lone = [](const std::unordered_map<std::uint64_t, std::size_t>& counts,
                        std::uint64_t id) { return id != 0 && counts.at(id) < 2; };
 
-  for (Track* track : MutableTracks()) {
-    std::vector<std::size_t> positions;
-    const ClipList& clips = *(*track)->clips;
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-      if (lone(groupCounts, clips[i]->groupId) || lone(linkCounts, clips[i]->linkGroupId)) {
-        positions.push_back(i);
+  std::vector<std::size_t> positions;
+  for (auto* group : TrackGroups(*data_)) {
+    for (Track& track : *group) {
+      positions.clear();
+      const ClipList& clips = *track->clips;
+      for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (lone(groupCounts, clips[i]->groupId) || lone(linkCounts, clips[i]->linkGroupId)) {
+          positions.push_back(i);
+        }
       }
-    }
-    // Only these clips are copied; the rest of the track stays shared with any snapshot.
-    for (const std::size_t position : positions) {
-      Clip& clip = track->MutableClipAt(position);
-      if (lone(groupCounts, clip.groupId)) clip.groupId = 0;
-      if (lone(linkCounts, clip.linkGroupId)) clip.linkGroupId = 0;
+      // Only these clips are copied; the rest of the track stays shared with any snapshot.
+      for (const std::size_t position : positions) {
+        Clip& clip = track.MutableClipAt(position);
+        if (lone(groupCounts, clip.groupId)) clip.groupId = 0;
+        if (lone(linkCounts, clip.linkGroupId)) clip.linkGroupId = 0;
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include "catalog/transitions/transition_catalog.h"
 #include "project/clips/saturating.h"
+#include "project/sequences/sequence_validator.h"
 #include "project/undo/edit_support.h"
 
 namespace rhv::project::command_detail {
@@ -20,6 +21,13 @@ const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, st
     if (track->id == id) return &track;
   }
   return nullptr;
+}
+
+// Edits mostly follow one another on the same timeline and change few of its tracks, so the
+// tracks of the last accepted state are kept to check the next state by its changed tracks.
+bool ValidateEditedSequence(const Sequence& sequence) {
+  thread_local SequenceValidator validator;
+  return validator.Validate(sequence);
 }
 
 void RestoreSequence(Sequence& sequence, const SequenceSnapshot& snapshot) {
@@ -170,7 +178,7 @@ bool SequenceEdit::Apply(Project& project) {
     track->RepairTransitions();
   }
   sequence->PruneClipGroups();
-  if (!sequence->Validate()) return refuse(false);
+  if (!ValidateEditedSequence(*sequence)) return refuse(false);
   // A nested clip that loops or a clip whose source is gone would leave a project that can no
   // longer be saved or opened.
   if (!SequenceEditKeepsProjectSound(start, project, sequenceId_, before_)) return refuse(false);
