@@ -35,18 +35,6 @@ bool Fail(std::string* error, std::string_view message) {
   return false;
 }
 
-bool IsSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view TrimSpacesAndTabs(std::string_view text) {
-  while (!text.empty() && IsSpaceOrTab(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsSpaceOrTab(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 bool IsBlank(std::string_view line) {
   return TrimSpacesAndTabs(line).empty();
 }

@@ -10,18 +10,6 @@ namespace {
 
 constexpr int64_t kLargestMilliseconds = std::numeric_limits<int64_t>::max() / kTicksPerMillisecond;
 
-bool IsSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view TrimSpacesAndTabs(std::string_view text) {
-  while (!text.empty() && IsSpaceOrTab(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsSpaceOrTab(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 // One or more ASCII digits whose value fits a signed 32-bit integer (leading zeros allowed).
 bool ReadField(std::string_view digits, int64_t* value) {
   if (digits.empty()) return false;
@@ -44,6 +32,18 @@ void AppendPadded(std::string& out, int64_t value, int width) {
 }
 
 }  // namespace
+
+bool IsSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && IsSpaceOrTab(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrTab(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
 
 std::string FormatSubRipTime(int64_t tick) {
   if (tick < 1) tick = 0;

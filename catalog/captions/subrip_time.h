@@ -8,6 +8,10 @@ namespace rhv::exporting {
 
 inline constexpr int64_t kTicksPerMillisecond = 254016000;
 
+// SubRip treats only spaces and tabs as padding around times and lines.
+bool IsSpaceOrTab(char c);
+std::string_view TrimSpacesAndTabs(std::string_view text);
+
 // "hh:mm:ss,mmm" of a tick count, floored to the millisecond; hours are not wrapped at 24 and
 // take more than two digits when needed. Counts below 1 format as 0.
 std::string FormatSubRipTime(int64_t tick);
