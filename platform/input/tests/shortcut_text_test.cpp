@@ -157,7 +157,7 @@ TEST(ShortcutTextTest, ModifiersInFixedOrderThenKeyName) {
       {{91, kCtrl}, u"Ctrl+Super"},
       {{92, 0}, u"Super"},
       {{45, 0}, u"-"},  // other codes below 127 show their character
-      {{76, kShift}, u"Shift+L"},
+      {{75, kShift}, u"Shift+K"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShortcutText(c.shortcut), c.text) << c.shortcut.key;
