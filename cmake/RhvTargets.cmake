@@ -1,5 +1,5 @@
-# Build options shared by every target of the project, and the three helpers that make
-# libraries, their test binaries, benchmarks and fuzz targets.
+# Build options shared by every target of the project, the layer table's helpers, and the helpers
+# that make libraries, test-support libraries, test binaries, benchmarks and fuzz targets.
 
 add_library(rhv_build_options INTERFACE)
 target_include_directories(rhv_build_options INTERFACE ${PROJECT_SOURCE_DIR})
@@ -28,11 +28,179 @@ if(RHV_FUZZ)
   target_link_options(rhv_build_options INTERFACE ${_rhv_fuzz_flags})
 endif()
 
-# rhv_library(<name> SOURCES <files...> [DEPS <targets...>])
+# --- The layer table -------------------------------------------------------------------------
+# rhv_layer(<layer> <libraries...>): appends the libraries, in order, to the one bottom-up order
+# of the build (cmake/Layers.cmake). Each library's rank is its place in that order.
+function(rhv_layer layer)
+  get_property(rank GLOBAL PROPERTY RHV_NEXT_RANK)
+  if(NOT rank)
+    set(rank 0)
+  endif()
+  foreach(lib IN LISTS ARGN)
+    get_property(known GLOBAL PROPERTY RHV_RANK_${lib} SET)
+    if(known)
+      message(FATAL_ERROR "${lib} stands twice in the layer table")
+    endif()
+    set_property(GLOBAL PROPERTY RHV_RANK_${lib} ${rank})
+    set_property(GLOBAL PROPERTY RHV_LAYER_${lib} ${layer})
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set_property(GLOBAL PROPERTY RHV_NEXT_RANK ${rank})
+endfunction()
+
+# Ours by name: such a target must be in the layer table; anything else (system packages,
+# imported targets) is outside the layering.
+function(_rhv_is_ours out target)
+  if(target MATCHES "^(crl|rhv|pq|pqs)_")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_rhv_rank_of out target)
+  get_property(known GLOBAL PROPERTY RHV_RANK_${target} SET)
+  if(NOT known)
+    message(FATAL_ERROR "${target} has no place in the layer table (cmake/Layers.cmake)")
+  endif()
+  get_property(rank GLOBAL PROPERTY RHV_RANK_${target})
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# The highest rank a target pulls in when linked: a library's own, or for a test-support library
+# the highest of what it stands on (it is only ever linked into tests).
+function(_rhv_reach_of out target)
+  get_property(support GLOBAL PROPERTY RHV_REACH_${target} SET)
+  if(support)
+    get_property(reach GLOBAL PROPERTY RHV_REACH_${target})
+  else()
+    _rhv_rank_of(reach ${target})
+  endif()
+  set(${out} ${reach} PARENT_SCOPE)
+endfunction()
+
+# Refuses any dependency of ours that reaches above `limit` (a rank); `strict` refuses the
+# limit itself too, as a library may not link itself or its equals.
+function(_rhv_check_deps owner limit strict)
+  foreach(dep IN LISTS ARGN)
+    _rhv_is_ours(ours ${dep})
+    if(NOT ours)
+      continue()
+    endif()
+    _rhv_reach_of(reach ${dep})
+    if(reach GREATER limit OR (strict AND reach EQUAL limit))
+      get_property(layer GLOBAL PROPERTY RHV_LAYER_${dep})
+      message(FATAL_ERROR "${owner} may not depend on ${dep} (layer ${layer}): it stands "
+                          "higher in the layer table (cmake/Layers.cmake). Move the needed code "
+                          "down, or the dependent code up.")
+    endif()
+  endforeach()
+endfunction()
+
+# One library per folder, so that every header belongs to exactly one library by its path.
+function(_rhv_claim_folder name)
+  get_property(claimed DIRECTORY PROPERTY RHV_FOLDER_LIBRARY)
+  if(claimed)
+    message(FATAL_ERROR "${name}: the folder already holds ${claimed}; give each library a "
+                        "folder of its own")
+  endif()
+  set_property(DIRECTORY PROPERTY RHV_FOLDER_LIBRARY ${name})
+endfunction()
+
+# The rank that the tests, benchmarks and fuzz targets of the current folder may reach: that of
+# the folder's library.
+function(_rhv_folder_rank out owner)
+  get_property(lib DIRECTORY PROPERTY RHV_FOLDER_LIBRARY)
+  if(NOT lib)
+    message(FATAL_ERROR "${owner}: its folder defines no library to test")
+  endif()
+  _rhv_reach_of(rank ${lib})
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# Tests, benchmarks and fuzz targets may use test-support libraries defined after them, so their
+# dependencies are checked once every folder has been read (rhv_write_layer_manifest).
+function(_rhv_check_later name)
+  _rhv_folder_rank(limit ${name})
+  list(JOIN ARGN "," deps)
+  set_property(GLOBAL APPEND PROPERTY RHV_PENDING_CHECKS "${name}|${limit}|${deps}")
+endfunction()
+
+function(_rhv_run_pending_checks)
+  get_property(pending GLOBAL PROPERTY RHV_PENDING_CHECKS)
+  foreach(entry IN LISTS pending)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 limit)
+    list(LENGTH fields count)
+    set(deps "")
+    if(count GREATER 2)
+      list(GET fields 2 deps)
+      string(REPLACE "," ";" deps "${deps}")
+    endif()
+    _rhv_check_deps(${name} ${limit} FALSE ${deps})
+  endforeach()
+endfunction()
+
+# Records a target for the include check (scripts/check_layers.py), which reads the list from
+# layers.json in the build folder.
+function(_rhv_record kind name)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(ours "")
+  foreach(dep IN LISTS ARGN)
+    _rhv_is_ours(is_ours ${dep})
+    if(is_ours)
+      list(APPEND ours "\"${dep}\"")
+    endif()
+  endforeach()
+  list(JOIN ours "," deps_json)
+  set_property(GLOBAL APPEND_STRING PROPERTY RHV_MANIFEST
+    "{\"name\":\"${name}\",\"kind\":\"${kind}\",\"folder\":\"${folder}\",\"deps\":[${deps_json}]},\n")
+endfunction()
+
+function(rhv_write_layer_manifest)
+  _rhv_run_pending_checks()
+  get_property(entries GLOBAL PROPERTY RHV_MANIFEST)
+  string(REGEX REPLACE ",\n$" "\n" entries "${entries}")
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.json "[\n${entries}]\n")
+endfunction()
+
+# --- Targets -----------------------------------------------------------------------------------
+# rhv_library(<name> SOURCES <files...> [DEPS <targets...>]): a static library in a folder of its
+# own, linking only libraries below it in the layer table. DEPS names every library whose
+# headers it includes (checked by the include check of the test run).
 function(rhv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _rhv_claim_folder(${name})
+  _rhv_rank_of(rank ${name})
+  _rhv_check_deps(${name} ${rank} TRUE ${ARG_DEPS})
+  _rhv_record(library ${name} ${ARG_DEPS})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
+endfunction()
+
+# rhv_test_support(<name> [DEPS <targets...>]): header-only helpers that the tests of several
+# folders share. Linked only into tests, never into a library; a test may use it when nothing
+# it stands on is above the library under test.
+function(rhv_test_support name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _rhv_claim_folder(${name})
+  _rhv_rank_of(rank ${name})
+  _rhv_check_deps(${name} ${rank} TRUE ${ARG_DEPS})
+  set(reach -1)
+  foreach(dep IN LISTS ARG_DEPS)
+    _rhv_is_ours(ours ${dep})
+    if(ours)
+      _rhv_reach_of(dep_reach ${dep})
+      if(dep_reach GREATER reach)
+        set(reach ${dep_reach})
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY RHV_REACH_${name} ${reach})
+  _rhv_record(support ${name} ${ARG_DEPS})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE rhv_build_options ${ARG_DEPS})
 endfunction()
 
 # rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS]): one GoogleTest binary per
@@ -41,6 +209,8 @@ endfunction()
 # runs them as one test each when RHV_TSAN_BINARY_DIR names that folder.
 function(rhv_test name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
+  _rhv_check_later(${name} ${ARG_DEPS})
+  _rhv_record(test ${name} ${ARG_DEPS})
   if(NOT RHV_BUILD_TESTS)
     return()
   endif()
@@ -66,6 +236,8 @@ endfunction()
 # rhv_bench(<name> SOURCES <files...> DEPS <targets...>): built, never run by CI.
 function(rhv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _rhv_check_later(${name} ${ARG_DEPS})
+  _rhv_record(bench ${name} ${ARG_DEPS})
   if(NOT RHV_BUILD_BENCH)
     return()
   endif()
@@ -81,6 +253,8 @@ function(rhv_fuzz name)
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 5)
   endif()
+  _rhv_check_later(${name} ${ARG_DEPS})
+  _rhv_record(fuzz ${name} ${ARG_DEPS})
   if(RHV_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})

@@ -9,6 +9,7 @@ packages=(
   ninja-build
   ccache
   pkg-config
+  python3
   clang
   libclang-rt-14-dev
   libgtest-dev

@@ -6,7 +6,7 @@
 
 #include "app/context/builtin_catalogues.h"
 #include "platform/time/tick_math.h"
-#include "project/undo/edits.h"
+#include "project/commands/edits.h"
 
 namespace rhv::app {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/context/command_origin.h"
 #include "project/model/project.h"
-#include "project/undo/undo_stack.h"
+#include "project/commands/undo_stack.h"
 
 namespace rhv::app {
 

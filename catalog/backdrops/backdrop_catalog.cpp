@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "catalog/effects/effect_param_builders.h"
-#include "catalog/gradient_model/ready_made_gradients.h"
+#include "catalog/gradients/ready_made_gradients.h"
 
 namespace rhv::project {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "catalog/effects/effect_types.h"
-#include "catalog/gradient_model/gradient_model.h"
+#include "catalog/gradients/gradient_model.h"
 
 namespace rhv::project {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/gradient_model/ready_made_gradients.h"
+#include "catalog/gradients/ready_made_gradients.h"
 #include "project/records/effect.h"
 #include "project/records/gradient.h"
 

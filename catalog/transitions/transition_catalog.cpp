@@ -4,12 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "project/clips/saturating.h"
 
 namespace rhv::project {
 namespace {
-
-using clip_detail::SaturatingSub;
 
 // Everything that defines a parameter, leaving out its value, so a kept value alone does not
 // count as a change.
@@ -90,34 +87,6 @@ double TransitionParamValueAt(const Transition& transition, std::u16string_view 
     if (spec.name == name) return spec.defaultValue;
   }
   return 0.0;
-}
-
-std::int64_t TransitionStart(const Transition& transition) {
-  switch (transition.alignment) {
-    case TransitionAlignment::StartAtCut:
-      return transition.cutPoint;
-    case TransitionAlignment::EndAtCut:
-      return SaturatingSub(transition.cutPoint, transition.duration);
-    default:
-      // Division truncates toward zero, also for a negative duration from a file.
-      return SaturatingSub(transition.cutPoint, transition.duration / 2);
-  }
-}
-
-double TransitionProgressAt(const Transition& transition, std::int64_t tick) {
-  if (transition.duration <= 0) return 1.0;
-  // A difference that saturates lies far outside the transition, where the limits decide.
-  const std::int64_t elapsed = SaturatingSub(tick, TransitionStart(transition));
-  const double progress = static_cast<double>(elapsed) / static_cast<double>(transition.duration);
-  return std::max(std::min(progress, 1.0), 0.0);
-}
-
-double TransitionDisplayProgressAt(const Transition& transition, std::int64_t tick) {
-  if (transition.freeze && !IsAudioCrossfadeTransition(transition.type)) {
-    if (!std::isfinite(transition.freezePhase)) return 0.5;
-    return std::clamp(transition.freezePhase, 0.0, 1.0);
-  }
-  return TransitionProgressAt(transition, tick);
 }
 
 std::u16string TransitionDisplayName(const Transition& transition) {

@@ -189,10 +189,6 @@ bool IsKineticTransition(TransitionType type) {
   return type >= kFirstKinetic && type <= kLastKinetic;
 }
 
-bool IsAudioCrossfadeTransition(TransitionType type) {
-  return type == kConstantPowerTransition || type == kConstantGainTransition;
-}
-
 std::span<const EffectParamSpec> TransitionTypeParamSpecs(TransitionType type) {
   for (const TypeParams& entry : kTypeParams) {
     if (entry.type == type) return entry.specs;

@@ -48,7 +48,6 @@ int TransitionCatalogueIndex(TransitionType type);
 int KineticTransitionIndex(TransitionType type);
 bool IsStylizeTransition(TransitionType type);
 bool IsKineticTransition(TransitionType type);
-bool IsAudioCrossfadeTransition(TransitionType type);
 
 // The same judgements under the names the renderer side asks for them by.
 inline bool IsKineticTransitionType(TransitionType type) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/codecs/base64.h"
+#include "platform/encoding/base64.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

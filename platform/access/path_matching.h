@@ -8,11 +8,6 @@ namespace crl::platform {
 // The rules by which grants, scopes and plain paths are matched. Linux paths are case-sensitive,
 // so texts compare unit for unit: "Media" and "media" are two folders, never one.
 
-// The text with runs of '/' collapsed, "." dropped and each ".." taken away with the name
-// before it, without consulting the file system or making it absolute; no trailing '/' except
-// for the root.
-std::u16string LexicallyNormalForm(std::u16string_view path);
-
 // The same object on disk; otherwise equal lexically normal forms (so it also holds for two
 // spellings of a folder that no longer exists).
 bool SamePath(std::u16string_view a, std::u16string_view b);

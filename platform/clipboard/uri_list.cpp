@@ -5,7 +5,7 @@
 #include <array>
 #include <climits>
 
-#include "platform/codecs/percent_encoding.h"
+#include "platform/encoding/percent_encoding.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {

@@ -78,4 +78,15 @@ MessageBoxResult ShowMessageBox(NativeWindowHandle owner, const MessageBoxReques
   return backend->Show(owner, request);
 }
 
+void ShowAlert(NativeWindowHandle owner, std::u16string title, std::u16string text,
+               MessageBoxIcon icon) {
+  MessageBoxRequest request;
+  request.title = std::move(title);
+  request.text = std::move(text);
+  request.buttons = MessageBoxButtons::Ok;
+  request.icon = icon;
+  request.defaultButton = 0;
+  ShowMessageBox(owner, request);
+}
+
 }  // namespace crl::platform

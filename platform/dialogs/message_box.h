@@ -74,4 +74,9 @@ std::shared_ptr<MessageBoxBackend> SetMessageBoxBackend(std::shared_ptr<MessageB
 // could not be shown.
 MessageBoxResult ShowMessageBox(NativeWindowHandle owner, const MessageBoxRequest& request);
 
+// A plain alert with one OK button, the first button as default and the standard caption; returns
+// once the box is closed (at once when no box can be shown).
+void ShowAlert(NativeWindowHandle owner, std::u16string title, std::u16string text,
+               MessageBoxIcon icon);
+
 }  // namespace crl::platform

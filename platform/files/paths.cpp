@@ -1,5 +1,7 @@
 #include "platform/files/paths.h"
 
+#include <vector>
+
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -69,6 +71,34 @@ std::filesystem::path InsertBeforeExtension(const std::filesystem::path& path,
   if (!path.has_extension()) return AppendToPath(path, suffix);
   return path.parent_path() /
          (path.stem().native() + NarrowText(suffix) + path.extension().native());
+}
+
+std::u16string LexicallyNormalForm(std::u16string_view path) {
+  if (path.empty()) return {};
+  const bool absolute = path.front() == u'/';
+  std::vector<std::u16string_view> names;
+  while (!path.empty()) {
+    const std::size_t end = path.find(u'/');
+    const std::u16string_view name = path.substr(0, end);
+    path.remove_prefix(end == std::u16string_view::npos ? path.size() : end + 1);
+    if (name.empty() || name == u".") continue;
+    if (name == u"..") {
+      if (!names.empty() && names.back() != u"..") {
+        names.pop_back();
+        continue;
+      }
+      // The root is its own parent.
+      if (absolute) continue;
+    }
+    names.push_back(name);
+  }
+  std::u16string normal = absolute ? u"/" : u"";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) normal.push_back(u'/');
+    normal.append(names[i]);
+  }
+  if (normal.empty()) normal = u".";
+  return normal;
 }
 
 }  // namespace crl::platform

@@ -37,4 +37,9 @@ std::filesystem::path BackupPathOf(const std::filesystem::path& path);
 std::filesystem::path InsertBeforeExtension(const std::filesystem::path& path,
                                             std::u16string_view suffix);
 
+// The text with runs of '/' collapsed, "." dropped and each ".." taken away with the name
+// before it, without consulting the file system or making it absolute; no trailing '/' except
+// for the root.
+std::u16string LexicallyNormalForm(std::u16string_view path);
+
 }  // namespace crl::platform

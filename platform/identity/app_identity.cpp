@@ -39,18 +39,3 @@ void SetAppIdentity(AppIdentity identity) {
 }
 
 }  // namespace crl::ui
-
-namespace crl::platform {
-
-void ShowAlert(NativeWindowHandle owner, std::u16string title, std::u16string text,
-               MessageBoxIcon icon) {
-  MessageBoxRequest request;
-  request.title = std::move(title);
-  request.text = std::move(text);
-  request.buttons = MessageBoxButtons::Ok;
-  request.icon = icon;
-  request.defaultButton = 0;
-  ShowMessageBox(owner, request);
-}
-
-}  // namespace crl::platform

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/dialogs/message_box.h"
-
 namespace crl::ui {
 
 // The names a program registers its windows under, names its data folder and environment
@@ -40,12 +38,3 @@ const AppIdentity& CurrentAppIdentity();
 void SetAppIdentity(AppIdentity identity);
 
 }  // namespace crl::ui
-
-namespace crl::platform {
-
-// A plain alert with one OK button, the first button as default and the standard caption; returns
-// once the box is closed (at once when no box can be shown).
-void ShowAlert(NativeWindowHandle owner, std::u16string title, std::u16string text,
-               MessageBoxIcon icon);
-
-}  // namespace crl::platform

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/time/text_scan.h"
+#include "platform/text/text_scan.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 #include "project/animation/cow_array.h"
 #include "project/animation/curve.h"
 #include "project/animation/uv_transform.h"

@@ -4,7 +4,7 @@
 
 #include "platform/language/translate.h"
 #include "project/captions/caption_effect_params.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project {
 namespace {
@@ -31,7 +31,7 @@ std::optional<TranscriptRules> RulesForTrack(const Sequence& sequence, const Tra
   const EffectParam* source = SourceParam(*effect);
   if (source == nullptr || source->reference != (*track)->id) return std::nullopt;
   if (source->referenceScope != 0 && source->referenceScope != sequence->id) return std::nullopt;
-  const std::int64_t clipTick = clip_detail::SaturatingSub(tick, captionsClip->timelineStart);
+  const std::int64_t clipTick = crl::ticks::SaturatingSub(tick, captionsClip->timelineStart);
   return CaptionStyleFromEffect(*effect, clipTick).rules;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 #include "platform/time/rational.h"
 #include "project/animation/blend_mode.h"
 #include "project/animation/crop.h"

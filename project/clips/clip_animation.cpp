@@ -2,13 +2,13 @@
 
 #include "platform/time/tick_math.h"
 #include "project/clips/clip.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 #include "project/titles/title_timing.h"
 
 namespace rhv::project {
 
-using clip_detail::SaturatingAdd;
-using clip_detail::SaturatingSub;
+using crl::ticks::SaturatingAdd;
+using crl::ticks::SaturatingSub;
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <algorithm>
 
 #include "project/clips/clip.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project {
 
-using clip_detail::Int128;
-using clip_detail::Saturate;
-using clip_detail::SaturatingAdd;
+using crl::ticks::Int128;
+using crl::ticks::Saturate;
+using crl::ticks::SaturatingAdd;
 
 void Clip::ClampFades() {
   const std::int64_t length = std::max<std::int64_t>(timelineDuration, 0);

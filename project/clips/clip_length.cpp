@@ -2,11 +2,11 @@
 
 #include "platform/time/tick_math.h"
 #include "project/clips/clip.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project {
 
-using clip_detail::SaturatingSub;
+using crl::ticks::SaturatingSub;
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include "platform/time/tick_math.h"
 #include "project/clips/clip.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project {
 
-using clip_detail::Int128;
-using clip_detail::kTickMax;
-using clip_detail::Saturate;
-using clip_detail::SaturatingSub;
+using crl::ticks::Int128;
+using crl::ticks::kTickMax;
+using crl::ticks::Saturate;
+using crl::ticks::SaturatingSub;
 
 namespace {
 
@@ -87,7 +87,7 @@ std::int64_t Clip::TimelineTimeOfSource(std::int64_t sourceTick) const {
   }
   const std::int64_t offset =
       speed.reverse ? SaturatingSub(sourceOut, sourceTick) : SaturatingSub(sourceTick, sourceIn);
-  return clip_detail::SaturatingAdd(timelineStart, ToTimeline(speed, offset));
+  return crl::ticks::SaturatingAdd(timelineStart, ToTimeline(speed, offset));
 }
 
 std::pair<std::int64_t, std::int64_t> Clip::TimelineRangeOfSource(std::int64_t a,
@@ -95,7 +95,7 @@ std::pair<std::int64_t, std::int64_t> Clip::TimelineRangeOfSource(std::int64_t a
   const auto edge = [this](std::int64_t tick) {
     const std::int64_t offset =
         speed.reverse ? SaturatingSub(sourceOut, tick) : SaturatingSub(tick, sourceIn);
-    return clip_detail::SaturatingAdd(timelineStart, ToTimeline(speed, offset));
+    return crl::ticks::SaturatingAdd(timelineStart, ToTimeline(speed, offset));
   };
   const std::int64_t first = edge(a);
   const std::int64_t second = edge(b);

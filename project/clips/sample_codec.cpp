@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/codecs/base64.h"
+#include "platform/encoding/base64.h"
 
 namespace rhv::project {
 namespace {

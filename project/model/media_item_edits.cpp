@@ -9,7 +9,7 @@
 
 #include "platform/time/rational.h"
 #include "platform/time/tick_math.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 #include "project/clips/stabilization_model.h"
 #include "project/model/project.h"
 
@@ -17,7 +17,7 @@ namespace rhv::project {
 
 namespace {
 
-using clip_detail::Int128;
+using crl::ticks::Int128;
 
 // The largest frame-rate denominator whose frame period still fits in 64-bit ticks.
 constexpr std::int64_t kMaxRateDenominator = 36310201;
@@ -246,7 +246,7 @@ std::optional<MediaStabilization> StabilizationFromTrackedPath(
 
   // Ticks from a file may span more than the 64-bit range; the spacing saturates instead.
   const std::int64_t spacing =
-      clip_detail::Saturate((Int128{last} - first) / static_cast<Int128>(count - 1));
+      crl::ticks::Saturate((Int128{last} - first) / static_cast<Int128>(count - 1));
   const crl::Rational rate = RateOfSpacing(spacing);
   if (rate.num == 0 || rate.den == 0) return std::nullopt;
   const std::int64_t period = crl::MulDiv128(rate.den, crl::kTicksPerSecond, rate.num);

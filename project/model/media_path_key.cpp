@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/access/path_matching.h"
+#include "platform/files/paths.h"
 
 namespace rhv::project {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The gradient as documents hold it, in effect parameters and graphic paints. Evaluating a ramp,
+// the editing model, names, ready-made gradients and presets are in catalog/gradients.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

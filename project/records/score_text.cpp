@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/codecs/base64.h"
+#include "platform/encoding/base64.h"
 
 namespace rhv::project {
 namespace {

@@ -20,6 +20,11 @@ inline constexpr std::int32_t kConstantPowerTransition = 55;  // audio crossfade
 inline constexpr std::int32_t kConstantGainTransition = 56;   // audio crossfade
 inline constexpr std::int32_t kSmartTransition = 57;          // drawn by a package
 
+// Crossfades mix sound; every other type draws pictures.
+inline bool IsAudioCrossfadeTransition(std::int32_t type) {
+  return type == kConstantPowerTransition || type == kConstantGainTransition;
+}
+
 // A transition between two clips of one track: a plain value, copied whole with the track's
 // transition list.
 struct Transition {

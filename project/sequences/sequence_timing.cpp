@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "platform/time/tick_math.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 #include "project/sequences/sequence.h"
 
 namespace rhv::project {
@@ -12,7 +12,7 @@ namespace {
 std::optional<std::int64_t> TrackEnd(const Track& track) {
   const ClipList& clips = *track->clips;
   if (clips.empty()) return std::nullopt;
-  return clip_detail::SaturatingAdd(clips.back()->timelineStart, clips.back()->timelineDuration);
+  return crl::ticks::SaturatingAdd(clips.back()->timelineStart, clips.back()->timelineDuration);
 }
 
 std::int64_t LatestEnd(const std::vector<const Track*>& tracks, bool withTranscripts) {

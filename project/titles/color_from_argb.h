@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 
 namespace rhv::project {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 
 namespace rhv::project {
 

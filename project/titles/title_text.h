@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 #include "project/titles/title_animation.h"
 
 namespace rhv::project {

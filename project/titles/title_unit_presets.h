@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 #include "project/titles/title_animation.h"
 #include "project/titles/title_unit_transform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/time/color.h"
+#include "platform/colors/color.h"
 #include "project/titles/title_animation.h"
 
 namespace rhv::project {

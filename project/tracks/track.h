@@ -148,10 +148,13 @@ class Track {
   // The cut that the transition's clips define on this track, or none when they no longer
   // meet or exist.
   std::optional<std::int64_t> TransitionCutPoint(const Transition& transition) const;
-  bool AddTransition(std::int64_t cut, std::int32_t type, std::int64_t duration,
-                     TransitionAlignment alignment, std::uint64_t transitionId);
-  bool AddPackageTransition(std::int64_t cut, std::string_view packageId, std::int64_t duration,
-                            TransitionAlignment alignment, std::uint64_t transitionId);
+  // Places a transition the caller made (type, id, parameters, package) at its cutPoint with its
+  // duration and alignment, linked to the clip that ends and the clip that starts at the cut.
+  // Refuses, changing nothing, a duration below 1, an unknown alignment, a transcript track, a
+  // crossfade off an audio track or a picture transition on one, a cut where no clip starts or
+  // ends, a cut that already has a transition, and a side too short for its part of the
+  // duration (centred: half on each side, rounded down).
+  bool PlaceTransition(Transition transition);
   bool RemoveTransition(std::uint64_t transitionId);
   // Shortens the transition to what its clips on this track can hold.
   void ClampTransitionDuration(Transition& transition) const;

@@ -16,7 +16,7 @@ namespace {
 // A clip whose end would pass the last tick cannot be ordered against the others.
 bool HasPlaceableLength(const Clip& clip) {
   return clip.timelineDuration >= 1 &&
-         Int128{clip.timelineStart} + clip.timelineDuration <= clip_detail::kTickMax;
+         Int128{clip.timelineStart} + clip.timelineDuration <= crl::ticks::kTickMax;
 }
 
 bool StartsEarlier(const ClipHandle& a, const ClipHandle& b) {

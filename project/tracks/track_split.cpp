@@ -11,8 +11,8 @@ using track_detail::IsAcceptedRate;
 
 namespace {
 
-constexpr std::int64_t kTickMax = clip_detail::kTickMax;
-constexpr std::int64_t kTickMin = clip_detail::kTickMin;
+constexpr std::int64_t kTickMax = crl::ticks::kTickMax;
+constexpr std::int64_t kTickMin = crl::ticks::kTickMin;
 
 bool FitsTicks(Int128 value) {
   return value >= kTickMin && value <= kTickMax;

@@ -5,14 +5,14 @@
 #include "platform/time/rational.h"
 #include "platform/time/tick_math.h"
 #include "project/clips/clip.h"
-#include "project/clips/saturating.h"
+#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project::track_detail {
 
-using clip_detail::Int128;
-using clip_detail::Saturate;
-using clip_detail::SaturatingAdd;
-using clip_detail::SaturatingSub;
+using crl::ticks::Int128;
+using crl::ticks::Saturate;
+using crl::ticks::SaturatingAdd;
+using crl::ticks::SaturatingSub;
 
 // A clip from a file may sit so late that start + duration passes the tick range; its end is
 // pinned to the last tick so that ordering and overlap tests stay sound.

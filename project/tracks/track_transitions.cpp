@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalog/transitions/mixed_string_hash.h"
-#include "catalog/transitions/transition_catalog.h"
+#include "project/records/transition_timing.h"
 #include "project/tracks/track.h"
 #include "project/tracks/track_ticks.h"
 
@@ -13,14 +12,10 @@ using track_detail::SaturatingAdd;
 
 namespace {
 
-constexpr std::int64_t kTickMax = clip_detail::kTickMax;
+constexpr std::int64_t kTickMax = crl::ticks::kTickMax;
 
 std::int64_t TransitionEnd(const Transition& transition) {
   return SaturatingAdd(TransitionStart(transition), transition.duration);
-}
-
-bool IsAudioCrossfade(std::int32_t type) {
-  return type == kConstantPowerTransition || type == kConstantGainTransition;
 }
 
 bool IsKnownAlignment(TransitionAlignment alignment) {
@@ -105,15 +100,16 @@ std::optional<std::int64_t> Track::TransitionCutPoint(const Transition& transiti
   return std::nullopt;
 }
 
-bool Track::AddTransition(std::int64_t cut, std::int32_t type, std::int64_t duration,
-                          TransitionAlignment alignment, std::uint64_t transitionId) {
-  if (duration <= 0 || !IsKnownAlignment(alignment)) return false;
+bool Track::PlaceTransition(Transition transition) {
+  const std::int64_t cut = transition.cutPoint;
+  const std::int64_t duration = transition.duration;
+  if (duration <= 0 || !IsKnownAlignment(transition.alignment)) return false;
   switch (data_->kind) {
     case TrackKind::Audio:
-      if (!IsAudioCrossfade(type)) return false;
+      if (!IsAudioCrossfadeTransition(transition.type)) return false;
       break;
     case TrackKind::Video:
-      if (IsAudioCrossfade(type)) return false;
+      if (IsAudioCrossfadeTransition(transition.type)) return false;
       break;
     default:
       return false;
@@ -130,10 +126,10 @@ bool Track::AddTransition(std::int64_t cut, std::int32_t type, std::int64_t dura
 
   std::int64_t before = duration / 2;
   std::int64_t after = duration / 2;
-  if (alignment == TransitionAlignment::StartAtCut) {
+  if (transition.alignment == TransitionAlignment::StartAtCut) {
     before = 0;
     after = duration;
-  } else if (alignment == TransitionAlignment::EndAtCut) {
+  } else if (transition.alignment == TransitionAlignment::EndAtCut) {
     before = duration;
     after = 0;
   }
@@ -143,33 +139,11 @@ bool Track::AddTransition(std::int64_t cut, std::int32_t type, std::int64_t dura
     if (t.cutPoint == cut) return false;
   }
 
-  Transition transition = MakeTransition(type, transitionId);
-  transition.cutPoint = cut;
-  transition.duration = duration;
-  transition.alignment = alignment;
   transition.outgoingClipId = outgoing != nullptr ? outgoing->id : 0;
   transition.incomingClipId = incoming != nullptr ? incoming->id : 0;
   TransitionList& list = DetachTransitions();
   list.push_back(std::move(transition));
   SortByStart(list);
-  return true;
-}
-
-bool Track::AddPackageTransition(std::int64_t cut, std::string_view packageId,
-                                 std::int64_t duration, TransitionAlignment alignment,
-                                 std::uint64_t transitionId) {
-  const BuiltinTransitionPackage* package = FindBuiltinTransition(packageId);
-  if (package == nullptr) return false;
-  if (!AddTransition(cut, kSmartTransition, duration, alignment, transitionId)) return false;
-  // The cut is unique on the track, so it names the transition just added.
-  for (Transition& t : DetachTransitions()) {
-    if (t.cutPoint != cut) continue;
-    t.package = package->id;
-    t.packageVersion = package->version;
-    t.packageSeed = MixedStringHash(package->id, transitionId, static_cast<std::uint64_t>(cut));
-    t.params = package->params;
-    break;
-  }
   return true;
 }
 

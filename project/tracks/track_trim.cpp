@@ -52,7 +52,7 @@ bool Track::TrimClipEnd(std::uint64_t clipId, std::int64_t newEnd, crl::Rational
   if (Int128{newEnd} < Int128{clip.timelineStart} + smallest) return false;
   if (at + 1 < clips.size() && clips[at + 1]->timelineStart < newEnd) return false;
   const Int128 wanted = Int128{newEnd} - clip.timelineStart;
-  if (wanted > clip_detail::kTickMax) return false;
+  if (wanted > crl::ticks::kTickMax) return false;
 
   // Moves the tail, not the head: the clip keeps its first frame and its start.
   Clip trimmed = clip;

@@ -6,7 +6,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
-#include "project/undo/edits.h"
+#include "project/commands/edits.h"
 
 namespace rhv::app {
 namespace {

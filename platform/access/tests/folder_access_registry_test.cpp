@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/access/grants_file.h"
-#include "platform/codecs/base64.h"
+#include "platform/encoding/base64.h"
 #include "platform/files/file_identity.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"

@@ -18,21 +18,6 @@ std::u16string Text(const fs::path& path) {
   return WidenText(path.native());
 }
 
-TEST(PathMatchingTest, LexicallyNormalForm) {
-  struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-  };
-  for (const Case& c : {
-           Case{u"", u""}, Case{u"/", u"/"}, Case{u"//", u"/"}, Case{u"/a//b/./c/", u"/a/b/c"},
-           Case{u"/a/b/..", u"/a"}, Case{u"/a/b/../../..", u"/"}, Case{u"/../a", u"/a"},
-           Case{u"a/..", u"."}, Case{u"a/../..", u".."}, Case{u"../../a/./b", u"../../a/b"},
-           Case{u"a\\b/.\\c", u"a\\b/.\\c"},  // '\' is part of a name
-       }) {
-    EXPECT_EQ(LexicallyNormalForm(c.in), c.out) << NarrowText(c.in);
-  }
-}
-
 class PathMatchingFolders : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialogs/scripted_message_box.h"
+
 namespace crl::platform {
 namespace {
 
@@ -161,6 +163,27 @@ TEST(ShowMessageBoxTest, InstalledBackendAnswersAndNullRestoresUnavailable) {
   EXPECT_EQ(SetMessageBoxBackend(nullptr), backend);
   EXPECT_EQ(ShowMessageBox(kNoOwnerWindow, request), R::None);
   SetMessageBoxBackend(previous);
+}
+
+TEST(ShowAlertTest, ShowsAnOkBoxWithTheFirstButtonAsDefaultAndNoLabels) {
+  auto script = std::make_shared<ScriptedMessageBoxBackend>();
+  script->QueueAnswer(MessageBoxResult::Ok);
+  const auto previous = SetMessageBoxBackend(script);
+  ShowAlert(kNoOwnerWindow, u"Not enough memory", u"Close other programs.", MessageBoxIcon::Error);
+  ShowAlert(5, u"T", u"", MessageBoxIcon::Question);
+  SetMessageBoxBackend(previous);
+
+  MessageBoxRequest expected;
+  expected.title = u"Not enough memory";
+  expected.text = u"Close other programs.";
+  expected.icon = MessageBoxIcon::Error;
+  const auto calls = script->Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].owner, kNoOwnerWindow);
+  EXPECT_EQ(calls[0].request, expected);
+  EXPECT_EQ(calls[1].owner, 5u);
+  EXPECT_EQ(calls[1].request.icon, MessageBoxIcon::Question);
+  EXPECT_EQ(calls[1].request.buttons, MessageBoxButtons::Ok);
 }
 
 }  // namespace

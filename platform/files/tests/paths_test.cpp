@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/text_conversion.h"
+
 namespace crl::platform {
 namespace {
 
@@ -73,6 +75,21 @@ TEST(PathsTest, SuffixesGoAfterTheNameOrBeforeTheExtension) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(InsertBeforeExtension(c.input, u".tmp-0a1b2c3d"), c.expected) << c.input;
+  }
+}
+
+TEST(PathsTest, LexicallyNormalForm) {
+  struct Case {
+    std::u16string_view in;
+    std::u16string_view out;
+  };
+  for (const Case& c : {
+           Case{u"", u""}, Case{u"/", u"/"}, Case{u"//", u"/"}, Case{u"/a//b/./c/", u"/a/b/c"},
+           Case{u"/a/b/..", u"/a"}, Case{u"/a/b/../../..", u"/"}, Case{u"/../a", u"/a"},
+           Case{u"a/..", u"."}, Case{u"a/../..", u".."}, Case{u"../../a/./b", u"../../a/b"},
+           Case{u"a\\b/.\\c", u"a\\b/.\\c"},  // '\' is part of a name
+       }) {
+    EXPECT_EQ(LexicallyNormalForm(c.in), c.out) << NarrowText(c.in);
   }
 }
 

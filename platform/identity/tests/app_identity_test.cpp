@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dialogs/scripted_message_box.h"
 
 namespace crl::ui {
 namespace {
@@ -54,36 +53,3 @@ TEST_F(AppIdentityTest, InstallingReplacesEveryField) {
 
 }  // namespace
 }  // namespace crl::ui
-
-namespace crl::platform {
-namespace {
-
-TEST(ShowAlertTest, ShowsAnOkBoxWithTheFirstButtonAsDefaultAndNoLabels) {
-  auto script = std::make_shared<ScriptedMessageBoxBackend>();
-  script->QueueAnswer(MessageBoxResult::Ok);
-  const auto previous = SetMessageBoxBackend(script);
-  ShowAlert(kNoOwnerWindow, u"Not enough memory", u"Close other programs.", MessageBoxIcon::Error);
-  ShowAlert(5, u"T", u"", MessageBoxIcon::Question);
-  SetMessageBoxBackend(previous);
-
-  MessageBoxRequest expected;
-  expected.title = u"Not enough memory";
-  expected.text = u"Close other programs.";
-  expected.icon = MessageBoxIcon::Error;
-  const auto calls = script->Calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].owner, kNoOwnerWindow);
-  EXPECT_EQ(calls[0].request, expected);
-  EXPECT_EQ(calls[1].owner, 5u);
-  EXPECT_EQ(calls[1].request.icon, MessageBoxIcon::Question);
-  EXPECT_EQ(calls[1].request.buttons, MessageBoxButtons::Ok);
-}
-
-TEST(ShowAlertTest, ReturnsAtOnceWithoutADisplay) {
-  const auto previous = SetMessageBoxBackend(nullptr);
-  ShowAlert(kNoOwnerWindow, u"Start-up failed", u"text", MessageBoxIcon::Error);
-  SetMessageBoxBackend(previous);
-}
-
-}  // namespace
-}  // namespace crl::platform

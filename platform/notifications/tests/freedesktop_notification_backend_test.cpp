@@ -17,7 +17,7 @@
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/notifications/notification_backend.h"
 #include "platform/notifications/tests/scripted_windows.h"
-#include "platform/system/tests/private_bus.h"
+#include "platform/system/testing/private_bus.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 

@@ -20,7 +20,7 @@
 #include "platform/system/process_spawn.h"
 #include "platform/system/shell.h"
 #include "platform/system/shell_backend.h"
-#include "platform/system/tests/private_bus.h"
+#include "platform/system/testing/private_bus.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/threads/tests/test_sync.h"
+#include "platform/testing/test_sync.h"
 
 namespace crl::platform {
 namespace {

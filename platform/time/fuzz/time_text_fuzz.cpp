@@ -1,4 +1,4 @@
-// Feeds arbitrary text and numbers to the timecode and colour readers and the tick helpers:
+// Feeds arbitrary text and numbers to the timecode readers and the tick helpers:
 // none may crash, overflow or accept text that does not read back.
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/text/text_conversion.h"
-#include "platform/time/color.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 #include "platform/time/timecode_parser.h"
@@ -44,12 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   crl::TimestampFromTicks(current, rate);
   crl::UnitsFromTicks(current, static_cast<int32_t>(rate.num));
 
-  crl::Color color;
-  if (crl::ParseHexColor(text, color)) {
-    crl::Color again;
-    if (!crl::ParseHexColor(crl::FormatHexColor(color), again) || !(again == color)) {
-      __builtin_trap();
-    }
-  }
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "platform/json/json_file.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/threads/tests/test_sync.h"
+#include "platform/testing/test_sync.h"
 
 namespace crl::platform {
 namespace {

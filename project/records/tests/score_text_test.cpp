@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecs/base64.h"
+#include "platform/encoding/base64.h"
 
 namespace rhv::project {
 namespace {

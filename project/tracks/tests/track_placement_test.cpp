@@ -8,6 +8,7 @@
 namespace rhv::project {
 namespace {
 
+using testing::AtCut;
 using testing::AudioClip;
 using testing::F;
 using testing::Ids;
@@ -114,7 +115,7 @@ TEST(TrackPlacementTest, SplitClipAt) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
-  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
   const testing::TrackState before = testing::Capture(track);
   EXPECT_EQ(track.SplitClipAt(0, 7, kRate), 0u);  // at the clip's own start
   EXPECT_EQ(track.SplitClipAt(F(20), 7, kRate), 0u);
@@ -146,7 +147,7 @@ TEST(TrackPlacementTest, InsertTimeSplitsAndMovesLaterClipsAndCuts) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
-  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
   track.InsertTime(F(5), F(3), 8, kRate);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 8, 2}));
   EXPECT_EQ(Spans(track), (Spans_t{{0, F(5)}, {F(8), F(13)}, {F(13), F(23)}}));
@@ -210,7 +211,7 @@ TEST(TrackPlacementTest, RemoveClipsOfSourceLeavesOtherKindsAndRepairs) {
   Clip nested = VideoClip(3, 20, 10);
   nested.kind = ClipKind::Nested;
   ASSERT_TRUE(track.InsertClip(nested));
-  ASSERT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
   EXPECT_EQ(track.RemoveClipsOfSource(5), 0u);
   EXPECT_EQ(track.RemoveClipsOfSource(100), 2u);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2}));

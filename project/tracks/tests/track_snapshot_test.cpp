@@ -12,6 +12,7 @@
 namespace rhv::project {
 namespace {
 
+using testing::AtCut;
 using testing::Capture;
 using testing::F;
 using testing::kRate;
@@ -24,7 +25,7 @@ Track Document() {
   EXPECT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   EXPECT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
   EXPECT_TRUE(track.InsertClip(VideoClip(3, 30, 10)));
-  EXPECT_TRUE(track.AddTransition(F(10), 1, F(2), TransitionAlignment::Centered, 50));
+  EXPECT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
   return track;
 }
 
@@ -64,7 +65,7 @@ std::vector<Mutator> Mutators() {
       {"RebuildClipIndex", [](Track& t) { t.RebuildClipIndex(); }},
       {"MutableTransition", [](Track& t) { t.MutableTransition(50)->duration = F(4); }},
       {"AddTransition",
-       [](Track& t) { t.AddTransition(F(20), 1, F(2), TransitionAlignment::EndAtCut, 51); }},
+       [](Track& t) { t.PlaceTransition(AtCut(F(20), 1, F(2), TransitionAlignment::EndAtCut, 51)); }},
       {"RemoveTransition", [](Track& t) { t.RemoveTransition(50); }},
       {"RepairTransitions",
        [](Track& t) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/time/rational.h"
+#include "project/testing/transition_builders.h"
 #include "project/tracks/track.h"
 
 namespace rhv::project::testing {

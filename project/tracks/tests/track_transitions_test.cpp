@@ -2,13 +2,13 @@
 
 #include <limits>
 
-#include "catalog/transitions/mixed_string_hash.h"
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
 
 namespace rhv::project {
 namespace {
 
+using testing::AtCut;
 using testing::AudioClip;
 using testing::F;
 using testing::kRate;
@@ -36,40 +36,39 @@ TEST(TrackTransitionsTest, CenteredTransitionNeedsHalfOnEachSide) {
   } cases[] = {{5, 5, true}, {4, 20, false}, {20, 4, false}};
   for (const auto& c : cases) {
     Track track = AudioPair(c.out, c.in);
-    EXPECT_EQ(track.AddTransition(c.out, kConstantPowerTransition, 11, kCentered, 9), c.accepted);
+    EXPECT_EQ(track.PlaceTransition(AtCut(c.out, kConstantPowerTransition, 11, kCentered, 9)), c.accepted);
     EXPECT_EQ(track->transitions->size(), c.accepted ? 1u : 0u);
   }
 }
 
-TEST(TrackTransitionsTest, AddTransitionRefusals) {
+TEST(TrackTransitionsTest, PlaceTransitionRefusals) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(10, kConstantGainTransition, 4, kCentered, 9));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(10, kConstantGainTransition, 4, kCentered, 9)));
   const testing::TrackState before = testing::Capture(track);
-  EXPECT_FALSE(track.AddTransition(10, kConstantPowerTransition, 2, kCentered, 10));  // same cut
-  EXPECT_FALSE(track.AddTransition(20, kCrossDissolve, 2, kEndAtCut, 10));  // not an audio type
-  EXPECT_FALSE(track.AddTransition(20, kConstantPowerTransition, 0, kEndAtCut, 10));
-  EXPECT_FALSE(track.AddTransition(15, kConstantPowerTransition, 2, kEndAtCut, 10));  // no cut
-  EXPECT_FALSE(track.AddTransition(20, kConstantPowerTransition, 11, kEndAtCut, 10));
-  EXPECT_FALSE(track.AddTransition(20, kConstantPowerTransition, 2,
-                                   static_cast<TransitionAlignment>(7), 10));
-  EXPECT_FALSE(track.AddPackageTransition(20, "no.such.package", 2, kEndAtCut, 10));
+  EXPECT_FALSE(track.PlaceTransition(AtCut(10, kConstantPowerTransition, 2, kCentered, 10)));  // same cut
+  EXPECT_FALSE(track.PlaceTransition(AtCut(20, kCrossDissolve, 2, kEndAtCut, 10)));  // not an audio type
+  EXPECT_FALSE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 0, kEndAtCut, 10)));
+  EXPECT_FALSE(track.PlaceTransition(AtCut(15, kConstantPowerTransition, 2, kEndAtCut, 10)));  // no cut
+  EXPECT_FALSE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 11, kEndAtCut, 10)));
+  EXPECT_FALSE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 2,
+                                   static_cast<TransitionAlignment>(7), 10)));
   EXPECT_EQ(testing::Capture(track), before);
 
   Track video(2, TrackKind::Video, u"V1");
   ASSERT_TRUE(video.InsertClip(VideoClip(1, 0, 10)));
-  EXPECT_FALSE(video.AddTransition(F(10), kConstantPowerTransition, F(2), kEndAtCut, 10));
-  EXPECT_TRUE(video.AddTransition(F(10), kCrossDissolve, F(2), kEndAtCut, 10));
+  EXPECT_FALSE(video.PlaceTransition(AtCut(F(10), kConstantPowerTransition, F(2), kEndAtCut, 10)));
+  EXPECT_TRUE(video.PlaceTransition(AtCut(F(10), kCrossDissolve, F(2), kEndAtCut, 10)));
 
   Track transcript(3, TrackKind::Transcript, u"T1");
   ASSERT_TRUE(transcript.InsertClip(testing::MakeClip(1, 0, 10, ClipKind::Transcript)));
-  EXPECT_FALSE(transcript.AddTransition(10, kCrossDissolve, 2, kEndAtCut, 10));
-  EXPECT_FALSE(Track(4, TrackKind::Video, u"V2").AddTransition(0, kCrossDissolve, 2, kCentered, 1));
+  EXPECT_FALSE(transcript.PlaceTransition(AtCut(10, kCrossDissolve, 2, kEndAtCut, 10)));
+  EXPECT_FALSE(Track(4, TrackKind::Video, u"V2").PlaceTransition(AtCut(0, kCrossDissolve, 2, kCentered, 1)));
 }
 
-TEST(TrackTransitionsTest, AddedTransitionRecord) {
+TEST(TrackTransitionsTest, PlacedTransitionRecord) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(20, kConstantPowerTransition, 6, kEndAtCut, 9));
-  ASSERT_TRUE(track.AddTransition(10, kConstantPowerTransition, 4, kStartAtCut, 8));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 6, kEndAtCut, 9)));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kStartAtCut, 8)));
   ASSERT_EQ(track->transitions->size(), 2u);
   // Kept in start order: 10 before 14.
   EXPECT_EQ((*track->transitions)[0].id, 8u);
@@ -80,37 +79,14 @@ TEST(TrackTransitionsTest, AddedTransitionRecord) {
   EXPECT_EQ(end.alignment, kEndAtCut);
   EXPECT_EQ(end.outgoingClipId, 2u);
   EXPECT_EQ(end.incomingClipId, 0u);
-  EXPECT_EQ(end.freezePhase, 0.5);
   EXPECT_EQ(track.FindTransition(8)->outgoingClipId, 1u);
   EXPECT_EQ(track.FindTransition(8)->incomingClipId, 2u);
 }
 
-TEST(TrackTransitionsTest, AddedPackageTransitionRecord) {
-  Track video(2, TrackKind::Video, u"V1");
-  ASSERT_TRUE(video.InsertClip(VideoClip(1, 0, 10)));
-  ASSERT_TRUE(video.InsertClip(VideoClip(2, 10, 10)));
-  ASSERT_TRUE(video.AddPackageTransition(F(10), "wipe", F(4), kCentered, 12));
-  const Transition& t = *video.FindTransition(12);
-  EXPECT_EQ(t.type, kSmartTransition);
-  EXPECT_EQ(t.package, "wipe");
-  EXPECT_EQ(t.packageVersion, 1);
-  EXPECT_EQ(t.packageSeed, MixedStringHash("wipe", 12, static_cast<std::uint64_t>(F(10))));
-  EXPECT_EQ(t.cutPoint, F(10));
-  EXPECT_EQ(t.outgoingClipId, 1u);
-  EXPECT_EQ(t.incomingClipId, 2u);
-  // A copy of the package's definitions, every value at its default.
-  ASSERT_EQ(t.params.size(), 6u);
-  EXPECT_EQ(t.params.front().name, u"Intensity");
-  for (const EffectParam& param : t.params) {
-    EXPECT_TRUE(param.value.keys.empty());
-    EXPECT_EQ(param.value.constant, param.defaultValue);
-  }
-}
-
 TEST(TrackTransitionsTest, LookupsByTime) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(10, kConstantPowerTransition, 4, kCentered, 8));  // [8, 12)
-  ASSERT_TRUE(track.AddTransition(20, kConstantPowerTransition, 2, kEndAtCut, 9));  // [18, 20)
+  ASSERT_TRUE(track.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kCentered, 8)));  // [8, 12)
+  ASSERT_TRUE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 2, kEndAtCut, 9)));  // [18, 20)
   const struct {
     std::int64_t tick;
     std::uint64_t id;  // 0 = none
@@ -177,7 +153,7 @@ TEST(TrackTransitionsTest, ClampDuration) {
 
 TEST(TrackTransitionsTest, RepairFollowsTheOutgoingClip) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(20, kConstantPowerTransition, 4, kEndAtCut, 9));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 4, kEndAtCut, 9)));
   ASSERT_TRUE(track.TrimClipEnd(2, 25, kRate));
   track.RepairTransitions();
   ASSERT_NE(track.FindTransition(9), nullptr);
@@ -186,13 +162,13 @@ TEST(TrackTransitionsTest, RepairFollowsTheOutgoingClip) {
 
 TEST(TrackTransitionsTest, RepairDropsTransitionsWhoseClipsPartedOrVanished) {
   Track parted = AudioPair(10, 10);
-  ASSERT_TRUE(parted.AddTransition(10, kConstantPowerTransition, 4, kCentered, 9));
+  ASSERT_TRUE(parted.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kCentered, 9)));
   parted.ShiftClipsFrom(10, 5, 0, true);
   parted.RepairTransitions();
   EXPECT_TRUE(parted->transitions->empty());
 
   Track vanished = AudioPair(10, 10);
-  ASSERT_TRUE(vanished.AddTransition(10, kConstantPowerTransition, 4, kCentered, 9));
+  ASSERT_TRUE(vanished.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kCentered, 9)));
   ASSERT_TRUE(vanished.RemoveClip(2));
   vanished.RepairTransitions();
   EXPECT_TRUE(vanished->transitions->empty());
@@ -200,7 +176,7 @@ TEST(TrackTransitionsTest, RepairDropsTransitionsWhoseClipsPartedOrVanished) {
 
 TEST(TrackTransitionsTest, RepairClampsAndReorders) {
   Track track = AudioPair(30, 20);
-  ASSERT_TRUE(track.AddTransition(30, kConstantPowerTransition, 20, kStartAtCut, 9));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(30, kConstantPowerTransition, 20, kStartAtCut, 9)));
   ASSERT_TRUE(track.TrimClipEnd(2, 42, kRate));
   track.RepairTransitions();
   EXPECT_EQ(track.FindTransition(9)->duration, 12);
@@ -209,7 +185,7 @@ TEST(TrackTransitionsTest, RepairClampsAndReorders) {
 
 TEST(TrackTransitionsTest, RepairWithNothingToMendCopiesNothing) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(10, kConstantPowerTransition, 4, kCentered, 9));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kCentered, 9)));
   const Track snapshot = track;
   track.RepairTransitions();
   EXPECT_TRUE(track.SharesDataWith(snapshot));
@@ -217,8 +193,8 @@ TEST(TrackTransitionsTest, RepairWithNothingToMendCopiesNothing) {
 
 TEST(TrackTransitionsTest, RemoveAndMutate) {
   Track track = AudioPair(10, 10);
-  ASSERT_TRUE(track.AddTransition(10, kConstantPowerTransition, 4, kCentered, 9));
-  ASSERT_TRUE(track.AddTransition(20, kConstantPowerTransition, 4, kEndAtCut, 8));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(10, kConstantPowerTransition, 4, kCentered, 9)));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 4, kEndAtCut, 8)));
   const Track snapshot = track;
   Transition* t = track.MutableTransition(9);
   ASSERT_NE(t, nullptr);
@@ -235,7 +211,7 @@ TEST(TrackTransitionsTest, RemoveAndMutate) {
 TEST(TrackTransitionsTest, TransitionsAtTheEndOfTheTickRange) {
   Track track(1, TrackKind::Audio, u"A1");
   ASSERT_TRUE(track.InsertClip(AudioClip(1, kMax - 10, 10)));
-  ASSERT_TRUE(track.AddTransition(kMax, kConstantPowerTransition, 6, kCentered, 9));
+  ASSERT_TRUE(track.PlaceTransition(AtCut(kMax, kConstantPowerTransition, 6, kCentered, 9)));
   EXPECT_EQ(track.TransitionAt(kMax - 3)->id, 9u);
   EXPECT_EQ(track.TransitionAt(kMax), nullptr);
   track.RepairTransitions();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "project/model/project.h"
+#include "project/commands/edits.h"
+
+// Helpers shared by the edit commands of this folder; not part of the public interface.
+namespace rhv::project::command_detail {
+
+// Installs a snapshot as the live project. The id counter keeps the larger of the two values,
+// so ids handed out by an undone edit are never issued again; the file bookkeeping (path, disk
+// fingerprint, and the name unless the edit itself renamed the project) stays that of the live
+// project, since it describes the file on disk rather than the document's history.
+void InstallSnapshot(Project& live, const Project& target, const Project& other);
+
+// Undo and redo of a whole-project edit: InstallSnapshot plus the carried view and media state.
+void SwapProject(Project& live, const Project& target, const Project& other);
+
+// Puts back the project as it was before a failed first run, keeping the larger id counter.
+void RestoreProject(Project& live, const Project& before);
+
+// Whether every clip with a source names one that exists and no sequence contains itself,
+// misses a nested sequence or nests deeper than allowed, as far as a sequence edit from
+// `before` to `after` of sequence `sequenceId` can have changed it.
+bool SequenceEditKeepsProjectSound(const Project& before, const Project& after,
+                                   std::uint64_t sequenceId, const SequenceSnapshot& snapshot);
+
+// The project-level source and nesting checks over the whole project.
+bool ProjectSourcesAndNestingSound(const Project& project);
+
+}  // namespace rhv::project::command_detail
