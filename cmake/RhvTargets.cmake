@@ -5,27 +5,39 @@ add_library(rhv_build_options INTERFACE)
 target_include_directories(rhv_build_options INTERFACE ${PROJECT_SOURCE_DIR})
 # Contracted multiply-adds change results that callers compare exactly.
 target_compile_options(rhv_build_options INTERFACE -Wall -Wextra -ffp-contract=off)
+target_compile_options(rhv_build_options INTERFACE -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 at -O3 reports impossible overlaps inside libstdc++'s string concatenation
   # (-Wrestrict); the warning says nothing about our code, so it is off.
-  target_compile_options(rhv_build_options INTERFACE -Werror -Wno-restrict)
+  target_compile_options(rhv_build_options INTERFACE -Wno-restrict)
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(rhv_build_options INTERFACE Threads::Threads)
+
+# Sanitizer builds keep line tables only: enough for every report's file and line, at a fraction
+# of the compile and link time of full debug information.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_rhv_line_tables -gline-tables-only)
+else()
+  set(_rhv_line_tables -g1)
+endif()
 
 if(RHV_SANITIZE)
   set(_rhv_san_flags -fsanitize=${RHV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   if(RHV_SANITIZE MATCHES "undefined")
     list(APPEND _rhv_san_flags -fsanitize=float-cast-overflow)
   endif()
-  target_compile_options(rhv_build_options INTERFACE ${_rhv_san_flags} -O1 -g)
+  target_compile_options(rhv_build_options INTERFACE ${_rhv_san_flags} -O1 ${_rhv_line_tables})
   target_link_options(rhv_build_options INTERFACE ${_rhv_san_flags})
 endif()
 
 if(RHV_FUZZ)
-  set(_rhv_fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_compile_options(rhv_build_options INTERFACE ${_rhv_fuzz_flags} -fsanitize=fuzzer-no-link -O1 -g)
-  target_link_options(rhv_build_options INTERFACE ${_rhv_fuzz_flags})
+  # One build serves the tests and the fuzz targets: every object carries the fuzzer's coverage
+  # instrumentation, which the sanitizer runtime answers in the test binaries.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT RHV_SANITIZE MATCHES "address")
+    message(FATAL_ERROR "RHV_FUZZ needs clang and RHV_SANITIZE with address")
+  endif()
+  target_compile_options(rhv_build_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # --- The layer table -------------------------------------------------------------------------
@@ -246,8 +258,8 @@ function(rhv_bench name)
 endfunction()
 
 # rhv_fuzz(<name> SOURCES <files...> DEPS <targets...> [SECONDS <n>] [CORPUS <seed folder>]):
-# built by the clang fuzz build; the test build runs it briefly when RHV_FUZZ_BINARY_DIR names
-# that build's binaries.
+# built by a clang build with RHV_FUZZ, which also runs it briefly as a test. Each run starts from
+# the committed seeds and keeps what it finds in the build folder.
 function(rhv_fuzz name)
   cmake_parse_arguments(ARG "" "SECONDS;CORPUS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SECONDS)
@@ -255,17 +267,19 @@ function(rhv_fuzz name)
   endif()
   _rhv_check_later(${name} ${ARG_DEPS})
   _rhv_record(fuzz ${name} ${ARG_DEPS})
-  if(RHV_FUZZ)
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
-  elseif(RHV_BUILD_TESTS AND RHV_FUZZ_BINARY_DIR)
+  if(NOT RHV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+  if(RHV_BUILD_TESTS)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
     file(MAKE_DIRECTORY ${corpus})
     add_test(NAME fuzz.${name}
-             COMMAND ${RHV_FUZZ_BINARY_DIR}/${name} -max_total_time=${ARG_SECONDS}
-                     -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${corpus} ${ARG_CORPUS})
+             COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10
+                     -print_final_stats=0 ${corpus} ${ARG_CORPUS})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
   endif()
 endfunction()

@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer, the tests of threaded
-# code also with ThreadSanitizer, and the fuzz targets with clang, then runs all of them through
-# one CTest run.
+# Builds and runs every test, then the layer check, all through one CTest run:
+# - one clang build with AddressSanitizer and UndefinedBehaviorSanitizer serves the tests, the
+#   benchmarks (built, not run) and the fuzz targets, which run briefly as tests;
+# - one GCC build with ThreadSanitizer of the test binaries marked THREADS (the code that shares
+#   data between threads), which also keeps the code free of GCC's warnings.
+# The build folders' names are fixed, so the compiler cache hits across checkouts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${RHV_JOBS:-$(nproc)}
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRHV_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$jobs"
-
-# Code that shares data between threads is also tested under ThreadSanitizer.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRHV_SANITIZE=thread \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE= -DRHV_SANITIZE=thread \
   -DRHV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target rhv_tsan_tests
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DRHV_SANITIZE=address,undefined -DRHV_FUZZ_BINARY_DIR="$PWD/build/fuzz/fuzz-bin" \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRHV_SANITIZE=address,undefined -DRHV_FUZZ=ON \
   -DRHV_TSAN_BINARY_DIR="$PWD/build/tsan/tsan-bin" >/dev/null
 cmake --build build/test -j "$jobs"
 
