@@ -35,7 +35,7 @@ void AppendHexByte(std::u16string& text, int byte) {
 }  // namespace
 
 bool ParseHexColor(std::u16string_view text, Color& out) {
-  text = text_scan::TrimWhiteSpace(text);
+  text = platform::text_scan::TrimWhiteSpace(text);
   if (text.empty()) return false;
   if (text.front() == u'#') text.remove_prefix(1);
   const size_t length = text.size();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+// The identity keeps the interface toolkit's namespace, by which windows and automation name
+// it; it lives down here because data folders, dialogs and crash reports need it too.
 namespace crl::ui {
 
 // The names a program registers its windows under, names its data folder and environment

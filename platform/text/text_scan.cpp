@@ -2,7 +2,7 @@
 
 #include "platform/text/char_class.h"
 
-namespace crl::text_scan {
+namespace crl::platform::text_scan {
 
 std::u16string_view TrimWhiteSpace(std::u16string_view text) {
   while (!text.empty() && platform::IsWhiteSpaceUnit(text.front()))
@@ -28,4 +28,4 @@ std::optional<int64_t> ParseDigits(std::u16string_view text, int64_t limit) {
   return value;
 }
 
-}  // namespace crl::text_scan
+}  // namespace crl::platform::text_scan

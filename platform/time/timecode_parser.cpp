@@ -44,7 +44,7 @@ Int128 DroppedLabels(Int128 totalMinutes, int64_t fps) {
 
 bool ParseTimecode(std::u16string_view text, Rational rate, int64_t* out) {
   if (out == nullptr || !IsUsableRate(rate)) return false;
-  text = text_scan::TrimWhiteSpace(text);
+  text = platform::text_scan::TrimWhiteSpace(text);
   if (text.empty()) return false;
   const bool negative = text.front() == u'-';
   if (negative) {
@@ -60,7 +60,7 @@ bool ParseTimecode(std::u16string_view text, Rational rate, int64_t* out) {
     while (end < text.size() && !IsFieldSeparator(text[end]))
       ++end;
     if (fieldCount == fields.size()) return false;
-    const auto value = text_scan::ParseDigits(text.substr(start, end - start), kLargestField);
+    const auto value = platform::text_scan::ParseDigits(text.substr(start, end - start), kLargestField);
     if (!value) return false;
     fields[fieldCount++] = *value;
     if (end == text.size()) break;
@@ -94,13 +94,13 @@ bool ParseTimecode(std::u16string_view text, Rational rate, int64_t* out) {
 
 bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, int64_t* out) {
   if (out == nullptr || !IsUsableRate(rate)) return false;
-  text = text_scan::TrimWhiteSpace(text);
+  text = platform::text_scan::TrimWhiteSpace(text);
   if (text.empty()) return false;
 
   // Relative frames: "+10", "-10".
   if (text.size() > 1 && (text.front() == u'+' || text.front() == u'-') &&
       !HasFieldSeparator(text)) {
-    const auto count = text_scan::ParseDigits(text.substr(1), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(1), kInt64Max);
     if (!count) return false;
     const auto ticks = UnsaturatedTicks(*count, rate);
     if (!ticks) return false;
@@ -114,7 +114,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
 
   // Absolute frames: ".10".
   if (text.front() == u'.') {
-    const auto count = text_scan::ParseDigits(text.substr(1), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(1), kInt64Max);
     if (!count) return false;
     const auto ticks = UnsaturatedTicks(*count, rate);
     if (!ticks) return false;
@@ -128,7 +128,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
     while (dots < text.size() && text[text.size() - 1 - dots] == u'.')
       ++dots;
     if (dots > 3) return false;
-    const auto count = text_scan::ParseDigits(text.substr(0, text.size() - dots), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(0, text.size() - dots), kInt64Max);
     if (!count) return false;
     constexpr std::array<int64_t, 3> kUnitSeconds = {1, 60, 3600};
     const int64_t fps = TimecodeFramesPerSecond(rate);
@@ -146,7 +146,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
   if (HasFieldSeparator(text)) return ParseTimecode(text, rate, out);
 
   // Packed digits HHMMSSFF, read from the right; fields are not limited ("99" seconds).
-  const auto value = text_scan::ParseDigits(text, kInt64Max);
+  const auto value = platform::text_scan::ParseDigits(text, kInt64Max);
   if (!value) return false;
   const int64_t frames = *value % 100;
   const int64_t seconds = (*value / 100) % 100;
