@@ -71,6 +71,7 @@ rhv_layer(catalog
   rhv_catalog_caption_styles
   rhv_catalog_clip_params
   rhv_catalog_color_tags
+  rhv_catalog_testing
 )
 
 rhv_layer(commands

@@ -3,8 +3,8 @@
 namespace rhv::app {
 
 // Plugs the effect families whose defaults live above the effect catalogue (stylize, texture,
-// lens, Post FX, backdrops, music visualization, captions) into MakeEffect. Safe to call more
-// than once and from any thread; true when every family is in place.
+// lens, Post FX, Particle System, backdrops, music visualization, captions) into MakeEffect. Safe
+// to call more than once and from any thread; true when every family is in place.
 bool RegisterBuiltinCatalogues();
 
 }  // namespace rhv::app

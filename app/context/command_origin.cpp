@@ -36,8 +36,9 @@ bool ContainsAny(std::string_view name, const std::array<std::string_view, N>& w
   return false;
 }
 
-// The stack is captured with one frame more than the design's 62, since this helper's own
-// frame is skipped as well as the attribution's.
+// backtrace() returns Attribute's own frame first and Attribute skips it, so an entry shows up to
+// 63 callers, Write among them. The origin is read from the dispatching frames far below the
+// command, so the capture is kept deep.
 constexpr int kMaxFrames = 64;
 
 // Names up to 511 characters, as the symbol lookup allows.

@@ -1209,15 +1209,9 @@ Gradient BackdropDefaultGradient(EffectType type) {
   end.blue = Curve(last.blue);
   if (colorCount == 3) {
     const BackdropColor& middle = row->colors[1];
-    GradientColorStop stop;
-    stop.id = kMiddleStopId;
-    stop.offset = Curve(kMiddleStopOffset);
-    stop.red = Curve(middle.red);
-    stop.green = Curve(middle.green);
-    stop.blue = Curve(middle.blue);
-    stop.midpoint = Curve(50.0);
-    stop.interpolation = crl::color::GradientStopInterpolation::Linear;
-    gradient.colorStops.insert(gradient.colorStops.end() - 1, std::move(stop));
+    gradient.colorStops.insert(gradient.colorStops.end() - 1,
+                               MakeGradientColorStop(kMiddleStopId, kMiddleStopOffset, middle.red,
+                                                     middle.green, middle.blue));
   }
   return gradient;
 }

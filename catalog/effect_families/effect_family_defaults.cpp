@@ -1,6 +1,7 @@
 #include "catalog/effect_families/effect_family_defaults.h"
 
 #include "catalog/effect_families/lens_effects.h"
+#include "catalog/effect_families/particle_effects.h"
 #include "catalog/effect_families/post_fx_effects.h"
 #include "catalog/effect_families/stylize_effects.h"
 #include "catalog/effect_families/texture_effects.h"
@@ -10,6 +11,10 @@
 namespace rhv::project {
 namespace {
 
+std::vector<EffectParam> ParticleEffectParams(EffectType) {
+  return ParticleSystemParams();
+}
+
 struct FamilyRange {
   std::uint32_t first;
   std::uint32_t last;
@@ -18,7 +23,7 @@ struct FamilyRange {
 
 constexpr FamilyRange kFamilyRanges[] = {
     {19, 30, StylizeEffectParams}, {31, 38, TextureEffectParams}, {84, 85, TextureEffectParams},
-    {79, 83, LensEffectParams},    {93, 122, PostFxEffectParams},
+    {79, 83, LensEffectParams},    {93, 122, PostFxEffectParams}, {39, 39, ParticleEffectParams},
 };
 
 }  // namespace

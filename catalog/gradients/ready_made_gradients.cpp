@@ -5,8 +5,20 @@
 namespace rhv::project {
 namespace {
 
-GradientColorStop ColorStop(std::uint64_t id, double offset, double red, double green,
-                            double blue) {
+Gradient TwoStopGradient(double r0, double g0, double b0, double r1, double g1, double b1,
+                         double endAlpha) {
+  Gradient gradient;
+  gradient.colorStops = {MakeGradientColorStop(1, 0.0, r0, g0, b0),
+                         MakeGradientColorStop(2, 100.0, r1, g1, b1)};
+  gradient.opacityStops = {MakeGradientOpacityStop(3, 0.0, 100.0),
+                           MakeGradientOpacityStop(4, 100.0, endAlpha)};
+  return gradient;
+}
+
+}  // namespace
+
+GradientColorStop MakeGradientColorStop(std::uint64_t id, double offset, double red, double green,
+                                        double blue) {
   GradientColorStop stop;
   stop.id = id;
   stop.offset = Curve(offset);
@@ -17,7 +29,7 @@ GradientColorStop ColorStop(std::uint64_t id, double offset, double red, double 
   return stop;
 }
 
-GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double alpha) {
+GradientOpacityStop MakeGradientOpacityStop(std::uint64_t id, double offset, double alpha) {
   GradientOpacityStop stop;
   stop.id = id;
   stop.offset = Curve(offset);
@@ -25,16 +37,6 @@ GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double alpha) {
   stop.midpoint = Curve(50.0);
   return stop;
 }
-
-Gradient TwoStopGradient(double r0, double g0, double b0, double r1, double g1, double b1,
-                         double endAlpha) {
-  Gradient gradient;
-  gradient.colorStops = {ColorStop(1, 0.0, r0, g0, b0), ColorStop(2, 100.0, r1, g1, b1)};
-  gradient.opacityStops = {OpacityStop(3, 0.0, 100.0), OpacityStop(4, 100.0, endAlpha)};
-  return gradient;
-}
-
-}  // namespace
 
 Gradient MakeFadeGradient(double red, double green, double blue) {
   return TwoStopGradient(red, green, blue, red, green, blue, 0.0);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalog/effects/make_effect.h"
+#include "catalog/gradients/ready_made_gradients.h"
 #include "catalog/music_visualization/visualization_styles.h"
 
 namespace rhv::project {
@@ -154,23 +155,12 @@ Gradient DefaultVisualizationGradient() {
   Gradient gradient;
   std::uint64_t nextId = 1;
   for (std::size_t i = 0; i < kPrismColors.size(); ++i) {
-    GradientColorStop stop;
-    stop.id = nextId++;
-    stop.offset = Curve(kColorOffsets[i]);
-    stop.red = Curve(kPrismColors[i].red);
-    stop.green = Curve(kPrismColors[i].green);
-    stop.blue = Curve(kPrismColors[i].blue);
-    stop.midpoint = Curve(50.0);
-    gradient.colorStops.push_back(std::move(stop));
+    gradient.colorStops.push_back(MakeGradientColorStop(nextId++, kColorOffsets[i],
+                                                        kPrismColors[i].red, kPrismColors[i].green,
+                                                        kPrismColors[i].blue));
   }
-  for (double offset : {0.0, 100.0}) {
-    GradientOpacityStop stop;
-    stop.id = nextId++;
-    stop.offset = Curve(offset);
-    stop.alpha = Curve(100.0);
-    stop.midpoint = Curve(50.0);
-    gradient.opacityStops.push_back(std::move(stop));
-  }
+  for (double offset : {0.0, 100.0})
+    gradient.opacityStops.push_back(MakeGradientOpacityStop(nextId++, offset, 100.0));
   return gradient;
 }
 

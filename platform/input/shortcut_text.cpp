@@ -19,9 +19,8 @@ constexpr NamedToken kModifierWords[] = {
     {u"option", kShortcutAlt},
 };
 
-// Key words as they look once lower-cased and stripped of spaces, so that every display name
-// below reads back ("Page Up" -> "pageup", "Numpad ." -> "numpad.").
-constexpr NamedToken kKeyWords[] = {
+// Every display name below has its word here, so that it reads back ("Numpad ." -> "numpad.").
+constexpr ShortcutKeyWord kKeyWords[] = {
     {u"enter", 13},
     {u"esc", 27},
     {u"escape", 27},
@@ -63,9 +62,10 @@ constexpr NamedToken kKeyWords[] = {
     {u"/", 191},
 };
 
+// Either table: a word and the number it stands for.
 std::optional<std::int32_t> Lookup(std::u16string_view token, const auto& table) {
-  for (const NamedToken& entry : table) {
-    if (entry.token == token) return entry.value;
+  for (const auto& [word, value] : table) {
+    if (word == token) return value;
   }
   return std::nullopt;
 }
@@ -200,6 +200,10 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 }
 
 }  // namespace
+
+std::span<const ShortcutKeyWord> ShortcutKeyWords() {
+  return kKeyWords;
+}
 
 std::optional<Shortcut> ParseShortcut(std::u16string_view text) {
   std::u16string normalized;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,17 @@ struct Shortcut {
 
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
+
+// A word ParseShortcut reads as a key, written as it looks once lower-cased and stripped of white
+// space ("Page Up" is "pageup").
+struct ShortcutKeyWord {
+  std::u16string_view word;
+  std::int32_t key;
+};
+
+// Every key word beyond the rules for a letter ("a" is 65), a digit ("0" is 48), "f1" to "f24"
+// (112 to 135) and "numpad0" to "numpad9" (96 to 105); some keys have several words.
+std::span<const ShortcutKeyWord> ShortcutKeyWords();
 
 // Reads texts such as "Ctrl+Shift+P", in any letter case and with any spacing; modifiers may
 // stand on either side of the key. An empty or blank text is the valid empty shortcut {0, 0};

@@ -108,18 +108,10 @@ struct TitleTextUnit {
   friend bool operator==(const TitleTextUnit&, const TitleTextUnit&) = default;
 };
 
-// The entrance state of one unit: the unit eases from it to the neutral (still) title over
-// its turn. Offsets are fractions of the frame height, angles are degrees.
-struct TitleMotion {
-  // Only read in a program segment, where a named per-unit animation replaces the channels.
-  TitleAnimationType preset = TitleAnimationType::Still;
-  TitleEase ease = TitleEase::Linear;
-  TitlePreState preState = TitlePreState::Entrance;
-  TitleUnitOrder order = TitleUnitOrder::Forward;
-  uint32_t seed = 0;
-  double overlap = 0.55;
-  int64_t syncOffset = 0;
-  int64_t unitDuration = 0;
+// How one unit of a title is drawn away from its still place. Offsets are fractions of the
+// frame height; angles are degrees about the unit's own centre; colorMix says how much of
+// color is mixed over the title's fill. Neutral is the default value.
+struct TitleUnitTransform {
   double offsetX = 0;
   double offsetY = 0;
   double scaleX = 1;
@@ -130,6 +122,23 @@ struct TitleMotion {
   double opacity = 1;
   double colorMix = 0;
   crl::Color color{1, 1, 1, 1};
+
+  friend bool operator==(const TitleUnitTransform&, const TitleUnitTransform&) = default;
+};
+
+// A per-unit motion: the entrance state of one unit (the transform it is made of) and how the
+// units take their turns. Each unit eases from that state to the neutral (still) title over its
+// turn.
+struct TitleMotion : TitleUnitTransform {
+  // Only read in a program segment, where a named per-unit animation replaces the channels.
+  TitleAnimationType preset = TitleAnimationType::Still;
+  TitleEase ease = TitleEase::Linear;
+  TitlePreState preState = TitlePreState::Entrance;
+  TitleUnitOrder order = TitleUnitOrder::Forward;
+  uint32_t seed = 0;
+  double overlap = 0.55;
+  int64_t syncOffset = 0;
+  int64_t unitDuration = 0;
 
   friend bool operator==(const TitleMotion&, const TitleMotion&) = default;
 };

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "catalog/effect_families/lens_effects.h"
+#include "catalog/effect_families/particle_effects.h"
 #include "catalog/effect_families/post_fx_effects.h"
 #include "catalog/effect_families/stylize_effects.h"
-#include "catalog/effect_families/tests/param_checks.h"
 #include "catalog/effect_families/texture_effects.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/make_effect.h"
+#include "catalog/testing/param_checks.h"
 
 namespace rhv::project {
 namespace {
@@ -33,6 +34,8 @@ TEST(EffectFamilyDefaults, MakeEffectBuildsEveryFamilyTypeOnceRegistered) {
       expected = LensEffectParams(type);
     } else if (IsPostFxEffect(type)) {
       expected = PostFxEffectParams(type);
+    } else if (type == kParticleSystemEffectType) {
+      expected = ParticleSystemParams();
     } else {
       continue;
     }
@@ -44,12 +47,14 @@ TEST(EffectFamilyDefaults, MakeEffectBuildsEveryFamilyTypeOnceRegistered) {
     EXPECT_FALSE(effect.params.empty()) << v;
     EXPECT_EQ(FindEffectParam(effect.params, u"Mix") != nullptr, EffectTypeHasMix(type)) << v;
   }
-  EXPECT_EQ(built, 12 + 10 + 5 + 30);
+  EXPECT_EQ(built, 12 + 10 + 5 + 30 + 1);
 
   // The neighbours of the families are not theirs to build.
   EXPECT_EQ(MakeEffect(ToEffectType(18), 0).params.size(), 121u);
   EXPECT_TRUE(MakeEffect(ToEffectType(86), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(40), 0).params.empty());
   EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(30), ToEffectType(30), Nothing));
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(39), Nothing));
   EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(122), ToEffectType(122), Nothing));
 }
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "catalog/effect_families/tests/param_checks.h"
 #include "catalog/effects/effect_types.h"
+#include "catalog/testing/param_checks.h"
 
 namespace rhv::project {
 namespace {

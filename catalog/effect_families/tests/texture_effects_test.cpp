@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "catalog/effect_families/tests/param_checks.h"
 #include "catalog/effects/effect_types.h"
+#include "catalog/testing/param_checks.h"
 
 namespace rhv::project {
 namespace {
@@ -108,41 +108,32 @@ TEST(TextureEffects, NamedParameters) {
   struct Case {
     std::uint32_t type;
     std::u16string_view name;
-    double defaultValue, minimum, maximum, step;
-    bool percent, angle;
-    std::u16string_view unit;
+    testing::NumberRow row;
   };
   const Case cases[] = {
-      {31, u"Midtones", 100, 0, 100, 0.3, true, false, u""},
-      {32, u"Levels", 8, 2, 64, 0.2, false, false, u""},
-      {33, u"Cell Size", 8, 2, 200, 0.2, false, false, u"px"},
-      {33, u"Angle", 45, 0, 360, 0.5, false, true, u""},
-      {33, u"Aspect", 100, 10, 400, 0.4, true, false, u""},
-      {34, u"Size", 40, 1, 100, 0.3, true, false, u""},
-      {34, u"Drift Speed", 20, -200, 200, 0.4, true, false, u""},
-      {34, u"Drift Direction", 90, 0, 360, 0.5, false, true, u""},
-      {34, u"Sides", 6, 3, 12, 0.05, false, false, u""},
-      {36, u"Origin X", 85, -50, 150, 0.3, true, false, u""},
-      {36, u"Motion Period", 16, 2, 120, 0.1, false, false, u""},
-      {36, u"Motion Phase", 0, 0, 360, 0.5, false, false, u""},
-      {38, u"Octaves", 3, 1, 6, 0.05, false, false, u""},
-      {38, u"Scale", 40, 1, 200, 0.4, true, false, u""},
-      {84, u"Scale", 100, 25, 400, 0.4, true, false, u""},
-      {84, u"Light Angle", 135, 0, 360, 0.5, false, true, u""},
-      {85, u"Position Y", 40, -50, 150, 0.3, true, false, u""},
-      {85, u"Sway", 0, 0, 100, 0.3, true, false, u""},
+      {31, u"Midtones", {100, 0, 100, 0.3, true, false, u""}},
+      {32, u"Levels", {8, 2, 64, 0.2, false, false, u""}},
+      {33, u"Cell Size", {8, 2, 200, 0.2, false, false, u"px"}},
+      {33, u"Angle", {45, 0, 360, 0.5, false, true, u""}},
+      {33, u"Aspect", {100, 10, 400, 0.4, true, false, u""}},
+      {34, u"Size", {40, 1, 100, 0.3, true, false, u""}},
+      {34, u"Drift Speed", {20, -200, 200, 0.4, true, false, u""}},
+      {34, u"Drift Direction", {90, 0, 360, 0.5, false, true, u""}},
+      {34, u"Sides", {6, 3, 12, 0.05, false, false, u""}},
+      {36, u"Origin X", {85, -50, 150, 0.3, true, false, u""}},
+      {36, u"Motion Period", {16, 2, 120, 0.1, false, false, u""}},
+      {36, u"Motion Phase", {0, 0, 360, 0.5, false, false, u""}},
+      {38, u"Octaves", {3, 1, 6, 0.05, false, false, u""}},
+      {38, u"Scale", {40, 1, 200, 0.4, true, false, u""}},
+      {84, u"Scale", {100, 25, 400, 0.4, true, false, u""}},
+      {84, u"Light Angle", {135, 0, 360, 0.5, false, true, u""}},
+      {85, u"Position Y", {40, -50, 150, 0.3, true, false, u""}},
+      {85, u"Sway", {0, 0, 100, 0.3, true, false, u""}},
   };
   for (const Case& c : cases) {
     const std::vector<EffectParam> params = TextureEffectParams(ToEffectType(c.type));
     const EffectParam p = Param(params, c.name);
-    const std::string label = std::to_string(c.type) + " " + testing::Utf8(c.name);
-    EXPECT_EQ(p.defaultValue, c.defaultValue) << label;
-    EXPECT_EQ(p.minimum, c.minimum) << label;
-    EXPECT_EQ(p.maximum, c.maximum) << label;
-    EXPECT_EQ(p.step, c.step) << label;
-    EXPECT_EQ(p.percent, c.percent) << label;
-    EXPECT_EQ(p.degrees, c.angle) << label;
-    EXPECT_EQ(p.unit, c.unit) << label;
+    testing::ExpectNumberRow(p, c.row, std::to_string(c.type) + " " + testing::Utf8(c.name));
   }
   const std::vector<EffectParam> grain = TextureEffectParams(ToEffectType(31));
   EXPECT_TRUE(Param(grain, u"Animate").toggle);

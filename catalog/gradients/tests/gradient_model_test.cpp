@@ -16,33 +16,13 @@ namespace {
 
 using crl::color::GradientStopInterpolation;
 
-GradientColorStop ColorStop(std::uint64_t id, double offset, double red = 0, double green = 0,
-                            double blue = 0) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.red = Curve(red);
-  stop.green = Curve(green);
-  stop.blue = Curve(blue);
-  stop.midpoint = Curve(50.0);
-  return stop;
-}
-
-GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double alpha = 100) {
-  GradientOpacityStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.alpha = Curve(alpha);
-  stop.midpoint = Curve(50.0);
-  return stop;
-}
-
 // Colour stops 9 (offset 40), 2 (offset 40), 5 (offset 10); opacity stops 3 (80), 4 (20).
 Gradient MixedGradient() {
   Gradient gradient;
-  gradient.colorStops = {ColorStop(9, 40, 0.1, 0.2, 0.3), ColorStop(2, 40, 0.4, 0.5, 0.6),
-                         ColorStop(5, 10, 0.7, 0.8, 0.9)};
-  gradient.opacityStops = {OpacityStop(3, 80, 60), OpacityStop(4, 20, 30)};
+  gradient.colorStops = {MakeGradientColorStop(9, 40, 0.1, 0.2, 0.3),
+                         MakeGradientColorStop(2, 40, 0.4, 0.5, 0.6),
+                         MakeGradientColorStop(5, 10, 0.7, 0.8, 0.9)};
+  gradient.opacityStops = {MakeGradientOpacityStop(3, 80, 60), MakeGradientOpacityStop(4, 20, 30)};
   return gradient;
 }
 
@@ -106,7 +86,8 @@ TEST(SampleGradient, OutOfTableSettingsPassThroughAsNumbers) {
 
 TEST(SampleGradient, KeyedOffsetsComeInVectorOrderWhereTheyCrossAndMeet) {
   Gradient gradient;
-  gradient.colorStops = {ColorStop(1, 0), ColorStop(2, 0)};
+  gradient.colorStops = {MakeGradientColorStop(1, 0, 0, 0, 0),
+                         MakeGradientColorStop(2, 0, 0, 0, 0)};
   gradient.colorStops[0].offset.SetKeyValue(0, 0, Interpolation::Linear);
   gradient.colorStops[0].offset.SetKeyValue(100, 100, Interpolation::Linear);
   gradient.colorStops[1].offset.SetKeyValue(0, 100, Interpolation::Linear);
@@ -146,8 +127,8 @@ TEST(FindGradientStop, ByIdInItsOwnListOnly) {
 TEST(FindGradientCurve, PathsNameExactlyTheirCurve) {
   Gradient gradient = MixedGradient();
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  gradient.colorStops.push_back(ColorStop(kMax, 90));
-  gradient.opacityStops.push_back(OpacityStop(1, 50));
+  gradient.colorStops.push_back(MakeGradientColorStop(kMax, 90, 0, 0, 0));
+  gradient.opacityStops.push_back(MakeGradientOpacityStop(1, 50, 100));
   GradientColorStop& nine = gradient.colorStops[0];
   GradientOpacityStop& three = gradient.opacityStops[0];
   struct Case {
@@ -223,14 +204,18 @@ TEST(GradientStopOrder, SortsStablyByOffsetAtTheTick) {
 TEST(GradientStopOrder, OffsetsThatAreNotNumbersComeLast) {
   Gradient gradient;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  gradient.colorStops = {ColorStop(1, nan), ColorStop(2, 30), ColorStop(3, nan),
-                         ColorStop(4, -std::numeric_limits<double>::infinity()), ColorStop(5, 10)};
+  gradient.colorStops = {
+      MakeGradientColorStop(1, nan, 0, 0, 0), MakeGradientColorStop(2, 30, 0, 0, 0),
+      MakeGradientColorStop(3, nan, 0, 0, 0),
+      MakeGradientColorStop(4, -std::numeric_limits<double>::infinity(), 0, 0, 0),
+      MakeGradientColorStop(5, 10, 0, 0, 0)};
   EXPECT_EQ(GradientColorStopOrder(gradient, 0), (std::vector<std::size_t>{3, 4, 1, 0, 2}));
 }
 
 TEST(GradientParamDescriptors, EqualOffsetsKeepVectorOrderAndKeysRenumber) {
   Gradient gradient;
-  gradient.colorStops = {ColorStop(9, 40), ColorStop(2, 40)};
+  gradient.colorStops = {MakeGradientColorStop(9, 40, 0, 0, 0),
+                         MakeGradientColorStop(2, 40, 0, 0, 0)};
   gradient.colorStops[1].offset.SetKeyValue(0, 40, Interpolation::Linear);
   gradient.colorStops[1].offset.SetKeyValue(1000, 20, Interpolation::Linear);
 
@@ -251,7 +236,9 @@ TEST(GradientParamDescriptors, EqualOffsetsKeepVectorOrderAndKeysRenumber) {
 
 TEST(GradientParamDescriptors, SecondStopAlongTheRampIsNumberedTwo) {
   Gradient gradient;
-  gradient.colorStops = {ColorStop(3, 80), ColorStop(7, 50), ColorStop(1, 10)};
+  gradient.colorStops = {MakeGradientColorStop(3, 80, 0, 0, 0),
+                         MakeGradientColorStop(7, 50, 0, 0, 0),
+                         MakeGradientColorStop(1, 10, 0, 0, 0)};
   const auto list = GradientParamDescriptors(gradient, 0);
   bool found = false;
   for (const GradientParamDescriptor& d : list) {
@@ -341,8 +328,8 @@ TEST(GradientParamDescriptors, TablesWalkedRowByRow) {
 TEST(GradientParamDescriptors, LargeIdsAndPositionsAreWrittenInPlainDecimal) {
   Gradient gradient;
   for (std::uint64_t i = 0; i < 12; ++i)
-    gradient.opacityStops.push_back(
-        OpacityStop(i == 11 ? 18446744073709551615ull : 100 + i, static_cast<double>(i)));
+    gradient.opacityStops.push_back(MakeGradientOpacityStop(
+        i == 11 ? 18446744073709551615ull : 100 + i, static_cast<double>(i), 100));
   const auto list = GradientParamDescriptors(gradient, 0);
   ASSERT_EQ(list.size(), 5u + 12u * 3u);
   EXPECT_EQ(list.back().path, u"Opacity Stop 18446744073709551615/Midpoint");
@@ -360,14 +347,15 @@ TEST(NextGradientStopId, LargestPlusOneAndNeverZero) {
   EXPECT_EQ(NextGradientStopId(Gradient{}), 1u);
 
   Gradient opacityOnly;
-  opacityOnly.opacityStops = {OpacityStop(40, 0)};
+  opacityOnly.opacityStops = {MakeGradientOpacityStop(40, 0, 100)};
   EXPECT_EQ(NextGradientStopId(opacityOnly), 41u);
 
   // One past the largest 64-bit id would be 0: the smallest free id is used instead.
   Gradient full;
-  full.colorStops = {ColorStop(1, 0), ColorStop(std::numeric_limits<std::uint64_t>::max(), 0),
-                     ColorStop(3, 0)};
-  full.opacityStops = {OpacityStop(2, 0), OpacityStop(2, 0)};
+  full.colorStops = {MakeGradientColorStop(1, 0, 0, 0, 0),
+                     MakeGradientColorStop(std::numeric_limits<std::uint64_t>::max(), 0, 0, 0, 0),
+                     MakeGradientColorStop(3, 0, 0, 0, 0)};
+  full.opacityStops = {MakeGradientOpacityStop(2, 0, 100), MakeGradientOpacityStop(2, 0, 100)};
   EXPECT_EQ(NextGradientStopId(full), 4u);
 }
 

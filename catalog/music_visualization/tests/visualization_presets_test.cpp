@@ -7,31 +7,28 @@
 
 #include "catalog/effects/effect_param_builders.h"
 #include "catalog/effects/make_effect.h"
+#include "catalog/gradients/ready_made_gradients.h"
 #include "catalog/music_visualization/visualization_params.h"
 #include "catalog/music_visualization/visualization_settings.h"
 
 namespace rhv::project {
 namespace {
 
+GradientColorStop Grey(std::uint64_t id, double offset, double grey) {
+  return MakeGradientColorStop(id, offset, grey, grey, grey);
+}
+
 // Stand-in backdrop defaults for types 126..142; 143 stays unregistered so that a backdrop
 // without a gradient can be tried too.
-GradientColorStop Stop(std::uint64_t id, double offset, double grey) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.red = stop.green = stop.blue = Curve(grey);
-  stop.midpoint = Curve(50.0);
-  return stop;
-}
 
 std::vector<EffectParam> BackdropDefaults(EffectType type) {
   Gradient gradient = MakeBlackToWhiteGradient();
   if (type == EffectType{127}) {
     // Already uses id 6.
-    gradient.colorStops = {Stop(1, 0, 0.1), Stop(6, 50, 0.5), Stop(7, 100, 0.9)};
+    gradient.colorStops = {Grey(1, 0, 0.1), Grey(6, 50, 0.5), Grey(7, 100, 0.9)};
     gradient.opacityStops.clear();
   } else if (type == EffectType{128}) {
-    gradient.colorStops = {Stop(1, 0, 0.3)};
+    gradient.colorStops = {Grey(1, 0, 0.3)};
   }
   std::vector<EffectParam> params;
   params.push_back(MakePercentParam(u"Speed", 50));

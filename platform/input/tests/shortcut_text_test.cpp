@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/text/text_conversion.h"
 
@@ -17,65 +20,53 @@ std::string Show(std::u16string_view text) {
   return platform::NarrowText(text);
 }
 
-struct KeyToken {
-  std::u16string_view token;
+struct KeyWord {
+  std::u16string word;
   std::int32_t key;
 };
 
-// Every key word of the parser with its code; also the set of keys whose text must read back.
-const KeyToken kKeyTokens[] = {
-    {u"a", 65},
-    {u"z", 90},
-    {u"0", 48},
-    {u"9", 57},
-    {u"f1", 112},
-    {u"f24", 135},
-    {u"enter", 13},
-    {u"esc", 27},
-    {u"escape", 27},
-    {u"space", 32},
-    {u"tab", 9},
-    {u"backspace", 8},
-    {u"delete", 46},
-    {u"del", 46},
-    {u"left", 37},
-    {u"right", 39},
-    {u"up", 38},
-    {u"down", 40},
-    {u"home", 36},
-    {u"end", 35},
-    {u"pageup", 33},
-    {u"pagedown", 34},
-    {u"mediaplay/pause", 179},
-    {u"mediaplaypause", 179},
-    {u"mediastop", 178},
-    {u"numpad0", 96},
-    {u"numpad9", 105},
-    {u"numpadmultiply", 106},
-    {u"numpad*", 106},
-    {u"numpadadd", 107},
-    {u"numpadsubtract", 109},
-    {u"numpaddecimal", 110},
-    {u"numpad.", 110},
-    {u"numpaddivide", 111},
-    {u"numpad/", 111},
-    {u"plus", 187},
-    {u"minus", 189},
-    {u"-", 189},
-    {u";", 186},
-    {u",", 188},
-    {u".", 190},
-    {u"'", 222},
-    {u"[", 219},
-    {u"\\", 220},
-    {u"]", 221},
-    {u"`", 192},
-    {u"/", 191},
-};
+// Every word the parser reads as a key: those its rules make and those of its table.
+std::vector<KeyWord> AllKeyWords() {
+  std::vector<KeyWord> words;
+  for (char16_t letter = u'a'; letter <= u'z'; ++letter)
+    words.push_back({std::u16string(1, letter), 65 + (letter - u'a')});
+  for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+    words.push_back({std::u16string(1, digit), 48 + (digit - u'0')});
+    words.push_back({u"numpad" + std::u16string(1, digit), 96 + (digit - u'0')});
+  }
+  for (int number = 1; number <= 24; ++number) {
+    const std::string text = "f" + std::to_string(number);
+    words.push_back({std::u16string(text.begin(), text.end()), 111 + number});
+  }
+  for (const ShortcutKeyWord& entry : ShortcutKeyWords())
+    words.push_back({std::u16string(entry.word), entry.key});
+  return words;
+}
 
-TEST(ParseShortcutTest, ReadsEveryKeyWord) {
-  for (const auto& c : kKeyTokens) {
-    EXPECT_EQ(ParseShortcut(c.token), (Shortcut{c.key, 0})) << Show(c.token);
+std::u16string AsciiUpper(std::u16string text) {
+  for (char16_t& unit : text) {
+    if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
+  }
+  return text;
+}
+
+// A table row that the parser never reaches (a capital, a space or a "+" in the word, a word a
+// rule reads first) fails here under its word.
+TEST(ParseShortcutTest, ReadsEveryKeyWordInAnyCaseAndWithModifiers) {
+  for (const KeyWord& c : AllKeyWords()) {
+    EXPECT_EQ(ParseShortcut(c.word), (Shortcut{c.key, 0})) << Show(c.word);
+    EXPECT_EQ(ParseShortcut(AsciiUpper(c.word)), (Shortcut{c.key, 0})) << Show(c.word);
+    EXPECT_EQ(ParseShortcut(u"Ctrl + " + c.word), (Shortcut{c.key, kCtrl})) << Show(c.word);
+    EXPECT_EQ(ParseShortcut(c.word + u"+alt"), (Shortcut{c.key, kAlt})) << Show(c.word);
+  }
+}
+
+TEST(ParseShortcutTest, KeyWordTableNamesEachWordOnceAndOnlyRealKeys) {
+  std::set<std::u16string_view> seen;
+  for (const ShortcutKeyWord& entry : ShortcutKeyWords()) {
+    EXPECT_TRUE(seen.insert(entry.word).second) << Show(entry.word) << " stands twice";
+    EXPECT_GT(entry.key, 0) << Show(entry.word);
+    EXPECT_FALSE(IsModifierKey(entry.key)) << Show(entry.word);
   }
 }
 
@@ -164,8 +155,15 @@ TEST(ShortcutTextTest, ModifiersInFixedOrderThenKeyName) {
   }
 }
 
+// Every key the parser knows has a name of its own, and that name, with any modifiers, reads
+// back to the same shortcut.
 TEST(ShortcutTextTest, TextOfEveryParsableKeyReadsBack) {
-  for (const auto& c : kKeyTokens) {
+  std::map<std::u16string, std::int32_t> keyOfName;
+  for (const KeyWord& c : AllKeyWords()) {
+    const std::u16string name = ShortcutText({c.key, 0});
+    EXPECT_NE(name, u"?") << Show(c.word);
+    const auto known = keyOfName.emplace(name, c.key).first;
+    EXPECT_EQ(known->second, c.key) << Show(name) << " names two keys";
     for (std::uint32_t modifiers = 0; modifiers < 8; ++modifiers) {
       const Shortcut shortcut{c.key, modifiers};
       const std::u16string text = ShortcutText(shortcut);

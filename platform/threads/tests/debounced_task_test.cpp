@@ -282,11 +282,21 @@ TEST(DebouncedTaskTest, ThrowingCallbackLeavesTheWorkerRunning) {
   EXPECT_EQ(log.Count(), 2u);
 }
 
+// An empty callback is accepted and its runs still finish: Flush, which returns only once no run
+// is pending or executing, comes back within the deadline, twice in a row.
 TEST(DebouncedTaskTest, EmptyCallbackRunsAsNothing) {
   DebouncedTask task(kNeverMs, {});
-  task.Schedule();
-  task.Flush();
-  task.Schedule();
+  RunLog flushed;
+  std::thread caller([&] {
+    for (int i = 0; i < 2; ++i) {
+      task.Schedule();
+      task.Flush();
+      flushed.Record();
+    }
+  });
+  EXPECT_TRUE(flushed.WaitFor(2));
+  task.Stop();  // runs what is pending and ends the worker, so a stuck Flush cannot hang the test
+  caller.join();
 }
 
 TEST(DebouncedTaskTest, CallbackRunsBelowNormalPriority) {

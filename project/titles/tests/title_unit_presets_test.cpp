@@ -181,16 +181,41 @@ TEST(TitleUnitPresetsTest, PaletteFollowsReadingOrder) {
             ColorFromArgb(palette[(5 * (huge % 6) + 2) % 6]));
 }
 
+// A progress that is not finite (or too large to have a fraction) never reaches a conversion to
+// an integer (UBSan would stop the test) and still gives a colour that can be drawn: white for
+// the untinted presets, the palette colour of the unit, or the hue the wheel starts from.
 TEST(TitleUnitPresetsTest, NonFiniteProgressStaysDefined) {
   const double values[] = {std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(), 1e300};
   for (int32_t preset = 0; preset <= 18; ++preset) {
+    const auto type = static_cast<TitleAnimationType>(preset);
     for (double x : values) {
-      // Only has to come back; UBSan checks that nothing converts a non-finite value.
-      PresetUnitTransform(static_cast<TitleAnimationType>(preset), x, 3);
+      SCOPED_TRACE(testing::Message() << preset << " at " << x);
+      const crl::Color color = PresetUnitTransform(type, x, 3).color;
+      for (float channel : {color.r, color.g, color.b}) {
+        EXPECT_GE(channel, 0);
+        EXPECT_LE(channel, 1);
+      }
+      EXPECT_EQ(color.a, 1);
+      switch (type) {
+        case TitleAnimationType::CandyPop:
+        case TitleAnimationType::ConfettiToss:
+          EXPECT_EQ(color, PresetUnitTransform(type, 0.5, 3).color);
+          break;
+        case TitleAnimationType::RainbowMorph:
+        case TitleAnimationType::NeonPulse:
+          break;
+        default:
+          EXPECT_EQ(color, (crl::Color{1, 1, 1, 1}));
+      }
     }
   }
+  // The hue 0.11 i + 0.55 x is NaN: the wheel starts at red.
+  EXPECT_EQ(PresetUnitTransform(TitleAnimationType::RainbowMorph,
+                                std::numeric_limits<double>::quiet_NaN(), 3)
+                .color,
+            HsvColor(0, 0.62, 1));
 }
 
 }  // namespace

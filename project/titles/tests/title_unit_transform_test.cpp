@@ -54,6 +54,8 @@ TEST(TitleUnitTransformTest, MotionRunsFromEntranceStateToNeutral) {
   EXPECT_EQ(entrance.opacity, 0);
   EXPECT_EQ(entrance.colorMix, 1);
   EXPECT_EQ(entrance.color, motion.color);
+  // Every field of the state the motion is made of: one MotionUnitTransform leaves out fails here.
+  EXPECT_EQ(entrance, static_cast<const TitleUnitTransform&>(motion));
 
   const TitleUnitTransform half = MotionUnitTransform(motion, 0.5);
   EXPECT_DOUBLE_EQ(half.offsetY, -0.2);
