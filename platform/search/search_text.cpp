@@ -78,8 +78,8 @@ class SubsequenceMatcher {
 
 // First occurrence of a non-empty needle, in time linear in both lengths (Knuth-Morris-Pratt):
 // a plain search can take query length times candidate length on repetitive text, and both
-// sides may be pasted text of any size.
-std::size_t FindFirst(std::u16string_view haystack, std::u16string_view needle) {
+// sides may be pasted text of any size. `fold` lower-cases the haystack's units as it goes.
+std::size_t FindFirst(std::u16string_view haystack, std::u16string_view needle, bool fold) {
   std::vector<std::size_t> border(needle.size(), 0);
   for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
     while (k > 0 && needle[i] != needle[k])
@@ -88,9 +88,10 @@ std::size_t FindFirst(std::u16string_view haystack, std::u16string_view needle) 
     border[i] = k;
   }
   for (std::size_t i = 0, k = 0; i < haystack.size(); ++i) {
-    while (k > 0 && haystack[i] != needle[k])
+    const char16_t unit = fold ? LowerCaseUnit(haystack[i]) : haystack[i];
+    while (k > 0 && unit != needle[k])
       k = border[k - 1];
-    if (haystack[i] == needle[k] && ++k == needle.size()) return i + 1 - needle.size();
+    if (unit == needle[k] && ++k == needle.size()) return i + 1 - needle.size();
   }
   return std::u16string_view::npos;
 }
@@ -153,7 +154,7 @@ std::u16string NormalizeSearchText(std::u16string_view text) {
 int FuzzyMatchScore(std::u16string_view query, std::u16string_view candidate) {
   if (query.empty()) return 1;
   if (candidate.size() < query.size()) return -1;
-  if (const std::size_t position = FindFirst(candidate, query);
+  if (const std::size_t position = FindFirst(candidate, query, false);
       position != std::u16string_view::npos) {
     return SubstringScore(query.size(), position, candidate.size());
   }
@@ -186,7 +187,15 @@ int FuzzyMatchScoreFolded(std::u16string_view query, std::u16string_view candida
     }
     matcher.Feed(i, unit, i == 0 ? u'\0' : candidate[i - 1]);
   }
-  return matcher.Score(candidate.size());
+  const int score = matcher.Score(candidate.size());
+  // The lists drop negative scores, so a scattered match that completes early and scores
+  // below zero (spread too wide, or lost in a long candidate) would hide an occurrence of
+  // the query further on, or one the contiguous matcher missed by not rewinding. Only then is
+  // the folded candidate searched in full.
+  if (score >= 0 || !matcher.Complete()) return score;
+  const std::size_t position = FindFirst(candidate, query, true);
+  if (position == std::u16string_view::npos) return score;
+  return std::max(score, SubstringScore(query.size(), position, candidate.size()));
 }
 
 std::uint64_t SearchCharMask(std::u16string_view text) {

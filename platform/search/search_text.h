@@ -28,7 +28,9 @@ std::u16string NormalizeSearchText(std::u16string_view text);
 // query scores 1. A contiguous occurrence scores above 99,000 for candidates of ordinary length,
 // far above any scattered match. FuzzyMatchScore compares units exactly (both sides already
 // normalised); FuzzyMatchScoreFolded lower-cases the candidate as it goes and expects a
-// lower-case query.
+// lower-case query. The folded score stops at the first scattered match; only when that one
+// scores below zero does a later occurrence of the query decide instead, so a candidate that
+// holds the query is not dropped for a poor scattered match before it.
 int FuzzyMatchScore(std::u16string_view query, std::u16string_view candidate);
 int FuzzyMatchScoreFolded(std::u16string_view query, std::u16string_view candidate);
 

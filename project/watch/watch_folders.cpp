@@ -14,7 +14,10 @@ namespace {
 
 using crl::platform::Json;
 
-constexpr std::uint64_t kLargestId = std::numeric_limits<std::uint64_t>::max();
+// Ids and counters are written as unsigned numbers but read through the signed integer
+// conversion, so only values up to the largest signed one survive a save. Ids stay below it so
+// that nextId, one above the largest id, survives too.
+constexpr std::uint64_t kIdLimit = std::numeric_limits<std::int64_t>::max();
 
 // The integer a member converts to, or nothing when it does not convert. A value that converts
 // gives the same answer under any fallback, so two different fallbacks tell the cases apart
@@ -71,14 +74,21 @@ bool WatchFolders::FromJson(const Json& document, std::vector<std::string>* mess
     if (item.Kind() != crl::platform::JsonKind::kObject) continue;
     WatchFolder folder;
     const std::optional<std::int64_t> id = IntegerOf(item.Member("id"));
-    folder.id = id ? static_cast<std::uint64_t>(*id) : nextId;
+    // Cast to unsigned, -2 would become an id that the next read refuses, so the folder would
+    // change its id with every save, and the nextId above it would leave no id for the next
+    // folder without one.
+    if (!id || *id < 0 || static_cast<std::uint64_t>(*id) >= kIdLimit) {
+      folder.id = nextId;
+    } else {
+      folder.id = static_cast<std::uint64_t>(*id);
+    }
     folder.path = item.Member("path").WideStringOr(u"");
     folder.recursive = item.Member("recursive").BoolOr(true);
     folder.enabled = item.Member("enabled").BoolOr(true);
     folder.filter = FilterFromText(item.Member("filter").StringOr(""));
-    // An id of -1 reads as the largest unsigned id: no nextId can lie above it, so the next
-    // folder made would wrap to id 0 and clash. Such an entry is dropped like one with id 0.
-    if (folder.path.empty() || folder.id == 0 || folder.id == kLargestId) continue;
+    // A default id at the limit means the ids are used up: no nextId that reads back lies
+    // above it, so the entry is dropped like one with id 0.
+    if (folder.path.empty() || folder.id == 0 || folder.id >= kIdLimit) continue;
     nextId = std::max(nextId, folder.id + 1);
     folders.push_back(std::move(folder));
   }

@@ -59,7 +59,9 @@ class WatchFolders {
   // Replaces the folders and counters with those of `document` and empties the token list.
   // False, with the document unchanged and "Watch folders document is not an object." appended
   // to `messages` (when given), when `document` is not an object. Malformed members take their
-  // defaults; folders without a path or with id 0 are dropped.
+  // defaults, and so does an id that is negative or not below 2^63 - 1 (larger ids, or the nextId
+  // above them, would not read back once saved). Folders without a path or with id 0 are
+  // dropped, and so are those whose default id would reach that limit.
   bool FromJson(const crl::platform::Json& document, std::vector<std::string>* messages = nullptr);
   crl::platform::Json ToJson() const;
 

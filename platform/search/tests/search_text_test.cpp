@@ -107,6 +107,37 @@ TEST(FuzzyMatchScoreFoldedTest, WorkedScores) {
   }
 }
 
+// The lists drop negative scores: a candidate that holds the query must not be dropped because
+// a scattered match completed before the occurrence and scored below zero.
+TEST(FuzzyMatchScoreFoldedTest, OccurrenceBehindAPoorScatteredMatchStillMatches) {
+  const std::u16string x20(20, u'x');
+  const std::u16string x200(200, u'x');
+  const struct {
+    std::u16string_view query;
+    std::u16string candidate;
+    int expected;
+  } cases[] = {
+      // a..B spans 22 units, more than 3 * 2 + 8; "AB" stands at 23 of 25.
+      {u"ab", u"A" + x20 + u"B AB", 100000 + 2 - 3 * 23 - 25},
+      // A scattered match within the span in a long candidate scores 70 - 203 / 2.
+      {u"ab", u"a b" + x200 + u"ab", 100000 + 2 - 3 * 203 - 205},
+      // The occurrence overlaps a failed partial match, which the contiguous matcher misses.
+      {u"aab", u"a" + std::u16string(30, u'x') + u"AAAB", 100000 + 3 - 3 * 32 - 35},
+      // Without an occurrence the scattered result stands.
+      {u"ab", u"A" + x20 + u"B", -1},
+      {u"ab", u"a b" + x200, 70 - 201 / 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FuzzyMatchScoreFolded(c.query, c.candidate), c.expected)
+        << Show(c.query) << " in " << Show(c.candidate);
+    // The exact score agrees on the lower-cased candidate.
+    if (c.expected > 0) {
+      EXPECT_EQ(FuzzyMatchScore(c.query, LowerCaseText(c.candidate)), c.expected)
+          << Show(c.query) << " in " << Show(c.candidate);
+    }
+  }
+}
+
 TEST(FuzzyMatchScoreTest, HugeTextsGiveFiniteScores) {
   const std::u16string huge(3'000'000, u'a');
   const std::u16string query(100'000, u'a');

@@ -100,14 +100,63 @@ TEST(WatchFoldersTest, FolderIdsAndNextId) {
       {R"({"folders":{"id":2,"path":"/a"}})", {}, 1},
       {R"({"nextId":4,"folders":[{"id":"12","path":"/a"}]})", {4}, 5},
       {R"({"folders":[{"id":2.6,"path":"/a"}]})", {3}, 4},
-      // -1 is the largest unsigned id, which no nextId can lie above.
-      {R"({"nextId":4,"folders":[{"id":-1,"path":"/a"},{"path":"/b"}]})", {4}, 5},
-      {R"({"folders":[{"id":-5,"path":"/a"}]})", {18446744073709551611u}, 18446744073709551612u},
+      // Negative ids and ids from 2^63 - 1 up are malformed and take the default id.
+      {R"({"nextId":4,"folders":[{"id":-1,"path":"/a"},{"path":"/b"}]})", {4, 5}, 6},
+      {R"({"folders":[{"id":-5,"path":"/a"}]})", {1}, 2},
+      {R"({"folders":[{"id":-2,"path":"/a"},{"path":"/b"}]})", {1, 2}, 3},
+      {R"({"folders":[{"id":-9223372036854775808,"path":"/a"}]})", {1}, 2},
+      {R"({"folders":[{"id":9223372036854775806,"path":"/a"}]})",
+       {9223372036854775806u},
+       9223372036854775807u},
+      {R"({"nextId":3,"folders":[{"id":9223372036854775807,"path":"/a"}]})", {3}, 4},
+      {R"({"nextId":3,"folders":[{"id":18446744073709551614,"path":"/a"}]})", {3}, 4},
+      {R"({"nextId":3,"folders":[{"id":-3.5,"path":"/a"},{"id":1e300,"path":"/b"}]})", {3, 4}, 5},
+      // With nextId at the limit there is no default id left to give.
+      {R"({"nextId":9223372036854775807,"folders":[{"path":"/a"},{"id":-2,"path":"/b"}]})",
+       {},
+       9223372036854775807u},
+      {R"({"folders":[{"id":9223372036854775806,"path":"/a"},{"path":"/b"}]})",
+       {9223372036854775806u},
+       9223372036854775807u},
   };
   for (const Case& c : cases) {
     const WatchFolders document = ReadDocument(c.text);
     EXPECT_EQ(FolderIds(document), c.ids) << c.text;
     EXPECT_EQ(document.nextId, c.nextId) << c.text;
+  }
+}
+
+// Whatever a read accepts must come back unchanged from a save and another read: the file is
+// written after every change, so an id that moves or a folder that vanishes is lost for good.
+TEST(WatchFoldersTest, SaveAndReadGiveBackTheSameFolders) {
+  struct Case {
+    const char* text;
+    std::vector<std::u16string> paths;
+  };
+  const Case cases[] = {
+      {R"({"folders":[{"id":-2,"path":"/a"}]})", {u"/a"}},
+      {R"({"folders":[{"id":-2,"path":"/a"},{"path":"/b"}]})", {u"/a", u"/b"}},
+      {R"({"folders":[{"id":-2,"path":"/b"},{"path":"/b"}]})", {u"/b", u"/b"}},
+      {R"({"folders":[{"id":-1,"path":"/a"},{"id":-1,"path":"/b"}]})", {u"/a", u"/b"}},
+      {R"({"folders":[{"id":18446744073709551614,"path":"/a"},{"path":"/b"}]})", {u"/a", u"/b"}},
+      {R"({"folders":[{"id":9223372036854775807,"path":"/a"},{"path":"/b"}]})", {u"/a", u"/b"}},
+      {R"({"folders":[{"id":9223372036854775806,"path":"/a"},{"path":"/b"}]})", {u"/a"}},
+      {R"({"nextId":9223372036854775806,"folders":[{"path":"/a"},{"path":"/b"}]})", {u"/a"}},
+      {R"({"nextId":5,"nextToken":9,"folders":[{"id":3,"path":"/a"},{"id":3,"path":"/b"}]})",
+       {u"/a", u"/b"}},
+  };
+  for (const Case& c : cases) {
+    const WatchFolders first = ReadDocument(c.text);
+    std::vector<std::u16string> paths;
+    for (const WatchFolder& folder : first.folders)
+      paths.push_back(folder.path);
+    EXPECT_EQ(paths, c.paths) << c.text;
+    for (const WatchFolder& folder : first.folders)
+      EXPECT_LT(folder.id, first.nextId) << c.text;
+
+    const WatchFolders second = ReadDocument(first.ToJson().Dump());
+    EXPECT_EQ(FolderIds(second), FolderIds(first)) << c.text;
+    EXPECT_EQ(second.ToJson(), first.ToJson()) << c.text;
   }
 }
 
