@@ -51,6 +51,21 @@ def includes_of(root, path):
         return INCLUDE.findall(f.read())
 
 
+def private_files_of(root, entry, part):
+    """A test, benchmark or fuzz target's own sources and the headers of its private folder that
+    they include, directly or through each other: each target answers only for what it uses."""
+    private = os.path.join(entry["folder"], part) + os.sep
+    files = []
+    pending = [s for s in entry.get("sources", []) if s.endswith(SOURCE_EXTENSIONS)]
+    while pending:
+        path = os.path.normpath(pending.pop())
+        if path in files or not os.path.isfile(os.path.join(root, path)):
+            continue
+        files.append(path)
+        pending += [i for i in includes_of(root, path) if i.startswith(private)]
+    return sorted(files)
+
+
 class Layout:
     def __init__(self, entries):
         self.entries = entries
@@ -102,7 +117,7 @@ def check(root, entries):
         if kind in ("library", "support"):
             files = files_in(root, folder, recursive=False)
         else:
-            files = files_in(root, os.path.join(folder, PRIVATE_FOLDERS[kind]), recursive=True)
+            files = private_files_of(root, e, PRIVATE_FOLDERS[kind])
         covered.update(files)
         folder_library = layout.owner_of_folder.get(folder)
         declared = set(e["deps"])
