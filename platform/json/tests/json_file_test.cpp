@@ -52,6 +52,57 @@ TEST_F(JsonFileTest, ParseFileErrors) {
   EXPECT_EQ(error, "canceled");
 }
 
+TEST_F(JsonFileTest, ParseFileRefusesFilesOverTheLimitUnread) {
+  const std::filesystem::path sparse = folder_ / "sparse.json";
+  WriteText(sparse, "");
+  std::filesystem::resize_file(sparse, std::uint64_t{1} << 40);  // a terabyte of holes
+  const std::filesystem::path small = folder_ / "small.json";
+  WriteText(small, "[1, 2, 3]");  // 9 bytes
+
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::uint64_t limit;
+    bool parsed;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"sparse, default limit", sparse, kDefaultMaxJsonFileBytes, false,
+       "file too large (more than 67108864 bytes)"},
+      {"one byte over", small, 8, false, "file too large (more than 8 bytes)"},
+      {"exactly the limit", small, 9, true, "untouched"},
+      // Reports a size of 0 and grows as it is read: the limit holds while reading too.
+      {"size not reported", "/proc/self/status", 16, false, "file too large (more than 16 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::string error = "untouched";
+    Json value;
+    EXPECT_EQ(ParseJsonFile(c.path, &value, &error, {}, c.limit), c.parsed) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+TEST_F(JsonFileTest, FileOverTheLimitIsRestoredFromBackupWithoutACopyAside) {
+  WriteText(File(), "");
+  std::filesystem::resize_file(File(), std::uint64_t{1} << 40);
+  Json out;
+  JsonFileLoad load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(load.error, "file too large (more than 67108864 bytes)");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"settings.json"});
+
+  WriteText(Backup(), "{\"version\": 1}");
+  load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Restored);
+  EXPECT_EQ(load.error, "file too large (more than 67108864 bytes)");
+  EXPECT_EQ(ReadText(File()), "{\"version\": 1}");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+
+  // The caller's limit applies to the backup as well.
+  EXPECT_EQ(ReadJsonFile(File(), &out, {}, {}, 4).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+}
+
 TEST_F(JsonFileTest, ParseFileSkipsByteOrderMarkAndKeepsErrorOnSuccess) {
   WriteText(File(), "\xEF\xBB\xBF{\"version\": 1}");
   std::string error = "untouched";
