@@ -27,6 +27,29 @@ void Discard(const std::filesystem::path& path) {
   unlink(path.c_str());
 }
 
+// Something stands at the path, a dangling symbolic link included.
+bool Occupied(const std::filesystem::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+enum class NoReplaceRename { kDone, kTaken, kFailed };
+
+NoReplaceRename RenameWithoutReplacing(const std::filesystem::path& from,
+                                       const std::filesystem::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return NoReplaceRename::kDone;
+  }
+  if (errno == EEXIST) return NoReplaceRename::kTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NoReplaceRename::kFailed;
+  // A file system without the flag: a hard link does not replace either.
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return errno == EEXIST ? NoReplaceRename::kTaken : NoReplaceRename::kFailed;
+  }
+  unlink(from.c_str());
+  return NoReplaceRename::kDone;
+}
+
 bool CopyContent(int from, int to) {
   char buffer[kCopyBlock];
   for (;;) {
@@ -124,6 +147,32 @@ bool ReplaceFileWithCopy(const std::filesystem::path& source, const std::filesys
   if (CopyFileFlushed(source, temporary) && MoveReplaceFile(temporary, target)) return true;
   Discard(temporary);
   return false;
+}
+
+std::filesystem::path CopyFileToFreeName(const std::filesystem::path& source,
+                                         std::span<const std::filesystem::path> names,
+                                         const std::filesystem::path& owner) {
+  // Names already taken cost nothing; the copy is only paid for when one looks free.
+  std::size_t next = 0;
+  while (next < names.size() && Occupied(names[next]))
+    ++next;
+  if (next == names.size()) return {};
+  const std::filesystem::path temporary = UniqueTemporarySiblingPath(owner);
+  if (temporary.empty()) return {};
+  if (!CopyFileFlushed(source, temporary)) {
+    Discard(temporary);
+    return {};
+  }
+  for (; next < names.size(); ++next) {
+    const NoReplaceRename outcome = RenameWithoutReplacing(temporary, names[next]);
+    if (outcome == NoReplaceRename::kDone) {
+      SyncFolderOf(names[next]);
+      return names[next];
+    }
+    if (outcome == NoReplaceRename::kFailed) break;  // no other name would fare better
+  }
+  Discard(temporary);
+  return {};
 }
 
 }  // namespace crl::platform

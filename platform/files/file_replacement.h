@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace crl::platform {
@@ -33,5 +34,14 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
 // Makes `target` a copy of `source` (restoring a file from its backup) through a temporary
 // copy and one rename. The source is never changed.
 bool ReplaceFileWithCopy(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Keeps a flushed copy of `source` under the first of `names` at which nothing stands, and never
+// replaces anything: the copy is made once under a temporary name beside `owner` (one that
+// RemoveStaleTemporaries(owner) recognises) and then takes the free name whole, so a name never
+// holds a cut-off copy. A name that something took meanwhile is passed over. Returns the name
+// used; empty, with no temporary left, when every name is taken or the copy fails.
+std::filesystem::path CopyFileToFreeName(const std::filesystem::path& source,
+                                         std::span<const std::filesystem::path> names,
+                                         const std::filesystem::path& owner);
 
 }  // namespace crl::platform

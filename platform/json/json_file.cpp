@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/files/file_replacement.h"
 #include "platform/files/paths.h"
@@ -40,23 +41,23 @@ bool EntryExists(const fs::path& path) {
   return !ec && fs::exists(status);
 }
 
-bool CopyAsideIfFree(const fs::path& source, const fs::path& copy) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(copy, ec);
-  if (!ec && fs::exists(status)) return false;
-  CopyFileFlushed(source, copy);
-  return true;
+// Where a copy of an unusable file goes: its name plus ".unreadable". A document refused only
+// for its version is valid data from a newer program, which our next save would overwrite, so it
+// also gets numbered names and always a copy of its own, even when an older ".unreadable" copy
+// already holds the name.
+std::vector<fs::path> AsideNames(const fs::path& path, bool numbered) {
+  std::vector<fs::path> names = {AppendToPath(path, u".unreadable")};
+  for (int n = 1; numbered && n <= kMaxNumberedCopies; ++n) {
+    names.push_back(AppendToPath(path, u".unreadable-" + WidenText(std::to_string(n))));
+  }
+  return names;
 }
 
-// A document refused only for its version is valid data from a newer program. Our next save
-// would overwrite it, so it always gets a copy of its own, even when an older ".unreadable"
-// copy already holds the name.
-void SetAsideRefused(const fs::path& path) {
-  if (CopyAsideIfFree(path, AppendToPath(path, u".unreadable"))) return;
-  for (int n = 1; n <= kMaxNumberedCopies; ++n) {
-    const std::u16string suffix = u".unreadable-" + WidenText(std::to_string(n));
-    if (CopyAsideIfFree(path, AppendToPath(path, suffix))) return;
-  }
+// The copy is made under a temporary name beside `owner`, the JSON file itself also when its
+// backup is copied, so the cleanup of that file's temporaries finds what a killed copy left.
+// A copy that fails leaves nothing, and an existing copy is never replaced.
+void CopyAside(const fs::path& path, bool numbered, const fs::path& owner) {
+  CopyFileToFreeName(path, AsideNames(path, numbered), owner);
 }
 
 enum class FileParse { kParsed, kTooLarge, kFailed };
@@ -156,13 +157,8 @@ bool StoppedByCancel(const std::string& error, const JsonCancelCallback& cancel)
 }
 
 // Keeps a copy of a file that could not be used, as the failed attempt calls for.
-void SetAside(const fs::path& path, const Attempt& attempt) {
-  if (attempt.tooLarge) return;
-  if (attempt.parsed) {
-    SetAsideRefused(path);
-  } else {
-    SetAsideUnreadable(path);
-  }
+void SetAside(const fs::path& path, const Attempt& attempt, const fs::path& owner) {
+  if (!attempt.tooLarge) CopyAside(path, attempt.parsed, owner);
 }
 
 }  // namespace
@@ -201,7 +197,7 @@ JsonFileLoad ReadJsonFile(const fs::path& path, Json* out, const JsonAcceptCallb
   // A document refused only for its version was parsed: it is valid data of a newer program.
   const bool fileRefusedForVersion = fileAttempt.parsed;
   const auto setFileAside = [&] {
-    if (fileExists) SetAside(path, fileAttempt);
+    if (fileExists) SetAside(path, fileAttempt, path);
   };
 
   if (!backupExists) {
@@ -229,7 +225,7 @@ JsonFileLoad ReadJsonFile(const fs::path& path, Json* out, const JsonAcceptCallb
   }
   result.status = JsonFileStatus::Unreadable;
   setFileAside();
-  SetAside(backup, attempt);
+  SetAside(backup, attempt, path);
   return result;
 }
 
@@ -238,7 +234,7 @@ bool WriteJsonFile(const fs::path& path, const Json& value, int indent) {
 }
 
 void SetAsideUnreadable(const fs::path& path) {
-  CopyAsideIfFree(path, AppendToPath(path, u".unreadable"));
+  CopyAside(path, false, path);
 }
 
 }  // namespace crl::platform

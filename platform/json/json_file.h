@@ -56,7 +56,8 @@ JsonFileLoad ReadJsonFile(const std::filesystem::path& path, Json* out,
 bool WriteJsonFile(const std::filesystem::path& path, const Json& value, int indent);
 
 // Keeps a copy of an unusable file under its name plus ".unreadable". Only the first copy is
-// kept, so repeated failed loads do not overwrite the evidence of the first damage.
+// kept, so repeated failed loads do not overwrite the evidence of the first damage; the copy
+// appears whole or not at all.
 void SetAsideUnreadable(const std::filesystem::path& path);
 
 }  // namespace crl::platform

@@ -244,6 +244,38 @@ TEST_F(JsonFileTest, NewerVersionIsNeverReplacedByOlderBackup) {
   EXPECT_EQ(ReadText(folder_ / "settings.json.unreadable-1"), newer);
 }
 
+TEST_F(JsonFileTest, CopyAsideThatFailsLeavesNothingToBlockTheNextOne) {
+  // Opens as a regular file, then fails on the first read: the copy breaks off at once.
+  std::filesystem::create_symlink("/proc/self/mem", File());
+  Json out;
+  JsonFileLoad load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(load.error, "cannot open file");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"settings.json"});
+
+  std::filesystem::remove(File());
+  WriteText(File(), "{\"version\": ");
+  EXPECT_EQ(Load(out).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(ReadText(Aside()), "{\"version\": ");
+}
+
+TEST_F(JsonFileTest, RefusedDocumentPassesOverEveryTakenName) {
+  const std::string newer = "{\"version\": 5}";
+  WriteText(File(), newer);
+  // Taken in every way: a file, a dangling link, a folder.
+  WriteText(Aside(), "older damage");
+  std::filesystem::create_symlink(folder_ / "nowhere", folder_ / "settings.json.unreadable-1");
+  std::filesystem::create_directory(folder_ / "settings.json.unreadable-2");
+  Json out;
+  EXPECT_EQ(Load(out).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(ReadText(folder_ / "settings.json.unreadable-3"), newer);
+  EXPECT_EQ(ReadText(Aside()), "older damage");
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"settings.json", "settings.json.unreadable",
+                                      "settings.json.unreadable-1", "settings.json.unreadable-2",
+                                      "settings.json.unreadable-3"}));
+}
+
 TEST_F(JsonFileTest, CancelStopsBeforeAndDuringLoad) {
   WriteText(File(), "{\"version\": 1}");
   WriteText(Backup(), "{\"version\": 1}");
