@@ -50,6 +50,25 @@ NoReplaceRename RenameWithoutReplacing(const std::filesystem::path& from,
   return NoReplaceRename::kDone;
 }
 
+// The rename of an already flushed file, made durable by flushing its folder.
+bool RenameDurably(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec) && !ec) return false;
+  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+  return SyncFolderOf(target);
+}
+
+// Puts a copy of the target's present content at `backup` through a temporary copy and one
+// rename: the backup is what the JSON files fall back on, so a kill at any moment must leave the
+// previous backup or the new one, whole, never a cut-off or missing one.
+bool RefreshBackup(const std::filesystem::path& target, const std::filesystem::path& backup) {
+  const std::filesystem::path temporary = UniqueTemporarySiblingPath(target);
+  if (temporary.empty()) return false;
+  if (CopyFileFlushed(target, temporary) && RenameDurably(temporary, backup)) return true;
+  Discard(temporary);
+  return false;
+}
+
 bool CopyContent(int from, int to) {
   char buffer[kCopyBlock];
   for (;;) {
@@ -63,11 +82,7 @@ bool CopyContent(int from, int to) {
 }  // namespace
 
 bool MoveReplaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-  if (!FlushFileToDisk(source)) return false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec) && !ec) return false;
-  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
-  return SyncFolderOf(target);
+  return FlushFileToDisk(source) && RenameDurably(source, target);
 }
 
 bool CopyFileFlushed(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -109,7 +124,7 @@ bool WriteFileWithBackup(const std::filesystem::path& target, std::string_view b
     Discard(temporary);
     return true;
   }
-  if (Exists(target) && !CopyFileFlushed(target, BackupPathOf(target))) {
+  if (Exists(target) && !RefreshBackup(target, BackupPathOf(target))) {
     Discard(temporary);
     return false;
   }
@@ -130,7 +145,7 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
     RemoveFile(temporary);
     return true;
   }
-  if (Exists(target) && !CopyFileFlushed(target, backup)) {
+  if (Exists(target) && !RefreshBackup(target, backup)) {
     Discard(temporary);
     return false;
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files/file_checks.h"
+#include "platform/testing/killed_writer.h"
 #include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
@@ -274,6 +276,38 @@ TEST_F(JsonFileTest, RefusedDocumentPassesOverEveryTakenName) {
             (std::vector<std::string>{"settings.json", "settings.json.unreadable",
                                       "settings.json.unreadable-1", "settings.json.unreadable-2",
                                       "settings.json.unreadable-3"}));
+}
+
+TEST(JsonFileSetAsideTest, CopyKilledAtAnyMomentIsWholeOrAbsent) {
+  // On a memory file system a flush costs nothing, so a step is nearly all copying and the
+  // kills land inside copies.
+  const std::filesystem::path memory = "/dev/shm";
+  TempFolder folder("crl-json",
+                    std::filesystem::is_directory(memory) ? memory
+                                                          : std::filesystem::temp_directory_path());
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder / "settings.json";
+  const std::filesystem::path aside = folder / "settings.json.unreadable";
+  const std::string damaged = "[" + std::string(1024 * 1024, '1');
+  WriteText(file, damaged);
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    // Each step frees the name first, so every step makes a new copy.
+    const std::string failure = testing::KillPartWayThroughAStep(
+        [&](int) {
+          std::filesystem::remove(aside);
+          SetAsideUnreadable(file);
+          return true;
+        },
+        (round + 0.5) / kRounds);
+    ASSERT_EQ(failure, "") << "round " << round;
+    const std::optional<std::string> copy = ReadText(aside);
+    EXPECT_TRUE(!copy || *copy == damaged) << "round " << round << ": a cut-off copy";
+    RemoveStaleTemporaries(file);
+    std::vector<std::string> expected = {"settings.json"};
+    if (copy) expected.push_back("settings.json.unreadable");
+    EXPECT_EQ(folder.Names(), expected) << "round " << round;
+  }
 }
 
 TEST_F(JsonFileTest, CancelStopsBeforeAndDuringLoad) {
