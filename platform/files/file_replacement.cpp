@@ -58,15 +58,22 @@ bool RenameDurably(const std::filesystem::path& source, const std::filesystem::p
   return SyncFolderOf(target);
 }
 
-// Puts a copy of the target's present content at `backup` through a temporary copy and one
-// rename: the backup is what the JSON files fall back on, so a kill at any moment must leave the
-// previous backup or the new one, whole, never a cut-off or missing one.
-bool RefreshBackup(const std::filesystem::path& target, const std::filesystem::path& backup) {
-  const std::filesystem::path temporary = UniqueTemporarySiblingPath(target);
+// Copies `source` to `temporary` and renames the copy over `destination`, so that the
+// destination holds its old content or the whole copy at every moment. The temporary file does
+// not stay when this fails.
+bool CopyThroughTemporary(const std::filesystem::path& source,
+                          const std::filesystem::path& temporary,
+                          const std::filesystem::path& destination) {
   if (temporary.empty()) return false;
-  if (CopyFileFlushed(target, temporary) && RenameDurably(temporary, backup)) return true;
+  if (CopyFileFlushed(source, temporary) && RenameDurably(temporary, destination)) return true;
   Discard(temporary);
   return false;
+}
+
+// The backup is what the JSON files fall back on, so a kill at any moment must leave the
+// previous backup or the new one, whole, never a cut-off or missing one.
+bool RefreshBackup(const std::filesystem::path& target, const std::filesystem::path& backup) {
+  return CopyThroughTemporary(target, UniqueTemporarySiblingPath(target), backup);
 }
 
 bool CopyContent(int from, int to) {
@@ -157,11 +164,7 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
 }
 
 bool ReplaceFileWithCopy(const std::filesystem::path& source, const std::filesystem::path& target) {
-  const std::filesystem::path temporary = UniqueRecoveryPath(target);
-  if (temporary.empty()) return false;
-  if (CopyFileFlushed(source, temporary) && MoveReplaceFile(temporary, target)) return true;
-  Discard(temporary);
-  return false;
+  return CopyThroughTemporary(source, UniqueRecoveryPath(target), target);
 }
 
 std::filesystem::path CopyFileToFreeName(const std::filesystem::path& source,
