@@ -114,6 +114,13 @@ TEST_F(RuntimeFolderTest, FallbackIsAPrivateFolderInTheHome) {
     mode_t umask;
     bool safe;
   };
+  // A folder left by an earlier run, with the given mode.
+  const auto existing = [](mode_t mode) {
+    return [mode](const std::filesystem::path& home) {
+      std::filesystem::create_directories(home / ".cache/crl-run");
+      chmod((home / ".cache/crl-run").c_str(), mode);
+    };
+  };
   const Case cases[] = {
       {"home without .cache", [](const std::filesystem::path&) {}, 022, true},
       {"open .cache",
@@ -123,18 +130,8 @@ TEST_F(RuntimeFolderTest, FallbackIsAPrivateFolderInTheHome) {
        },
        022, true},
       {"umask takes every bit", [](const std::filesystem::path&) {}, 0777, true},
-      {"folder already there and private",
-       [](const std::filesystem::path& home) {
-         std::filesystem::create_directories(home / ".cache/crl-run");
-         chmod((home / ".cache/crl-run").c_str(), 0700);
-       },
-       022, true},
-      {"folder already there and open to others",
-       [](const std::filesystem::path& home) {
-         std::filesystem::create_directories(home / ".cache/crl-run");
-         chmod((home / ".cache/crl-run").c_str(), 0755);
-       },
-       022, false},
+      {"folder already there and private", existing(0700), 022, true},
+      {"folder already there and open to others", existing(0755), 022, false},
       {"symbolic link in its place",
        [](const std::filesystem::path& home) {
          std::filesystem::create_directories(home / "elsewhere");
