@@ -122,12 +122,18 @@ CommandOriginTrace::FrameRecord CommandOriginTrace::Frame(std::uint64_t address)
 }
 
 std::pair<std::string, std::string_view> CommandOriginTrace::Attribute() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return AttributeLocked(2);
+}
+
+// Kept out of line so that its frame is always there to be counted.
+[[gnu::noinline]] std::pair<std::string, std::string_view> CommandOriginTrace::AttributeLocked(
+    int ownFrames) {
   std::array<void*, kMaxFrames> addresses{};
   const int count = ::backtrace(addresses.data(), kMaxFrames);
   std::string text;
   std::int32_t best = 0;
-  // The first frame is this function's own.
-  for (int i = 1; i < count; ++i) {
+  for (int i = ownFrames; i < count; ++i) {
     const FrameRecord record = Frame(reinterpret_cast<std::uint64_t>(addresses[i]));
     text += "    ";
     text += record.name;
@@ -140,7 +146,7 @@ std::pair<std::string, std::string_view> CommandOriginTrace::Attribute() {
 void CommandOriginTrace::Write(std::u16string_view label, std::string_view outcomeWord) {
   if (!enabled_) return;
   std::lock_guard<std::mutex> hold(lock_);
-  const auto [stack, origin] = Attribute();
+  const auto [stack, origin] = AttributeLocked(1);
   // Non-blocking, so a FIFO standing at the path cannot hang the UI thread; only a regular file
   // is written.
   crl::platform::UniqueFd file(::open(

@@ -45,13 +45,16 @@ class CommandOriginTrace {
   void Write(std::u16string_view label, std::string_view outcomeWord);
 
   // The stack text (one frame a line, indented by four spaces) and the origin word of the
-  // caller's stack.
+  // caller's stack. Any thread may call it; the names of frames are cached under the lock.
   std::pair<std::string, std::string_view> Attribute();
 
  private:
+  // Both under lock_. `ownFrames` is how many frames at the top of the stack are the trace's
+  // own, this function's included, and are left out of the text.
+  std::pair<std::string, std::string_view> AttributeLocked(int ownFrames);
   FrameRecord Frame(std::uint64_t address);
 
-  std::unordered_map<std::uint64_t, FrameRecord> frames_;
+  std::unordered_map<std::uint64_t, FrameRecord> frames_;  // guarded by lock_
   bool enabled_ = false;
   bool symbolsReady_ = false;
   std::filesystem::path path_;

@@ -14,6 +14,7 @@
 #include "platform/files/file_replacement.h"
 #include "platform/files/paths.h"
 #include "platform/files/posix_file.h"
+#include "platform/files/sibling_names.h"
 #include "platform/identity/app_identity.h"
 
 namespace crl::platform {
@@ -22,10 +23,6 @@ namespace {
 // Far beyond any real list of grants; a larger file is treated as damaged rather than read
 // into memory.
 constexpr std::size_t kMaxGrantsFileBytes = 16 * 1024 * 1024;
-
-std::filesystem::path TemporaryPathOf(const std::filesystem::path& file) {
-  return AppendToPath(file, u".tmp");
-}
 
 // Nothing stands at the path, as opposed to something that cannot be read.
 bool IsMissing(const std::filesystem::path& path) {
@@ -43,6 +40,9 @@ const std::string& GrantsTag() {
 bool FolderAccessRegistry::Restore(const std::filesystem::path& filePath) {
   openScopes_.clear();
   lapsedPaths_.clear();
+  // Every save writes a temporary file of its own, so one that a killed save left behind would
+  // never be reused; start-up is when they go.
+  RemoveStaleTemporaries(filePath);
   if (!Load(filePath)) return false;
   for (const FolderGrant& grant : grants_) {
     if (std::optional<FolderAccessScope> scope = OpenFolderAccessScope(grant)) {
@@ -106,15 +106,18 @@ bool FolderAccessRegistry::ReadGrantsFile(const std::filesystem::path& path) {
   return true;
 }
 
-bool FolderAccessRegistry::WriteTemporaryFile(const std::filesystem::path& temporary) const {
+std::filesystem::path FolderAccessRegistry::WriteTemporaryFile() const {
+  // A name of this write's own: another instance saving at the same moment must never publish
+  // our half-written file, nor we its.
+  const std::filesystem::path temporary = UniqueTemporarySiblingPath(filePath_);
   UniqueFd fd = CreateFileReplacingName(temporary);
-  if (!fd.valid()) return false;
+  if (!fd.valid()) return {};
   const bool written = WriteAll(fd.get(), FormatGrantsFile(GrantsTag(), grants_));
   if (!fd.Close() || !written) {
     RemoveFile(temporary);
-    return false;
+    return {};
   }
-  return true;
+  return temporary;
 }
 
 bool FolderAccessRegistry::Save() {
@@ -124,16 +127,16 @@ bool FolderAccessRegistry::Save() {
     std::filesystem::create_directories(filePath_.parent_path(), ec);
     if (ec) return false;
   }
-  const std::filesystem::path temporary = TemporaryPathOf(filePath_);
-  if (!WriteTemporaryFile(temporary)) return false;
+  const std::filesystem::path temporary = WriteTemporaryFile();
+  if (temporary.empty()) return false;
   return CommitTemporaryFile(temporary, filePath_, AppendToPath(filePath_, u".bak"));
 }
 
 bool FolderAccessRegistry::RewriteFromBackup() {
   // The usual save would first copy the damaged file over the backup, leaving no readable copy
   // should the rewritten file be lost too; the backup already holds these grants.
-  const std::filesystem::path temporary = TemporaryPathOf(filePath_);
-  if (!WriteTemporaryFile(temporary)) return false;
+  const std::filesystem::path temporary = WriteTemporaryFile();
+  if (temporary.empty()) return false;
   if (MoveReplaceFile(temporary, filePath_)) return true;
   RemoveFile(temporary);
   return false;

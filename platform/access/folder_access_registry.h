@@ -15,8 +15,9 @@ namespace crl::platform {
 // it from one thread.
 class FolderAccessRegistry {
  public:
-  // Loads the file (or, when it is damaged, its ".bak" copy, which is then written back over it)
-  // and opens a scope for every grant whose folder exists. True when the file or its backup was
+  // Removes the temporary files that interrupted saves left beside the file, loads the file (or,
+  // when it is damaged, its ".bak" copy, which is then written back over it) and opens a scope
+  // for every grant whose folder exists. True when the file or its backup was
   // read, or when there is no file yet; false leaves no grants.
   bool Restore(const std::filesystem::path& filePath);
 
@@ -44,8 +45,9 @@ class FolderAccessRegistry {
   // Rewrites the damaged main file from the grants just read from the backup, leaving the
   // backup as it is.
   bool RewriteFromBackup();
-  // The file's new content at `temporary`, which no longer exists when this fails.
-  bool WriteTemporaryFile(const std::filesystem::path& temporary) const;
+  // Writes the file's new content to a temporary file beside it and returns its path; empty,
+  // with nothing left behind, when that fails.
+  std::filesystem::path WriteTemporaryFile() const;
   bool UpsertGrant(FolderGrant grant);
   bool RemoveGrants(std::u16string_view path);
 

@@ -46,14 +46,13 @@ int64_t SteadyClockNowNs() {
       .count();
 }
 
-// The provider as registered. At a crash, the thread that asks may be waiting on a thread that
-// crashed while holding the lock, so the lock is only tried; the fields it guards are written
-// only when a program registers its providers.
+// The provider as registered. Not under the state's lock: at a crash, the thread that asks may
+// be waiting on a thread that crashed while holding it.
 template <typename Provider>
 std::shared_ptr<const Provider> CurrentProvider(
     std::shared_ptr<const Provider> CrashReporterState::*field) {
   CrashReporterState& state = GetCrashReporterState();
-  std::unique_lock lock(state.lock, std::try_to_lock);
+  std::lock_guard lock(state.providerLock);
   return state.*field;
 }
 
@@ -73,7 +72,7 @@ void ReplaceProvider(std::shared_ptr<const Provider> CrashReporterState::*field,
   std::shared_ptr<const Provider> next;
   if (provider) next = std::make_shared<const Provider>(std::move(provider));
   CrashReporterState& state = GetCrashReporterState();
-  std::unique_lock lock(state.lock);
+  std::unique_lock lock(state.providerLock);
   (state.*field).swap(next);
   lock.unlock();
   // `next` now holds the previous provider, released here without the lock.

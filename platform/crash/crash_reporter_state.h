@@ -49,10 +49,11 @@ inline constexpr std::size_t kMaxRecentLogLines = 48;
 // The one process-wide record a crash or diagnostics report draws on beyond what the crash
 // itself captures.
 //
-// Every field but reportingThreadId is written under `lock`. The configuration fields (names,
-// folders, switches, start times, system text) change only while the program configures the
-// reporter at start-up, so report code reads them without the lock. Facts and the recent log are
-// read under the lock, and crash-time readers only try it: the crashing thread may hold it.
+// Every field but reportingThreadId and the providers is written under `lock`. The configuration
+// fields (names, folders, switches, start times, system text) change only while the program
+// configures the reporter at start-up, so report code reads them without the lock. Facts and the
+// recent log are read under the lock, and crash-time readers only try it: the crashing thread may
+// hold it.
 struct CrashReporterState {
   std::mutex lock;
 
@@ -79,7 +80,10 @@ struct CrashReporterState {
   std::deque<std::u16string> recentLog;
 
   // Held by shared pointer so that a provider being called keeps living while another thread
-  // replaces it.
+  // replaces it. Guarded by providerLock rather than `lock`: collecting must not wait for
+  // `lock`, which the crashed thread may hold, and providerLock is only ever held to copy or swap
+  // these pointers, never while a provider runs.
+  std::mutex providerLock;
   std::shared_ptr<const CrashAttachmentProvider> attachmentProvider;
   std::shared_ptr<const CrashSectionProvider> sectionProvider;
 

@@ -27,6 +27,55 @@ void Discard(const std::filesystem::path& path) {
   unlink(path.c_str());
 }
 
+// Something stands at the path, a dangling symbolic link included.
+bool Occupied(const std::filesystem::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+enum class NoReplaceRename { kDone, kTaken, kFailed };
+
+NoReplaceRename RenameWithoutReplacing(const std::filesystem::path& from,
+                                       const std::filesystem::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return NoReplaceRename::kDone;
+  }
+  if (errno == EEXIST) return NoReplaceRename::kTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NoReplaceRename::kFailed;
+  // A file system without the flag: a hard link does not replace either.
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return errno == EEXIST ? NoReplaceRename::kTaken : NoReplaceRename::kFailed;
+  }
+  unlink(from.c_str());
+  return NoReplaceRename::kDone;
+}
+
+// The rename of an already flushed file, made durable by flushing its folder.
+bool RenameDurably(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec) && !ec) return false;
+  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+  return SyncFolderOf(target);
+}
+
+// Copies `source` to `temporary` and renames the copy over `destination`, so that the
+// destination holds its old content or the whole copy at every moment. The temporary file does
+// not stay when this fails.
+bool CopyThroughTemporary(const std::filesystem::path& source,
+                          const std::filesystem::path& temporary,
+                          const std::filesystem::path& destination) {
+  if (temporary.empty()) return false;
+  if (CopyFileFlushed(source, temporary) && RenameDurably(temporary, destination)) return true;
+  Discard(temporary);
+  return false;
+}
+
+// The backup is what the JSON files fall back on, so a kill at any moment must leave the
+// previous backup or the new one, whole, never a cut-off or missing one.
+bool RefreshBackup(const std::filesystem::path& target, const std::filesystem::path& backup) {
+  return CopyThroughTemporary(target, UniqueTemporarySiblingPath(target), backup);
+}
+
 bool CopyContent(int from, int to) {
   char buffer[kCopyBlock];
   for (;;) {
@@ -40,11 +89,7 @@ bool CopyContent(int from, int to) {
 }  // namespace
 
 bool MoveReplaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-  if (!FlushFileToDisk(source)) return false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec) && !ec) return false;
-  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
-  return SyncFolderOf(target);
+  return FlushFileToDisk(source) && RenameDurably(source, target);
 }
 
 bool CopyFileFlushed(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -86,7 +131,7 @@ bool WriteFileWithBackup(const std::filesystem::path& target, std::string_view b
     Discard(temporary);
     return true;
   }
-  if (Exists(target) && !CopyFileFlushed(target, BackupPathOf(target))) {
+  if (Exists(target) && !RefreshBackup(target, BackupPathOf(target))) {
     Discard(temporary);
     return false;
   }
@@ -107,7 +152,7 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
     RemoveFile(temporary);
     return true;
   }
-  if (Exists(target) && !CopyFileFlushed(target, backup)) {
+  if (Exists(target) && !RefreshBackup(target, backup)) {
     Discard(temporary);
     return false;
   }
@@ -119,11 +164,33 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
 }
 
 bool ReplaceFileWithCopy(const std::filesystem::path& source, const std::filesystem::path& target) {
-  const std::filesystem::path temporary = UniqueRecoveryPath(target);
-  if (temporary.empty()) return false;
-  if (CopyFileFlushed(source, temporary) && MoveReplaceFile(temporary, target)) return true;
+  return CopyThroughTemporary(source, UniqueRecoveryPath(target), target);
+}
+
+std::filesystem::path CopyFileToFreeName(const std::filesystem::path& source,
+                                         std::span<const std::filesystem::path> names,
+                                         const std::filesystem::path& owner) {
+  // Names already taken cost nothing; the copy is only paid for when one looks free.
+  std::size_t next = 0;
+  while (next < names.size() && Occupied(names[next]))
+    ++next;
+  if (next == names.size()) return {};
+  const std::filesystem::path temporary = UniqueTemporarySiblingPath(owner);
+  if (temporary.empty()) return {};
+  if (!CopyFileFlushed(source, temporary)) {
+    Discard(temporary);
+    return {};
+  }
+  for (; next < names.size(); ++next) {
+    const NoReplaceRename outcome = RenameWithoutReplacing(temporary, names[next]);
+    if (outcome == NoReplaceRename::kDone) {
+      SyncFolderOf(names[next]);
+      return names[next];
+    }
+    if (outcome == NoReplaceRename::kFailed) break;  // no other name would fare better
+  }
   Discard(temporary);
-  return false;
+  return {};
 }
 
 }  // namespace crl::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace crl::platform {
@@ -20,9 +21,10 @@ bool MoveReplaceFile(const std::filesystem::path& source, const std::filesystem:
 bool CopyFileFlushed(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Puts `bytes` at `target`. Unchanged content leaves the target and its backup untouched;
-// changed content first refreshes the backup (no change without one). Each call writes its own
-// temporary file, so concurrent writes of one target cannot mix their bytes: the last rename
-// wins whole.
+// changed content first refreshes the backup (no change without one), itself through a temporary
+// copy and a rename, so that the backup too is always whole. Each call writes its own temporary
+// files, so concurrent writes of one target cannot mix their bytes: the last rename wins whole.
+// Temporary files that a killed write leaves are the target's, for RemoveStaleTemporaries.
 bool WriteFileWithBackup(const std::filesystem::path& target, std::string_view bytes);
 
 // For callers that wrote their own temporary file: the same steps as WriteFileWithBackup from
@@ -31,7 +33,17 @@ bool CommitTemporaryFile(const std::filesystem::path& temporary,
                          const std::filesystem::path& target, const std::filesystem::path& backup);
 
 // Makes `target` a copy of `source` (restoring a file from its backup) through a temporary
-// copy and one rename. The source is never changed.
+// copy ("<target>.recovery-<hex>.tmp", which RemoveStaleTemporaries recognises) and one rename.
+// The source is never changed.
 bool ReplaceFileWithCopy(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Keeps a flushed copy of `source` under the first of `names` at which nothing stands, and never
+// replaces anything: the copy is made once under a temporary name beside `owner` (one that
+// RemoveStaleTemporaries(owner) recognises) and then takes the free name whole, so a name never
+// holds a cut-off copy. A name that something took meanwhile is passed over. Returns the name
+// used; empty, with no temporary left, when every name is taken or the copy fails.
+std::filesystem::path CopyFileToFreeName(const std::filesystem::path& source,
+                                         std::span<const std::filesystem::path> names,
+                                         const std::filesystem::path& owner);
 
 }  // namespace crl::platform

@@ -1,9 +1,11 @@
 #include "platform/files/sibling_names.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files/paths.h"
 #include "platform/files/process_token.h"
@@ -32,6 +34,15 @@ std::u16string UniqueTemporaryTag() {
 
 bool IsLowerHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// `name` is `prefix`, one or more lower-case hexadecimal digits and `suffix`.
+bool IsHexBetween(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (name.size() <= prefix.size() + suffix.size()) return false;
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  const std::string_view digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  return std::all_of(digits.begin(), digits.end(), IsLowerHexDigit);
 }
 
 bool IsForbiddenInName(char16_t c) {
@@ -77,15 +88,8 @@ bool IsTemporarySiblingOf(const std::filesystem::path& candidate,
     return false;
   }
   const std::string name = candidate.filename().native();
-  const std::string prefix = target.stem().native() + ".tmp-";
-  const std::string ext = target.extension().native();
-  if (name.size() <= prefix.size() + ext.size()) return false;
-  if (name.compare(0, prefix.size(), prefix) != 0) return false;
-  if (name.compare(name.size() - ext.size(), ext.size(), ext) != 0) return false;
-  for (std::size_t i = prefix.size(); i < name.size() - ext.size(); ++i) {
-    if (!IsLowerHexDigit(name[i])) return false;
-  }
-  return true;
+  return IsHexBetween(name, target.stem().native() + ".tmp-", target.extension().native()) ||
+         IsHexBetween(name, target.filename().native() + ".recovery-", ".tmp");
 }
 
 std::filesystem::path MakeUniqueFileName(const std::filesystem::path& near,

@@ -24,8 +24,9 @@ std::filesystem::path UniqueTemporarySiblingPath(const std::filesystem::path& ta
 // an empty target.
 std::filesystem::path UniqueRecoveryPath(const std::filesystem::path& target);
 
-// True when `candidate` lies in the target's folder and is named stem + ".tmp-" + one or more
-// lower-case hexadecimal digits + extension: a temporary sibling made by any process.
+// True when `candidate` lies in the target's folder and is a temporary file of the target made
+// by any process: named stem + ".tmp-" + one or more lower-case hexadecimal digits + extension,
+// or the target's name + ".recovery-" + such digits + ".tmp" (a restore from a copy).
 bool IsTemporarySiblingOf(const std::filesystem::path& candidate,
                           const std::filesystem::path& target);
 

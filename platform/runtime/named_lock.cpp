@@ -19,12 +19,13 @@ namespace {
 constexpr std::u16string_view kLocalPrefix = u"Local\\";
 constexpr std::size_t kMaxFileNameBytes = 255;
 
-int OpenLockFile(const std::filesystem::path& path) {
+// `access` is O_RDONLY for flock, O_RDWR for byte locks (a write lock needs write access).
+int OpenLockFile(const std::filesystem::path& path, int access) {
   // O_NONBLOCK keeps a FIFO planted at the name from blocking the open; only a regular file may
   // serve as a lock.
   int fd = -1;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    fd = open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st {};
@@ -41,6 +42,25 @@ LockAttempt TryLock(int fd) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     return errno == EWOULDBLOCK ? LockAttempt::kBusy : LockAttempt::kFailed;
+  }
+  return LockAttempt::kTaken;
+}
+
+// One byte at `offset`, locked for writing or unlocked.
+struct flock ByteRange(short type, std::uint64_t offset) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = 1;
+  return range;
+}
+
+LockAttempt TryLockByte(int fd, std::uint64_t offset) {
+  struct flock range = ByteRange(F_WRLCK, offset);
+  while (fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? LockAttempt::kBusy : LockAttempt::kFailed;
   }
   return LockAttempt::kTaken;
 }
@@ -64,7 +84,7 @@ std::filesystem::path NamedLockFilePath(std::u16string_view name) {
 NamedLock NamedLock::Acquire(std::u16string_view name, std::chrono::milliseconds wait) {
   const std::filesystem::path path = NamedLockFilePath(name);
   if (path.empty()) return NamedLock();
-  const int fd = OpenLockFile(path);
+  const int fd = OpenLockFile(path, O_RDONLY);
   if (fd < 0) return NamedLock();
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -79,14 +99,30 @@ NamedLock NamedLock::Acquire(std::u16string_view name, std::chrono::milliseconds
         std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
-  return NamedLock(fd);
+  return NamedLock(fd, false, 0);
+}
+
+NamedLock NamedLock::TryAcquireKey(std::u16string_view name, std::uint64_t key) {
+  const std::filesystem::path path = NamedLockFilePath(name);
+  if (path.empty()) return NamedLock();
+  const int fd = OpenLockFile(path, O_RDWR);
+  if (fd < 0) return NamedLock();
+  // Lock offsets are signed: the key's top bit is dropped, which leaves 63 bits to tell keys
+  // apart.
+  const std::uint64_t offset = key & 0x7fff'ffff'ffff'ffffULL;
+  if (TryLockByte(fd, offset) != LockAttempt::kTaken) {
+    close(fd);
+    return NamedLock();
+  }
+  return NamedLock(fd, true, offset);
 }
 
 NamedLock::~NamedLock() {
   Release();
 }
 
-NamedLock::NamedLock(NamedLock&& other) noexcept : fd_(other.fd_) {
+NamedLock::NamedLock(NamedLock&& other) noexcept
+    : fd_(other.fd_), keyed_(other.keyed_), offset_(other.offset_) {
   other.fd_ = -1;
 }
 
@@ -94,6 +130,8 @@ NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = other.fd_;
+    keyed_ = other.keyed_;
+    offset_ = other.offset_;
     other.fd_ = -1;
   }
   return *this;
@@ -103,7 +141,12 @@ void NamedLock::Release() {
   if (fd_ < 0) return;
   // Unlock explicitly: a child forked meanwhile shares this open file description, and closing
   // our descriptor alone would leave the lock held until that child exits or execs.
-  flock(fd_, LOCK_UN);
+  if (keyed_) {
+    struct flock range = ByteRange(F_UNLCK, offset_);
+    fcntl(fd_, F_OFD_SETLK, &range);
+  } else {
+    flock(fd_, LOCK_UN);
+  }
   close(fd_);
   fd_ = -1;
 }

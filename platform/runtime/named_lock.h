@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -25,12 +26,22 @@ class NamedLock {
   static NamedLock Acquire(std::u16string_view name,
                            std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
+  // Takes the lock of `key` among all the keys that share the lock file of `name`, in one
+  // attempt. Each key is one byte of that file, locked with an open-file-description lock
+  // (fcntl F_OFD_SETLK): keys exclude each other exactly as files of their own would, within
+  // one process and between processes, and a holder that dies releases its byte. Meant for
+  // locks named after something unbounded (every file ever published): lock files are never
+  // deleted, so a file per key would pile up in the runtime folder for ever.
+  static NamedLock TryAcquireKey(std::u16string_view name, std::uint64_t key);
+
   bool IsHeld() const { return fd_ >= 0; }
   void Release();
 
  private:
-  explicit NamedLock(int fd) : fd_(fd) {}
+  NamedLock(int fd, bool keyed, std::uint64_t offset) : fd_(fd), keyed_(keyed), offset_(offset) {}
   int fd_ = -1;
+  bool keyed_ = false;
+  std::uint64_t offset_ = 0;  // the locked byte of a keyed lock
 };
 
 // The lock file that stands for `name`; empty when the name is empty, contains '/' or NUL, is

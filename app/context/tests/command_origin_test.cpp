@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -11,6 +16,11 @@ namespace trace_test {
 [[gnu::noinline]] void OnClickForTrace(CommandOriginTrace& trace, std::u16string_view label) {
   trace.Write(label, "applied");
   asm volatile("");  // keeps the call from becoming a tail call
+}
+[[gnu::noinline]] std::string_view RunTickStageForTrace(CommandOriginTrace& trace) {
+  const std::string_view origin = trace.Attribute().second;
+  asm volatile("");
+  return origin;
 }
 }  // namespace trace_test
 
@@ -82,6 +92,37 @@ TEST(CommandOriginTraceTest, UnwritablePathLosesOnlyThatEntry) {
   CommandOriginTrace trace(path.c_str());
   trace.Write(u"Move", "applied");
   EXPECT_TRUE(std::filesystem::is_directory(folder.path()));
+}
+
+TEST(CommandOriginTraceTest, ThreadsAttributeAndWriteAtOnce) {
+  TempFolder folder("rhv-trace");
+  const std::string path = (folder / "trace.log").string();
+  CommandOriginTrace trace(path.c_str());
+  ASSERT_TRUE(trace.Enabled());
+  constexpr int kCalls = 40;
+  // Each thread's stack brings frames that the others have not resolved yet.
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> attributors;
+  for (int t = 0; t < 3; ++t) {
+    attributors.emplace_back([&] {
+      for (int i = 0; i < kCalls; ++i) {
+        if (trace_test::RunTickStageForTrace(trace) != "deferred") ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < kCalls; ++i)
+    trace_test::OnClickForTrace(trace, u"Move");
+  for (std::thread& thread : attributors)
+    thread.join();
+
+  EXPECT_EQ(wrong, 0);
+  const std::string text = ReadFile(path);
+  std::size_t entries = 0;
+  for (std::size_t at = text.find("[gesture] applied Move\r\n"); at != std::string::npos;
+       at = text.find("[gesture] applied Move\r\n", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, static_cast<std::size_t>(kCalls));
 }
 
 TEST(EditorDataFolderTest, NamedFolderWins) {

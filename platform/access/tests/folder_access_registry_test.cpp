@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,14 @@ class FolderAccessRegistryTest : public ::testing::Test {
   void WriteFile(const fs::path& path, const std::vector<FolderGrant>& grants) {
     fs::create_directories(path.parent_path());
     WriteText(path, FormatGrantsFile(kTag, grants));
+  }
+  // The names in the grants file's folder, sorted.
+  std::vector<std::string> DataNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file_.parent_path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::u16string> ScopePaths(const FolderAccessRegistry& registry) const {
     std::vector<std::u16string> paths;
@@ -257,9 +266,8 @@ TEST_F(FolderAccessRegistryTest, FailedSaveChangesNothing) {
   WriteFile(file_, grants);
   FolderAccessRegistry registry;
   ASSERT_TRUE(registry.Restore(file_));
-  // A folder standing at the temporary name makes every save fail.
-  const fs::path temporary = file_.native() + ".tmp";
-  fs::create_directories(temporary / "inside");
+  // A folder standing at the backup name makes every save that changes the file fail.
+  fs::create_directories(backup_ / "inside");
 
   EXPECT_FALSE(registry.SetGrants(Grant("Stills", FolderAccess::Read)));
   EXPECT_FALSE(registry.SetGrants(Grant("Media", FolderAccess::Read)));
@@ -267,7 +275,38 @@ TEST_F(FolderAccessRegistryTest, FailedSaveChangesNothing) {
   EXPECT_EQ(registry.Grants(), grants);
   EXPECT_EQ(ScopePaths(registry), (std::vector{Folder("Media"), Folder("Music")}));
   EXPECT_EQ(ReadText(file_), FormatGrantsFile(kTag, grants));
-  EXPECT_FALSE(fs::exists(backup_));
+  EXPECT_TRUE(fs::is_directory(backup_ / "inside"));
+  // No temporary file is left behind.
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{"folder-access.dat", "folder-access.dat.bak"}));
+}
+
+TEST_F(FolderAccessRegistryTest, SavesNeverShareATemporaryFileWithAnotherInstance) {
+  FolderAccessRegistry registry;
+  ASSERT_TRUE(registry.Restore(file_));
+  // Another instance is in the middle of writing its temporary file under the old fixed name:
+  // a save that reused the name would take over that file and publish whatever it holds.
+  fs::create_directories(file_.parent_path());
+  const fs::path fixed = file_.native() + ".tmp";
+  WriteText(fixed, "CRLFOLDERGRANTS\t1\nW\tL2");
+  ASSERT_TRUE(registry.SetGrants(Grant("Media", FolderAccess::ReadWrite)));
+  ASSERT_TRUE(registry.SetGrants(Grant("Music", FolderAccess::Read)));
+  EXPECT_EQ(ReadText(fixed), "CRLFOLDERGRANTS\t1\nW\tL2");
+  EXPECT_EQ(ReadText(file_), FormatGrantsFile(kTag, registry.Grants()));
+}
+
+TEST_F(FolderAccessRegistryTest, RestoreRemovesTemporaryFilesOfInterruptedSaves) {
+  const std::vector<FolderGrant> grants = {Grant("Media", FolderAccess::ReadWrite)};
+  WriteFile(file_, grants);
+  const fs::path folder = file_.parent_path();
+  for (const char* name : {"folder-access.tmp-0a1b2c3d1.dat", "folder-access.tmp-ff07.dat"})
+    WriteText(folder / name, "CRLFOLDERGRANTS\t1\n");
+  WriteText(folder / "other.tmp-0a1b2c3d1.dat", "not ours");
+
+  FolderAccessRegistry registry;
+  ASSERT_TRUE(registry.Restore(file_));
+  EXPECT_EQ(registry.Grants(), grants);
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{"folder-access.dat", "other.tmp-0a1b2c3d1.dat"}));
 }
 
 TEST_F(FolderAccessRegistryTest, SavingNeedsAFilePathAndItsFolder) {

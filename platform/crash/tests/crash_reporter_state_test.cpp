@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/identity/app_identity.h"
 #include "platform/testing/scoped_environment.h"
@@ -211,6 +214,29 @@ TEST_F(CrashReporterStateTest, CollectingNeverWaitsForTheLock) {
   std::vector<CrashReportSection> sections;
   std::thread([&] { sections = CollectCrashSections(); }).join();
   EXPECT_EQ(sections.size(), 1u);
+}
+
+TEST_F(CrashReporterStateTest, CollectingWhileTheLockIsTakenSeesTheLatestProvider) {
+  // The collecting thread starts before the provider is replaced and hears of it only through a
+  // relaxed flag, which orders nothing: all it may rely on is how the provider itself is
+  // published, since the lock it tries is taken.
+  std::atomic<bool> go{false};
+  std::vector<CrashReportSection> sections;
+  std::thread collector([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!go.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline) {
+    }
+    sections = CollectCrashSections();
+  });
+  SetCrashSectionProvider([] { return std::vector<CrashReportSection>{{u"Latest", {}}}; });
+  CrashReporterState& state = GetCrashReporterState();
+  {
+    std::lock_guard held(state.lock);
+    go.store(true, std::memory_order_relaxed);
+    collector.join();
+  }
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].title, u"Latest");
 }
 
 TEST(TryClaimCrashReportTest, OneThreadClaimsOnce) {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -186,17 +185,37 @@ TEST_F(AtomicPublishTest, IsBusyWhileAnotherHolderHasThePublishLock) {
   WriteText(target, "old");
   PublishMutex other = PublishMutex::Take(PublishPathKey(target));
   ASSERT_TRUE(other.IsOwned());
-  char lock_name[64];
-  snprintf(lock_name, sizeof lock_name, "Corlane.AtomicPublish.%016llx.lock",
-           static_cast<unsigned long long>(PublishPathKey(target)));
-  EXPECT_TRUE(std::filesystem::is_regular_file(runtime_.path() / lock_name));
   EXPECT_FALSE(PublishMutex::Take(PublishPathKey(target)).IsOwned());
   EXPECT_EQ(PublishFileAtomically(target, Writes("new")), PublishResult::Busy);
   EXPECT_EQ(ReadText(target), "old");
   EXPECT_EQ(TemporariesOf(target), 0);
+  // Another target is not held up by this one.
+  EXPECT_EQ(PublishFileAtomically(folder_ / "other.bin", Writes("x")), PublishResult::Published);
 
   other.Release();
   EXPECT_EQ(PublishFileAtomically(target, Writes("new")), PublishResult::Published);
+}
+
+TEST_F(AtomicPublishTest, PublishLocksOfAllTargetsShareOneLockFile) {
+  for (int i = 0; i < 50; ++i) {
+    const path target = folder_ / ("file-" + std::to_string(i) + ".bin");
+    ASSERT_EQ(PublishFileAtomically(target, Writes("x")), PublishResult::Published) << i;
+  }
+  EXPECT_EQ(runtime_.Names(), Names{"Corlane.AtomicPublish.lock"});
+}
+
+TEST_F(AtomicPublishTest, PublishLocksAreExactPerKey) {
+  // Keys that share low bits, or differ only in the bit a lock offset cannot hold.
+  const std::uint64_t keys[] = {0, 1, 0x100, 0x7fff'ffff'ffff'ffffULL, 0x8000'0000'0000'0001ULL};
+  for (const std::uint64_t held_key : keys) {
+    PublishMutex held = PublishMutex::Take(held_key);
+    ASSERT_TRUE(held.IsOwned()) << held_key;
+    for (const std::uint64_t key : keys) {
+      const bool same_byte =
+          (key & 0x7fff'ffff'ffff'ffffULL) == (held_key & 0x7fff'ffff'ffff'ffffULL);
+      EXPECT_EQ(PublishMutex::Take(key).IsOwned(), !same_byte) << held_key << " " << key;
+    }
+  }
 }
 
 TEST_F(AtomicPublishTest, PublishKeysFollowTheCanonicalCaseSensitivePath) {
@@ -216,8 +235,6 @@ TEST_F(AtomicPublishTest, PublishKeysFollowTheCanonicalCaseSensitivePath) {
   for (char16_t unit : std::u16string(u"/\u00E9\u4E2D"))
     expected = (expected ^ unit) * 0x100000001b3ULL;
   EXPECT_EQ(PublishPathKey("/\xC3\xA9\xE4\xB8\xAD"), expected);
-
-  EXPECT_EQ(PublishMutexName(0xff), u"Local\\Corlane.AtomicPublish.00000000000000ff");
 }
 
 TEST_F(AtomicPublishTest, CopyFileAtomicallyPublishesAFlushedCopy) {

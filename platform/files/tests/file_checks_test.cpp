@@ -124,15 +124,17 @@ TEST(FileChecksTest, CanReplaceFileAsksWhatARenameOverTheFileNeeds) {
 TEST(FileChecksTest, RemoveStaleTemporariesRemovesOnlyTheTargetsTemporaryFiles) {
   TempFolder folder;
   for (const char* name : {"a.json", "a.json.bak", "a.tmp-0a1b2c3d.json", "a.tmp-ff.json",
-                           "a.tmp-XY.json", "b.tmp-0a1b2c3d.json", "a.tmp-0a1b2c3d1.txt"}) {
+                           "a.tmp-XY.json", "b.tmp-0a1b2c3d.json", "a.tmp-0a1b2c3d1.txt",
+                           "a.json.recovery-0a1b2c3d1.tmp", "b.json.recovery-0a1b2c3d1.tmp"}) {
     WriteText(folder / name, "x");
   }
   std::filesystem::create_symlink(folder / "a.json", folder / "a.tmp-abc.json");
   std::filesystem::create_directories(folder / "a.tmp-dd.json");
 
-  EXPECT_EQ(RemoveStaleTemporaries(folder / "a.json"), 2u);
-  EXPECT_EQ(folder.Names(), (Names{"a.json", "a.json.bak", "a.tmp-0a1b2c3d1.txt", "a.tmp-XY.json",
-                                   "a.tmp-abc.json", "a.tmp-dd.json", "b.tmp-0a1b2c3d.json"}));
+  EXPECT_EQ(RemoveStaleTemporaries(folder / "a.json"), 3u);
+  EXPECT_EQ(folder.Names(),
+            (Names{"a.json", "a.json.bak", "a.tmp-0a1b2c3d1.txt", "a.tmp-XY.json", "a.tmp-abc.json",
+                   "a.tmp-dd.json", "b.json.recovery-0a1b2c3d1.tmp", "b.tmp-0a1b2c3d.json"}));
   EXPECT_EQ(RemoveStaleTemporaries(folder / "a.json"), 0u);
   EXPECT_EQ(RemoveStaleTemporaries(""), 0u);
   EXPECT_EQ(RemoveStaleTemporaries("a.json"), 0u);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -198,6 +199,46 @@ TEST(CopyFileFlushedTest, CopiesRegularFilesWithTheirPermissions) {
   EXPECT_FALSE(CopyFileFlushed(source, source));
   EXPECT_FALSE(CopyFileFlushed(source, folder / "to-source"));
   EXPECT_EQ(ReadText(source), std::string(200000, 's'));
+}
+
+TEST(CopyFileToFreeNameTest, TakesTheFirstFreeNameAndNeverReplaces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> taken;  // among "c0", "c1", "c2"
+    const char* source;
+    const char* expected;  // the name used; empty when none
+  };
+  const Case cases[] = {
+      {"all free", {}, "source", "c0"},
+      {"first taken", {"c0"}, "source", "c1"},
+      {"two taken", {"c0", "c1"}, "source", "c2"},
+      {"all taken", {"c0", "c1", "c2"}, "source", ""},
+      {"source missing", {}, "missing", ""},
+      {"source is a folder", {"c1"}, "dir", ""},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    WriteText(folder / "source", "copy me");
+    std::filesystem::create_directory(folder / "dir");
+    for (const std::string& name : c.taken)
+      WriteText(folder / name, "theirs");
+    const std::filesystem::path names[] = {folder / "c0", folder / "c1", folder / "c2"};
+    const std::filesystem::path used =
+        CopyFileToFreeName(folder / c.source, names, folder / "owner.json");
+
+    EXPECT_EQ(used, *c.expected ? folder / c.expected : std::filesystem::path()) << c.name;
+    Names expected_names = {"dir", "source"};
+    for (const std::string& name : c.taken) {
+      EXPECT_EQ(ReadText(folder / name), "theirs") << c.name;
+      expected_names.push_back(name);
+    }
+    if (*c.expected) {
+      EXPECT_EQ(ReadText(used), "copy me") << c.name;
+      expected_names.push_back(c.expected);
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(folder.Names(), expected_names) << c.name << ": nothing else, no temporary";
+  }
 }
 
 TEST(MoveReplaceFileTest, RenamesOverFilesButNotOverFolders) {

@@ -42,6 +42,7 @@ TEST(SiblingNamesTest, EveryWriteGetsItsOwnRecognisableTemporaryName) {
   const std::string name = first.filename().string();
   EXPECT_EQ(name.rfind("a.json.recovery-" + Token(), 0), 0u) << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+  EXPECT_TRUE(IsTemporarySiblingOf(first, target)) << first;
   EXPECT_TRUE(UniqueRecoveryPath("").empty());
 }
 
@@ -51,12 +52,27 @@ TEST(SiblingNamesTest, RecognisesOnlyLowerHexTemporariesInTheSameFolder) {
     bool expected;
   };
   const Case cases[] = {
-      {"/p/a.tmp-0a1b2c3d.json", true}, {"/p/a.tmp-ff.json", true},
-      {"/p/x/../a.tmp-1.json", true},   {"/p/a.tmp-.json", false},
-      {"/p/a.tmp-1F.json", false},      {"/p/a.tmp-zz.json", false},
-      {"/p/a.tmp-1f.txt", false},       {"/q/a.tmp-1f.json", false},
-      {"/p/b.tmp-1f.json", false},      {"/p/a.json", false},
-      {"/p/a.json.bak", false},         {"", false},
+      {"/p/a.tmp-0a1b2c3d.json", true},
+      {"/p/a.tmp-ff.json", true},
+      {"/p/x/../a.tmp-1.json", true},
+      {"/p/a.tmp-.json", false},
+      {"/p/a.tmp-1F.json", false},
+      {"/p/a.tmp-zz.json", false},
+      {"/p/a.tmp-1f.txt", false},
+      {"/q/a.tmp-1f.json", false},
+      {"/p/b.tmp-1f.json", false},
+      {"/p/a.json", false},
+      {"/p/a.json.bak", false},
+      {"", false},
+      // Restores from a copy: the whole name, ".recovery-", hexadecimal digits, ".tmp".
+      {"/p/a.json.recovery-0a1b2c3d1.tmp", true},
+      {"/p/a.json.recovery-f.tmp", true},
+      {"/p/a.json.recovery-.tmp", false},
+      {"/p/a.json.recovery-1F.tmp", false},
+      {"/p/a.json.recovery-1f.tmp2", false},
+      {"/p/a.recovery-1f.tmp", false},
+      {"/p/b.json.recovery-1f.tmp", false},
+      {"/q/a.json.recovery-1f.tmp", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsTemporarySiblingOf(c.candidate, "/p/a.json"), c.expected) << c.candidate;

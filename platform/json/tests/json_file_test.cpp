@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files/file_checks.h"
+#include "platform/testing/killed_writer.h"
 #include "platform/testing/temp_folder.h"
 
 namespace crl::platform {
@@ -50,6 +52,57 @@ TEST_F(JsonFileTest, ParseFileErrors) {
 
   EXPECT_FALSE(ParseJsonFile(File(), &value, &error, [] { return true; }));
   EXPECT_EQ(error, "canceled");
+}
+
+TEST_F(JsonFileTest, ParseFileRefusesFilesOverTheLimitUnread) {
+  const std::filesystem::path sparse = folder_ / "sparse.json";
+  WriteText(sparse, "");
+  std::filesystem::resize_file(sparse, std::uint64_t{1} << 40);  // a terabyte of holes
+  const std::filesystem::path small = folder_ / "small.json";
+  WriteText(small, "[1, 2, 3]");  // 9 bytes
+
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::uint64_t limit;
+    bool parsed;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"sparse, default limit", sparse, kDefaultMaxJsonFileBytes, false,
+       "file too large (more than 67108864 bytes)"},
+      {"one byte over", small, 8, false, "file too large (more than 8 bytes)"},
+      {"exactly the limit", small, 9, true, "untouched"},
+      // Reports a size of 0 and grows as it is read: the limit holds while reading too.
+      {"size not reported", "/proc/self/status", 16, false, "file too large (more than 16 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::string error = "untouched";
+    Json value;
+    EXPECT_EQ(ParseJsonFile(c.path, &value, &error, {}, c.limit), c.parsed) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+TEST_F(JsonFileTest, FileOverTheLimitIsRestoredFromBackupWithoutACopyAside) {
+  WriteText(File(), "");
+  std::filesystem::resize_file(File(), std::uint64_t{1} << 40);
+  Json out;
+  JsonFileLoad load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(load.error, "file too large (more than 67108864 bytes)");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"settings.json"});
+
+  WriteText(Backup(), "{\"version\": 1}");
+  load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Restored);
+  EXPECT_EQ(load.error, "file too large (more than 67108864 bytes)");
+  EXPECT_EQ(ReadText(File()), "{\"version\": 1}");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+
+  // The caller's limit applies to the backup as well.
+  EXPECT_EQ(ReadJsonFile(File(), &out, {}, {}, 4).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
 }
 
 TEST_F(JsonFileTest, ParseFileSkipsByteOrderMarkAndKeepsErrorOnSuccess) {
@@ -191,6 +244,70 @@ TEST_F(JsonFileTest, NewerVersionIsNeverReplacedByOlderBackup) {
   // Even after the next save has replaced it, the newer document survives in its copy.
   ASSERT_TRUE(WriteJsonFile(File(), out, 2));
   EXPECT_EQ(ReadText(folder_ / "settings.json.unreadable-1"), newer);
+}
+
+TEST_F(JsonFileTest, CopyAsideThatFailsLeavesNothingToBlockTheNextOne) {
+  // Opens as a regular file, then fails on the first read: the copy breaks off at once.
+  std::filesystem::create_symlink("/proc/self/mem", File());
+  Json out;
+  JsonFileLoad load = Load(out);
+  EXPECT_EQ(load.status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(load.error, "cannot open file");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"settings.json"});
+
+  std::filesystem::remove(File());
+  WriteText(File(), "{\"version\": ");
+  EXPECT_EQ(Load(out).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(ReadText(Aside()), "{\"version\": ");
+}
+
+TEST_F(JsonFileTest, RefusedDocumentPassesOverEveryTakenName) {
+  const std::string newer = "{\"version\": 5}";
+  WriteText(File(), newer);
+  // Taken in every way: a file, a dangling link, a folder.
+  WriteText(Aside(), "older damage");
+  std::filesystem::create_symlink(folder_ / "nowhere", folder_ / "settings.json.unreadable-1");
+  std::filesystem::create_directory(folder_ / "settings.json.unreadable-2");
+  Json out;
+  EXPECT_EQ(Load(out).status, JsonFileStatus::Unreadable);
+  EXPECT_EQ(ReadText(folder_ / "settings.json.unreadable-3"), newer);
+  EXPECT_EQ(ReadText(Aside()), "older damage");
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"settings.json", "settings.json.unreadable",
+                                      "settings.json.unreadable-1", "settings.json.unreadable-2",
+                                      "settings.json.unreadable-3"}));
+}
+
+TEST(JsonFileSetAsideTest, CopyKilledAtAnyMomentIsWholeOrAbsent) {
+  // On a memory file system a flush costs nothing, so a step is nearly all copying and the
+  // kills land inside copies.
+  const std::filesystem::path memory = "/dev/shm";
+  TempFolder folder("crl-json",
+                    std::filesystem::is_directory(memory) ? memory
+                                                          : std::filesystem::temp_directory_path());
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder / "settings.json";
+  const std::filesystem::path aside = folder / "settings.json.unreadable";
+  const std::string damaged = "[" + std::string(1024 * 1024, '1');
+  WriteText(file, damaged);
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    // Each step frees the name first, so every step makes a new copy.
+    const std::string failure = testing::KillPartWayThroughAStep(
+        [&](int) {
+          std::filesystem::remove(aside);
+          SetAsideUnreadable(file);
+          return true;
+        },
+        (round + 0.5) / kRounds);
+    ASSERT_EQ(failure, "") << "round " << round;
+    const std::optional<std::string> copy = ReadText(aside);
+    EXPECT_TRUE(!copy || *copy == damaged) << "round " << round << ": a cut-off copy";
+    RemoveStaleTemporaries(file);
+    std::vector<std::string> expected = {"settings.json"};
+    if (copy) expected.push_back("settings.json.unreadable");
+    EXPECT_EQ(folder.Names(), expected) << "round " << round;
+  }
 }
 
 TEST_F(JsonFileTest, CancelStopsBeforeAndDuringLoad) {
