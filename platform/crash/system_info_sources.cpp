@@ -92,10 +92,15 @@ CpuInfo ParseCpuInfo(std::string_view cpuinfo) {
 
 MemInfo ParseMemInfo(std::string_view meminfo) {
   MemInfo info;
+  // Values are in kB (KiB, despite the name); one too large for bytes is unknown, as when missing.
+  const auto bytes = [](std::string_view value) -> uint64_t {
+    uint64_t result = 0;
+    return __builtin_mul_overflow(LeadingNumber<uint64_t>(value), uint64_t{1024}, &result) ? 0
+                                                                                          : result;
+  };
   ForEachLine(meminfo, ':', [&](std::string_view key, std::string_view value) {
-    // Values are in kB (KiB, despite the name).
-    if (key == "MemTotal") info.total = LeadingNumber<uint64_t>(value) * 1024;
-    if (key == "MemAvailable") info.available = LeadingNumber<uint64_t>(value) * 1024;
+    if (key == "MemTotal") info.total = bytes(value);
+    if (key == "MemAvailable") info.available = bytes(value);
   });
   return info;
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,8 +56,11 @@ bool ParseProcessMemory(std::string_view procStatus, MemoryStatus& status) {
   if (!resident) return false;
   status.workingSetBytes = *resident;
   status.peakWorkingSetBytes = FieldBytes(procStatus, "VmHWM").value_or(*resident);
-  status.privateBytes =
-      FieldBytes(procStatus, "RssAnon").value_or(0) + FieldBytes(procStatus, "VmSwap").value_or(0);
+  // Figures from a damaged or foreign text may not fit together; the sum then stays at the top.
+  if (__builtin_add_overflow(FieldBytes(procStatus, "RssAnon").value_or(0),
+                             FieldBytes(procStatus, "VmSwap").value_or(0), &status.privateBytes)) {
+    status.privateBytes = std::numeric_limits<std::uint64_t>::max();
+  }
   return true;
 }
 

@@ -65,6 +65,12 @@ TEST(ParseMemInfoTest, ReadsTotalAndAvailableInBytes) {
   const MemInfo missing = ParseMemInfo("SwapTotal: 5 kB\n");
   EXPECT_EQ(missing.total, 0u);
   EXPECT_EQ(missing.available, 0u);
+
+  // Too large to count in bytes: unknown, never a wrapped small figure.
+  const MemInfo huge = ParseMemInfo(
+      "MemTotal: 18014398509481985 kB\nMemAvailable: 18014398509481984 kB\n");
+  EXPECT_EQ(huge.total, 0u);
+  EXPECT_EQ(huge.available, 0u);
 }
 
 TEST(ParseKernelReleaseTest, ReadsLeadingNumbers) {

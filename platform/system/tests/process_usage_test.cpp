@@ -22,6 +22,9 @@ TEST(ParseProcessMemoryTest, ReadsKibibyteFieldsAsBytes) {
       {"not a number", "VmRSS:\t lots kB\n", false, 0, 0, 0},
       {"unknown unit", "VmRSS:\t 10 MB\n", false, 0, 0, 0},
       {"too large", "VmRSS:\t 18446744073709551615 kB\n", false, 0, 0, 0},
+      {"private sum past the top stays at the top",
+       "VmRSS:\t 1 kB\nRssAnon:\t 18014398509481983 kB\nVmSwap:\t 1 kB\n", true, 1024,
+       UINT64_MAX, 1024},
       {"empty", "", false, 0, 0, 0},
   };
   for (const auto& c : cases) {
