@@ -74,12 +74,28 @@ rhv_layer(catalog
   rhv_catalog_testing
 )
 
+rhv_layer(file
+  # The project file format: reading and writing every record of the document.
+)
+
 rhv_layer(commands
   # What changes the document and needs the catalogues to do so: the captions effect state, the
   # generic edits with the project's undo stack, and the edit command families.
   rhv_project_captions
   rhv_project_commands
   rhv_project_commands_transitions
+)
+
+rhv_layer(media
+  # Probing and decoding media through FFmpeg, and the caches built from it.
+)
+
+rhv_layer(gpu
+  # The graphics device, the GPU runtime and the compositor, on a software device.
+)
+
+rhv_layer(ui
+  # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
 )
 
 rhv_layer(context
