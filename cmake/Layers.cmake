@@ -46,6 +46,7 @@ rhv_layer(services
 
 rhv_layer(document
   # The project document as copy-on-write values, their operations and checks.
+  rhv_project_threads_testing
   rhv_project_animation
   rhv_project_titles
   rhv_project_records

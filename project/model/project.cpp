@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/animation/copy_on_write.h"
+
 namespace rhv::project {
 
 namespace {
-
-// Replaces a shared collection by a private copy; a private one is left as it is.
-template <typename T>
-void DetachCollection(std::shared_ptr<T>& collection) {
-  if (collection.use_count() != 1) collection = std::make_shared<T>(*collection);
-}
 
 // Linear search by id; the constness of the result follows the list's.
 template <typename List>
@@ -33,50 +29,48 @@ Project::Project() : data_(std::make_shared<Data>()) {
 }
 
 void Project::Detach() {
-  if (data_.use_count() != 1) data_ = std::make_shared<Data>(*data_);
+  DetachShared(data_);
 }
 
 void Project::DetachBins() {
   Detach();
-  DetachCollection(data_->bins);
+  DetachShared(data_->bins);
 }
 
 void Project::DetachSequences() {
   Detach();
-  DetachCollection(data_->sequences);
+  DetachShared(data_->sequences);
 }
 
 void Project::DetachCaptionStyles() {
   Detach();
-  DetachCollection(data_->captionStyles);
+  DetachShared(data_->captionStyles);
 }
 
 void Project::DetachGraphicDefinitions() {
   Detach();
-  DetachCollection(data_->graphicDefinitions);
+  DetachShared(data_->graphicDefinitions);
 }
 
 void Project::DetachMedia() {
   Detach();
   // Other snapshots keep the old cache with its list; an unfilled cache of our own can stay.
   std::shared_ptr<FontFilesCache>& cache = data_->fontFilesCache;
-  if (cache.use_count() != 1 || cache->fontFiles.load() != nullptr) {
+  if (!IsSoleOwner(cache) || cache->fontFiles.load() != nullptr) {
     cache = std::make_shared<FontFilesCache>();
   }
-  DetachCollection(data_->media);
+  DetachShared(data_->media);
 }
 
 void Project::DetachMediaIndexes() {
   Detach();
-  DetachCollection(data_->mediaIndexById);
-  DetachCollection(data_->mediaIndexByPath);
+  DetachShared(data_->mediaIndexById);
+  DetachShared(data_->mediaIndexByPath);
 }
 
 MediaItem& Project::MutableMediaAt(std::uint64_t position) {
   DetachMedia();
-  std::shared_ptr<MediaItem>& item = (*data_->media)[position];
-  if (item.use_count() != 1) item = std::make_shared<MediaItem>(*item);
-  return *item;
+  return DetachShared((*data_->media)[position]);
 }
 
 void Project::RebuildMediaIndexes() {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "project/animation/copy_on_write.h"
 #include "project/sequences/sequence_track_order.h"
 
 namespace rhv::project {
@@ -15,13 +16,9 @@ Sequence::Sequence() : data_(std::make_shared<Data>()) {}
 Sequence::Sequence(std::shared_ptr<Data> data) : data_(std::move(data)) {}
 
 void Sequence::Detach() {
-  if (!data_) {
-    data_ = std::make_shared<Data>();
-  } else if (data_.use_count() != 1) {
-    // The copy shares the track records and the marker and group lists; each is copied only
-    // when it is itself about to change.
-    data_ = std::make_shared<Data>(*data_);
-  }
+  // The copy shares the track records and the marker and group lists; each is copied only when
+  // it is itself about to change.
+  DetachShared(data_);
 }
 
 Sequence::Data& Sequence::MutableData() {
@@ -31,24 +28,12 @@ Sequence::Data& Sequence::MutableData() {
 
 std::vector<Marker>& Sequence::MutableMarkers() {
   Detach();
-  auto& markers = data_->markers;
-  if (!markers) {
-    markers = std::make_shared<std::vector<Marker>>();
-  } else if (markers.use_count() != 1) {
-    markers = std::make_shared<std::vector<Marker>>(*markers);
-  }
-  return *markers;
+  return DetachShared(data_->markers);
 }
 
 std::vector<TranscriptGroup>& Sequence::MutableTranscriptGroups() {
   Detach();
-  auto& groups = data_->transcriptGroups;
-  if (!groups) {
-    groups = std::make_shared<std::vector<TranscriptGroup>>();
-  } else if (groups.use_count() != 1) {
-    groups = std::make_shared<std::vector<TranscriptGroup>>(*groups);
-  }
-  return *groups;
+  return DetachShared(data_->transcriptGroups);
 }
 
 Track& Sequence::AddVideoTrack(std::uint64_t trackId, std::u16string name) {

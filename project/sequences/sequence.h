@@ -80,9 +80,11 @@ class Sequence {
     SequenceCaptions captions;
     // Absent: each transcript's own rules are in force (EffectiveTranscriptRules).
     std::optional<TranscriptRules> readingRules;
-    // Shared with copies of the record until MutableMarkers / MutableTranscriptGroups.
-    std::shared_ptr<std::vector<Marker>> markers = std::make_shared<std::vector<Marker>>();
-    std::shared_ptr<std::vector<TranscriptGroup>> transcriptGroups =
+    // Shared with copies of the record, and so read-only through it, as a track's clips are:
+    // MutableMarkers and MutableTranscriptGroups give a list private to this sequence. The
+    // lists are always made as mutable objects, never as const ones.
+    std::shared_ptr<const std::vector<Marker>> markers = std::make_shared<std::vector<Marker>>();
+    std::shared_ptr<const std::vector<TranscriptGroup>> transcriptGroups =
         std::make_shared<std::vector<TranscriptGroup>>();
     std::int64_t playhead = 0;
     std::int64_t inPoint = kUnsetTick;

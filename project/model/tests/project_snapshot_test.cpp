@@ -5,6 +5,7 @@
 
 #include "project/model/project.h"
 #include "project/model/tests/project_fixture.h"
+#include "project/testing/threads/dropping_reader.h"
 
 namespace rhv::project {
 namespace {
@@ -13,6 +14,7 @@ using testing::AddMediaAt;
 using testing::AddPlainSequence;
 using testing::AppendClip;
 using testing::Describe;
+using testing::DroppingReader;
 
 // Two sequences, one nesting the other, media in a sub-bin, a caption style, a graphic
 // definition and a saved freeform layout: something for every mutator to change.
@@ -24,7 +26,8 @@ struct Document {
     media = AddMediaAt(project, u"/m/a.mov", bin);
     spare = AddMediaAt(project, u"/m/b.mov", bin);
     clip = AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Video, media);
-    AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Nested, other);
+    nested =
+        AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Nested, other);
     style = project.AddCaptionStyle({}).id;
     GraphicDefinition definition;
     definition.presetId = "p";
@@ -39,7 +42,7 @@ struct Document {
     project.SetModified(false);
   }
   Project project;
-  std::uint64_t main, other, bin, media, spare, clip, style, graphic;
+  std::uint64_t main, other, bin, media, spare, clip, nested, style, graphic;
 };
 
 TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
@@ -191,6 +194,46 @@ TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
   for (int w = 0; w < 4; ++w)
     EXPECT_EQ(agreed[w], 20);
   EXPECT_EQ(Describe(snapshot), expected);
+}
+
+// A worker reads its snapshot and lets go of it while the owner goes on editing. The owner's
+// next edit may then find itself the only holder of records the worker read and write them in
+// place; that must come after the worker's reads, whichever level of the document the worker
+// held last.
+TEST(ProjectSnapshotTest, EditsAfterAWorkerLetGoOfItsSnapshotComeAfterItsReads) {
+  struct Case {
+    const char* name;
+    // Makes the live project part from the snapshot before the worker gets it, so that the
+    // worker holds the last handle of the older records.
+    std::function<void(Document&)> part;
+    std::function<void(Document&)> edit;
+  };
+  const Case cases[] = {
+      {"the project record", [](Document&) {},
+       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+      {"a media item shared with an older media list",
+       [](Document& d) { d.project.RenameMedia(d.spare, u"spare"); },
+       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+      {"a clip shared with an older clip list",
+       [](Document& d) {
+         d.project.MutableSequence(d.main)->MutableClip(d.nested)->timelineStart += 1;
+       },
+       [](Document& d) {
+         d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart += 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    Document document;
+    Project snapshot = document.project;
+    c.part(document);
+    const std::string expected = Describe(snapshot);
+    DroppingReader<Project, std::string> worker(std::move(snapshot),
+                                                [](const Project& p) { return Describe(p); });
+    ASSERT_TRUE(worker.WaitUntilDropped()) << c.name;
+    c.edit(document);
+    EXPECT_EQ(worker.Read(), expected) << c.name;
+    EXPECT_NE(Describe(document.project), expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include "project/sequences/sequence.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "project/testing/threads/dropping_reader.h"
 
 namespace rhv::project {
 namespace {
 
 using testing::Describe;
+using testing::DroppingReader;
 using testing::kFrame;
 using testing::MakeClip;
 using testing::MakeGroup;
@@ -110,6 +112,41 @@ TEST(SequenceCopyOnWriteTest, WorkersReadASnapshotWhileTheOriginalIsEdited) {
     worker.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(Describe(snapshot), expected);
+}
+
+// A worker reads its handle and lets go of it while the owner goes on editing; the owner's next
+// edit, finding itself the only holder of what the worker read, writes it in place, and must do
+// so after the worker's reads whichever level the worker held last.
+TEST(SequenceCopyOnWriteTest, EditsAfterAWorkerLetGoOfItsHandleComeAfterItsReads) {
+  struct Case {
+    const char* name;
+    // Makes the live sequence part from the worker's handle first, so that the worker holds
+    // the last handle of the older record.
+    std::function<void(Sequence&)> part;
+    std::function<void(Sequence&)> edit;
+  };
+  const Case cases[] = {
+      {"the sequence record", [](Sequence&) {},
+       [](Sequence& s) { s.MutableData().playhead = 3 * kFrame; }},
+      {"a marker list shared with an older record",
+       [](Sequence& s) { s.MutableData().playhead = kFrame; },
+       [](Sequence& s) { s.MutableMarkers()[0].time = 2 * kFrame; }},
+      {"a track shared with an older record", [](Sequence& s) { s.AddVideoTrack(80, u"V3"); },
+       [](Sequence& s) { s.MutableTrack(4)->Detach().muted = true; }},
+  };
+  for (const Case& c : cases) {
+    Sequence sequence = MakeSequence();
+    sequence.MutableMarkers().push_back(MakeMarker(70, 0));
+    Sequence handle = sequence;
+    c.part(sequence);
+    const std::string expected = Describe(handle);
+    DroppingReader<Sequence, std::string> worker(std::move(handle),
+                                                 [](const Sequence& s) { return Describe(s); });
+    ASSERT_TRUE(worker.WaitUntilDropped()) << c.name;
+    c.edit(sequence);
+    EXPECT_EQ(worker.Read(), expected) << c.name;
+    EXPECT_NE(Describe(sequence), expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -87,6 +87,15 @@ TEST(SequenceTest, DetachOfAnEmptyHandleMakesADefaultRecord) {
   EXPECT_EQ(sequence->settings, SequenceSettings{});
 }
 
+// The lists a copied record shares are written only through the accessors that make them
+// private first; the record itself offers them read-only, as a track offers its clips.
+template <typename List>
+concept AppendableThrough = requires(List& list, typename List::element_type::value_type item) {
+  list->push_back(item);
+};
+static_assert(!AppendableThrough<decltype(Sequence::Data::markers)>);
+static_assert(!AppendableThrough<decltype(Sequence::Data::transcriptGroups)>);
+
 TEST(SequenceTest, MarkerAndGroupListsDetachSeparately) {
   Sequence sequence = MakeSequence();
   const Sequence snapshot = sequence;

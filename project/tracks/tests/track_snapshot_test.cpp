@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "project/testing/threads/dropping_reader.h"
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::AtCut;
 using testing::Capture;
+using testing::DroppingReader;
 using testing::F;
 using testing::kRate;
 using testing::TrackState;
@@ -136,6 +138,40 @@ TEST(TrackSnapshotTest, WorkersReadASnapshotWhileTheTrackIsEdited) {
     worker.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(Capture(snapshot), expected);
+}
+
+// A worker reads its copy of the track and lets go of it while the owner goes on editing; the
+// owner's next edit, finding itself the only holder of what the worker read, writes it in place,
+// and must do so after the worker's reads whichever level the worker held last.
+TEST(TrackSnapshotTest, EditsAfterAWorkerLetGoOfItsCopyComeAfterItsReads) {
+  struct Case {
+    const char* name;
+    // Makes the live track part from the worker's copy first, so that the worker holds the
+    // last handle of the older record or list.
+    std::function<void(Track&)> part;
+    std::function<void(Track&)> edit;
+  };
+  const Case cases[] = {
+      {"the track record", [](Track&) {}, [](Track& t) { t.Detach().height = 40.0f; }},
+      {"a clip list shared with an older record", [](Track& t) { t.Detach().locked = true; },
+       [](Track& t) { t.DetachClips().pop_back(); }},
+      {"a clip shared with an older clip list", [](Track& t) { t.MutableClip(3)->fadeOut = F(1); },
+       [](Track& t) { t.MutableClip(2)->fadeIn = F(1); }},
+      {"a transition list shared with an older record", [](Track& t) { t.Detach().muted = true; },
+       [](Track& t) { t.MutableTransition(50)->duration = F(4); }},
+  };
+  for (const Case& c : cases) {
+    Track live = Document();
+    Track copy = live;
+    c.part(live);
+    const TrackState expected = Capture(copy);
+    DroppingReader<Track, TrackState> worker(std::move(copy),
+                                             [](const Track& t) { return Capture(t); });
+    ASSERT_TRUE(worker.WaitUntilDropped()) << c.name;
+    c.edit(live);
+    EXPECT_EQ(worker.Read(), expected) << c.name;
+    EXPECT_NE(Capture(live), expected) << c.name;
+  }
 }
 
 }  // namespace
