@@ -97,7 +97,7 @@ bool SequenceEditKeepsProjectSound(const Project& before, const Project& after,
     const Sequence& then = before.sequences()[i];
     if (now->id == sequenceId && then->id == sequenceId) {
       edited = &now;
-    } else if (!now.SharesRecordWith(then)) {
+    } else if (!now.SharesDataWith(then)) {
       onlyThisSequence = false;
     }
   }

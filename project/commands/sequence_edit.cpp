@@ -31,7 +31,7 @@ bool ValidateEditedSequence(const Sequence& sequence) {
 }
 
 void RestoreSequence(Sequence& sequence, const SequenceSnapshot& snapshot) {
-  Sequence::Data& data = sequence.MutableData();
+  Sequence::Data& data = sequence.Detach();
   data.videoTracks = snapshot.videoTracks;
   data.transcriptTracks = snapshot.transcriptTracks;
   data.audioTracks = snapshot.audioTracks;
@@ -68,7 +68,7 @@ void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,
                   const SequenceSnapshot& other) {
   const SequenceSnapshot current = SequenceSnapshot::Of(sequence);
   RestoreSequence(sequence, target);
-  Sequence::Data& data = sequence.MutableData();
+  Sequence::Data& data = sequence.Detach();
   for (std::size_t kind = 0; kind < 3; ++kind) {
     std::vector<Track>& list = ListOf(data, kind);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -93,7 +93,7 @@ void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,
 }  // namespace
 
 SequenceSnapshot SequenceSnapshot::Of(const Sequence& sequence) {
-  const Sequence::Data& data = sequence.data();
+  const Sequence::Data& data = *sequence;
   SequenceSnapshot snapshot;
   snapshot.videoTracks = data.videoTracks;
   snapshot.transcriptTracks = data.transcriptTracks;

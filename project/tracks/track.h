@@ -92,7 +92,8 @@ class Track {
 
   // Copy-on-write, level by level. Detach gives the private record for its own fields (its
   // lists stay shared); DetachClips and DetachTransitions give private lists; MutableClipAt
-  // gives a private clip record. Each reference is valid until the next change of the track.
+  // gives a private clip record. Each reference is for the change at hand: it is private only
+  // until the track is copied.
   Data& Detach();
   ClipList& DetachClips();
   TransitionList& DetachTransitions();

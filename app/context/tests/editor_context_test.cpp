@@ -92,7 +92,7 @@ TEST(EditorContextTest, StartsWithOneUnmodifiedSequence) {
   ASSERT_EQ(context.Project().sequences().size(), 1u);
   const Sequence& sequence = context.Project().sequences()[0];
   EXPECT_EQ(sequence->settings.name, u"Sequence 01");
-  EXPECT_FALSE(context.Project().data().modified);
+  EXPECT_FALSE(context.Project()->modified);
   EXPECT_EQ(context.History().MaxCount(), 200u);
   EXPECT_EQ(context.History().MemoryBudget(), 0u);
 }
@@ -108,13 +108,13 @@ TEST(EditorContextTest, AppliedEditAdvancesCountersAndRaisesEvents) {
   EXPECT_EQ((*f.context.Project().FindSequence(f.sequenceId))->selection,
             std::vector<std::uint64_t>{f.second});
   EXPECT_EQ(f.context.SelectionHistory().size(), 2u);
-  EXPECT_TRUE(f.context.Project().data().modified);
+  EXPECT_TRUE(f.context.Project()->modified);
   EXPECT_TRUE(f.context.Project().IsValid());
   EXPECT_NE(ReadFile(f.tracePath).find("] applied Move\r\n"), std::string::npos);
   ASSERT_TRUE(f.context.History().Undo(f.context.MutableProject()));
   EXPECT_EQ(f.context.Project().FindSequence(f.sequenceId)->FindClip(f.second)->timelineStart,
             kFrame * 100);
-  EXPECT_FALSE(f.context.Project().data().modified);
+  EXPECT_FALSE(f.context.Project()->modified);
 }
 
 TEST(EditorContextTest, MergeWindowFlowsThroughExecuteCommand) {
@@ -199,8 +199,8 @@ TEST(EditorContextTest, EmptyCommandIsRefusedSilently) {
 TEST(EditorContextTest, ShorterEasySequencePullsThePlayheadBack) {
   ContextFixture f;
   Sequence& sequence = *f.context.MutableProject().MutableSequence(f.sequenceId);
-  sequence.MutableData().kind = project::SequenceKind::Easy;
-  sequence.MutableData().playhead = kFrame * 190;
+  sequence.Detach().kind = project::SequenceKind::Easy;
+  sequence.Detach().playhead = kFrame * 190;
   const std::uint64_t second = f.second;
   ASSERT_EQ(f.context.ExecuteCommand(f.Edit([second](Project&, Sequence& s) {
     s.MutableTrackOfClip(second)->RemoveClip(second);
@@ -213,7 +213,7 @@ TEST(EditorContextTest, ShorterEasySequencePullsThePlayheadBack) {
 
 TEST(EditorContextTest, PlaybackInvalidationFollowsTheChangedRanges) {
   ContextFixture f;
-  f.context.MutableProject().MutableSequence(f.sequenceId)->MutableData().playhead = 0;
+  f.context.MutableProject().MutableSequence(f.sequenceId)->Detach().playhead = 0;
   f.context.History().ResetPendingRanges();
   f.context.History().PendingRanges().ranges.push_back({f.sequenceId, kFrame * 100, kFrame * 200});
   f.context.InvalidatePlayback(false);
@@ -231,12 +231,12 @@ TEST(EditorContextTest, ReplaceProjectSetsTheSavedState) {
   f.context.ReplaceProject(opened);
   EXPECT_EQ(f.context.History().Count(), 0u);
   EXPECT_TRUE(f.context.History().SavedValid());
-  EXPECT_FALSE(f.context.Project().data().modified);
+  EXPECT_FALSE(f.context.Project()->modified);
   Project recovered;
   recovered.SetModified(true);
   f.context.ReplaceProject(recovered);
   EXPECT_FALSE(f.context.History().SavedValid());
-  EXPECT_TRUE(f.context.Project().data().modified);
+  EXPECT_TRUE(f.context.Project()->modified);
 }
 
 TEST(EditorContextTest, DiscardTakeAndCloseWithoutSavingKeepsItsFiles) {

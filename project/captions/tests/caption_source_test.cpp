@@ -47,7 +47,7 @@ Effect CaptionsFrom(std::uint64_t trackId, std::uint64_t scope = 0) {
 //   T4 (7): 23 [0, 4), a title clip on a transcript track
 Sequence MakeSequence() {
   Sequence sequence;
-  sequence.MutableData().id = kSequenceId;
+  sequence.Detach().id = kSequenceId;
   Clip c10 = MakeClip(10, ClipKind::Video, 0, 10);
   c10.effects.push_back(CaptionsFrom(3));
   Clip c11 = MakeClip(11, ClipKind::Video, 10, 10);

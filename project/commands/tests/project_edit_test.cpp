@@ -33,7 +33,7 @@ TEST(ProjectEditTest, AddBinIsUndoneAndRedone) {
   ExpectSound(p.project);
   ASSERT_TRUE(stack.Undo(p.project));
   EXPECT_EQ(p.project.bins().size(), bins);
-  EXPECT_FALSE(p.project.data().modified);
+  EXPECT_FALSE(p.project->modified);
   ExpectSound(p.project);
   ASSERT_TRUE(stack.Redo(p.project));
   EXPECT_EQ(p.project.bins().back().name, u"Footage");
@@ -75,7 +75,7 @@ TEST(ProjectEditTest, FailuresRestoreTheProject) {
               c.outcome)
         << c.name;
     EXPECT_EQ(p.project.bins().size(), before.bins().size()) << c.name;
-    EXPECT_EQ(p.project.data().activeSequenceId, before.data().activeSequenceId) << c.name;
+    EXPECT_EQ(p.project->activeSequenceId, before->activeSequenceId) << c.name;
     EXPECT_EQ(stack.Count(), 0u) << c.name;
     ExpectSound(p.project);
   }
@@ -91,9 +91,9 @@ TEST(ProjectEditTest, UndoAfterSaveAsKeepsTheLiveFile) {
   p.project.SetName(u"new");
   p.project.SetDiskFingerprint(fingerprint);
   const auto expectLiveFile = [&] {
-    EXPECT_EQ(p.project.data().filePath, u"/work/new.rhvproj");
-    EXPECT_EQ(p.project.data().name, u"new");
-    EXPECT_EQ(p.project.data().diskFingerprint, fingerprint);
+    EXPECT_EQ(p.project->filePath, u"/work/new.rhvproj");
+    EXPECT_EQ(p.project->name, u"new");
+    EXPECT_EQ(p.project->diskFingerprint, fingerprint);
     ExpectSound(p.project);
   };
   ASSERT_TRUE(stack.Undo(p.project));
@@ -114,9 +114,9 @@ TEST(ProjectEditTest, UndoOfARenameRestoresTheName) {
                                       false)),
             crl::kCommandApplied);
   ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_EQ(p.project.data().name, u"Untitled Project");
+  EXPECT_EQ(p.project->name, u"Untitled Project");
   ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_EQ(p.project.data().name, u"Renamed");
+  EXPECT_EQ(p.project->name, u"Renamed");
 }
 
 TEST(ProjectEditTest, UndoKeepsMediaStateThatChangedAfterTheEdit) {
@@ -157,17 +157,17 @@ TEST(ProjectEditTest, UndoKeepsTrackTargetingChangedAfterTheEdit) {
   SmallProject p;
   UndoStack stack(200);
   const std::uint64_t sequenceId = p.sequenceId;
-  ASSERT_EQ(stack.Push(p.project,
-                       std::make_unique<ProjectEdit>(
-                           u"Clear work area",
-                           [sequenceId](Project& project) {
-                             project.MutableSequence(sequenceId)->MutableData().workAreaOut = 99;
-                             return EditResult::Applied;
-                           },
-                           true)),
+  ASSERT_EQ(stack.Push(p.project, std::make_unique<ProjectEdit>(
+                                      u"Clear work area",
+                                      [sequenceId](Project& project) {
+                                        project.MutableSequence(sequenceId)->Detach().workAreaOut =
+                                            99;
+                                        return EditResult::Applied;
+                                      },
+                                      true)),
             crl::kCommandApplied);
   p.project.MutableSequence(sequenceId)->MutableTrack(p.videoTrackId)->Detach().targeted = false;
-  p.project.MutableSequence(sequenceId)->MutableData().activeTracks.video = 0;
+  p.project.MutableSequence(sequenceId)->Detach().activeTracks.video = 0;
   ASSERT_TRUE(stack.Undo(p.project));
   EXPECT_EQ(p.Seq()->workAreaOut, 0);
   EXPECT_FALSE((*p.Seq().FindTrack(p.videoTrackId))->targeted);

@@ -55,7 +55,7 @@ TEST(SequenceEditTest, MoveIsUndoneAndRedone) {
   ASSERT_EQ(stack.Push(p.project, MoveClip(p.sequenceId, p.clipId, Frames(200))),
             crl::kCommandApplied);
   expectAt(200);
-  EXPECT_TRUE(p.project.data().modified);
+  EXPECT_TRUE(p.project->modified);
   ASSERT_TRUE(stack.Undo(p.project));
   expectAt(0);
   ASSERT_TRUE(stack.Redo(p.project));
@@ -71,20 +71,20 @@ TEST(SequenceEditTest, RefusalsAndNothingToChangeLeaveTheSequenceAsItWas) {
   const Case cases[] = {
       {"nothing to change",
        [](Project&, Sequence& s) {
-         s.MutableData().workAreaOut = 12345;
+         s.Detach().workAreaOut = 12345;
          return EditResult::NothingToChange;
        },
        crl::kCommandNoChange},
       {"refused",
        [](Project&, Sequence& s) {
-         s.MutableData().workAreaOut = 12345;
+         s.Detach().workAreaOut = 12345;
          return EditResult::Refused;
        },
        crl::kCommandRefused},
       {"empty mutator", nullptr, crl::kCommandRefused},
       {"sequence left invalid",
        [](Project&, Sequence& s) {
-         s.MutableData().inPoint = -5;
+         s.Detach().inPoint = -5;
          return EditResult::Applied;
        },
        crl::kCommandRefused},
@@ -97,9 +97,9 @@ TEST(SequenceEditTest, RefusalsAndNothingToChangeLeaveTheSequenceAsItWas) {
         stack.Push(p.project, std::make_unique<SequenceEdit>(u"E", p.sequenceId, c.mutator, true)),
         c.outcome)
         << c.name;
-    EXPECT_TRUE(p.Seq().SharesRecordWith(*before.FindSequence(p.sequenceId))) << c.name;
+    EXPECT_TRUE(p.Seq().SharesDataWith(*before.FindSequence(p.sequenceId))) << c.name;
     EXPECT_EQ(stack.Count(), 0u) << c.name;
-    EXPECT_FALSE(p.project.data().modified) << c.name;
+    EXPECT_FALSE(p.project->modified) << c.name;
     ExpectSound(p.project);
   }
 }
@@ -136,7 +136,7 @@ TEST(SequenceEditTest, UndoRestoresTargetingTheEditChanged) {
                                       u"Target", p.sequenceId,
                                       [track](Project&, Sequence& s) {
                                         s.MutableTrack(track)->Detach().targeted = false;
-                                        s.MutableData().activeTracks.audio = 0;
+                                        s.Detach().activeTracks.audio = 0;
                                         return EditResult::Applied;
                                       },
                                       false)),
@@ -176,8 +176,8 @@ TEST(SequenceEditTest, IdsOfAnUndoneEditAreNotIssuedAgain) {
 
 TEST(SequenceEditTest, WorkAreaIsClampedWhenRestored) {
   SmallProject p;
-  p.project.MutableSequence(p.sequenceId)->MutableData().workAreaIn = -50;
-  p.project.MutableSequence(p.sequenceId)->MutableData().workAreaOut = -100;
+  p.project.MutableSequence(p.sequenceId)->Detach().workAreaIn = -50;
+  p.project.MutableSequence(p.sequenceId)->Detach().workAreaOut = -100;
   UndoStack stack(200);
   ASSERT_EQ(stack.Push(p.project, MoveClip(p.sequenceId, p.clipId, Frames(10))),
             crl::kCommandApplied);
@@ -249,7 +249,7 @@ TEST(SequenceEditTest, ProjectLevelBreaksAreRefusedAndTheProjectRestored) {
               crl::kCommandRefused)
         << c.name;
     EXPECT_EQ(p.project.media().size(), before.media().size()) << c.name;
-    EXPECT_TRUE(p.Seq().SharesRecordWith(*before.FindSequence(p.sequenceId))) << c.name;
+    EXPECT_TRUE(p.Seq().SharesDataWith(*before.FindSequence(p.sequenceId))) << c.name;
     ExpectSound(p.project);
   }
 }
@@ -277,7 +277,7 @@ TEST(SequenceEditTest, ScopeOfAnUnscopedEditIsEverything) {
   SequenceEdit edit(
       u"E", p.sequenceId,
       [](Project&, Sequence& s) {
-        s.MutableData().workAreaOut = 7;
+        s.Detach().workAreaOut = 7;
         return EditResult::Applied;
       },
       true);
@@ -339,7 +339,7 @@ TEST(RepairActiveTrackTest, Table) {
     Track& b = sequence.AddAudioTrack(12, u"A2");
     b.Detach().locked = c.secondLocked;
     b.Detach().targeted = c.secondTargeted;
-    sequence.MutableData().activeTracks.audio = c.active == 0 ? 0 : 10 + c.active;
+    sequence.Detach().activeTracks.audio = c.active == 0 ? 0 : 10 + c.active;
     RepairActiveTrack(sequence);
     EXPECT_EQ(sequence->activeTracks.audio, c.expected == 0 ? 0u : 10u + c.expected) << c.name;
     EXPECT_EQ(sequence->activeTracks.video, 0u) << c.name;

@@ -124,11 +124,11 @@ TEST(UndoStackTest, SavedPositionFollowsTheProjectsModifiedFlag) {
   ASSERT_EQ(stack.Push(p.project,
                        Wrap(std::make_unique<Nudge>(p.sequenceId, p.clipId, Frames(10)), stack)),
             crl::kCommandApplied);
-  EXPECT_TRUE(p.project.data().modified);
+  EXPECT_TRUE(p.project->modified);
   ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_FALSE(p.project.data().modified);
+  EXPECT_FALSE(p.project->modified);
   ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_TRUE(p.project.data().modified);
+  EXPECT_TRUE(p.project->modified);
 }
 
 TEST(UndoStackTest, TrackedMemoryCostIncludesTheInnerCommand) {

@@ -43,7 +43,7 @@ inline std::uint64_t AppendClip(Project& project, std::uint64_t sequenceId, std:
   Track* track = project.MutableSequence(sequenceId)->MutableTrack(trackId);
   clip.timelineStart = static_cast<std::int64_t>((*track)->clips->size()) * kSecond;
   track->AppendClip(std::move(clip));
-  return project.data().lastIssuedId;
+  return project->lastIssuedId;
 }
 
 inline std::uint64_t VideoTrackOf(const Project& project, std::uint64_t sequenceId) {
@@ -58,7 +58,7 @@ inline std::uint64_t AudioTrackOf(const Project& project, std::uint64_t sequence
 // its earlier self after another handle was edited.
 inline std::string Describe(const Project& project) {
   std::ostringstream out;
-  const Project::Data& data = project.data();
+  const Project::Data& data = *project;
   out << crl::platform::NarrowText(data.name) << '|' << crl::platform::NarrowText(data.filePath)
       << '|' << crl::platform::NarrowText(data.diskFingerprint.path) << ','
       << data.diskFingerprint.size << ',' << data.diskFingerprint.hash << ','
@@ -129,7 +129,7 @@ inline void ExpectBinTreeConsistent(const Project& project) {
   std::unordered_set<std::uint64_t> ids;
   auto fresh = [&](std::uint64_t id) {
     EXPECT_NE(id, 0u);
-    EXPECT_LE(id, project.data().lastIssuedId);
+    EXPECT_LE(id, project->lastIssuedId);
     EXPECT_TRUE(ids.insert(id).second) << "id " << id << " used twice";
   };
   for (const Bin& bin : bins)
@@ -137,10 +137,10 @@ inline void ExpectBinTreeConsistent(const Project& project) {
   for (const Sequence& sequence : project.sequences())
     fresh(sequence->id);
   const auto& media = project.media();
-  EXPECT_EQ(project.data().mediaIndexById->size(), media.size());
+  EXPECT_EQ(project->mediaIndexById->size(), media.size());
   for (std::uint64_t i = 0; i < media.size(); ++i) {
     fresh(media[i]->id);
-    EXPECT_EQ(project.data().mediaIndexById->at(media[i]->id), i);
+    EXPECT_EQ(project->mediaIndexById->at(media[i]->id), i);
   }
   std::unordered_map<std::uint64_t, int> filings;
   for (const Bin& bin : bins) {
@@ -166,7 +166,7 @@ inline void ExpectBinTreeConsistent(const Project& project) {
     EXPECT_EQ(filings[sequence->id], 1);
   for (std::size_t i = 1; i < bins.size(); ++i)
     EXPECT_EQ(filings[bins[i].id], 1);
-  const std::uint64_t active = project.data().activeSequenceId;
+  const std::uint64_t active = project->activeSequenceId;
   EXPECT_TRUE(active == 0 || project.FindSequence(active) != nullptr);
 }
 

@@ -49,7 +49,7 @@ TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
   Document document;
   const Project snapshot = document.project;
   EXPECT_TRUE(snapshot.SharesDataWith(document.project));
-  EXPECT_EQ(&snapshot.data(), &document.project.data());
+  EXPECT_EQ(&*snapshot, &*document.project);
   EXPECT_EQ(&snapshot.bins(), &document.project.bins());
 }
 
@@ -145,13 +145,13 @@ TEST(ProjectSnapshotTest, ASingleClipEditCopiesOnlyThePathToTheClip) {
   project.MutableSequence(document.main)->MutableClip(document.clip)->name = u"edited";
 
   const Sequence& newMain = *project.FindSequence(document.main);
-  EXPECT_FALSE(newMain.SharesRecordWith(oldMain));
-  EXPECT_TRUE(project.FindSequence(document.other)
-                  ->SharesRecordWith(*snapshot.FindSequence(document.other)));
-  EXPECT_EQ(project.data().media, snapshot.data().media);
-  EXPECT_EQ(project.data().bins, snapshot.data().bins);
-  EXPECT_EQ(project.data().mediaIndexById, snapshot.data().mediaIndexById);
-  EXPECT_EQ(project.data().captionStyles, snapshot.data().captionStyles);
+  EXPECT_FALSE(newMain.SharesDataWith(oldMain));
+  EXPECT_TRUE(
+      project.FindSequence(document.other)->SharesDataWith(*snapshot.FindSequence(document.other)));
+  EXPECT_EQ(project->media, snapshot->media);
+  EXPECT_EQ(project->bins, snapshot->bins);
+  EXPECT_EQ(project->mediaIndexById, snapshot->mediaIndexById);
+  EXPECT_EQ(project->captionStyles, snapshot->captionStyles);
   EXPECT_TRUE(newMain->audioTracks[0].SharesDataWith(oldMain->audioTracks[0]));
   const Track& newTrack = newMain->videoTracks[0];
   EXPECT_NE(newTrack->clips, oldTrack->clips);

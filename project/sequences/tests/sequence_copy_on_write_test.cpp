@@ -29,8 +29,8 @@ struct Mutation {
 
 const std::vector<Mutation>& Mutations() {
   static const std::vector<Mutation> mutations = {
-      {"Detach", [](Sequence& s) { s.Detach(); }, false},
-      {"MutableData", [](Sequence& s) { s.MutableData().selection.push_back(10); }, true},
+      {"Detach alone", [](Sequence& s) { s.Detach(); }, false},
+      {"Detach", [](Sequence& s) { s.Detach().selection.push_back(10); }, true},
       {"MutableMarkers", [](Sequence& s) { s.MutableMarkers().push_back(MakeMarker(70, 0)); },
        true},
       {"MutableTranscriptGroups",
@@ -127,9 +127,9 @@ TEST(SequenceCopyOnWriteTest, EditsAfterAWorkerLetGoOfItsHandleComeAfterItsReads
   };
   const Case cases[] = {
       {"the sequence record", [](Sequence&) {},
-       [](Sequence& s) { s.MutableData().playhead = 3 * kFrame; }},
+       [](Sequence& s) { s.Detach().playhead = 3 * kFrame; }},
       {"a marker list shared with an older record",
-       [](Sequence& s) { s.MutableData().playhead = kFrame; },
+       [](Sequence& s) { s.Detach().playhead = kFrame; },
        [](Sequence& s) { s.MutableMarkers()[0].time = 2 * kFrame; }},
       {"a track shared with an older record", [](Sequence& s) { s.AddVideoTrack(80, u"V3"); },
        [](Sequence& s) { s.MutableTrack(4)->Detach().muted = true; }},

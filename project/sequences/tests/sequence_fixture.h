@@ -50,8 +50,8 @@ inline TranscriptGroup MakeGroup(std::uint64_t id, std::u16string name) {
 //   A1 (4): 30 [0, 5)
 inline Sequence MakeSequence() {
   Sequence sequence;
-  sequence.MutableData().id = 1000;
-  sequence.MutableData().settings.name = u"Edit";
+  sequence.Detach().id = 1000;
+  sequence.Detach().settings.name = u"Edit";
   Clip c10 = MakeClip(10, ClipKind::Video, 0, 2);
   c10.linkGroupId = 100;
   Clip c11 = MakeClip(11, ClipKind::Video, 4, 2);

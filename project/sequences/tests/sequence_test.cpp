@@ -68,7 +68,7 @@ TEST(SequenceTest, DetachCopiesOnlyASharedRecord) {
 
   const Sequence snapshot = sequence;
   sequence.Detach();
-  EXPECT_FALSE(sequence.SharesRecordWith(snapshot));
+  EXPECT_FALSE(sequence.SharesDataWith(snapshot));
   EXPECT_EQ(&*snapshot, before);
   // The copy shares every track record and both lists.
   const auto tracks = sequence.Tracks();
@@ -200,7 +200,7 @@ TEST(SequenceTest, MutableTrackOfClipLeavesTheTrackShared) {
   const Sequence snapshot = sequence;
   Track* track = sequence.MutableTrackOfClip(30);
   ASSERT_NE(track, nullptr);
-  EXPECT_FALSE(sequence.SharesRecordWith(snapshot));
+  EXPECT_FALSE(sequence.SharesDataWith(snapshot));
   EXPECT_TRUE(track->SharesDataWith(*snapshot.FindTrack(4)));
   EXPECT_TRUE(track->RemoveClip(30));
   EXPECT_EQ(sequence.FindClip(30), nullptr);

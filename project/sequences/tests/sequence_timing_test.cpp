@@ -118,7 +118,7 @@ TEST(SequenceTimingTest, SetPlayhead) {
   };
   for (const auto& c : cases) {
     Sequence sequence = MakeSequence();
-    sequence.MutableData().settings.frameRate = c.rate;
+    sequence.Detach().settings.frameRate = c.rate;
     sequence.SetPlayhead(c.tick);
     EXPECT_EQ(sequence->playhead, c.expected) << c.name;
   }
@@ -129,7 +129,7 @@ TEST(SequenceTimingTest, SetPlayheadChangesOnlyThePlayhead) {
   const Sequence before = sequence;
   sequence.SetPlayhead(2 * kFrame + 9);
   Sequence expected = before;
-  expected.MutableData().playhead = 2 * kFrame;
+  expected.Detach().playhead = 2 * kFrame;
   EXPECT_EQ(Describe(sequence), Describe(expected));
   EXPECT_EQ(before->playhead, 0);
 }

@@ -62,7 +62,7 @@ struct Case {
 
 const Case kCases[] = {
     {"nothing changed", [](Sequence&) {}, true},
-    {"record copied, tracks shared", [](Sequence& s) { s.MutableData().playhead = 3; }, true},
+    {"record copied, tracks shared", [](Sequence& s) { s.Detach().playhead = 3; }, true},
     {"clip disabled", [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.enabled = false; }); }, true},
     {"every track rebuilt with the same records",
      [](Sequence& s) {
@@ -139,23 +139,23 @@ const Case kCases[] = {
     {"track removed", [](Sequence& s) { s.MutableTracksOfKind(TrackKind::Audio).clear(); }, true},
     {"frame rate doubled",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {50, 1};
+       s.Detach().settings.frameRate = {50, 1};
      },
      true},
     {"frame rate off the clips' grid",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {30000, 1001};
+       s.Detach().settings.frameRate = {30000, 1001};
      },
      false},
     {"frame rate without a grid",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {0, 1};
+       s.Detach().settings.frameRate = {0, 1};
      },
      false},
     {"out before in",
      [](Sequence& s) {
-       s.MutableData().inPoint = 5;
-       s.MutableData().outPoint = 4;
+       s.Detach().inPoint = 5;
+       s.Detach().outPoint = 4;
      },
      false},
 };
