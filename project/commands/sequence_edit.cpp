@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/records/transition_timing.h"
 #include "platform/time/saturating_ticks.h"
-#include "project/sequences/sequence_validator.h"
 #include "project/commands/edit_support.h"
+#include "project/records/transition_timing.h"
+#include "project/sequences/clip_group_pruner.h"
+#include "project/sequences/sequence_validator.h"
 
 namespace rhv::project::command_detail {
 namespace {
@@ -23,8 +24,13 @@ const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, st
   return nullptr;
 }
 
-// Edits mostly follow one another on the same timeline and change few of its tracks, so the
-// tracks of the last accepted state are kept to check the next state by its changed tracks.
+// Edits mostly follow one another on the same timeline and change few of its clips, so the
+// tracks of the last state are kept to prune and check the next state by its changed clips.
+void PruneEditedSequence(Sequence& sequence) {
+  thread_local ClipGroupPruner pruner;
+  pruner.Prune(sequence);
+}
+
 bool ValidateEditedSequence(const Sequence& sequence) {
   thread_local SequenceValidator validator;
   return validator.Validate(sequence);
@@ -177,7 +183,7 @@ bool SequenceEdit::Apply(Project& project) {
   for (Track* track : sequence->MutableTracks()) {
     track->RepairTransitions();
   }
-  sequence->PruneClipGroups();
+  PruneEditedSequence(*sequence);
   if (!ValidateEditedSequence(*sequence)) return refuse(false);
   // A nested clip that loops or a clip whose source is gone would leave a project that can no
   // longer be saved or opened.

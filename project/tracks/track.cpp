@@ -7,6 +7,19 @@
 
 namespace rhv::project {
 
+ClipListChange CompareClipLists(const ClipList& before, const ClipList& after) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  ClipListChange change;
+  while (change.prefix < shorter && before[change.prefix] == after[change.prefix]) {
+    ++change.prefix;
+  }
+  while (change.prefix + change.suffix < shorter &&
+         before[before.size() - 1 - change.suffix] == after[after.size() - 1 - change.suffix]) {
+    ++change.suffix;
+  }
+  return change;
+}
+
 Track::Track(std::uint64_t id, TrackKind kind, std::u16string name)
     : data_(std::make_shared<Data>()) {
   data_->id = id;

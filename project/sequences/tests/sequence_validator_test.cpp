@@ -50,6 +50,10 @@ void Renumber(Sequence& s, std::uint64_t from, std::uint64_t to) {
   if (Track* track = s.MutableTrack(from)) track->Detach().id = to;
 }
 
+void Reindex(Sequence& s, std::uint64_t trackId) {
+  if (Track* track = s.MutableTrack(trackId)) track->RebuildClipIndex();
+}
+
 void Touch(Sequence& s, std::uint64_t clipId, const std::function<void(Clip&)>& edit) {
   if (Clip* clip = s.MutableClip(clipId)) edit(*clip);
 }
@@ -128,6 +132,39 @@ const Case kCases[] = {
      false},
     {"clip length off the frame grid",
      [](Sequence& s) { Touch(s, 12, [](Clip& c) { c.timelineDuration += 1; }); }, false},
+    {"clip moved within its gap",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.timelineStart = 3 * testing::kFrame; }); },
+     true},
+    {"clip moved onto the clip before it",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.timelineStart = testing::kFrame; }); }, false},
+    {"clip grown over the clip after it",
+     [](Sequence& s) {
+       Touch(s, 10, [](Clip& c) {
+         c.sourceOut = 5 * testing::kFrame;
+         c.timelineDuration = 5 * testing::kFrame;
+       });
+     },
+     false},
+    {"clip renumbered behind its track's index",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.id = 50; }); }, false},
+    {"clip renumbered and the index rebuilt",
+     [](Sequence& s) {
+       Touch(s, 11, [](Clip& c) { c.id = 50; });
+       Reindex(s, 1);
+     },
+     true},
+    {"effect reuses the id of a clip beside it",
+     [](Sequence& s) { AddEffect(s, 11, MakeEffect(10, 1)); }, false},
+    {"two clips of one track swap ids",
+     [](Sequence& s) {
+       Track* track = s.MutableTrack(1);
+       if (track == nullptr || (*track)->clips->size() < 2) return;
+       const std::uint64_t first = (*(*track)->clips)[0]->id;
+       track->MutableClipAt(0).id = (*(*track)->clips)[1]->id;
+       track->MutableClipAt(1).id = first;
+       track->RebuildClipIndex();
+     },
+     true},
     {"tracks reordered",
      [](Sequence& s) {
        std::vector<Track>& video = s.MutableTracksOfKind(TrackKind::Video);
@@ -190,6 +227,33 @@ TEST(SequenceValidatorTest, AnswersAsValidateAcrossEdits) {
       if (valid) current = edited;
       EXPECT_TRUE(validator.Validate(current)) << c.name << " round " << round;
     }
+  }
+}
+
+// A clip edited in place is checked with the transitions on it, though the transition list is
+// the one accepted before.
+TEST(SequenceValidatorTest, TransitionsOnAClipEditedInPlaceAreCheckedAgain) {
+  struct Resize {
+    const char* name;
+    std::int64_t frames;
+    bool valid;
+  };
+  const Resize resizes[] = {{"longer, still holding the transition", 3, true},
+                            {"shorter than the transition's part", 1, false}};
+  for (const Resize& resize : resizes) {
+    Sequence base = MakeSequence();
+    Transition cut = MakeCut(70, 10);  // ends at the cut: all of it lies on clip 10
+    cut.duration = 2 * testing::kFrame;
+    AddTransition(base, 1, cut);
+    SequenceValidator validator;
+    ASSERT_TRUE(validator.Validate(base));
+    Sequence edited = base;
+    Touch(edited, 10, [&](Clip& c) {
+      c.sourceOut = resize.frames * testing::kFrame;
+      c.timelineDuration = c.sourceOut;
+    });
+    EXPECT_EQ(edited.Validate(), resize.valid) << resize.name;
+    EXPECT_EQ(validator.Validate(edited), resize.valid) << resize.name;
   }
 }
 
