@@ -51,6 +51,7 @@ rhv_layer(document
   rhv_project_titles
   rhv_project_records
   rhv_project_clips
+  rhv_project_clips_testing
   rhv_project_tracks
   rhv_project_sequences
   rhv_project_bins
@@ -79,6 +80,7 @@ rhv_layer(commands
   # generic edits with the project's undo stack, and the edit command families.
   rhv_project_captions
   rhv_project_commands
+  rhv_project_commands_testing
   rhv_project_commands_transitions
 )
 

@@ -11,48 +11,10 @@
 
 #include "platform/text/text_conversion.h"
 #include "project/model/project.h"
+#include "project/testing/document_checks.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project::testing {
-
-inline constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-
-inline std::uint64_t AddMediaAt(Project& project, std::u16string path, std::uint64_t binId = 0) {
-  MediaItem item;
-  item.path = std::move(path);
-  item.duration = 10 * kSecond;
-  item.videoStreams = 1;
-  return project.AddMedia(std::move(item), binId).id;
-}
-
-inline std::uint64_t AddPlainSequence(Project& project, std::u16string name,
-                                      std::uint64_t binId = 0) {
-  return project
-      .AddSequence(std::move(name), {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, binId)
-      ->id;
-}
-
-// Appends a one-second clip per call, one after another, to the track.
-inline std::uint64_t AppendClip(Project& project, std::uint64_t sequenceId, std::uint64_t trackId,
-                                ClipKind kind, std::uint64_t sourceId) {
-  Clip clip;
-  clip.id = project.NextId();
-  clip.kind = kind;
-  clip.sourceId = sourceId;
-  clip.sourceOut = kSecond;
-  clip.timelineDuration = kSecond;
-  Track* track = project.MutableSequence(sequenceId)->MutableTrack(trackId);
-  clip.timelineStart = static_cast<std::int64_t>((*track)->clips->size()) * kSecond;
-  track->AppendClip(std::move(clip));
-  return project->lastIssuedId;
-}
-
-inline std::uint64_t VideoTrackOf(const Project& project, std::uint64_t sequenceId) {
-  return (*project.FindSequence(sequenceId))->videoTracks.front()->id;
-}
-
-inline std::uint64_t AudioTrackOf(const Project& project, std::uint64_t sequenceId) {
-  return (*project.FindSequence(sequenceId))->audioTracks.front()->id;
-}
 
 // Everything a user could see of the document, as text, so that a snapshot can be compared with
 // its earlier self after another handle was edited.
@@ -168,17 +130,6 @@ inline void ExpectBinTreeConsistent(const Project& project) {
     EXPECT_EQ(filings[bins[i].id], 1);
   const std::uint64_t active = project->activeSequenceId;
   EXPECT_TRUE(active == 0 || project.FindSequence(active) != nullptr);
-}
-
-// The document's own consistency check, plus the one rule of these operations it leaves open:
-// an automatic icon order always equals the default order.
-inline void ExpectConsistent(const Project& project) {
-  EXPECT_TRUE(project.IsValid());
-  for (const Bin& bin : project.bins()) {
-    if (!bin.manualIconOrder) {
-      EXPECT_EQ(bin.iconOrder, bin.DefaultIconOrder()) << "bin " << bin.id;
-    }
-  }
 }
 
 }  // namespace rhv::project::testing

@@ -13,8 +13,9 @@ namespace {
 using testing::AddMediaAt;
 using testing::AddPlainSequence;
 using testing::AppendClip;
+using testing::CheckEditsAfterWorkersLetGo;
 using testing::Describe;
-using testing::DroppingReader;
+using testing::HandOff;
 
 // Two sequences, one nesting the other, media in a sub-bin, a caption style, a graphic
 // definition and a saved freeform layout: something for every mutator to change.
@@ -201,14 +202,7 @@ TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
 // place; that must come after the worker's reads, whichever level of the document the worker
 // held last.
 TEST(ProjectSnapshotTest, EditsAfterAWorkerLetGoOfItsSnapshotComeAfterItsReads) {
-  struct Case {
-    const char* name;
-    // Makes the live project part from the snapshot before the worker gets it, so that the
-    // worker holds the last handle of the older records.
-    std::function<void(Document&)> part;
-    std::function<void(Document&)> edit;
-  };
-  const Case cases[] = {
+  const HandOff<Document> handOffs[] = {
       {"the project record", [](Document&) {},
        [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
       {"a media item shared with an older media list",
@@ -222,18 +216,9 @@ TEST(ProjectSnapshotTest, EditsAfterAWorkerLetGoOfItsSnapshotComeAfterItsReads) 
          d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart += 1;
        }},
   };
-  for (const Case& c : cases) {
-    Document document;
-    Project snapshot = document.project;
-    c.part(document);
-    const std::string expected = Describe(snapshot);
-    DroppingReader<Project, std::string> worker(std::move(snapshot),
-                                                [](const Project& p) { return Describe(p); });
-    ASSERT_TRUE(worker.WaitUntilDropped()) << c.name;
-    c.edit(document);
-    EXPECT_EQ(worker.Read(), expected) << c.name;
-    EXPECT_NE(Describe(document.project), expected) << c.name;
-  }
+  CheckEditsAfterWorkersLetGo(
+      handOffs, [] { return Document(); }, [](const Document& d) { return d.project; },
+      [](const Project& p) { return Describe(p); });
 }
 
 }  // namespace

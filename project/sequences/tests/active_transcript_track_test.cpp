@@ -8,14 +8,14 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeSequence;
 
 // The fixture plus a second transcript track T2 (id 5) with clip 21 over frames [0, 4).
 Sequence MakeTwoTranscripts() {
   Sequence sequence = MakeSequence();
-  sequence.AddTranscriptTrack(5, u"T2").InsertClip(MakeClip(21, ClipKind::Transcript, 0, 4));
+  sequence.AddTranscriptTrack(5, u"T2").InsertClip(FrameClip(21, ClipKind::Transcript, 0, 4));
   sequence.Detach().captions.enabled = true;
   return sequence;
 }

@@ -12,7 +12,7 @@ namespace rhv::project {
 namespace {
 
 using testing::Describe;
-using testing::MakeClip;
+using testing::FrameClip;
 using testing::MakeSequence;
 
 void Touch(Sequence& s, std::uint64_t clipId, const std::function<void(Clip&)>& edit) {
@@ -55,12 +55,12 @@ const Case kCases[] = {
      false},
     {"a clip is added with a link of its own",
      [](Sequence& s) {
-       s.MutableTrack(2)->InsertClip(Linked(MakeClip(50, ClipKind::Video, 6, 1), 102));
+       s.MutableTrack(2)->InsertClip(Linked(FrameClip(50, ClipKind::Video, 6, 1), 102));
      },
      true},
     {"a clip is added to a linked pair",
      [](Sequence& s) {
-       s.MutableTrack(2)->InsertClip(Linked(MakeClip(50, ClipKind::Video, 6, 1), 100));
+       s.MutableTrack(2)->InsertClip(Linked(FrameClip(50, ClipKind::Video, 6, 1), 100));
      },
      false},
     {"a whole track goes with a partner",

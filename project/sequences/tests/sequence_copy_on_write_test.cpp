@@ -13,10 +13,11 @@
 namespace rhv::project {
 namespace {
 
+using testing::CheckEditsAfterWorkersLetGo;
 using testing::Describe;
-using testing::DroppingReader;
+using testing::FrameClip;
+using testing::HandOff;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeGroup;
 using testing::MakeMarker;
 using testing::MakeSequence;
@@ -42,7 +43,7 @@ const std::vector<Mutation>& Mutations() {
       {"MutableTracksOfKind",
        [](Sequence& s) { s.MutableTracksOfKind(TrackKind::Video).pop_back(); }, true},
       {"MutableTrack",
-       [](Sequence& s) { s.MutableTrack(4)->InsertClip(MakeClip(75, ClipKind::Audio, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(4)->InsertClip(FrameClip(75, ClipKind::Audio, 10, 1)); },
        true},
       {"MutableClip", [](Sequence& s) { s.MutableClip(11)->timelineStart += kFrame; }, true},
       {"MutableTrackOfClip", [](Sequence& s) { s.MutableTrackOfClip(20)->RemoveClip(20); }, true},
@@ -118,14 +119,7 @@ TEST(SequenceCopyOnWriteTest, WorkersReadASnapshotWhileTheOriginalIsEdited) {
 // edit, finding itself the only holder of what the worker read, writes it in place, and must do
 // so after the worker's reads whichever level the worker held last.
 TEST(SequenceCopyOnWriteTest, EditsAfterAWorkerLetGoOfItsHandleComeAfterItsReads) {
-  struct Case {
-    const char* name;
-    // Makes the live sequence part from the worker's handle first, so that the worker holds
-    // the last handle of the older record.
-    std::function<void(Sequence&)> part;
-    std::function<void(Sequence&)> edit;
-  };
-  const Case cases[] = {
+  const HandOff<Sequence> handOffs[] = {
       {"the sequence record", [](Sequence&) {},
        [](Sequence& s) { s.Detach().playhead = 3 * kFrame; }},
       {"a marker list shared with an older record",
@@ -134,19 +128,14 @@ TEST(SequenceCopyOnWriteTest, EditsAfterAWorkerLetGoOfItsHandleComeAfterItsReads
       {"a track shared with an older record", [](Sequence& s) { s.AddVideoTrack(80, u"V3"); },
        [](Sequence& s) { s.MutableTrack(4)->Detach().muted = true; }},
   };
-  for (const Case& c : cases) {
+  const auto withMarker = [] {
     Sequence sequence = MakeSequence();
     sequence.MutableMarkers().push_back(MakeMarker(70, 0));
-    Sequence handle = sequence;
-    c.part(sequence);
-    const std::string expected = Describe(handle);
-    DroppingReader<Sequence, std::string> worker(std::move(handle),
-                                                 [](const Sequence& s) { return Describe(s); });
-    ASSERT_TRUE(worker.WaitUntilDropped()) << c.name;
-    c.edit(sequence);
-    EXPECT_EQ(worker.Read(), expected) << c.name;
-    EXPECT_NE(Describe(sequence), expected) << c.name;
-  }
+    return sequence;
+  };
+  CheckEditsAfterWorkersLetGo(
+      handOffs, withMarker, [](const Sequence& s) { return s; },
+      [](const Sequence& s) { return Describe(s); });
 }
 
 }  // namespace

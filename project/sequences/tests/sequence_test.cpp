@@ -6,8 +6,8 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeGroup;
 using testing::MakeMarker;
 using testing::MakeSequence;

@@ -9,8 +9,8 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeSequence;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -120,10 +120,10 @@ TEST(SequenceValidateTest, Table) {
       {"track ids repeat", [](Sequence& s) { s.AddAudioTrack(1, u"A2"); }, false},
       {"track id repeats a clip id", [](Sequence& s) { s.AddAudioTrack(30, u"A2"); }, false},
       {"clip id 0",
-       [](Sequence& s) { s.MutableTrack(2)->InsertClip(MakeClip(0, ClipKind::Video, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(2)->InsertClip(FrameClip(0, ClipKind::Video, 10, 1)); },
        false},
       {"clip ids repeat across tracks",
-       [](Sequence& s) { s.MutableTrack(2)->InsertClip(MakeClip(30, ClipKind::Video, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(2)->InsertClip(FrameClip(30, ClipKind::Video, 10, 1)); },
        false},
       {"effect id repeats a track id",
        [](Sequence& s) { EditClip(s, 10, [](Clip& c) { c.effects.push_back(MakeEffect(4, 1)); }); },

@@ -9,7 +9,7 @@
 namespace rhv::project {
 namespace {
 
-using testing::MakeClip;
+using testing::FrameClip;
 using testing::MakeSequence;
 
 Effect MakeEffect(std::uint64_t id, std::int32_t type) {
@@ -75,36 +75,36 @@ const Case kCases[] = {
      },
      true},
     {"new clip with a new id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(50, ClipKind::Video, 5, 1)); }, true},
+     [](Sequence& s) { Insert(s, 2, FrameClip(50, ClipKind::Video, 5, 1)); }, true},
     {"new clip reuses an unchanged track's clip id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(30, ClipKind::Video, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(30, ClipKind::Video, 5, 1)); }, false},
     {"new clip reuses an unchanged track's id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(4, ClipKind::Video, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(4, ClipKind::Video, 5, 1)); }, false},
     {"new clip reuses a clip id of its own track",
-     [](Sequence& s) { Insert(s, 1, MakeClip(11, ClipKind::Video, 8, 1)); }, false},
+     [](Sequence& s) { Insert(s, 1, FrameClip(11, ClipKind::Video, 8, 1)); }, false},
     {"new clip reuses an id of another changed track",
      [](Sequence& s) {
-       Insert(s, 1, MakeClip(50, ClipKind::Video, 8, 1));
-       Insert(s, 4, MakeClip(50, ClipKind::Audio, 8, 1));
+       Insert(s, 1, FrameClip(50, ClipKind::Video, 8, 1));
+       Insert(s, 4, FrameClip(50, ClipKind::Audio, 8, 1));
      },
      false},
     {"clip moved between tracks",
      [](Sequence& s) {
        Remove(s, 1, 11);
-       Insert(s, 2, MakeClip(11, ClipKind::Video, 4, 2));
+       Insert(s, 2, FrameClip(11, ClipKind::Video, 4, 2));
      },
      true},
     {"clip copied to another track without leaving",
-     [](Sequence& s) { Insert(s, 2, MakeClip(11, ClipKind::Video, 4, 2)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(11, ClipKind::Video, 4, 2)); }, false},
     {"removed clip's id taken by another track",
      [](Sequence& s) {
        Remove(s, 4, 30);
-       Insert(s, 2, MakeClip(30, ClipKind::Video, 5, 1));
+       Insert(s, 2, FrameClip(30, ClipKind::Video, 5, 1));
      },
      true},
-    {"zero clip id", [](Sequence& s) { Insert(s, 2, MakeClip(0, ClipKind::Video, 5, 1)); }, false},
+    {"zero clip id", [](Sequence& s) { Insert(s, 2, FrameClip(0, ClipKind::Video, 5, 1)); }, false},
     {"audio clip on a video track",
-     [](Sequence& s) { Insert(s, 2, MakeClip(50, ClipKind::Audio, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(50, ClipKind::Audio, 5, 1)); }, false},
     {"effect with a new id", [](Sequence& s) { AddEffect(s, 12, MakeEffect(60, 1)); }, true},
     {"effect reuses an unchanged clip's id",
      [](Sequence& s) { AddEffect(s, 12, MakeEffect(10, 1)); }, false},
@@ -261,7 +261,7 @@ TEST(SequenceValidatorTest, TransitionsOnAClipEditedInPlaceAreCheckedAgain) {
 TEST(SequenceValidatorTest, FirstStateIsCheckedInFull) {
   SequenceValidator validator;
   Sequence invalid = MakeSequence();
-  Insert(invalid, 2, MakeClip(30, ClipKind::Video, 5, 1));
+  Insert(invalid, 2, FrameClip(30, ClipKind::Video, 5, 1));
   EXPECT_FALSE(validator.Validate(invalid));
   Sequence edited = invalid;
   edited.MutableClip(10)->enabled = false;

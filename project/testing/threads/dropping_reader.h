@@ -1,10 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace rhv::project::testing {
@@ -54,5 +58,38 @@ class DroppingReader {
   std::atomic<bool> dropped_{false};
   std::thread thread_;
 };
+
+// One way the last reference a worker holds can be the one that goes: `part` makes the live
+// value part from the copy the worker is given (or leaves them sharing everything), and `edit`
+// is the owner's next edit, which then finds itself alone with records the worker read.
+template <typename Live>
+struct HandOff {
+  const char* name;
+  std::function<void(Live&)> part;
+  std::function<void(Live&)> edit;
+};
+
+// For each hand-off: a fresh live value from `make`, a copy of it (`copyOf`) for a worker, the
+// part, the worker reading its copy with `read` and letting go of it, then the edit. The worker
+// must have read the copy as it was, and the edit must show in the live value; under
+// ThreadSanitizer an edit that writes in place before the worker's reads are ordered is reported.
+template <typename Live, std::size_t N, typename Make, typename CopyOf, typename Read>
+void CheckEditsAfterWorkersLetGo(const HandOff<Live> (&handOffs)[N], Make make, CopyOf copyOf,
+                                 Read read) {
+  for (const HandOff<Live>& handOff : handOffs) {
+    SCOPED_TRACE(handOff.name);
+    Live live = make();
+    auto copy = copyOf(live);
+    handOff.part(live);
+    const auto expected = read(copy);
+    using Copy = decltype(copy);
+    using Answer = std::remove_const_t<decltype(expected)>;
+    DroppingReader<Copy, Answer> worker(std::move(copy), read);
+    ASSERT_TRUE(worker.WaitUntilDropped());
+    handOff.edit(live);
+    EXPECT_EQ(worker.Read(), expected);
+    EXPECT_NE(read(copyOf(live)), expected);
+  }
+}
 
 }  // namespace rhv::project::testing
