@@ -46,10 +46,12 @@ rhv_layer(services
 
 rhv_layer(document
   # The project document as copy-on-write values, their operations and checks.
+  rhv_project_threads_testing
   rhv_project_animation
   rhv_project_titles
   rhv_project_records
   rhv_project_clips
+  rhv_project_clips_testing
   rhv_project_tracks
   rhv_project_sequences
   rhv_project_bins
@@ -83,6 +85,7 @@ rhv_layer(commands
   # generic edits with the project's undo stack, and the edit command families.
   rhv_project_captions
   rhv_project_commands
+  rhv_project_commands_testing
   rhv_project_commands_transitions
 )
 

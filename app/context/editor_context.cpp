@@ -60,7 +60,7 @@ EditorContext::~EditorContext() {
 void EditorContext::ClearHistory() {
   // Changes that were never saved are being dropped; a discarded take's files may still be
   // wanted by whoever closes without saving.
-  if (project_.data().modified) {
+  if (project_->modified) {
     history_.ClearKeepingFiles();
   } else {
     history_.Clear();
@@ -68,7 +68,7 @@ void EditorContext::ClearHistory() {
 }
 
 const Sequence* EditorContext::ActiveSequence() const {
-  return project_.FindSequence(project_.data().activeSequenceId);
+  return project_.FindSequence(project_->activeSequenceId);
 }
 
 std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project::Project>> command,
@@ -110,9 +110,9 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
     revisions_.trimmedCommands += history_.LastTrimmed();
     RecordSelectionHistory(oldPosition, oldCount, before);
     RaiseEvent(EditorEvent::Document);
-    if (Sequence* sequence = project_.MutableSequence(project_.data().activeSequenceId)) {
-      if (sequence->data().selection != selectedClipIds_) {
-        sequence->MutableData().selection = selectedClipIds_;
+    if (Sequence* sequence = project_.MutableSequence(project_->activeSequenceId)) {
+      if ((*sequence)->selection != selectedClipIds_) {
+        sequence->Detach().selection = selectedClipIds_;
       }
     }
     RaiseEvent(EditorEvent::Selection);
@@ -150,7 +150,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
 void EditorContext::ReplaceProject(project::Project project) {
   ClearHistory();
   project_ = std::move(project);
-  if (!project_.data().modified) {
+  if (!project_->modified) {
     history_.MarkSaved(project_);
     project_.SetModified(false);
   } else {
@@ -162,7 +162,7 @@ void EditorContext::ReplaceProject(project::Project project) {
 }
 
 SelectionState EditorContext::CaptureSelectionState() const {
-  return {project_.data().activeSequenceId, selectedClipIds_};
+  return {project_->activeSequenceId, selectedClipIds_};
 }
 
 void EditorContext::RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,

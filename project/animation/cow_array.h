@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "project/animation/copy_on_write.h"
+
 namespace rhv::project {
 
 // A contiguous array held by value whose copies share one block until one of them changes.
@@ -50,14 +52,7 @@ class CowArray {
 
   // The private vector, copied first when another array shares it. Valid until the next
   // change of this array.
-  std::vector<T>& Edit() {
-    if (!items_) {
-      items_ = std::make_shared<std::vector<T>>();
-    } else if (items_.use_count() != 1) {
-      items_ = std::make_shared<std::vector<T>>(*items_);
-    }
-    return *items_;
-  }
+  std::vector<T>& Edit() { return DetachShared(items_); }
 
   void push_back(const T& item) { Edit().push_back(item); }
   // Drops this array's reference; copies that share the block keep it.

@@ -17,7 +17,7 @@ constexpr std::array<TrackKind, 3> kKinds = {TrackKind::Video, TrackKind::Transc
                                              TrackKind::Audio};
 
 ViewSide SideOf(const Sequence& sequence) {
-  const Sequence::Data& data = sequence.data();
+  const Sequence::Data& data = *sequence;
   return {{&data.videoTracks, &data.transcriptTracks, &data.audioTracks},
           {data.activeTracks.video, data.activeTracks.transcript, data.activeTracks.audio}};
 }
@@ -64,7 +64,7 @@ bool CarryView(const ViewSide& restored, const ViewSide& other, const ViewSide& 
     if (restored.active[kind] == other.active[kind] && wanted != restored.active[kind] &&
         (wanted == 0 || HasTrack(list, wanted))) {
       carried = true;
-      if (sequence != nullptr) ActiveOf(sequence->MutableData().activeTracks, kind) = wanted;
+      if (sequence != nullptr) ActiveOf(sequence->Detach().activeTracks, kind) = wanted;
     }
   }
   return carried;
@@ -217,7 +217,7 @@ void CarrySequenceViewState(Project& restored, const Project& other, const Proje
     const std::uint64_t id = sequence->id;
     const Sequence* inReplaced = FindIn(replaced.sequences(), i, id);
     const Sequence* inOther = FindIn(other.sequences(), i, id);
-    if (inReplaced == nullptr || inOther == nullptr || sequence.SharesRecordWith(*inReplaced)) {
+    if (inReplaced == nullptr || inOther == nullptr || sequence.SharesDataWith(*inReplaced)) {
       continue;
     }
     const ViewSide otherSide = SideOf(*inOther);

@@ -62,8 +62,8 @@ struct SequenceSnapshot {
   std::vector<Track> videoTracks;
   std::vector<Track> transcriptTracks;
   std::vector<Track> audioTracks;
-  std::shared_ptr<std::vector<Marker>> markers;
-  std::shared_ptr<std::vector<TranscriptGroup>> transcriptGroups;
+  std::shared_ptr<const std::vector<Marker>> markers;
+  std::shared_ptr<const std::vector<TranscriptGroup>> transcriptGroups;
   SequenceActiveTracks activeTracks;
   std::u16string transcriptLocale;
   SequenceCaptions captions;

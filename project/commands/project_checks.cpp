@@ -1,5 +1,6 @@
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 #include "project/commands/edit_support.h"
 
@@ -41,30 +42,38 @@ const Track* FindTrackIn(const std::vector<Track>& list, std::size_t index, std:
   return nullptr;
 }
 
-// Only the edited sequence changed: its unchanged tracks (same clip list as the snapshot) were
-// sound before and stay sound, so only the changed tracks are read, and the nesting search runs
-// only when the sequence now nests a sequence it did not nest before.
+// Only the edited sequence changed, and of it only the clips that are no longer the records
+// the snapshot holds: the others were sound before and stay sound, so only the changed clips are
+// read, and the nesting search runs only when they nest a sequence that the changed tracks did
+// not nest before.
 bool EditedSequenceSound(const Project& before, const Project& after, const Sequence& sequence,
                          const SequenceSnapshot& snapshot) {
   const std::array<const std::vector<Track>*, 3> now = {
       &sequence->videoTracks, &sequence->transcriptTracks, &sequence->audioTracks};
   const std::array<const std::vector<Track>*, 3> then = {
       &snapshot.videoTracks, &snapshot.transcriptTracks, &snapshot.audioTracks};
-  std::unordered_set<std::uint64_t> childrenBefore;
   std::unordered_set<std::uint64_t> childrenAfter;
+  std::vector<const Track*> changedBefore;
   for (std::size_t kind = 0; kind < 3; ++kind) {
     for (std::size_t i = 0; i < now[kind]->size(); ++i) {
       const Track& track = (*now[kind])[i];
       const Track* old = FindTrackIn(*then[kind], i, track->id);
       if (old != nullptr && (*old)->clips == track->clips) continue;
-      for (const ClipHandle& clip : *track->clips) {
-        if (!SourceExists(after, sequence->id, *clip)) return false;
-        if (const std::uint64_t child = NestedChild(after, *clip)) childrenAfter.insert(child);
+      const ClipList& clips = *track->clips;
+      const ClipListChange change =
+          old != nullptr ? CompareClipLists(*(*old)->clips, clips) : ClipListChange{};
+      for (std::size_t c = change.prefix; c < clips.size() - change.suffix; ++c) {
+        if (!SourceExists(after, sequence->id, *clips[c])) return false;
+        if (const std::uint64_t child = NestedChild(after, *clips[c])) childrenAfter.insert(child);
       }
-      if (old == nullptr) continue;
-      for (const ClipHandle& clip : *(*old)->clips) {
-        if (const std::uint64_t child = NestedChild(before, *clip)) childrenBefore.insert(child);
-      }
+      if (old != nullptr) changedBefore.push_back(old);
+    }
+  }
+  if (childrenAfter.empty()) return true;
+  std::unordered_set<std::uint64_t> childrenBefore;
+  for (const Track* old : changedBefore) {
+    for (const ClipHandle& clip : *(*old)->clips) {
+      if (const std::uint64_t child = NestedChild(before, *clip)) childrenBefore.insert(child);
     }
   }
   for (const std::uint64_t child : childrenAfter) {
@@ -97,7 +106,7 @@ bool SequenceEditKeepsProjectSound(const Project& before, const Project& after,
     const Sequence& then = before.sequences()[i];
     if (now->id == sequenceId && then->id == sequenceId) {
       edited = &now;
-    } else if (!now.SharesRecordWith(then)) {
+    } else if (!now.SharesDataWith(then)) {
       onlyThisSequence = false;
     }
   }

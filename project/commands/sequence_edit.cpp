@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "project/records/transition_timing.h"
 #include "platform/time/saturating_ticks.h"
-#include "project/sequences/sequence_validator.h"
 #include "project/commands/edit_support.h"
+#include "project/records/transition_timing.h"
+#include "project/sequences/clip_group_pruner.h"
+#include "project/sequences/sequence_validator.h"
 
 namespace rhv::project::command_detail {
 namespace {
@@ -23,15 +24,20 @@ const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, st
   return nullptr;
 }
 
-// Edits mostly follow one another on the same timeline and change few of its tracks, so the
-// tracks of the last accepted state are kept to check the next state by its changed tracks.
+// Edits mostly follow one another on the same timeline and change few of its clips, so the
+// tracks of the last state are kept to prune and check the next state by its changed clips.
+void PruneEditedSequence(Sequence& sequence) {
+  thread_local ClipGroupPruner pruner;
+  pruner.Prune(sequence);
+}
+
 bool ValidateEditedSequence(const Sequence& sequence) {
   thread_local SequenceValidator validator;
   return validator.Validate(sequence);
 }
 
 void RestoreSequence(Sequence& sequence, const SequenceSnapshot& snapshot) {
-  Sequence::Data& data = sequence.MutableData();
+  Sequence::Data& data = sequence.Detach();
   data.videoTracks = snapshot.videoTracks;
   data.transcriptTracks = snapshot.transcriptTracks;
   data.audioTracks = snapshot.audioTracks;
@@ -68,7 +74,7 @@ void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,
                   const SequenceSnapshot& other) {
   const SequenceSnapshot current = SequenceSnapshot::Of(sequence);
   RestoreSequence(sequence, target);
-  Sequence::Data& data = sequence.MutableData();
+  Sequence::Data& data = sequence.Detach();
   for (std::size_t kind = 0; kind < 3; ++kind) {
     std::vector<Track>& list = ListOf(data, kind);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -93,7 +99,7 @@ void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,
 }  // namespace
 
 SequenceSnapshot SequenceSnapshot::Of(const Sequence& sequence) {
-  const Sequence::Data& data = sequence.data();
+  const Sequence::Data& data = *sequence;
   SequenceSnapshot snapshot;
   snapshot.videoTracks = data.videoTracks;
   snapshot.transcriptTracks = data.transcriptTracks;
@@ -177,7 +183,7 @@ bool SequenceEdit::Apply(Project& project) {
   for (Track* track : sequence->MutableTracks()) {
     track->RepairTransitions();
   }
-  sequence->PruneClipGroups();
+  PruneEditedSequence(*sequence);
   if (!ValidateEditedSequence(*sequence)) return refuse(false);
   // A nested clip that loops or a clip whose source is gone would leave a project that can no
   // longer be saved or opened.

@@ -14,7 +14,7 @@ bool SavedDocumentState::MayDeleteFiles(const std::vector<std::uint64_t>& mediaI
   for (const std::uint64_t id : mediaIds) {
     if (saved_->FindMedia(id) != nullptr) return false;
   }
-  for (const std::shared_ptr<MediaItem>& item : saved_->media()) {
+  for (const std::shared_ptr<const MediaItem>& item : saved_->media()) {
     if (std::find(paths.begin(), paths.end(), item->path) != paths.end()) return false;
   }
   return true;
@@ -72,7 +72,7 @@ bool TakeDiscardEdit::Revert(Project& project) {
 }
 
 void RepairActiveTrack(Sequence& sequence) {
-  Sequence::Data& data = sequence.MutableData();
+  Sequence::Data& data = sequence.Detach();
   const auto repair = [](const std::vector<Track>& list, std::uint64_t& active) {
     if (list.empty()) {
       active = 0;

@@ -58,7 +58,7 @@ std::uint64_t UndoStack::TrackedCommand::MemoryCost() const {
 
 UndoStack::UndoStack(std::uint64_t maxCount)
     : Base(
-          maxCount, 0, [](const Project& project) { return project.data().modified; },
+          maxCount, 0, [](const Project& project) { return project->modified; },
           [](Project& project, bool modified) { project.SetModified(modified); }) {}
 
 void UndoStack::MarkSaved(const Project& saved) {

@@ -106,8 +106,7 @@ bool Project::RelinkMedia(std::uint64_t mediaId, MediaItem item) {
   if (identityChanged) {
     // Tracked mask motion describes the old file's pictures. Only sequences and clips that
     // hold such tracking are copied; the rest stay shared with snapshots.
-    DetachSequences();
-    for (Sequence& sequence : *data_->sequences) {
+    for (Sequence& sequence : DetachSequences()) {
       std::vector<std::uint64_t> clipIds;
       for (const Track* track : sequence.Tracks()) {
         for (const ClipHandle& clip : *(*track)->clips) {

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/animation/copy_on_write.h"
+
 namespace rhv::project {
 
 namespace {
-
-// Replaces a shared collection by a private copy; a private one is left as it is.
-template <typename T>
-void DetachCollection(std::shared_ptr<T>& collection) {
-  if (collection.use_count() != 1) collection = std::make_shared<T>(*collection);
-}
 
 // Linear search by id; the constness of the result follows the list's.
 template <typename List>
@@ -29,54 +25,47 @@ Project::Project() : data_(std::make_shared<Data>()) {
   Bin root;
   root.id = NextId();
   root.name = u"Project";
-  data_->bins->push_back(std::move(root));
+  DetachBins().push_back(std::move(root));
 }
 
-void Project::Detach() {
-  if (data_.use_count() != 1) data_ = std::make_shared<Data>(*data_);
+Project::Data& Project::Detach() {
+  return DetachShared(data_);
 }
 
-void Project::DetachBins() {
-  Detach();
-  DetachCollection(data_->bins);
+std::vector<Bin>& Project::DetachBins() {
+  return DetachShared(Detach().bins);
 }
 
-void Project::DetachSequences() {
-  Detach();
-  DetachCollection(data_->sequences);
+std::vector<Sequence>& Project::DetachSequences() {
+  return DetachShared(Detach().sequences);
 }
 
-void Project::DetachCaptionStyles() {
-  Detach();
-  DetachCollection(data_->captionStyles);
+std::vector<CaptionStyle>& Project::DetachCaptionStyles() {
+  return DetachShared(Detach().captionStyles);
 }
 
-void Project::DetachGraphicDefinitions() {
-  Detach();
-  DetachCollection(data_->graphicDefinitions);
+std::vector<GraphicDefinition>& Project::DetachGraphicDefinitions() {
+  return DetachShared(Detach().graphicDefinitions);
 }
 
-void Project::DetachMedia() {
-  Detach();
+Project::MediaList& Project::DetachMedia() {
+  Data& data = Detach();
   // Other snapshots keep the old cache with its list; an unfilled cache of our own can stay.
-  std::shared_ptr<FontFilesCache>& cache = data_->fontFilesCache;
-  if (cache.use_count() != 1 || cache->fontFiles.load() != nullptr) {
+  std::shared_ptr<FontFilesCache>& cache = data.fontFilesCache;
+  if (!IsSoleOwner(cache) || cache->fontFiles.load() != nullptr) {
     cache = std::make_shared<FontFilesCache>();
   }
-  DetachCollection(data_->media);
+  return DetachShared(data.media);
 }
 
 void Project::DetachMediaIndexes() {
-  Detach();
-  DetachCollection(data_->mediaIndexById);
-  DetachCollection(data_->mediaIndexByPath);
+  Data& data = Detach();
+  DetachShared(data.mediaIndexById);
+  DetachShared(data.mediaIndexByPath);
 }
 
 MediaItem& Project::MutableMediaAt(std::uint64_t position) {
-  DetachMedia();
-  std::shared_ptr<MediaItem>& item = (*data_->media)[position];
-  if (item.use_count() != 1) item = std::make_shared<MediaItem>(*item);
-  return *item;
+  return DetachShared(DetachMedia()[position]);
 }
 
 void Project::RebuildMediaIndexes() {
@@ -95,45 +84,39 @@ void Project::RebuildMediaIndexes() {
 
 void Project::IndexMediaAt(std::uint64_t position) {
   const MediaItem& item = *(*data_->media)[position];
-  (*data_->mediaIndexById)[item.id] = position;
-  (*data_->mediaIndexByPath)[MediaPathKey(item.path)] = position;
+  DetachShared(data_->mediaIndexById)[item.id] = position;
+  DetachShared(data_->mediaIndexByPath)[MediaPathKey(item.path)] = position;
 }
 
 std::uint64_t Project::NextId() {
-  Detach();
-  return ++data_->lastIssuedId;
+  return ++Detach().lastIssuedId;
 }
 
 void Project::AdoptId(std::uint64_t id) {
-  Detach();
-  data_->lastIssuedId = std::max(data_->lastIssuedId, std::min(id, kMaxProjectId));
+  Data& data = Detach();
+  data.lastIssuedId = std::max(data.lastIssuedId, std::min(id, kMaxProjectId));
 }
 
 void Project::SetDiskFingerprint(const ProjectFileFingerprint& fingerprint) {
-  Detach();
-  data_->diskFingerprint = fingerprint;
+  Detach().diskFingerprint = fingerprint;
 }
 
 void Project::SetPath(std::u16string path) {
-  Detach();
-  data_->filePath = std::move(path);
+  Detach().filePath = std::move(path);
 }
 
 void Project::SetName(std::u16string name) {
-  Detach();
-  data_->name = std::move(name);
+  Detach().name = std::move(name);
 }
 
 void Project::SetModified(bool modified) {
   if (data_->modified == modified) return;
-  Detach();
-  data_->modified = modified;
+  Detach().modified = modified;
 }
 
 void Project::SetActiveSequenceId(std::uint64_t sequenceId) {
   if (data_->activeSequenceId == sequenceId) return;
-  Detach();
-  data_->activeSequenceId = sequenceId;
+  Detach().activeSequenceId = sequenceId;
 }
 
 const Bin* Project::FindBin(std::uint64_t binId) const {
@@ -141,8 +124,7 @@ const Bin* Project::FindBin(std::uint64_t binId) const {
 }
 
 Bin* Project::MutableBin(std::uint64_t binId) {
-  DetachBins();
-  return FindById(*data_->bins, binId);
+  return FindById(DetachBins(), binId);
 }
 
 const CaptionStyle* Project::FindCaptionStyle(std::uint64_t styleId) const {
@@ -150,8 +132,7 @@ const CaptionStyle* Project::FindCaptionStyle(std::uint64_t styleId) const {
 }
 
 CaptionStyle* Project::MutableCaptionStyle(std::uint64_t styleId) {
-  DetachCaptionStyles();
-  return FindById(*data_->captionStyles, styleId);
+  return FindById(DetachCaptionStyles(), styleId);
 }
 
 const GraphicDefinition* Project::FindGraphicDefinition(std::uint64_t definitionId) const {
@@ -159,8 +140,7 @@ const GraphicDefinition* Project::FindGraphicDefinition(std::uint64_t definition
 }
 
 GraphicDefinition* Project::MutableGraphicDefinition(std::uint64_t definitionId) {
-  DetachGraphicDefinitions();
-  return FindById(*data_->graphicDefinitions, definitionId);
+  return FindById(DetachGraphicDefinitions(), definitionId);
 }
 
 const MediaItem* Project::FindMedia(std::uint64_t mediaId) const {
@@ -219,8 +199,7 @@ const Sequence* Project::FindSequence(std::uint64_t sequenceId) const {
 }
 
 Sequence* Project::MutableSequence(std::uint64_t sequenceId) {
-  DetachSequences();
-  return FindSequenceIn(*data_->sequences, sequenceId);
+  return FindSequenceIn(DetachSequences(), sequenceId);
 }
 
 std::shared_ptr<const std::vector<std::u16string>> Project::FontFiles() const {
@@ -228,7 +207,7 @@ std::shared_ptr<const std::vector<std::u16string>> Project::FontFiles() const {
   std::shared_ptr<const std::vector<std::u16string>> known = cache.fontFiles.load();
   if (known) return known;
   auto built = std::make_shared<std::vector<std::u16string>>();
-  for (const std::shared_ptr<MediaItem>& item : *data_->media) {
+  for (const std::shared_ptr<const MediaItem>& item : *data_->media) {
     if (!item->fontFamilies.empty() && !item->offline && !item->path.empty()) {
       built->push_back(item->path);
     }
@@ -241,20 +220,18 @@ std::shared_ptr<const std::vector<std::u16string>> Project::FontFiles() const {
 }
 
 void Project::AppendCaptionStyleAsRead(CaptionStyle style) {
-  DetachCaptionStyles();
-  data_->captionStyles->push_back(std::move(style));
+  DetachCaptionStyles().push_back(std::move(style));
 }
 
 void Project::AppendGraphicDefinitionAsRead(GraphicDefinition definition) {
-  DetachGraphicDefinitions();
-  data_->graphicDefinitions->push_back(std::move(definition));
+  DetachGraphicDefinitions().push_back(std::move(definition));
 }
 
 void Project::AppendMediaAsRead(MediaItem item) {
-  DetachMedia();
+  MediaList& media = DetachMedia();
   DetachMediaIndexes();
-  data_->media->push_back(std::make_shared<MediaItem>(std::move(item)));
-  IndexMediaAt(data_->media->size() - 1);
+  media.push_back(std::make_shared<MediaItem>(std::move(item)));
+  IndexMediaAt(media.size() - 1);
 }
 
 }  // namespace rhv::project

@@ -34,6 +34,10 @@ inline constexpr std::uint64_t kNoMediaIndex = std::numeric_limits<std::uint64_t
 // taken before it never see it. A Project is changed on one thread only; any thread may read a
 // snapshot.
 //
+// Like Sequence and Track, it is read through -> and * and written through Detach, which hands
+// out the private record; the collections that copies of the record share are read-only through
+// it, and each has its own detaching accessor.
+//
 // Operations that add or reorganise records return the changed record, true, or false; they
 // never show messages, and a false result leaves every value of the project as it was.
 class Project {
@@ -43,10 +47,12 @@ class Project {
     std::atomic<std::shared_ptr<const std::vector<std::u16string>>> fontFiles;
   };
 
-  using MediaList = std::vector<std::shared_ptr<MediaItem>>;
+  using MediaList = std::vector<std::shared_ptr<const MediaItem>>;
   using MediaIdIndex = std::unordered_map<std::uint64_t, std::uint64_t>;
   using MediaPathIndex = std::unordered_map<std::u16string, std::uint64_t, MediaPathKeyHash>;
 
+  // The collections are shared by copies of the record until their detaching accessor copies
+  // one; they, and the media items, are always made as mutable objects, never as const ones.
   struct Data {
     std::u16string name = u"Untitled Project";
     std::u16string filePath;  // not stored in the file
@@ -54,25 +60,28 @@ class Project {
     std::uint64_t lastIssuedId = 0;
     std::uint64_t activeSequenceId = 0;
     bool modified = false;
+    // Filled through its own atomic; replaced, never cleared, by DetachMedia.
     std::shared_ptr<FontFilesCache> fontFilesCache = std::make_shared<FontFilesCache>();
-    std::shared_ptr<MediaList> media = std::make_shared<MediaList>();
+    std::shared_ptr<const MediaList> media = std::make_shared<MediaList>();
     // Exactly one entry per media item: id to position in media.
-    std::shared_ptr<MediaIdIndex> mediaIndexById = std::make_shared<MediaIdIndex>();
+    std::shared_ptr<const MediaIdIndex> mediaIndexById = std::make_shared<MediaIdIndex>();
     // A hint only: lookups verify it and fall back to a scan.
-    std::shared_ptr<MediaPathIndex> mediaIndexByPath = std::make_shared<MediaPathIndex>();
-    std::shared_ptr<std::vector<Sequence>> sequences = std::make_shared<std::vector<Sequence>>();
-    std::shared_ptr<std::vector<GraphicDefinition>> graphicDefinitions =
+    std::shared_ptr<const MediaPathIndex> mediaIndexByPath = std::make_shared<MediaPathIndex>();
+    std::shared_ptr<const std::vector<Sequence>> sequences =
+        std::make_shared<std::vector<Sequence>>();
+    std::shared_ptr<const std::vector<GraphicDefinition>> graphicDefinitions =
         std::make_shared<std::vector<GraphicDefinition>>();
-    std::shared_ptr<std::vector<CaptionStyle>> captionStyles =
+    std::shared_ptr<const std::vector<CaptionStyle>> captionStyles =
         std::make_shared<std::vector<CaptionStyle>>();
     // Element 0 is always the root bin.
-    std::shared_ptr<std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();
+    std::shared_ptr<const std::vector<Bin>> bins = std::make_shared<std::vector<Bin>>();
   };
 
   // A new document: the root bin "Project" with id 1, no sequence, not modified.
   Project();
 
-  const Data& data() const { return *data_; }
+  const Data& operator*() const { return *data_; }
+  const Data* operator->() const { return data_.get(); }
   const std::vector<Bin>& bins() const { return *data_->bins; }
   const MediaList& media() const { return *data_->media; }
   const std::vector<Sequence>& sequences() const { return *data_->sequences; }
@@ -83,14 +92,15 @@ class Project {
   // Whether two handles share one record; a snapshot that nobody changed still does.
   bool SharesDataWith(const Project& other) const { return data_ == other.data_; }
 
-  // Copy-on-write. Detach copies the record with its collection pointers (the collections stay
-  // shared); the others then copy their one collection when it is shared.
-  void Detach();
-  void DetachBins();
-  void DetachSequences();  // copies the handles; the sequences' records stay shared
-  void DetachCaptionStyles();
-  void DetachGraphicDefinitions();
-  void DetachMedia();  // copies the item pointers and forgets the font files
+  // Copy-on-write. Detach gives the private record with its collection pointers (the
+  // collections stay shared); the others give their one collection, copied first when shared.
+  // Each reference is for the change at hand: it is private only until the project is copied.
+  Data& Detach();
+  std::vector<Bin>& DetachBins();
+  std::vector<Sequence>& DetachSequences();  // copies the handles; the records stay shared
+  std::vector<CaptionStyle>& DetachCaptionStyles();
+  std::vector<GraphicDefinition>& DetachGraphicDefinitions();
+  MediaList& DetachMedia();  // copies the item pointers and forgets the font files
   void DetachMediaIndexes();
   // The item at a valid position, made private to this project.
   MediaItem& MutableMediaAt(std::uint64_t position);

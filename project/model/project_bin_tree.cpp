@@ -42,7 +42,7 @@ bool Project::MoveBin(std::uint64_t binId, std::uint64_t newParentId) {
   }
   FileInBin(*MutableBin(newParentId), binId, &Bin::childBinIds);
   MutableBin(binId)->parentId = newParentId;
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -51,12 +51,11 @@ bool Project::MoveMediaToBin(std::uint64_t mediaId, std::uint64_t binId) {
   if (FindMedia(mediaId) == nullptr || target == nullptr || Lists(target->mediaIds, mediaId)) {
     return false;
   }
-  DetachBins();
-  for (Bin& bin : *data_->bins) {
+  for (Bin& bin : DetachBins()) {
     if (Lists(bin.mediaIds, mediaId)) TakeOutOfBin(bin, mediaId, &Bin::mediaIds);
   }
   FileInBin(*MutableBin(binId), mediaId, &Bin::mediaIds);
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -66,12 +65,11 @@ bool Project::MoveSequenceToBin(std::uint64_t sequenceId, std::uint64_t binId) {
       Lists(target->sequenceIds, sequenceId)) {
     return false;
   }
-  DetachBins();
-  for (Bin& bin : *data_->bins) {
+  for (Bin& bin : DetachBins()) {
     if (Lists(bin.sequenceIds, sequenceId)) TakeOutOfBin(bin, sequenceId, &Bin::sequenceIds);
   }
   FileInBin(*MutableBin(binId), sequenceId, &Bin::sequenceIds);
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -79,7 +77,7 @@ bool Project::RenameBin(std::uint64_t binId, std::u16string name) {
   const Bin* bin = FindBin(binId);
   if (name.empty() || bin == nullptr || bin->name == name) return false;
   MutableBin(binId)->name = std::move(name);
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -108,7 +106,7 @@ bool Project::ReorderProjectItems(std::uint64_t binId, const std::vector<std::ui
   Bin& target = *MutableBin(binId);
   target.iconOrder = std::move(rest);
   target.manualIconOrder = true;
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 

@@ -29,9 +29,8 @@ void Project::FileInBin(Bin& bin, std::uint64_t itemId, std::vector<std::uint64_
 }
 
 Bin& Project::BinOrRoot(std::uint64_t binId) {
-  DetachBins();
   Bin* bin = MutableBin(binId);
-  return bin != nullptr ? *bin : data_->bins->front();
+  return bin != nullptr ? *bin : DetachBins().front();
 }
 
 Bin& Project::AddBin(std::u16string name, std::uint64_t parentBinId) {
@@ -42,9 +41,10 @@ Bin& Project::AddBin(std::u16string name, std::uint64_t parentBinId) {
   Bin& parent = BinOrRoot(parentBinId);
   bin.parentId = parent.id;
   FileInBin(parent, bin.id, &Bin::childBinIds);
-  data_->bins->push_back(std::move(bin));
-  data_->modified = true;
-  return data_->bins->back();
+  std::vector<Bin>& bins = DetachBins();
+  bins.push_back(std::move(bin));
+  Detach().modified = true;
+  return bins.back();
 }
 
 MediaItem& Project::AddMedia(MediaItem item, std::uint64_t binId) {
@@ -61,18 +61,21 @@ MediaItem& Project::AddMedia(MediaItem item, std::uint64_t binId) {
     item.name = !item.fileName.empty() ? item.fileName : LastPathComponent(item.path);
   }
   const std::uint64_t id = item.id;
-  data_->media->push_back(std::make_shared<MediaItem>(std::move(item)));
+  auto added = std::make_shared<MediaItem>(std::move(item));
+  MediaItem& record = *added;
+  MediaList& media = DetachMedia();
+  media.push_back(std::move(added));
   FileInBin(BinOrRoot(binId), id, &Bin::mediaIds);
-  IndexMediaAt(data_->media->size() - 1);
-  data_->modified = true;
-  return *data_->media->back();
+  IndexMediaAt(media.size() - 1);
+  Detach().modified = true;
+  return record;
 }
 
 Sequence& Project::AddSequence(std::u16string name, crl::Rational frameRate, std::int32_t width,
                                std::int32_t height, std::int32_t sampleRate, SequenceKind kind,
                                std::uint64_t binId) {
   Sequence sequence;
-  Sequence::Data& record = sequence.MutableData();
+  Sequence::Data& record = sequence.Detach();
   record.id = NextId();
   record.settings.name = std::move(name);
   record.kind = kind;
@@ -95,17 +98,17 @@ Sequence& Project::AddSequence(std::u16string name, crl::Rational frameRate, std
       if (track->targeted != (i == 0)) track.Detach().targeted = i == 0;
     }
   }
-  sequence.MutableData().activeTracks.video = videoId;
-  sequence.MutableData().activeTracks.audio = audioId;
+  sequence.Detach().activeTracks.video = videoId;
+  sequence.Detach().activeTracks.audio = audioId;
 
-  DetachSequences();
-  DetachBins();
-  data_->sequences->push_back(std::move(sequence));
-  const std::uint64_t id = data_->sequences->back()->id;
+  std::vector<Sequence>& sequences = DetachSequences();
+  sequences.push_back(std::move(sequence));
+  const std::uint64_t id = sequences.back()->id;
   FileInBin(BinOrRoot(binId), id, &Bin::sequenceIds);
-  if (data_->activeSequenceId == 0) data_->activeSequenceId = id;
-  data_->modified = true;
-  return data_->sequences->back();
+  Data& data = Detach();
+  if (data.activeSequenceId == 0) data.activeSequenceId = id;
+  data.modified = true;
+  return sequences.back();
 }
 
 CaptionStyle& Project::AddCaptionStyle(CaptionStyle style) {
@@ -117,14 +120,14 @@ CaptionStyle& Project::AddCaptionStyle(CaptionStyle style) {
   }
   // The style now belongs to the project, whatever preset it was made from.
   style.builtIn = false;
-  data_->captionStyles->push_back(std::move(style));
-  data_->modified = true;
-  return data_->captionStyles->back();
+  std::vector<CaptionStyle>& styles = DetachCaptionStyles();
+  styles.push_back(std::move(style));
+  Detach().modified = true;
+  return styles.back();
 }
 
 GraphicDefinition& Project::AddGraphicDefinition(GraphicDefinition definition) {
-  DetachGraphicDefinitions();
-  for (GraphicDefinition& present : *data_->graphicDefinitions) {
+  for (GraphicDefinition& present : DetachGraphicDefinitions()) {
     if (present.presetId == definition.presetId &&
         present.presetVersion == definition.presetVersion &&
         present.sourceHash == definition.sourceHash) {
@@ -136,9 +139,10 @@ GraphicDefinition& Project::AddGraphicDefinition(GraphicDefinition definition) {
   } else {
     AdoptId(definition.id);
   }
-  data_->graphicDefinitions->push_back(std::move(definition));
-  data_->modified = true;
-  return data_->graphicDefinitions->back();
+  std::vector<GraphicDefinition>& definitions = DetachGraphicDefinitions();
+  definitions.push_back(std::move(definition));
+  Detach().modified = true;
+  return definitions.back();
 }
 
 }  // namespace rhv::project

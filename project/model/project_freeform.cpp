@@ -75,7 +75,7 @@ bool Project::AlignFreeformItemsToGrid(std::uint64_t binId,
     item.y = SnapToGrid(item.y);
     changed = changed || item != before;
   }
-  if (changed) data_->modified = true;
+  if (changed) Detach().modified = true;
   return changed;
 }
 
@@ -95,7 +95,7 @@ bool Project::MoveFreeformItems(std::uint64_t binId, const std::vector<std::uint
   // Later items are drawn above earlier ones, so the moved icons come to the front.
   std::stable_partition(bin->freeformItems.begin(), bin->freeformItems.end(),
                         [&](const FreeformItem& item) { return !ids->contains(item.itemId); });
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -129,7 +129,7 @@ bool Project::ResetFreeformItemsToGrid(std::uint64_t binId,
     changed = changed || item != before;
     ++k;
   }
-  if (changed) data_->modified = true;
+  if (changed) Detach().modified = true;
   return changed;
 }
 
@@ -148,7 +148,7 @@ bool Project::SetFreeformItemSize(std::uint64_t binId, const std::vector<std::ui
     item.size = size;
     changed = true;
   }
-  if (changed) data_->modified = true;
+  if (changed) Detach().modified = true;
   return changed;
 }
 
@@ -170,7 +170,7 @@ bool Project::SaveFreeformLayout(std::uint64_t binId, std::u16string_view name) 
   }
   layout->items = bin->freeformItems;
   bin->activeFreeformLayout = trimmed;
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -199,7 +199,7 @@ bool Project::RestoreFreeformLayout(std::uint64_t binId, std::u16string_view nam
   if (bin->activeFreeformLayout == name && restored == bin->freeformItems) return false;
   bin->freeformItems = std::move(restored);
   bin->activeFreeformLayout = name;
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 
@@ -212,7 +212,7 @@ bool Project::DeleteFreeformLayout(std::uint64_t binId, std::u16string_view name
     return false;
   }
   if (bin->activeFreeformLayout == name) bin->activeFreeformLayout.clear();
-  data_->modified = true;
+  Detach().modified = true;
   return true;
 }
 

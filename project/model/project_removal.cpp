@@ -75,38 +75,34 @@ bool Project::RemoveProjectItems(const std::vector<std::uint64_t>& mediaIds,
       return TrackUsesAny(*track, media, sources);
     });
     if (!used) continue;
-    DetachSequences();
-    for (Track* track : (*data_->sequences)[s].MutableTracks()) {
+    for (Track* track : DetachSequences()[s].MutableTracks()) {
       if (TrackUsesAny(*track, media, sources)) RemoveUsesFromTrack(*track, impact, media);
     }
   }
 
   if (!media.empty()) {
-    DetachMedia();
     DetachMediaIndexes();
-    DetachBins();
-    std::erase_if(*data_->media,
-                  [&](const std::shared_ptr<MediaItem>& item) { return media.contains(item->id); });
+    std::erase_if(DetachMedia(), [&](const std::shared_ptr<const MediaItem>& item) {
+      return media.contains(item->id);
+    });
     RebuildMediaIndexes();
-    TakeOutOfEveryBin(*data_->bins, media, &Bin::mediaIds);
+    TakeOutOfEveryBin(DetachBins(), media, &Bin::mediaIds);
   }
   if (!sequences.empty()) {
-    DetachSequences();
-    DetachBins();
-    std::erase_if(*data_->sequences,
-                  [&](const Sequence& sequence) { return sequences.contains(sequence->id); });
-    TakeOutOfEveryBin(*data_->bins, sequences, &Bin::sequenceIds);
+    std::vector<Sequence>& kept = DetachSequences();
+    std::erase_if(kept, [&](const Sequence& sequence) { return sequences.contains(sequence->id); });
+    TakeOutOfEveryBin(DetachBins(), sequences, &Bin::sequenceIds);
     if (sequences.contains(data_->activeSequenceId)) {
-      data_->activeSequenceId = data_->sequences->empty() ? 0 : data_->sequences->front()->id;
+      Detach().activeSequenceId = kept.empty() ? 0 : kept.front()->id;
     }
   }
-  DetachBins();
-  TakeOutOfEveryBin(*data_->bins, bins, &Bin::childBinIds);
-  for (Bin& bin : *data_->bins) {
+  std::vector<Bin>& all = DetachBins();
+  TakeOutOfEveryBin(all, bins, &Bin::childBinIds);
+  for (Bin& bin : all) {
     if (!bin.manualIconOrder) bin.RebuildIconOrder();
   }
-  std::erase_if(*data_->bins, [&](const Bin& bin) { return bins.contains(bin.id); });
-  data_->modified = true;
+  std::erase_if(all, [&](const Bin& bin) { return bins.contains(bin.id); });
+  Detach().modified = true;
   return true;
 }
 

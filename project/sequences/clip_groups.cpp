@@ -41,13 +41,13 @@ void Sequence::PruneClipGroups() {
   }
   // The record becomes private whether or not a clip changes, so that callers comparing
   // records see the same thing either way.
-  Detach();
+  Data& data = Detach();
   if (groupCounts.empty() && linkCounts.empty()) return;
   const auto lone = [](const std::unordered_map<std::uint64_t, std::size_t>& counts,
                        std::uint64_t id) { return id != 0 && counts.at(id) < 2; };
 
   std::vector<std::size_t> positions;
-  for (auto* group : TrackGroups(*data_)) {
+  for (auto* group : TrackGroups(data)) {
     for (Track& track : *group) {
       positions.clear();
       const ClipList& clips = *track->clips;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "project/animation/copy_on_write.h"
 #include "project/sequences/sequence_track_order.h"
 
 namespace rhv::project {
@@ -14,41 +15,18 @@ Sequence::Sequence() : data_(std::make_shared<Data>()) {}
 
 Sequence::Sequence(std::shared_ptr<Data> data) : data_(std::move(data)) {}
 
-void Sequence::Detach() {
-  if (!data_) {
-    data_ = std::make_shared<Data>();
-  } else if (data_.use_count() != 1) {
-    // The copy shares the track records and the marker and group lists; each is copied only
-    // when it is itself about to change.
-    data_ = std::make_shared<Data>(*data_);
-  }
-}
-
-Sequence::Data& Sequence::MutableData() {
-  Detach();
-  return *data_;
+Sequence::Data& Sequence::Detach() {
+  // The copy shares the track records and the marker and group lists; each is copied only when
+  // it is itself about to change.
+  return DetachShared(data_);
 }
 
 std::vector<Marker>& Sequence::MutableMarkers() {
-  Detach();
-  auto& markers = data_->markers;
-  if (!markers) {
-    markers = std::make_shared<std::vector<Marker>>();
-  } else if (markers.use_count() != 1) {
-    markers = std::make_shared<std::vector<Marker>>(*markers);
-  }
-  return *markers;
+  return DetachShared(Detach().markers);
 }
 
 std::vector<TranscriptGroup>& Sequence::MutableTranscriptGroups() {
-  Detach();
-  auto& groups = data_->transcriptGroups;
-  if (!groups) {
-    groups = std::make_shared<std::vector<TranscriptGroup>>();
-  } else if (groups.use_count() != 1) {
-    groups = std::make_shared<std::vector<TranscriptGroup>>(*groups);
-  }
-  return *groups;
+  return DetachShared(Detach().transcriptGroups);
 }
 
 Track& Sequence::AddVideoTrack(std::uint64_t trackId, std::u16string name) {
@@ -76,9 +54,8 @@ std::vector<const Track*> Sequence::Tracks() const {
 }
 
 std::vector<Track*> Sequence::MutableTracks() {
-  Detach();
   std::vector<Track*> tracks;
-  for (auto* group : TrackGroups(*data_)) {
+  for (auto* group : TrackGroups(Detach())) {
     for (Track& track : *group)
       tracks.push_back(&track);
   }
@@ -90,8 +67,7 @@ const std::vector<Track>& Sequence::TracksOfKind(TrackKind kind) const {
 }
 
 std::vector<Track>& Sequence::MutableTracksOfKind(TrackKind kind) {
-  Detach();
-  return GroupOfKind(*data_, kind);
+  return GroupOfKind(Detach(), kind);
 }
 
 const Track* Sequence::FindTrack(std::uint64_t trackId) const {
@@ -99,8 +75,7 @@ const Track* Sequence::FindTrack(std::uint64_t trackId) const {
 }
 
 Track* Sequence::MutableTrack(std::uint64_t trackId) {
-  Detach();
-  return FirstTrackWhere(*data_, [&](const Track& track) { return track->id == trackId; });
+  return FirstTrackWhere(Detach(), [&](const Track& track) { return track->id == trackId; });
 }
 
 const Clip* Sequence::FindClip(std::uint64_t clipId) const {
@@ -119,8 +94,7 @@ const Track* Sequence::FindTrackOfClip(std::uint64_t clipId) const {
 }
 
 Track* Sequence::MutableTrackOfClip(std::uint64_t clipId) {
-  Detach();
-  return FirstTrackWhere(*data_,
+  return FirstTrackWhere(Detach(),
                          [&](const Track& track) { return track.FindClip(clipId) != nullptr; });
 }
 

@@ -63,6 +63,9 @@ struct SequenceCaptions {
 // and transcript groups are detached by whoever changes them), so an undo snapshot or a
 // worker's copy taken before an edit keeps seeing the state it took, without locks.
 //
+// Like Project and Track, it is read through -> and * and written through Detach, the one
+// accessor that hands out the private record.
+//
 // Tracks in order always means every video track, then every transcript track, then every
 // audio track, each group in list order.
 class Sequence {
@@ -80,9 +83,11 @@ class Sequence {
     SequenceCaptions captions;
     // Absent: each transcript's own rules are in force (EffectiveTranscriptRules).
     std::optional<TranscriptRules> readingRules;
-    // Shared with copies of the record until MutableMarkers / MutableTranscriptGroups.
-    std::shared_ptr<std::vector<Marker>> markers = std::make_shared<std::vector<Marker>>();
-    std::shared_ptr<std::vector<TranscriptGroup>> transcriptGroups =
+    // Shared with copies of the record, and so read-only through it, as a track's clips are:
+    // MutableMarkers and MutableTranscriptGroups give a list private to this sequence. The
+    // lists are always made as mutable objects, never as const ones.
+    std::shared_ptr<const std::vector<Marker>> markers = std::make_shared<std::vector<Marker>>();
+    std::shared_ptr<const std::vector<TranscriptGroup>> transcriptGroups =
         std::make_shared<std::vector<TranscriptGroup>>();
     std::int64_t playhead = 0;
     std::int64_t inPoint = kUnsetTick;
@@ -96,15 +101,15 @@ class Sequence {
   Sequence();
   explicit Sequence(std::shared_ptr<Data> data);
 
-  const Data& data() const { return *data_; }
-  const Data* operator->() const { return data_.get(); }
   const Data& operator*() const { return *data_; }
-  // The record, private to this handle; valid until the handle is copied or reassigned.
-  Data& MutableData();
+  const Data* operator->() const { return data_.get(); }
   // True when both handles hold the same record (neither changed since one was copied).
-  bool SharesRecordWith(const Sequence& other) const { return data_ == other.data_; }
+  bool SharesDataWith(const Sequence& other) const { return data_ == other.data_; }
 
-  void Detach();
+  // The record, made private to this handle first (its tracks and lists stay shared); an empty
+  // handle gets a default record. Private only until the handle is copied.
+  Data& Detach();
+  // The marker and transcript group lists, private to this sequence.
   std::vector<Marker>& MutableMarkers();
   std::vector<TranscriptGroup>& MutableTranscriptGroups();
 

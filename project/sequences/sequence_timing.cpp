@@ -50,7 +50,7 @@ std::optional<std::int64_t> Sequence::AdjacentEditPoint(std::int64_t tick, bool 
 }
 
 void Sequence::SetPlayhead(std::int64_t tick) {
-  Data& data = MutableData();
+  Data& data = Detach();
   const crl::Rational rate = data.settings.frameRate;
   // Without a frame grid there is no frame to hold the tick.
   if (!IsAcceptedFrameRate(rate)) {

@@ -69,9 +69,8 @@ bool ClipIsValid(const Clip& clip, TrackKind trackKind, Ids& ids) {
   return true;
 }
 
-template <typename Ids>
-bool TransitionIsValid(const Transition& transition, const Track& track, Ids& ids) {
-  if (!ids.TakeNew(transition.id)) return false;
+// Everything asked of a transition but its id: its shape, and the clips it joins on the track.
+bool TransitionFitsTrack(const Transition& transition, const Track& track) {
   if (transition.duration <= 0) return false;
   if (transition.outgoingClipId == 0 && transition.incomingClipId == 0) return false;
   switch (track->kind) {
@@ -104,6 +103,11 @@ bool TransitionIsValid(const Transition& transition, const Track& track, Ids& id
   return true;
 }
 
+template <typename Ids>
+bool TransitionIsValid(const Transition& transition, const Track& track, Ids& ids) {
+  return ids.TakeNew(transition.id) && TransitionFitsTrack(transition, track);
+}
+
 // Everything Validate asks of one track, its clips and its transitions, whatever the other
 // tracks hold; the ids go to `ids`, which answers whether each is still free.
 template <typename Ids>
@@ -120,15 +124,29 @@ bool TrackIsValid(const Track& track, const crl::Rational& frameRate, Ids& ids) 
 }
 
 template <typename Visit>
+void ForEachClipId(const Clip& clip, Visit visit) {
+  visit(clip.id);
+  for (const Effect& effect : clip.effects)
+    visit(effect.id);
+}
+
+template <typename Visit>
 void ForEachId(const Track& track, Visit visit) {
   visit(track->id);
-  for (const ClipHandle& clip : *track->clips) {
-    visit(clip->id);
-    for (const Effect& effect : clip->effects)
-      visit(effect.id);
-  }
+  for (const ClipHandle& clip : *track->clips)
+    ForEachClipId(*clip, visit);
   for (const Transition& transition : *track->transitions)
     visit(transition.id);
+}
+
+// Whether a changed track can be checked by its changed clips alone: it is still the same track
+// (id and kind), its transitions and clip index are the very lists it had, and its clips kept
+// their number, so every clip outside the changed stretch keeps its position and its index
+// entry. Edits of clips in place leave a track like that.
+bool OnlyClipsChanged(const Track& before, const Track& after) {
+  return before->id == after->id && before->kind == after->kind &&
+         before->clipIndex == after->clipIndex && before->transitions == after->transitions &&
+         before->clips->size() == after->clips->size();
 }
 
 bool SequenceFieldsValid(const Sequence::Data& data) {
@@ -222,57 +240,91 @@ bool SequenceValidator::ValidateInFull(const Sequence& sequence) {
   return true;
 }
 
+bool SequenceValidator::ClipsChangedValidly(const Track& before, const Track& after,
+                                            const crl::Rational& frameRate, std::uint32_t owner) {
+  const ClipList& then = *before->clips;
+  const ClipList& now = *after->clips;
+  const ClipListChange change = CompareClipLists(then, now);
+  const std::size_t end = now.size() - change.suffix;
+  // The first kept clip after the changed ones is read too: it must still start after them.
+  if (!after.ClipsAreValid(frameRate, change.prefix, std::min(end + 1, now.size()))) return false;
+  IdList ids(added_);
+  ids.SetOwner(owner);
+  touched_.clear();
+  for (std::size_t i = change.prefix; i < end; ++i) {
+    if (!ClipIsValid(*now[i], after->kind, ids)) return false;
+    touched_.push_back(now[i]->id);
+    touched_.push_back(then[i]->id);
+    ForEachClipId(*then[i], [this](std::uint64_t id) { removed_.push_back(id); });
+  }
+  // The transitions are the ones that passed before; those on the changed clips are asked
+  // again whether those clips still hold them.
+  std::sort(touched_.begin(), touched_.end());
+  const auto joins = [this](std::uint64_t clipId) {
+    return clipId != 0 && std::binary_search(touched_.begin(), touched_.end(), clipId);
+  };
+  for (const Transition& transition : *after->transitions) {
+    if ((joins(transition.outgoingClipId) || joins(transition.incomingClipId)) &&
+        !TransitionFitsTrack(transition, after)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool SequenceValidator::ValidateChangedTracks(const Sequence& sequence) {
   const Sequence::Data& data = *sequence;
   const auto groups = TrackGroups(data);
   changed_.clear();
-  fresh_.clear();
-  IdList ids(fresh_);
-  bool anyChanged = false;
-  for (std::size_t kind = 0; kind < groups.size(); ++kind) {
-    for (std::size_t i = 0; i < groups[kind]->size(); ++i) {
-      const bool changed = !(*groups[kind])[i].SharesDataWith(tracks_[kind][i]);
-      changed_.push_back(changed ? 1 : 0);
-      anyChanged = anyChanged || changed;
-    }
-  }
-  if (!anyChanged) return true;
-
+  added_.clear();
+  removed_.clear();
+  IdList ids(added_);
   std::uint32_t position = 0;
-  for (const auto* group : groups) {
-    for (const Track& track : *group) {
-      if (changed_[position] != 0) {
-        ids.SetOwner(position);
-        if (!TrackIsValid(track, data.settings.frameRate, ids)) return false;
+  for (std::size_t kind = 0; kind < groups.size(); ++kind) {
+    for (std::size_t i = 0; i < groups[kind]->size(); ++i, ++position) {
+      const Track& now = (*groups[kind])[i];
+      const Track& then = tracks_[kind][i];
+      const bool changed = !now.SharesDataWith(then);
+      changed_.push_back(changed ? 1 : 0);
+      if (!changed) continue;
+      if (OnlyClipsChanged(then, now)) {
+        if (!ClipsChangedValidly(then, now, data.settings.frameRate, position)) return false;
+        continue;
       }
-      ++position;
+      ids.SetOwner(position);
+      if (!TrackIsValid(now, data.settings.frameRate, ids)) return false;
+      ForEachId(then, [this](std::uint64_t id) { removed_.push_back(id); });
     }
   }
-  // The unchanged tracks were accepted together, so their ids are distinct; a new id must only
-  // differ from the other new ids and from the ids of the tracks that stayed.
-  std::sort(fresh_.begin(), fresh_.end());
-  for (std::size_t i = 0; i < fresh_.size(); ++i) {
-    if (i > 0 && fresh_[i - 1].first == fresh_[i].first) return false;
-    const auto owner = owners_.find(fresh_[i].first);
-    if (owner != owners_.end() && changed_[owner->second] == 0) return false;
+  if (std::find(changed_.begin(), changed_.end(), 1) == changed_.end()) return true;
+
+  // The ids that stay were accepted together, so they are distinct; a new id must differ from
+  // the other new ids and from every id that stays, that is every remembered id not removed.
+  std::sort(added_.begin(), added_.end());
+  std::sort(removed_.begin(), removed_.end());
+  const auto removed = [this](std::uint64_t id) {
+    return std::binary_search(removed_.begin(), removed_.end(), id);
+  };
+  for (std::size_t i = 0; i < added_.size(); ++i) {
+    if (i > 0 && added_[i - 1].first == added_[i].first) return false;
+    if (owners_.contains(added_[i].first) && !removed(added_[i].first)) return false;
   }
 
+  // Ids that stay are only moved, which spares freeing and remaking their entries.
+  for (const std::uint64_t id : removed_) {
+    const auto kept = std::lower_bound(added_.begin(), added_.end(), id,
+                                       [](const std::pair<std::uint64_t, std::uint32_t>& entry,
+                                          std::uint64_t key) { return entry.first < key; });
+    if (kept == added_.end() || kept->first != id) owners_.erase(id);
+  }
+  for (const auto& [id, owner] : added_)
+    owners_.insert_or_assign(id, owner);
   position = 0;
   for (std::size_t kind = 0; kind < groups.size(); ++kind) {
     for (std::size_t i = 0; i < groups[kind]->size(); ++i, ++position) {
-      if (changed_[position] == 0) continue;
-      // Ids that stay are only moved, which spares freeing and remaking their entries.
-      ForEachId(tracks_[kind][i], [this](std::uint64_t id) {
-        const auto kept = std::lower_bound(fresh_.begin(), fresh_.end(), id,
-                                           [](const std::pair<std::uint64_t, std::uint32_t>& entry,
-                                              std::uint64_t key) { return entry.first < key; });
-        if (kept == fresh_.end() || kept->first != id) owners_.erase(id);
-      });
-      tracks_[kind][i] = (*groups[kind])[i];
+      if (changed_[position] != 0) tracks_[kind][i] = (*groups[kind])[i];
     }
   }
-  for (const auto& [id, owner] : fresh_)
-    owners_.insert_or_assign(id, owner);
   return true;
 }
 

@@ -3,7 +3,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/animation/copy_on_write.h"
+
 namespace rhv::project {
+
+ClipListChange CompareClipLists(const ClipList& before, const ClipList& after) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  ClipListChange change;
+  while (change.prefix < shorter && before[change.prefix] == after[change.prefix]) {
+    ++change.prefix;
+  }
+  while (change.prefix + change.suffix < shorter &&
+         before[before.size() - 1 - change.suffix] == after[after.size() - 1 - change.suffix]) {
+    ++change.suffix;
+  }
+  return change;
+}
 
 Track::Track(std::uint64_t id, TrackKind kind, std::u16string name)
     : data_(std::make_shared<Data>()) {
@@ -13,30 +28,19 @@ Track::Track(std::uint64_t id, TrackKind kind, std::u16string name)
 }
 
 Track::Data& Track::Detach() {
-  if (data_.use_count() != 1) data_ = std::make_shared<Data>(*data_);
-  return *data_;
+  return DetachShared(data_);
 }
 
 ClipList& Track::DetachClips() {
-  Data& data = Detach();
-  if (data.clips.use_count() != 1) data.clips = std::make_shared<ClipList>(*data.clips);
-  // The list was made by the track as a mutable object and nobody else holds it.
-  return const_cast<ClipList&>(*data.clips);
+  return DetachShared(Detach().clips);
 }
 
 TransitionList& Track::DetachTransitions() {
-  Data& data = Detach();
-  if (data.transitions.use_count() != 1) {
-    data.transitions = std::make_shared<TransitionList>(*data.transitions);
-  }
-  return const_cast<TransitionList&>(*data.transitions);
+  return DetachShared(Detach().transitions);
 }
 
 Clip& Track::MutableClipAt(std::size_t index) {
-  ClipHandle& handle = DetachClips()[index];
-  if (handle.use_count() != 1) handle = std::make_shared<Clip>(*handle);
-  // Clip records are only ever made mutable by the track (make_shared<Clip>).
-  return const_cast<Clip&>(*handle);
+  return DetachShared(DetachClips()[index]);
 }
 
 void Track::RebuildClipIndex() {
@@ -51,11 +55,7 @@ void Track::RebuildClipIndex() {
 
 void Track::AppendClip(Clip clip) {
   ClipList& clips = DetachClips();
-  Data& data = *data_;
-  if (data.clipIndex.use_count() != 1) {
-    data.clipIndex = std::make_shared<ClipIndexMap>(*data.clipIndex);
-  }
-  const_cast<ClipIndexMap&>(*data.clipIndex)[clip.id] = static_cast<std::int32_t>(clips.size());
+  DetachShared(data_->clipIndex)[clip.id] = static_cast<std::int32_t>(clips.size());
   clips.push_back(std::make_shared<Clip>(std::move(clip)));
 }
 

@@ -57,6 +57,18 @@ struct ClipEdge {
   friend bool operator==(const ClipEdge&, const ClipEdge&) = default;
 };
 
+// Where two clip lists part, by record: both begin with the same `prefix` handles and end with
+// the same `suffix` handles, and only what lies between differs. prefix + suffix never exceeds
+// the shorter list. An edit of one clip leaves a list that differs from its snapshot in that
+// clip only, so checks after an edit read the clips between and trust the rest.
+struct ClipListChange {
+  std::size_t prefix = 0;
+  std::size_t suffix = 0;
+
+  friend bool operator==(const ClipListChange&, const ClipListChange&) = default;
+};
+ClipListChange CompareClipLists(const ClipList& before, const ClipList& after);
+
 // One track of a sequence: a copy-on-write handle. Copying a Track shares its record; every
 // mutator makes private only the levels it changes (the record, a list, one clip), so a copy
 // taken before an edit, by the undo history or a render worker, never sees it.
@@ -92,13 +104,17 @@ class Track {
 
   // Copy-on-write, level by level. Detach gives the private record for its own fields (its
   // lists stay shared); DetachClips and DetachTransitions give private lists; MutableClipAt
-  // gives a private clip record. Each reference is valid until the next change of the track.
+  // gives a private clip record. Each reference is for the change at hand: it is private only
+  // until the track is copied.
   Data& Detach();
   ClipList& DetachClips();
   TransitionList& DetachTransitions();
   Clip& MutableClipAt(std::size_t index);
 
-  // Lookups. Positions are indices into the clip list, -1 when there is none.
+  // Lookups. Positions are indices into the clip list, -1 when there is none. FindClip asks
+  // the clip index and checks its answer; it searches the list when the index is plainly out
+  // of step with it (a list changed through DetachClips and not reindexed yet). A clip given
+  // another id in place is found by that id only once the index is rebuilt.
   const Clip* FindClip(std::uint64_t clipId) const;
   Clip* MutableClip(std::uint64_t clipId);
   std::int32_t ClipIndexOf(std::uint64_t clipId) const;
@@ -118,6 +134,9 @@ class Track {
   // Whether [start, start + length) is clear of every clip but the excepted one.
   bool IsRangeFree(std::int64_t start, std::int64_t length, std::uint64_t exceptClipId) const;
   bool IsValid(crl::Rational frameRate) const;
+  // What IsValid asks of each clip at [first, last), each against the clip before it; a check
+  // of the clips an edit changed on a track whose other clips passed before.
+  bool ClipsAreValid(crl::Rational frameRate, std::size_t first, std::size_t last) const;
 
   // Placement. Refusals leave the track unchanged. A frame rate is the sequence's; a rate
   // with a negative part is refused, one with a zero part means no frame grid.

@@ -41,7 +41,18 @@ Int128 Distance(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 const Clip* Track::FindClip(std::uint64_t clipId) const {
-  for (const ClipHandle& clip : *data_->clips) {
+  const ClipList& clips = *data_->clips;
+  const ClipIndexMap& index = *data_->clipIndex;
+  const auto entry = index.find(clipId);
+  if (entry != index.end()) {
+    const std::size_t at = static_cast<std::size_t>(entry->second);
+    if (entry->second >= 0 && at < clips.size() && clips[at]->id == clipId) return clips[at].get();
+  } else if (index.size() == clips.size()) {
+    // An index with one entry per clip that does not know the id: no clip has it.
+    return nullptr;
+  }
+  // The index is out of step with the list (changed through DetachClips and not rebuilt yet).
+  for (const ClipHandle& clip : clips) {
     if (clip->id == clipId) return clip.get();
   }
   return nullptr;

@@ -26,11 +26,19 @@ bool FadesAreSound(const Clip& clip) {
 }  // namespace
 
 bool Track::IsValid(crl::Rational frameRate) const {
+  return ClipsAreValid(frameRate, 0, data_->clips->size());
+}
+
+bool Track::ClipsAreValid(crl::Rational frameRate, std::size_t first, std::size_t last) const {
   if (frameRate.num < 1 || frameRate.den < 1) return false;
   const ClipList& clips = *data_->clips;
   const ClipIndexMap& index = *data_->clipIndex;
-  std::int64_t previousEnd = std::numeric_limits<std::int64_t>::min();
-  for (std::size_t i = 0; i < clips.size(); ++i) {
+  last = std::min(last, clips.size());
+  // The clip before the range is only the mark the first one must not start before.
+  std::int64_t previousEnd = first == 0 || first > clips.size()
+                                 ? std::numeric_limits<std::int64_t>::min()
+                                 : track_detail::ClipEnd(*clips[first - 1]);
+  for (std::size_t i = first; i < last; ++i) {
     const Clip& clip = *clips[i];
     const auto found = index.find(clip.id);
     if (found == index.end() || found->second != static_cast<std::int32_t>(i)) return false;

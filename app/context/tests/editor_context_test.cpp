@@ -7,6 +7,8 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "project/commands/edits.h"
+#include "project/commands/testing/edit_check.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::app {
 namespace {
@@ -19,10 +21,16 @@ using project::Project;
 using project::Sequence;
 using project::command_detail::EditResult;
 using project::command_detail::SequenceEdit;
+using project::testing::Applies;
+using project::testing::ChangesNothing;
+using project::testing::CheckEdits;
+using project::testing::EditCase;
+using project::testing::Frames;
+using project::testing::Refuses;
 
-constexpr std::int64_t kFrame = 254016000000 / 25;
-
-// A context whose active sequence holds two clips on its video track.
+// A context whose active sequence holds two clips on its video track, run as an edit session:
+// commands go through ExecuteCommand with the fixture's caller texts, and the sentence the user
+// is given is the status line.
 struct ContextFixture {
   TempFolder folder{"rhv-context"};
   std::string tracePath = (folder / "trace.log").string();
@@ -32,15 +40,19 @@ struct ContextFixture {
   std::uint64_t trackId = 0;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
+  std::u16string refusalText;
+  std::u16string noChangeText;
+  std::vector<std::uint64_t> selected;
   std::vector<std::string> events;
 
   ContextFixture() {
-    Project& project = context.MutableProject();
-    sequenceId = project.sequences().at(0)->id;
-    project.SetActiveSequenceId(sequenceId);
-    MediaAndClips();
-    project.SetModified(false);
-    context.History().MarkSaved(project);
+    project::testing::SmallProject document;
+    sequenceId = document.sequenceId;
+    trackId = document.videoTrackId;
+    first = document.clipId;
+    second = document.AddClip(trackId, 100, 100);
+    document.project.SetModified(false);
+    context.ReplaceProject(document.project);
     for (auto [event, name] : {std::pair{EditorEvent::Document, "document"},
                                std::pair{EditorEvent::Selection, "selection"},
                                std::pair{EditorEvent::SourceViewer, "source"},
@@ -49,25 +61,14 @@ struct ContextFixture {
     }
   }
 
-  void MediaAndClips() {
-    Project& project = context.MutableProject();
-    project::MediaItem item;
-    item.path = u"/footage/a.mov";
-    item.duration = kFrame * 1000;
-    item.videoStreams = 1;
-    const std::uint64_t media = project.AddMedia(item, 0).id;
-    Sequence& sequence = *project.MutableSequence(sequenceId);
-    trackId = sequence->videoTracks.at(0)->id;
-    for (std::uint64_t* id : {&first, &second}) {
-      Clip clip;
-      clip.id = *id = project.NextId();
-      clip.sourceId = media;
-      clip.sourceOut = kFrame * 100;
-      clip.timelineStart = id == &first ? 0 : kFrame * 100;
-      clip.timelineDuration = kFrame * 100;
-      EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(trackId)->InsertClip(clip));
-    }
+  const Project& Document() const { return context.Project(); }
+  std::int32_t Execute(std::unique_ptr<crl::Command<Project>> command) {
+    return context.ExecuteCommand(std::move(command), refusalText, noChangeText);
   }
+  bool Undo() { return context.History().Undo(context.MutableProject()); }
+  bool Redo() { return context.History().Redo(context.MutableProject()); }
+  std::uint64_t HistoryCount() { return context.History().Count(); }
+  std::u16string Sentence() const { return context.Status(); }
 
   std::unique_ptr<SequenceEdit> Edit(SequenceEdit::Mutator mutator) {
     return std::make_unique<SequenceEdit>(u"Move", sequenceId, std::move(mutator), true);
@@ -81,40 +82,127 @@ struct ContextFixture {
   std::unique_ptr<SequenceEdit> Refuse() {
     return Edit([](Project&, Sequence&) { return EditResult::Refused; });
   }
+  std::unique_ptr<SequenceEdit> NothingToChange() {
+    return Edit([](Project&, Sequence&) { return EditResult::NothingToChange; });
+  }
   void Lock(std::uint64_t id, bool locked) {
     context.MutableProject().MutableSequence(sequenceId)->MutableTrack(id)->Detach().locked =
         locked;
   }
+  // A copy of the first clip on a second, unlocked video track.
+  std::uint64_t AddClipOnAnotherTrack() {
+    Project& project = context.MutableProject();
+    const std::uint64_t otherTrack = project.NextId();
+    project.MutableSequence(sequenceId)->AddVideoTrack(otherTrack, u"V2");
+    Clip third = *project.FindSequence(sequenceId)->FindClip(first);
+    third.id = project.NextId();
+    EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(otherTrack)->InsertClip(third));
+    return third.id;
+  }
 };
+
+static_assert(project::testing::EditSession<ContextFixture>);
 
 TEST(EditorContextTest, StartsWithOneUnmodifiedSequence) {
   EditorContext context(nullptr);
   ASSERT_EQ(context.Project().sequences().size(), 1u);
   const Sequence& sequence = context.Project().sequences()[0];
   EXPECT_EQ(sequence->settings.name, u"Sequence 01");
-  EXPECT_FALSE(context.Project().data().modified);
+  EXPECT_FALSE(context.Project()->modified);
   EXPECT_EQ(context.History().MaxCount(), 200u);
   EXPECT_EQ(context.History().MemoryBudget(), 0u);
 }
 
-TEST(EditorContextTest, AppliedEditAdvancesCountersAndRaisesEvents) {
-  ContextFixture f;
-  f.context.SetSelectedClipIds({f.second});
-  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, kFrame * 300)), crl::kCommandApplied);
+// The editor's own bookkeeping of an edit that applied.
+void ExpectCountedAndAnnounced(const ContextFixture& f) {
   EXPECT_EQ(f.context.Counters().edit, 1u);
   EXPECT_EQ(f.context.Counters().historyEdit, 1u);
   EXPECT_EQ(f.context.Counters().playbackChanges, 1u);
   EXPECT_EQ(f.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
+  EXPECT_EQ(f.context.SelectionHistory().size(), 2u);
+  EXPECT_NE(ReadFile(f.tracePath).find("] applied Move\r\n"), std::string::npos);
+}
+
+// An edit that did not enter the history leaves the editor's counters and subscribers alone.
+void ExpectNothingCounted(const ContextFixture& f) {
+  EXPECT_EQ(f.context.Counters().edit, 0u);
+  EXPECT_TRUE(f.events.empty());
+}
+
+// A refused edit whose words the editor context chooses: the caller's, else the locked-track
+// sentence when every selected clip is on a locked track. The selection stays.
+auto RefusedWith(std::u16string callerText, bool lockFirstTrack, std::vector<int> selected) {
+  return [=](ContextFixture& f) {
+    const std::uint64_t third = f.AddClipOnAnotherTrack();
+    f.Lock(f.trackId, lockFirstTrack);
+    std::vector<std::uint64_t> ids;
+    for (int s : selected)  // 1 first, 2 second, 3 the clip on the unlocked track
+      ids.push_back(s == 1 ? f.first : s == 2 ? f.second : third);
+    f.selected = ids;
+    f.context.SetSelectedClipIds(ids);
+    f.refusalText = callerText;
+    return f.Refuse();
+  };
+}
+
+void ExpectSelectionKept(const ContextFixture& f) {
+  EXPECT_EQ(f.context.SelectedClipIds(), f.selected);
+  EXPECT_NE(ReadFile(f.tracePath).find("] refused Move"), std::string::npos);
+}
+
+const EditCase<ContextFixture> kContextEdits[] = {
+    {"a moved clip", [](auto& f) { return f.Move(f.second, Frames(300)); },
+     Applies{[](const auto& f) {
+               return f.Document().FindSequence(f.sequenceId)->FindClip(f.second)->timelineStart;
+             },
+             Frames(300)},
+     ExpectCountedAndAnnounced},
+    {"nothing to change, with the caller's words",
+     [](auto& f) {
+       f.noChangeText = u"There is already a marker on this frame";
+       return f.NothingToChange();
+     },
+     ChangesNothing{u"There is already a marker on this frame"},
+     [](const auto& f) {
+       ExpectNothingCounted(f);
+       EXPECT_NE(ReadFile(f.tracePath).find("] no-change Move"), std::string::npos);
+     }},
+    {"nothing to change, without words: the status line stays",
+     [](auto& f) {
+       f.context.SetStatus(u"before");
+       return f.NothingToChange();
+     },
+     ChangesNothing{u"before"}, ExpectNothingCounted},
+    {"no command: refused without words or trace",
+     [](auto& f) {
+       f.refusalText = u"text";
+       return std::unique_ptr<SequenceEdit>();
+     },
+     Refuses{}, [](const auto& f) { EXPECT_EQ(ReadFile(f.tracePath), ""); }},
+    {"refused: the caller's words win", RefusedWith(u"No room here", true, {1}),
+     Refuses{u"No room here"}, ExpectSelectionKept},
+    {"refused: one selected clip on a locked track", RefusedWith(u"", true, {1}),
+     Refuses{u"That clip is on a locked track. Unlock the track to edit it."}, ExpectSelectionKept},
+    {"refused: two selected clips on locked tracks", RefusedWith(u"", true, {1, 2}),
+     Refuses{u"Those clips are on locked tracks. Unlock them to edit."}, ExpectSelectionKept},
+    {"refused: a selected clip on an unlocked track", RefusedWith(u"", true, {1, 3}), Refuses{},
+     ExpectSelectionKept},
+    {"refused: nothing selected", RefusedWith(u"", true, {}), Refuses{}, ExpectSelectionKept},
+    {"refused: the track is not locked", RefusedWith(u"", false, {1}), Refuses{},
+     ExpectSelectionKept},
+};
+
+TEST(EditorContextTest, Edits) {
+  CheckEdits(kContextEdits);
+}
+
+TEST(EditorContextTest, AnAppliedEditStoresTheSelectionInTheActiveSequence) {
+  ContextFixture f;
+  f.context.SetSelectedClipIds({f.second});
+  ASSERT_EQ(f.Execute(f.Move(f.second, Frames(300))), crl::kCommandApplied);
   EXPECT_EQ((*f.context.Project().FindSequence(f.sequenceId))->selection,
             std::vector<std::uint64_t>{f.second});
   EXPECT_EQ(f.context.SelectionHistory().size(), 2u);
-  EXPECT_TRUE(f.context.Project().data().modified);
-  EXPECT_TRUE(f.context.Project().IsValid());
-  EXPECT_NE(ReadFile(f.tracePath).find("] applied Move\r\n"), std::string::npos);
-  ASSERT_TRUE(f.context.History().Undo(f.context.MutableProject()));
-  EXPECT_EQ(f.context.Project().FindSequence(f.sequenceId)->FindClip(f.second)->timelineStart,
-            kFrame * 100);
-  EXPECT_FALSE(f.context.Project().data().modified);
 }
 
 TEST(EditorContextTest, MergeWindowFlowsThroughExecuteCommand) {
@@ -122,100 +210,33 @@ TEST(EditorContextTest, MergeWindowFlowsThroughExecuteCommand) {
   std::uint64_t now = 5000;
   f.context.History().SetClock([&now] { return now; });
   // Plain sequence edits never merge, whatever the clock says.
-  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, kFrame * 300)), crl::kCommandApplied);
+  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, Frames(300))), crl::kCommandApplied);
   now += 10;
-  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, kFrame * 400)), crl::kCommandApplied);
+  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, Frames(400))), crl::kCommandApplied);
   EXPECT_EQ(f.context.History().Count(), 2u);
   EXPECT_FALSE(f.context.History().LastMerged());
-}
-
-TEST(EditorContextTest, NoChangeShowsOnlyTheCallersText) {
-  for (const std::u16string text : {u"There is already a marker on this frame", u""}) {
-    ContextFixture f;
-    f.context.SetStatus(u"before");
-    EXPECT_EQ(
-        f.context.ExecuteCommand(
-            f.Edit([](Project&, Sequence&) { return EditResult::NothingToChange; }), u"", text),
-        crl::kCommandNoChange);
-    EXPECT_EQ(f.context.Status(), text.empty() ? u"before" : text);
-    EXPECT_EQ(f.context.Counters().edit, 0u);
-    EXPECT_EQ(f.context.History().Count(), 0u);
-    EXPECT_TRUE(f.events.empty());
-    EXPECT_NE(ReadFile(f.tracePath).find("] no-change Move"), std::string::npos);
-  }
-}
-
-TEST(EditorContextTest, RefusalTexts) {
-  struct Case {
-    const char* name;
-    std::u16string callerText;
-    bool lockFirstTrack;
-    std::vector<int> selected;  // 1 first, 2 second, 3 a clip on an unlocked track
-    std::u16string expected;
-  };
-  const Case cases[] = {
-      {"caller text wins", u"No room here", true, {1}, u"No room here"},
-      {"one locked clip",
-       u"",
-       true,
-       {1},
-       u"That clip is on a locked track. Unlock the track to edit it."},
-      {"two locked clips",
-       u"",
-       true,
-       {1, 2},
-       u"Those clips are on locked tracks. Unlock them to edit."},
-      {"one unlocked clip", u"", true, {1, 3}, u""},
-      {"nothing selected", u"", true, {}, u""},
-      {"unlocked track", u"", false, {1}, u""},
-  };
-  for (const Case& c : cases) {
-    ContextFixture f;
-    // A third clip on a second, unlocked video track.
-    Project& project = f.context.MutableProject();
-    const std::uint64_t otherTrack = project.NextId();
-    project.MutableSequence(f.sequenceId)->AddVideoTrack(otherTrack, u"V2");
-    Clip third = *project.FindSequence(f.sequenceId)->FindClip(f.first);
-    third.id = project.NextId();
-    ASSERT_TRUE(project.MutableSequence(f.sequenceId)->MutableTrack(otherTrack)->InsertClip(third));
-    f.Lock(f.trackId, c.lockFirstTrack);
-    std::vector<std::uint64_t> ids;
-    for (int s : c.selected)
-      ids.push_back(s == 1 ? f.first : s == 2 ? f.second : third.id);
-    f.context.SetSelectedClipIds(ids);
-    EXPECT_EQ(f.context.ExecuteCommand(f.Refuse(), c.callerText), crl::kCommandRefused) << c.name;
-    EXPECT_EQ(f.context.Status(), c.expected) << c.name;
-    EXPECT_EQ(f.context.SelectedClipIds(), ids) << c.name;
-  }
-}
-
-TEST(EditorContextTest, EmptyCommandIsRefusedSilently) {
-  ContextFixture f;
-  EXPECT_EQ(f.context.ExecuteCommand(nullptr, u"text"), crl::kCommandRefused);
-  EXPECT_EQ(f.context.Status(), u"");
-  EXPECT_EQ(ReadFile(f.tracePath), "");
 }
 
 TEST(EditorContextTest, ShorterEasySequencePullsThePlayheadBack) {
   ContextFixture f;
   Sequence& sequence = *f.context.MutableProject().MutableSequence(f.sequenceId);
-  sequence.MutableData().kind = project::SequenceKind::Easy;
-  sequence.MutableData().playhead = kFrame * 190;
+  sequence.Detach().kind = project::SequenceKind::Easy;
+  sequence.Detach().playhead = Frames(190);
   const std::uint64_t second = f.second;
   ASSERT_EQ(f.context.ExecuteCommand(f.Edit([second](Project&, Sequence& s) {
     s.MutableTrackOfClip(second)->RemoveClip(second);
     return EditResult::Applied;
   })),
             crl::kCommandApplied);
-  EXPECT_EQ((*f.context.Project().FindSequence(f.sequenceId))->playhead, kFrame * 100);
+  EXPECT_EQ((*f.context.Project().FindSequence(f.sequenceId))->playhead, Frames(100));
   EXPECT_EQ(f.context.Counters().playheadChanges, 1u);
 }
 
 TEST(EditorContextTest, PlaybackInvalidationFollowsTheChangedRanges) {
   ContextFixture f;
-  f.context.MutableProject().MutableSequence(f.sequenceId)->MutableData().playhead = 0;
+  f.context.MutableProject().MutableSequence(f.sequenceId)->Detach().playhead = 0;
   f.context.History().ResetPendingRanges();
-  f.context.History().PendingRanges().ranges.push_back({f.sequenceId, kFrame * 100, kFrame * 200});
+  f.context.History().PendingRanges().ranges.push_back({f.sequenceId, Frames(100), Frames(200)});
   f.context.InvalidatePlayback(false);
   EXPECT_EQ(f.context.Counters().activeSequence, 1u);
   EXPECT_EQ(f.context.Counters().frame, 0u);
@@ -226,17 +247,17 @@ TEST(EditorContextTest, PlaybackInvalidationFollowsTheChangedRanges) {
 
 TEST(EditorContextTest, ReplaceProjectSetsTheSavedState) {
   ContextFixture f;
-  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, kFrame * 300)), crl::kCommandApplied);
+  ASSERT_EQ(f.context.ExecuteCommand(f.Move(f.second, Frames(300))), crl::kCommandApplied);
   Project opened;
   f.context.ReplaceProject(opened);
   EXPECT_EQ(f.context.History().Count(), 0u);
   EXPECT_TRUE(f.context.History().SavedValid());
-  EXPECT_FALSE(f.context.Project().data().modified);
+  EXPECT_FALSE(f.context.Project()->modified);
   Project recovered;
   recovered.SetModified(true);
   f.context.ReplaceProject(recovered);
   EXPECT_FALSE(f.context.History().SavedValid());
-  EXPECT_TRUE(f.context.Project().data().modified);
+  EXPECT_TRUE(f.context.Project()->modified);
 }
 
 TEST(EditorContextTest, DiscardTakeAndCloseWithoutSavingKeepsItsFiles) {
@@ -275,8 +296,8 @@ TEST(EditorContextTest, CanEditSourceIntoSequenceTexts) {
   nest.id = project.NextId();
   nest.kind = ClipKind::Nested;
   nest.sourceId = f.sequenceId;
-  nest.sourceOut = kFrame * 10;
-  nest.timelineDuration = kFrame * 10;
+  nest.sourceOut = Frames(10);
+  nest.timelineDuration = Frames(10);
   Sequence& source = *project.MutableSequence(empty);
   ASSERT_TRUE(source.MutableTracksOfKind(project::TrackKind::Video)[0].InsertClip(nest));
   EXPECT_FALSE(f.context.CanEditSourceIntoSequence(&message));

@@ -8,27 +8,18 @@
 
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/tests/caption_test_support.h"
+#include "project/clips/testing/clip_builders.h"
 
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
+using testing::kFrame;
 using testing::MakeCaptionsEffect;
 using testing::ParamNamed;
 
-constexpr crl::Rational kFps25{25, 1};
-constexpr std::int64_t kFrame = 10160640000;  // one frame at 25 fps
 constexpr std::uint64_t kSequenceId = 1000;
 constexpr std::uint64_t kEffectId = 50;
-
-Clip MakeClip(std::uint64_t id, ClipKind kind, std::int64_t startFrame, std::int64_t frames) {
-  Clip clip;
-  clip.id = id;
-  clip.kind = kind;
-  clip.sourceOut = frames * kFrame;
-  clip.timelineStart = startFrame * kFrame;
-  clip.UpdateTimelineDuration(kFps25);
-  return clip;
-}
 
 Effect CaptionsFrom(std::uint64_t trackId, std::uint64_t scope = 0) {
   TranscriptRules rules;
@@ -47,10 +38,10 @@ Effect CaptionsFrom(std::uint64_t trackId, std::uint64_t scope = 0) {
 //   T4 (7): 23 [0, 4), a title clip on a transcript track
 Sequence MakeSequence() {
   Sequence sequence;
-  sequence.MutableData().id = kSequenceId;
-  Clip c10 = MakeClip(10, ClipKind::Video, 0, 10);
+  sequence.Detach().id = kSequenceId;
+  Clip c10 = FrameClip(10, ClipKind::Video, 0, 10);
   c10.effects.push_back(CaptionsFrom(3));
-  Clip c11 = MakeClip(11, ClipKind::Video, 10, 10);
+  Clip c11 = FrameClip(11, ClipKind::Video, 10, 10);
   Effect keyed = CaptionsFrom(3);
   Curve& chars = ParamNamed(keyed, u"Characters Per Line").value;
   chars.SetKeyValue(0, 30, Interpolation::Hold);
@@ -60,16 +51,16 @@ Sequence MakeSequence() {
   EXPECT_TRUE(v1.InsertClip(c10));
   EXPECT_TRUE(v1.InsertClip(c11));
   Track& t1 = sequence.AddTranscriptTrack(3, u"T1");
-  EXPECT_TRUE(t1.InsertClip(MakeClip(20, ClipKind::Transcript, 0, 4)));
-  Clip c21 = MakeClip(21, ClipKind::Transcript, 6, 2);
+  EXPECT_TRUE(t1.InsertClip(FrameClip(20, ClipKind::Transcript, 0, 4)));
+  Clip c21 = FrameClip(21, ClipKind::Transcript, 6, 2);
   c21.enabled = false;
   EXPECT_TRUE(t1.InsertClip(c21));
   sequence.AddTranscriptTrack(5, u"T2");
   Track& t3 = sequence.AddTranscriptTrack(6, u"T3");
-  EXPECT_TRUE(t3.InsertClip(MakeClip(22, ClipKind::Transcript, 0, 4)));
+  EXPECT_TRUE(t3.InsertClip(FrameClip(22, ClipKind::Transcript, 0, 4)));
   t3.Detach().enabled = false;
   EXPECT_TRUE(
-      sequence.AddTranscriptTrack(7, u"T4").InsertClip(MakeClip(23, ClipKind::Title, 0, 4)));
+      sequence.AddTranscriptTrack(7, u"T4").InsertClip(FrameClip(23, ClipKind::Title, 0, 4)));
   return sequence;
 }
 

@@ -21,7 +21,7 @@ TEST(CaptionStyleResolutionTest, NamedStyleOrTheDefault) {
     bool expectCustom;
   } cases[] = {{0, false}, {customId, true}, {customId + 1000, false}};
   for (const auto& c : cases) {
-    sequence.MutableData().captions.style = c.styleId;
+    sequence.Detach().captions.style = c.styleId;
     const CaptionStyle& resolved = ResolveCaptionStyle(project, sequence);
     if (c.expectCustom) {
       EXPECT_EQ(&resolved, project.FindCaptionStyle(customId)) << c.styleId;

@@ -9,13 +9,12 @@
 
 #include "platform/time/rational.h"
 #include "project/captions/caption_effect_params.h"
+#include "project/clips/testing/timeline_units.h"
 #include "project/records/caption_style.h"
 #include "project/records/effect.h"
 #include "project/sequences/transcript_rules.h"
 
 namespace rhv::project::testing {
-
-inline constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 inline Effect MakeCaptionsEffect(std::vector<EffectParam> params, std::uint64_t id = 50) {
   Effect effect;

@@ -4,11 +4,10 @@
 
 #include "platform/time/rational.h"
 #include "project/clips/clip.h"
+#include "project/clips/testing/timeline_units.h"
 
 namespace rhv::project::testing {
 
-inline constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-inline constexpr crl::Rational kFps25{25, 1};
 inline constexpr crl::Rational kNoGrid{0, 1};
 
 // A clip over [sourceIn, sourceOut) at timelineStart, its length left to the caller.

@@ -7,13 +7,13 @@ namespace rhv::project {
 namespace {
 
 using testing::kFps25;
+using testing::kFrame;
 using testing::kNoGrid;
 using testing::kSecond;
 using testing::MakeClip;
 
 constexpr std::int64_t kMax = INT64_MAX;
 constexpr std::int64_t kMin = INT64_MIN;
-constexpr std::int64_t kFrame25 = 10160640000;
 
 TEST(ClipLengthTest, SnappedTimelineDuration) {
   const struct {
@@ -24,22 +24,17 @@ TEST(ClipLengthTest, SnappedTimelineDuration) {
     std::int64_t source;
     std::int64_t expected;
   } cases[] = {
-      {"one tick is one frame", ClipKind::Video, {1, 1}, kFps25, 1, kFrame25},
+      {"one tick is one frame", ClipKind::Video, {1, 1}, kFps25, 1, kFrame},
       {"audio keeps ticks", ClipKind::Audio, {1, 1}, kFps25, 1, 1},
-      {"whole frames stay", ClipKind::Video, {1, 1}, kFps25, 2 * kFrame25, 2 * kFrame25},
-      {"a tick more is a frame more",
-       ClipKind::Video,
-       {1, 1},
-       kFps25,
-       2 * kFrame25 + 1,
-       3 * kFrame25},
+      {"whole frames stay", ClipKind::Video, {1, 1}, kFps25, 2 * kFrame, 2 * kFrame},
+      {"a tick more is a frame more", ClipKind::Video, {1, 1}, kFps25, 2 * kFrame + 1, 3 * kFrame},
       // 23092363636 goes 11 times into a second with a remainder: 12 frames, converted
       // from the exact rate, not 12 × 23092363636.
       {"11 fps", ClipKind::Title, {1, 1}, {11, 1}, kSecond, 277108363636},
       {"no grid", ClipKind::Video, {1, 1}, kNoGrid, 5, 5},
       {"zero numerator", ClipKind::Video, {1, 1}, {0, 0}, 5, 5},
       {"negative rate has no grid", ClipKind::Video, {1, 1}, {-25, 1}, 5, 5},
-      {"signs that cancel", ClipKind::Video, {1, 1}, {-25, -1}, 5, kFrame25},
+      {"signs that cancel", ClipKind::Video, {1, 1}, {-25, -1}, 5, kFrame},
       {"empty source", ClipKind::Video, {1, 1}, kFps25, 0, 0},
       {"negative source", ClipKind::Audio, {1, 1}, kFps25, kMin, 0},
       {"double speed", ClipKind::Video, {2, 1}, kFps25, 10 * kSecond, 5 * kSecond},
@@ -83,9 +78,9 @@ TEST(ClipLengthTest, UpdateTimelineDurationFollowsTheRangeAndClampsFades) {
 
 TEST(ClipLengthTest, LargestSourceLengthWithin) {
   const Clip clip = MakeClip(0, 1, 0, 1);
-  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame25, 3 * kFrame25, kFps25), kFrame25);
-  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame25 - 1, 3 * kFrame25, kFps25), 0);
-  EXPECT_EQ(clip.LargestSourceLengthWithin(kMax, 3 * kFrame25, kFps25), 3 * kFrame25);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame, 3 * kFrame, kFps25), kFrame);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kFrame - 1, 3 * kFrame, kFps25), 0);
+  EXPECT_EQ(clip.LargestSourceLengthWithin(kMax, 3 * kFrame, kFps25), 3 * kFrame);
   EXPECT_EQ(clip.LargestSourceLengthWithin(kMax, kMin, kFps25), 1);
 }
 
@@ -100,8 +95,8 @@ TEST(ClipLengthTest, SourceLengthForDuration) {
     crl::Rational frameRate;
     std::int64_t expected;
   } cases[] = {
-      {"whole frames", MakeClip(0, 1, 0, 1), 2 * kFrame25, kFps25, 2 * kFrame25},
-      {"between frames", MakeClip(0, 1, 0, 1), 2 * kFrame25 - 1, kFps25, 0},
+      {"whole frames", MakeClip(0, 1, 0, 1), 2 * kFrame, kFps25, 2 * kFrame},
+      {"between frames", MakeClip(0, 1, 0, 1), 2 * kFrame - 1, kFps25, 0},
       {"exact ticks at a third speed", slow, 6, kFps25, 2},
       {"no source length gives it", slow, 4, kFps25, 0},
       {"doubling finds no exact length", slow, 7, kNoGrid, 0},
@@ -122,17 +117,17 @@ TEST(ClipLengthTest, SetTimelineDurationMovesTheTailInTimelineTerms) {
     std::int64_t in;
     std::int64_t out;
   } cases[] = {
-      {"forward keeps head", false, true, 10 * kFrame25, 12 * kFrame25},
-      {"forward keeps tail", false, false, 18 * kFrame25, 20 * kFrame25},
-      {"reversed keeps head", true, true, 18 * kFrame25, 20 * kFrame25},
-      {"reversed keeps tail", true, false, 10 * kFrame25, 12 * kFrame25},
+      {"forward keeps head", false, true, 10 * kFrame, 12 * kFrame},
+      {"forward keeps tail", false, false, 18 * kFrame, 20 * kFrame},
+      {"reversed keeps head", true, true, 18 * kFrame, 20 * kFrame},
+      {"reversed keeps tail", true, false, 10 * kFrame, 12 * kFrame},
   };
   for (const auto& c : cases) {
-    Clip clip = MakeClip(10 * kFrame25, 20 * kFrame25, 0, 10 * kFrame25, {1, 1}, c.reverse);
-    ASSERT_TRUE(clip.SetTimelineDuration(2 * kFrame25, c.keepHead, kFps25)) << c.name;
+    Clip clip = MakeClip(10 * kFrame, 20 * kFrame, 0, 10 * kFrame, {1, 1}, c.reverse);
+    ASSERT_TRUE(clip.SetTimelineDuration(2 * kFrame, c.keepHead, kFps25)) << c.name;
     EXPECT_EQ(clip.sourceIn, c.in) << c.name;
     EXPECT_EQ(clip.sourceOut, c.out) << c.name;
-    EXPECT_EQ(clip.timelineDuration, 2 * kFrame25) << c.name;
+    EXPECT_EQ(clip.timelineDuration, 2 * kFrame) << c.name;
   }
 }
 
@@ -172,24 +167,24 @@ TEST(ClipLengthTest, SetTimelineDurationRefusesRangesOutsideTheTickRange) {
 }
 
 TEST(ClipLengthTest, FitWithinDurationCutsTheTail) {
-  Clip forward = MakeClip(0, 10 * kFrame25, 0, 10 * kFrame25);
-  ASSERT_TRUE(forward.FitWithinDuration(4 * kFrame25 + 7, kFps25));
-  EXPECT_EQ(forward.sourceOut, 4 * kFrame25);
-  EXPECT_EQ(forward.timelineDuration, 4 * kFrame25);
+  Clip forward = MakeClip(0, 10 * kFrame, 0, 10 * kFrame);
+  ASSERT_TRUE(forward.FitWithinDuration(4 * kFrame + 7, kFps25));
+  EXPECT_EQ(forward.sourceOut, 4 * kFrame);
+  EXPECT_EQ(forward.timelineDuration, 4 * kFrame);
 
-  Clip reversed = MakeClip(0, 10 * kFrame25, 0, 10 * kFrame25, {1, 1}, true);
-  ASSERT_TRUE(reversed.FitWithinDuration(4 * kFrame25, kFps25));
-  EXPECT_EQ(reversed.sourceIn, 6 * kFrame25);
-  EXPECT_EQ(reversed.sourceOut, 10 * kFrame25);
+  Clip reversed = MakeClip(0, 10 * kFrame, 0, 10 * kFrame, {1, 1}, true);
+  ASSERT_TRUE(reversed.FitWithinDuration(4 * kFrame, kFps25));
+  EXPECT_EQ(reversed.sourceIn, 6 * kFrame);
+  EXPECT_EQ(reversed.sourceOut, 10 * kFrame);
 
-  Clip fits = MakeClip(0, kFrame25, 0, 1);
+  Clip fits = MakeClip(0, kFrame, 0, 1);
   EXPECT_TRUE(fits.FitWithinDuration(kMax, kFps25));
-  EXPECT_EQ(fits.timelineDuration, kFrame25);
+  EXPECT_EQ(fits.timelineDuration, kFrame);
 
-  Clip tooShort = MakeClip(0, kFrame25, 0, kFrame25);
-  EXPECT_FALSE(tooShort.FitWithinDuration(kFrame25 - 1, kFps25));
+  Clip tooShort = MakeClip(0, kFrame, 0, kFrame);
+  EXPECT_FALSE(tooShort.FitWithinDuration(kFrame - 1, kFps25));
   EXPECT_FALSE(tooShort.FitWithinDuration(0, kFps25));
-  EXPECT_EQ(tooShort.sourceOut, kFrame25);
+  EXPECT_EQ(tooShort.sourceOut, kFrame);
 
   Clip widest = MakeClip(kMin, kMax, 0, kMax);
   ASSERT_TRUE(widest.FitWithinDuration(kSecond, kFps25));

@@ -1,36 +1,43 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "project/model/project.h"
 #include "project/commands/edits.h"
 #include "project/commands/undo_stack.h"
+#include "project/model/project.h"
 
 namespace rhv::project {
 namespace {
 
 constexpr std::int64_t kFrame = 254016000000 / 25;
 
-// 50 sequences of 20 video tracks holding 500 one-second clips each.
-struct BigProject {
+// A project of `sequences` sequences of `tracks` video tracks holding `clips` one-second clips
+// each; the edited clip sits in the middle of the last sequence.
+struct EditProject {
   Project project;
   std::uint64_t sequenceId = 0;
   std::uint64_t clipId = 0;
 
-  BigProject() {
+  EditProject(int sequences, int tracks, int clips) {
     MediaItem item;
     item.path = u"/footage/a.mov";
-    item.duration = kFrame * 25 * 1000;
+    item.duration = kFrame * 25 * clips * 2;
     item.videoStreams = 1;
     const std::uint64_t media = project.AddMedia(item, 0).id;
-    for (int s = 0; s < 50; ++s) {
+    for (int s = 0; s < sequences; ++s) {
       const std::uint64_t id =
           project.AddSequence(u"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0)->id;
       Sequence& sequence = *project.MutableSequence(id);
-      while (sequence->videoTracks.size() < 20)
+      while (static_cast<int>(sequence->videoTracks.size()) < tracks)
         sequence.AddVideoTrack(project.NextId(), u"V");
       for (Track& track : sequence.MutableTracksOfKind(TrackKind::Video)) {
-        for (int c = 0; c < 500; ++c) {
+        for (int c = 0; c < clips; ++c) {
           Clip clip;
           clip.id = project.NextId();
           clip.sourceId = media;
@@ -43,49 +50,93 @@ struct BigProject {
       }
       sequenceId = id;
     }
-    clipId = (*(*project.FindSequence(sequenceId))->videoTracks[10]->clips)[250]->id;
+    const Sequence& last = *project.FindSequence(sequenceId);
+    const Track& middle = last->videoTracks[static_cast<std::size_t>(tracks / 2)];
+    clipId = (*middle->clips)[static_cast<std::size_t>(clips / 2)]->id;
   }
 };
 
-BigProject& Shared() {
-  static BigProject big;
-  return big;
+// The two sizes compared: a small project, and one with ten times the sequences and the clips
+// on each track and five times the tracks.
+EditProject& Shared(std::int64_t size) {
+  static EditProject small(5, 4, 50);
+  static EditProject large(50, 20, 500);
+  return size == 0 ? small : large;
 }
 
 void BM_Snapshot(benchmark::State& state) {
-  BigProject& big = Shared();
+  EditProject& edited = Shared(state.range(0));
   for (auto _ : state) {
-    Project copy = big.project;
+    Project copy = edited.project;
     benchmark::DoNotOptimize(copy);
   }
 }
-BENCHMARK(BM_Snapshot);
+BENCHMARK(BM_Snapshot)->Arg(0)->Arg(1);
 
+// One undoable edit of one clip, then its undo, as a user toggling a clip does.
 void BM_SingleClipEditAndUndo(benchmark::State& state) {
-  BigProject& big = Shared();
+  EditProject& edited = Shared(state.range(0));
   UndoStack stack(200);
-  const std::uint64_t clipId = big.clipId;
+  const std::uint64_t clipId = edited.clipId;
   bool enabled = false;
   for (auto _ : state) {
     auto edit = std::make_unique<command_detail::SequenceEdit>(
-        u"Enable", big.sequenceId,
+        u"Enable", edited.sequenceId,
         [clipId, enabled](Project&, Sequence& sequence) {
           sequence.MutableClip(clipId)->enabled = enabled;
           return command_detail::EditResult::Applied;
         },
         true);
     enabled = !enabled;
-    if (stack.Push(big.project,
+    if (stack.Push(edited.project,
                    std::make_unique<UndoStack::TrackedCommand>(std::move(edit), stack)) != 0) {
       state.SkipWithError("edit refused");
       break;
     }
-    stack.Undo(big.project);
+    stack.Undo(edited.project);
   }
 }
-BENCHMARK(BM_SingleClipEditAndUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SingleClipEditAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The console report, plus a last line that sets the two sizes of the edit side by side.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      // With repetitions the mean stands for the runs.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+  }
+
+  void PrintRatio() const {
+    const auto small = times_.find("BM_SingleClipEditAndUndo/0");
+    const auto large = times_.find("BM_SingleClipEditAndUndo/1");
+    if (small == times_.end() || large == times_.end()) return;
+    const auto [smallReal, smallCpu] = small->second;
+    const auto [largeReal, largeCpu] = large->second;
+    if (smallReal <= 0 || smallCpu <= 0) return;
+    std::printf(
+        "single-clip edit and undo, 5x4x50 against 50x20x500: real %.2f us and %.2f us, ratio "
+        "%.2f; CPU %.2f us and %.2f us, ratio %.2f\n",
+        smallReal, largeReal, largeReal / smallReal, smallCpu, largeCpu, largeCpu / smallCpu);
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> times_;  // real and CPU time
+};
 
 }  // namespace
 }  // namespace rhv::project
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  rhv::project::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "project/commands/edits.h"
-#include "project/commands/tests/edit_fixture.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
 namespace {

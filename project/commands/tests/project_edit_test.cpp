@@ -1,18 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "project/commands/edits.h"
-#include "project/commands/tests/edit_fixture.h"
+#include "project/commands/testing/edit_check.h"
 #include "project/commands/undo_stack.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
 namespace {
 
 using command_detail::EditResult;
 using command_detail::ProjectEdit;
-using testing::ExpectSound;
+using testing::Applies;
+using testing::ChangesNothing;
+using testing::CheckEdits;
+using testing::EditCase;
+using testing::ExpectConsistent;
+using testing::Refuses;
 using testing::SmallProject;
+using testing::WithHistory;
+
+std::unique_ptr<ProjectEdit> Edit(ProjectEdit::Mutator mutator) {
+  return std::make_unique<ProjectEdit>(u"Edit", std::move(mutator), true);
+}
 
 std::unique_ptr<ProjectEdit> AddBinEdit(std::u16string name) {
   return std::make_unique<ProjectEdit>(
@@ -24,166 +37,118 @@ std::unique_ptr<ProjectEdit> AddBinEdit(std::u16string name) {
       false);
 }
 
-TEST(ProjectEditTest, AddBinIsUndoneAndRedone) {
-  SmallProject p;
-  UndoStack stack(200);
-  const std::size_t bins = p.project.bins().size();
-  ASSERT_EQ(stack.Push(p.project, AddBinEdit(u"Footage")), crl::kCommandApplied);
-  EXPECT_EQ(p.project.bins().size(), bins + 1);
-  ExpectSound(p.project);
-  ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_EQ(p.project.bins().size(), bins);
-  EXPECT_FALSE(p.project.data().modified);
-  ExpectSound(p.project);
-  ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_EQ(p.project.bins().back().name, u"Footage");
-  ExpectSound(p.project);
+// A mutator that adds a bin (taking an id) and still answers `result`.
+ProjectEdit::Mutator ChangesThenAnswers(EditResult result) {
+  return [result](Project& project) {
+    project.AddBin(u"x", 0);
+    return result;
+  };
 }
 
-TEST(ProjectEditTest, FailuresRestoreTheProject) {
-  struct Case {
-    const char* name;
-    ProjectEdit::Mutator mutator;
-    std::int32_t outcome;
-  };
-  const Case cases[] = {
-      {"refused",
-       [](Project& p) {
-         p.AddBin(u"x", 0);
-         return EditResult::Refused;
-       },
-       crl::kCommandRefused},
-      {"nothing",
-       [](Project& p) {
-         p.AddBin(u"x", 0);
-         return EditResult::NothingToChange;
-       },
-       crl::kCommandNoChange},
-      {"empty", nullptr, crl::kCommandRefused},
-      {"invariants broken",
-       [](Project& p) {
+const EditCase<SmallProject> kProjectEdits[] = {
+    {"a new bin", [](auto&) { return AddBinEdit(u"Footage"); },
+     Applies{[](const auto& d) { return d.project.bins().back().name; },
+             std::u16string(u"Footage")}},
+    {"a renamed project",
+     [](auto&) {
+       return Edit([](Project& project) {
+         project.SetName(u"Renamed");
+         return EditResult::Applied;
+       });
+     },
+     Applies{[](const auto& d) { return d.project->name; }, std::u16string(u"Renamed")}},
+    {"media state the edit changes",
+     [](auto& d) {
+       const std::uint64_t media = d.mediaId;
+       return Edit([media](Project& project) {
+         project.MutableMedia(media)->optimizedPath = u"/p.mov";
+         return EditResult::Applied;
+       });
+     },
+     Applies{[](const auto& d) { return d.project.FindMedia(d.mediaId)->optimizedPath; },
+             std::u16string(u"/p.mov")}},
+    {"refused, after a change the mutator made",
+     [](auto&) { return Edit(ChangesThenAnswers(EditResult::Refused)); }, Refuses{}},
+    {"nothing to change, after a change the mutator made",
+     [](auto&) { return Edit(ChangesThenAnswers(EditResult::NothingToChange)); }, ChangesNothing{}},
+    {"no mutator", [](auto&) { return Edit(nullptr); }, Refuses{}},
+    {"a project left inconsistent",
+     [](auto&) {
+       return Edit([](Project& p) {
          p.SetActiveSequenceId(999999);
          return EditResult::Applied;
-       },
-       crl::kCommandRefused},
-  };
-  for (const Case& c : cases) {
-    SmallProject p;
-    UndoStack stack(200);
-    const Project before = p.project;
-    EXPECT_EQ(stack.Push(p.project, std::make_unique<ProjectEdit>(u"E", c.mutator, true)),
-              c.outcome)
-        << c.name;
-    EXPECT_EQ(p.project.bins().size(), before.bins().size()) << c.name;
-    EXPECT_EQ(p.project.data().activeSequenceId, before.data().activeSequenceId) << c.name;
-    EXPECT_EQ(stack.Count(), 0u) << c.name;
-    ExpectSound(p.project);
-  }
+       });
+     },
+     Refuses{}},
+};
+
+TEST(ProjectEditTest, Edits) {
+  CheckEdits(kProjectEdits);
 }
 
 TEST(ProjectEditTest, UndoAfterSaveAsKeepsTheLiveFile) {
-  SmallProject p;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, AddBinEdit(u"Footage")), crl::kCommandApplied);
+  WithHistory<SmallProject> p;
+  ASSERT_EQ(p.Execute(AddBinEdit(u"Footage")), crl::kCommandApplied);
   // Save As, outside the history.
   ProjectFileFingerprint fingerprint{u"/work/new.rhvproj", 10, 77, true};
   p.project.SetPath(u"/work/new.rhvproj");
   p.project.SetName(u"new");
   p.project.SetDiskFingerprint(fingerprint);
   const auto expectLiveFile = [&] {
-    EXPECT_EQ(p.project.data().filePath, u"/work/new.rhvproj");
-    EXPECT_EQ(p.project.data().name, u"new");
-    EXPECT_EQ(p.project.data().diskFingerprint, fingerprint);
-    ExpectSound(p.project);
+    EXPECT_EQ(p.project->filePath, u"/work/new.rhvproj");
+    EXPECT_EQ(p.project->name, u"new");
+    EXPECT_EQ(p.project->diskFingerprint, fingerprint);
+    ExpectConsistent(p.project);
   };
-  ASSERT_TRUE(stack.Undo(p.project));
+  ASSERT_TRUE(p.Undo());
   expectLiveFile();
-  ASSERT_TRUE(stack.Redo(p.project));
+  ASSERT_TRUE(p.Redo());
   expectLiveFile();
-}
-
-TEST(ProjectEditTest, UndoOfARenameRestoresTheName) {
-  SmallProject p;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, std::make_unique<ProjectEdit>(
-                                      u"Rename",
-                                      [](Project& project) {
-                                        project.SetName(u"Renamed");
-                                        return EditResult::Applied;
-                                      },
-                                      false)),
-            crl::kCommandApplied);
-  ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_EQ(p.project.data().name, u"Untitled Project");
-  ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_EQ(p.project.data().name, u"Renamed");
 }
 
 TEST(ProjectEditTest, UndoKeepsMediaStateThatChangedAfterTheEdit) {
-  SmallProject p;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, AddBinEdit(u"Footage")), crl::kCommandApplied);
+  WithHistory<SmallProject> p;
+  ASSERT_EQ(p.Execute(AddBinEdit(u"Footage")), crl::kCommandApplied);
   // The volume monitor takes the file offline and a probe learns its size.
   MediaItem& item = *p.project.MutableMedia(p.mediaId);
   item.offline = true;
   item.width = 3840;
-  ASSERT_TRUE(stack.Undo(p.project));
+  ASSERT_TRUE(p.Undo());
   EXPECT_TRUE(p.project.FindMedia(p.mediaId)->offline);
   EXPECT_EQ(p.project.FindMedia(p.mediaId)->width, 3840);
-  ASSERT_TRUE(stack.Redo(p.project));
+  ASSERT_TRUE(p.Redo());
   EXPECT_TRUE(p.project.FindMedia(p.mediaId)->offline);
-  ExpectSound(p.project);
-}
-
-TEST(ProjectEditTest, UndoRestoresMediaStateTheEditChanged) {
-  SmallProject p;
-  UndoStack stack(200);
-  const std::uint64_t media = p.mediaId;
-  ASSERT_EQ(stack.Push(p.project, std::make_unique<ProjectEdit>(
-                                      u"Relink",
-                                      [media](Project& project) {
-                                        project.MutableMedia(media)->optimizedPath = u"/p.mov";
-                                        return EditResult::Applied;
-                                      },
-                                      true)),
-            crl::kCommandApplied);
-  ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_EQ(p.project.FindMedia(media)->optimizedPath, u"");
-  ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_EQ(p.project.FindMedia(media)->optimizedPath, u"/p.mov");
+  ExpectConsistent(p.project);
 }
 
 TEST(ProjectEditTest, UndoKeepsTrackTargetingChangedAfterTheEdit) {
-  SmallProject p;
-  UndoStack stack(200);
+  WithHistory<SmallProject> p;
   const std::uint64_t sequenceId = p.sequenceId;
-  ASSERT_EQ(stack.Push(p.project,
-                       std::make_unique<ProjectEdit>(
-                           u"Clear work area",
-                           [sequenceId](Project& project) {
-                             project.MutableSequence(sequenceId)->MutableData().workAreaOut = 99;
-                             return EditResult::Applied;
-                           },
-                           true)),
+  ASSERT_EQ(p.Execute(std::make_unique<ProjectEdit>(
+                u"Clear work area",
+                [sequenceId](Project& project) {
+                  project.MutableSequence(sequenceId)->Detach().workAreaOut = 99;
+                  return EditResult::Applied;
+                },
+                true)),
             crl::kCommandApplied);
   p.project.MutableSequence(sequenceId)->MutableTrack(p.videoTrackId)->Detach().targeted = false;
-  p.project.MutableSequence(sequenceId)->MutableData().activeTracks.video = 0;
-  ASSERT_TRUE(stack.Undo(p.project));
+  p.project.MutableSequence(sequenceId)->Detach().activeTracks.video = 0;
+  ASSERT_TRUE(p.Undo());
   EXPECT_EQ(p.Seq()->workAreaOut, 0);
   EXPECT_FALSE((*p.Seq().FindTrack(p.videoTrackId))->targeted);
   EXPECT_EQ(p.Seq()->activeTracks.video, 0u);
-  ASSERT_TRUE(stack.Redo(p.project));
+  ASSERT_TRUE(p.Redo());
   EXPECT_EQ(p.Seq()->workAreaOut, 99);
   EXPECT_FALSE((*p.Seq().FindTrack(p.videoTrackId))->targeted);
-  ExpectSound(p.project);
+  ExpectConsistent(p.project);
 }
 
 TEST(ProjectEditTest, IdsIssuedByAnUndoneEditAreNotReused) {
-  SmallProject p;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, AddBinEdit(u"Footage")), crl::kCommandApplied);
+  WithHistory<SmallProject> p;
+  ASSERT_EQ(p.Execute(AddBinEdit(u"Footage")), crl::kCommandApplied);
   const std::uint64_t binId = p.project.bins().back().id;
-  ASSERT_TRUE(stack.Undo(p.project));
+  ASSERT_TRUE(p.Undo());
   EXPECT_GT(p.project.NextId(), binId);
 }
 

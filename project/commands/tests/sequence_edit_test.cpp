@@ -1,23 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
+#include "project/clips/testing/transition_builders.h"
 #include "project/commands/edits.h"
-#include "project/commands/tests/edit_fixture.h"
+#include "project/commands/testing/edit_check.h"
 #include "project/commands/undo_stack.h"
-#include "project/testing/transition_builders.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
 namespace {
 
 using command_detail::EditResult;
 using command_detail::SequenceEdit;
+using testing::Applies;
 using testing::AtCut;
-using testing::ExpectSound;
+using testing::ChangesNothing;
+using testing::CheckEdits;
+using testing::EditCase;
+using testing::ExpectConsistent;
 using testing::Frames;
+using testing::Refuses;
 using testing::SmallProject;
-using testing::Wrap;
+using testing::WithHistory;
+
+std::unique_ptr<SequenceEdit> Edit(std::uint64_t sequenceId, SequenceEdit::Mutator mutator) {
+  return std::make_unique<SequenceEdit>(u"Edit", sequenceId, std::move(mutator), true);
+}
 
 std::unique_ptr<SequenceEdit> MoveClip(std::uint64_t sequenceId, std::uint64_t clipId,
                                        std::int64_t to) {
@@ -33,6 +45,129 @@ std::unique_ptr<SequenceEdit> MoveClip(std::uint64_t sequenceId, std::uint64_t c
       true);
 }
 
+// A mutator that changes its sequence and still answers `result`.
+SequenceEdit::Mutator ChangesThenAnswers(EditResult result) {
+  return [result](Project&, Sequence& s) {
+    s.Detach().workAreaOut = 12345;
+    return result;
+  };
+}
+
+const auto kClipStart = [](const auto& d) { return d.FindClip(d.clipId)->timelineStart; };
+
+const EditCase<SmallProject> kSequenceEdits[] = {
+    {"a clip moved later", [](auto& d) { return MoveClip(d.sequenceId, d.clipId, Frames(200)); },
+     Applies{kClipStart, Frames(200)}},
+    {"the targeting and the active track the edit changes",
+     [](auto& d) {
+       const std::uint64_t track = d.audioTrackId;
+       return Edit(d.sequenceId, [track](Project&, Sequence& s) {
+         s.MutableTrack(track)->Detach().targeted = false;
+         s.Detach().activeTracks.audio = 0;
+         return EditResult::Applied;
+       });
+     },
+     Applies{[](const auto& d) {
+               return std::pair{(*d.Seq().FindTrack(d.audioTrackId))->targeted,
+                                d.Seq()->activeTracks.audio};
+             },
+             std::pair{false, std::uint64_t{0}}}},
+    {"a clip moved to where it is", [](auto& d) { return MoveClip(d.sequenceId, d.clipId, 0); },
+     ChangesNothing{}},
+    {"nothing to change, after a change the mutator made",
+     [](auto& d) { return Edit(d.sequenceId, ChangesThenAnswers(EditResult::NothingToChange)); },
+     ChangesNothing{}},
+    {"refused, after a change the mutator made",
+     [](auto& d) { return Edit(d.sequenceId, ChangesThenAnswers(EditResult::Refused)); },
+     Refuses{}},
+    {"no mutator", [](auto& d) { return Edit(d.sequenceId, nullptr); }, Refuses{}},
+    {"no command", [](auto&) { return std::unique_ptr<SequenceEdit>(); }, Refuses{}},
+    {"a sequence that is not there",
+     [](auto&) { return Edit(9999, [](Project&, Sequence&) { return EditResult::Applied; }); },
+     Refuses{}},
+    {"a clip that is not there", [](auto& d) { return MoveClip(d.sequenceId, 9999, 0); },
+     Refuses{}},
+    {"a sequence left invalid",
+     [](auto& d) {
+       return Edit(d.sequenceId, [](Project&, Sequence& s) {
+         s.Detach().inPoint = -5;
+         return EditResult::Applied;
+       });
+     },
+     Refuses{}},
+    {"a clip moved onto another",
+     [](auto& d) {
+       d.AddClip(d.videoTrackId, 100, 100);
+       return MoveClip(d.sequenceId, d.clipId, Frames(50));
+     },
+     Refuses{}},
+};
+
+TEST(SequenceEditTest, Edits) {
+  CheckEdits(kSequenceEdits);
+}
+
+// A second sequence nests the first, so the first nesting it back would loop.
+struct NestedProject : SmallProject {
+  std::uint64_t outerId = 0;
+
+  NestedProject() {
+    outerId = testing::AddPlainSequence(project, u"Outer");
+    Clip nest = testing::FrameClip(project.NextId(), ClipKind::Nested, 0, 10, sequenceId);
+    EXPECT_TRUE(project.MutableSequence(outerId)
+                    ->MutableTrack(testing::VideoTrackOf(project, outerId))
+                    ->InsertClip(nest));
+    project.SetModified(false);
+  }
+};
+
+// A mutator receives the whole project; what it breaks beyond its sequence refuses the edit and
+// puts the whole project back.
+const EditCase<NestedProject> kProjectLevelBreaks[] = {
+    {"a nesting cycle",
+     [](auto& d) {
+       const std::uint64_t outer = d.outerId;
+       return Edit(d.sequenceId, [outer](Project& project, Sequence& s) {
+         const Clip nested = testing::FrameClip(project.NextId(), ClipKind::Nested, 500, 10, outer);
+         return s.MutableTracksOfKind(TrackKind::Video)[0].InsertClip(nested) ? EditResult::Applied
+                                                                              : EditResult::Refused;
+       });
+     },
+     Refuses{}},
+    {"a clip whose media is not there",
+     [](auto& d) {
+       return Edit(d.sequenceId, [](Project&, Sequence& s) {
+         const std::uint64_t clipId = (*s.TracksOfKind(TrackKind::Video)[0]->clips)[0]->id;
+         s.MutableClip(clipId)->sourceId = 987654;
+         return EditResult::Applied;
+       });
+     },
+     Refuses{}},
+    {"media taken from behind the sequence's clips",
+     [](auto& d) {
+       const std::uint64_t media = d.mediaId;
+       return Edit(d.sequenceId, [media](Project& project, Sequence&) {
+         // The item takes another id: the clips that used it lose their source.
+         project.MutableMedia(media)->id = 424242;
+         project.DetachMediaIndexes();
+         project.RebuildMediaIndexes();
+         return EditResult::Applied;
+       });
+     },
+     Refuses{}},
+};
+
+TEST(SequenceEditTest, ProjectLevelBreaksAreRefusedAndTheProjectRestored) {
+  CheckEdits(kProjectLevelBreaks);
+}
+
+TEST(SequenceEditTest, RevertBeforeApplyIsRefused) {
+  SmallProject p;
+  SequenceEdit edit(u"E", p.sequenceId, nullptr, true);
+  EXPECT_FALSE(edit.Revert(p.project));
+  EXPECT_FALSE(edit.NoChange());
+}
+
 // Scopes itself to one clip, as the parameter edits do.
 class ClipScopedEdit : public SequenceEdit {
  public:
@@ -45,213 +180,49 @@ class ClipScopedEdit : public SequenceEdit {
   std::uint64_t clipId_;
 };
 
-TEST(SequenceEditTest, MoveIsUndoneAndRedone) {
-  SmallProject p;
-  UndoStack stack(200);
-  const auto expectAt = [&](std::int64_t frame) {
-    EXPECT_EQ(p.FindClip(p.clipId)->timelineStart, Frames(frame));
-    ExpectSound(p.project);
-  };
-  ASSERT_EQ(stack.Push(p.project, MoveClip(p.sequenceId, p.clipId, Frames(200))),
-            crl::kCommandApplied);
-  expectAt(200);
-  EXPECT_TRUE(p.project.data().modified);
-  ASSERT_TRUE(stack.Undo(p.project));
-  expectAt(0);
-  ASSERT_TRUE(stack.Redo(p.project));
-  expectAt(200);
-}
-
-TEST(SequenceEditTest, RefusalsAndNothingToChangeLeaveTheSequenceAsItWas) {
-  struct Case {
-    const char* name;
-    SequenceEdit::Mutator mutator;
-    std::int32_t outcome;
-  };
-  const Case cases[] = {
-      {"nothing to change",
-       [](Project&, Sequence& s) {
-         s.MutableData().workAreaOut = 12345;
-         return EditResult::NothingToChange;
-       },
-       crl::kCommandNoChange},
-      {"refused",
-       [](Project&, Sequence& s) {
-         s.MutableData().workAreaOut = 12345;
-         return EditResult::Refused;
-       },
-       crl::kCommandRefused},
-      {"empty mutator", nullptr, crl::kCommandRefused},
-      {"sequence left invalid",
-       [](Project&, Sequence& s) {
-         s.MutableData().inPoint = -5;
-         return EditResult::Applied;
-       },
-       crl::kCommandRefused},
-  };
-  for (const Case& c : cases) {
-    SmallProject p;
-    UndoStack stack(200);
-    const Project before = p.project;
-    EXPECT_EQ(
-        stack.Push(p.project, std::make_unique<SequenceEdit>(u"E", p.sequenceId, c.mutator, true)),
-        c.outcome)
-        << c.name;
-    EXPECT_TRUE(p.Seq().SharesRecordWith(*before.FindSequence(p.sequenceId))) << c.name;
-    EXPECT_EQ(stack.Count(), 0u) << c.name;
-    EXPECT_FALSE(p.project.data().modified) << c.name;
-    ExpectSound(p.project);
-  }
-}
-
-TEST(SequenceEditTest, MissingSequenceIsRefused) {
-  SmallProject p;
-  SequenceEdit edit(
-      u"E", 9999, [](Project&, Sequence&) { return EditResult::Applied; }, true);
-  EXPECT_FALSE(edit.Apply(p.project));
-  EXPECT_FALSE(edit.NoChange());
-  EXPECT_FALSE(edit.Revert(p.project));
-}
-
 TEST(SequenceEditTest, UndoKeepsTargetingChangedAfterTheEdit) {
-  SmallProject p;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, MoveClip(p.sequenceId, p.clipId, Frames(200))),
-            crl::kCommandApplied);
+  WithHistory<SmallProject> p;
+  ASSERT_EQ(p.Execute(MoveClip(p.sequenceId, p.clipId, Frames(200))), crl::kCommandApplied);
   // The user retargets outside the history.
   p.project.MutableSequence(p.sequenceId)->MutableTrack(p.audioTrackId)->Detach().targeted = false;
-  ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_FALSE(p.Seq().FindTrack(p.audioTrackId)->operator->()->targeted);
+  ASSERT_TRUE(p.Undo());
+  EXPECT_FALSE((*p.Seq().FindTrack(p.audioTrackId))->targeted);
   EXPECT_EQ(p.FindClip(p.clipId)->timelineStart, 0);
-  ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_FALSE(p.Seq().FindTrack(p.audioTrackId)->operator->()->targeted);
-  ExpectSound(p.project);
-}
-
-TEST(SequenceEditTest, UndoRestoresTargetingTheEditChanged) {
-  SmallProject p;
-  UndoStack stack(200);
-  const std::uint64_t track = p.audioTrackId;
-  ASSERT_EQ(stack.Push(p.project, std::make_unique<SequenceEdit>(
-                                      u"Target", p.sequenceId,
-                                      [track](Project&, Sequence& s) {
-                                        s.MutableTrack(track)->Detach().targeted = false;
-                                        s.MutableData().activeTracks.audio = 0;
-                                        return EditResult::Applied;
-                                      },
-                                      false)),
-            crl::kCommandApplied);
-  EXPECT_FALSE((*p.Seq().FindTrack(track))->targeted);
-  ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_TRUE((*p.Seq().FindTrack(track))->targeted);
-  ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_FALSE((*p.Seq().FindTrack(track))->targeted);
-  EXPECT_EQ(p.Seq()->activeTracks.audio, 0u);
-  ExpectSound(p.project);
+  ASSERT_TRUE(p.Redo());
+  EXPECT_FALSE((*p.Seq().FindTrack(p.audioTrackId))->targeted);
+  ExpectConsistent(p.project);
 }
 
 TEST(SequenceEditTest, IdsOfAnUndoneEditAreNotIssuedAgain) {
-  SmallProject p;
-  UndoStack stack(200);
+  WithHistory<SmallProject> p;
   const std::uint64_t track = p.videoTrackId;
   std::uint64_t used = 0;
-  ASSERT_EQ(stack.Push(p.project, std::make_unique<SequenceEdit>(
-                                      u"Add", p.sequenceId,
-                                      [&used, track, &p](Project& project, Sequence& s) {
-                                        Clip clip = *s.FindClip(p.clipId);
-                                        clip.id = used = project.NextId();
-                                        clip.timelineStart = Frames(500);
-                                        return s.MutableTrack(track)->InsertClip(clip)
-                                                   ? EditResult::Applied
-                                                   : EditResult::Refused;
-                                      },
-                                      true)),
+  ASSERT_EQ(p.Execute(std::make_unique<SequenceEdit>(
+                u"Add", p.sequenceId,
+                [&used, track, &p](Project& project, Sequence& s) {
+                  Clip clip = *s.FindClip(p.clipId);
+                  clip.id = used = project.NextId();
+                  clip.timelineStart = Frames(500);
+                  return s.MutableTrack(track)->InsertClip(clip) ? EditResult::Applied
+                                                                 : EditResult::Refused;
+                },
+                true)),
             crl::kCommandApplied);
   ASSERT_NE(p.FindClip(used), nullptr);
-  ASSERT_TRUE(stack.Undo(p.project));
+  ASSERT_TRUE(p.Undo());
   EXPECT_EQ(p.FindClip(used), nullptr);
   EXPECT_GT(p.project.NextId(), used);
-  ExpectSound(p.project);
+  ExpectConsistent(p.project);
 }
 
 TEST(SequenceEditTest, WorkAreaIsClampedWhenRestored) {
-  SmallProject p;
-  p.project.MutableSequence(p.sequenceId)->MutableData().workAreaIn = -50;
-  p.project.MutableSequence(p.sequenceId)->MutableData().workAreaOut = -100;
-  UndoStack stack(200);
-  ASSERT_EQ(stack.Push(p.project, MoveClip(p.sequenceId, p.clipId, Frames(10))),
-            crl::kCommandApplied);
-  ASSERT_TRUE(stack.Undo(p.project));
+  WithHistory<SmallProject> p;
+  p.project.MutableSequence(p.sequenceId)->Detach().workAreaIn = -50;
+  p.project.MutableSequence(p.sequenceId)->Detach().workAreaOut = -100;
+  ASSERT_EQ(p.Execute(MoveClip(p.sequenceId, p.clipId, Frames(10))), crl::kCommandApplied);
+  ASSERT_TRUE(p.Undo());
   EXPECT_EQ(p.Seq()->workAreaIn, 0);
   EXPECT_EQ(p.Seq()->workAreaOut, 0);
-}
-
-TEST(SequenceEditTest, ProjectLevelBreaksAreRefusedAndTheProjectRestored) {
-  struct Case {
-    const char* name;
-    std::function<EditResult(Project&, Sequence&, std::uint64_t other, std::uint64_t media)>
-        mutator;
-  };
-  const Case cases[] = {
-      {"nesting cycle",
-       [](Project& project, Sequence& s, std::uint64_t other, std::uint64_t) {
-         Clip nested;
-         nested.id = project.NextId();
-         nested.kind = ClipKind::Nested;
-         nested.sourceId = other;
-         nested.sourceOut = Frames(10);
-         nested.timelineStart = Frames(500);
-         nested.timelineDuration = Frames(10);
-         return s.MutableTracksOfKind(TrackKind::Video)[0].InsertClip(nested) ? EditResult::Applied
-                                                                              : EditResult::Refused;
-       }},
-      {"missing media source",
-       [](Project&, Sequence& s, std::uint64_t, std::uint64_t) {
-         const std::uint64_t clipId = (*s.TracksOfKind(TrackKind::Video)[0]->clips)[0]->id;
-         s.MutableClip(clipId)->sourceId = 987654;
-         return EditResult::Applied;
-       }},
-      {"media removed behind the sequence's back",
-       [](Project& project, Sequence&, std::uint64_t, std::uint64_t media) {
-         // The item takes another id: the clips that used it lose their source.
-         project.MutableMedia(media)->id = 424242;
-         project.DetachMediaIndexes();
-         project.RebuildMediaIndexes();
-         return EditResult::Applied;
-       }},
-  };
-  for (const Case& c : cases) {
-    SmallProject p;
-    // A second sequence that nests the first, so the first nesting it back would loop.
-    Sequence& outer = p.project.AddSequence(u"Outer", testing::kRate, 1920, 1080, 48000,
-                                            SequenceKind::Timeline, 0);
-    const std::uint64_t outerId = outer->id;
-    const std::uint64_t outerTrack = outer->videoTracks.at(0)->id;
-    Clip nest;
-    nest.id = p.project.NextId();
-    nest.kind = ClipKind::Nested;
-    nest.sourceId = p.sequenceId;
-    nest.sourceOut = Frames(10);
-    nest.timelineDuration = Frames(10);
-    ASSERT_TRUE(p.project.MutableSequence(outerId)->MutableTrack(outerTrack)->InsertClip(nest));
-    ExpectSound(p.project);
-    const Project before = p.project;
-
-    UndoStack stack(200);
-    const auto mutator = c.mutator;
-    const std::uint64_t media = p.mediaId;
-    EXPECT_EQ(stack.Push(p.project, std::make_unique<SequenceEdit>(
-                                        u"E", p.sequenceId,
-                                        [&](Project& project, Sequence& s) {
-                                          return mutator(project, s, outerId, media);
-                                        },
-                                        true)),
-              crl::kCommandRefused)
-        << c.name;
-    EXPECT_EQ(p.project.media().size(), before.media().size()) << c.name;
-    EXPECT_TRUE(p.Seq().SharesRecordWith(*before.FindSequence(p.sequenceId))) << c.name;
-    ExpectSound(p.project);
-  }
 }
 
 TEST(SequenceEditTest, ScopeCoversTheClipAndItsTransitions) {
@@ -269,7 +240,7 @@ TEST(SequenceEditTest, ScopeCoversTheClipAndItsTransitions) {
   ASSERT_EQ(scope.ranges.size(), 1u);
   EXPECT_FALSE(scope.all);
   EXPECT_EQ(scope.ranges[0], (ChangedRange{p.sequenceId, Frames(90), Frames(200)}));
-  ExpectSound(p.project);
+  ExpectConsistent(p.project);
 }
 
 TEST(SequenceEditTest, ScopeOfAnUnscopedEditIsEverything) {
@@ -277,7 +248,7 @@ TEST(SequenceEditTest, ScopeOfAnUnscopedEditIsEverything) {
   SequenceEdit edit(
       u"E", p.sequenceId,
       [](Project&, Sequence& s) {
-        s.MutableData().workAreaOut = 7;
+        s.Detach().workAreaOut = 7;
         return EditResult::Applied;
       },
       true);
@@ -339,7 +310,7 @@ TEST(RepairActiveTrackTest, Table) {
     Track& b = sequence.AddAudioTrack(12, u"A2");
     b.Detach().locked = c.secondLocked;
     b.Detach().targeted = c.secondTargeted;
-    sequence.MutableData().activeTracks.audio = c.active == 0 ? 0 : 10 + c.active;
+    sequence.Detach().activeTracks.audio = c.active == 0 ? 0 : 10 + c.active;
     RepairActiveTrack(sequence);
     EXPECT_EQ(sequence->activeTracks.audio, c.expected == 0 ? 0u : 10u + c.expected) << c.name;
     EXPECT_EQ(sequence->activeTracks.video, 0u) << c.name;

@@ -6,8 +6,9 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "project/commands/edits.h"
-#include "project/commands/tests/edit_fixture.h"
+#include "project/commands/testing/edit_check.h"
 #include "project/commands/undo_stack.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
 namespace {
@@ -15,32 +16,59 @@ namespace {
 using crl::platform::WidenText;
 using crl::platform::testing::TempFolder;
 using crl::platform::testing::WriteText;
-using testing::ExpectSound;
+using testing::Applies;
+using testing::CheckEdits;
+using testing::EditCase;
 using testing::SmallProject;
 
 // A take recorded into the project: one media item whose file and sidecar exist on disk.
-struct TakeFixture {
+struct TakeDocument : SmallProject {
   TempFolder folder{"rhv-take"};
-  SmallProject p;
   std::filesystem::path file = folder / "take-1.wav";
   std::filesystem::path extra = folder / "take-1.peaks";
   std::uint64_t takeMedia = 0;
-  UndoStack stack{3};
 
-  TakeFixture() {
+  TakeDocument() {
     WriteText(file, "RIFF");
     WriteText(extra, "peaks");
     MediaItem item;
     item.path = WidenText(file.string());
     item.audioStreams = 1;
-    takeMedia = p.project.AddMedia(item, 0).id;
+    takeMedia = project.AddMedia(item, 0).id;
+    project.SetModified(false);
   }
 
-  std::unique_ptr<crl::Command<Project>> Discard() {
+  std::unique_ptr<crl::Command<Project>> Discard(
+      std::shared_ptr<const SavedDocumentState> savedDocument) const {
     return std::make_unique<TakeDiscardEdit>(u"Narration", std::vector<std::uint64_t>{takeMedia},
                                              std::vector<std::u16string>{WidenText(file.string())},
-                                             WidenText(extra.string()), stack.SavedDocument());
+                                             WidenText(extra.string()), std::move(savedDocument));
   }
+
+  bool FilesExist() const {
+    return std::filesystem::exists(file) && std::filesystem::exists(extra);
+  }
+};
+
+const EditCase<TakeDocument> kDiscards[] = {
+    {"a discarded take", [](auto& d) { return d.Discard(d.history.SavedDocument()); },
+     Applies{[](const auto& d) { return d.project.FindMedia(d.takeMedia) != nullptr; }, false},
+     [](const auto& d) {
+       EXPECT_EQ(d.history.Commands().back()->Label(), u"Discard Narration Take");
+       EXPECT_TRUE(d.FilesExist()) << "the discard can still be undone";
+     }},
+};
+
+TEST(TakeDiscardEditTest, Discards) {
+  CheckEdits(kDiscards);
+}
+
+// The take with a short history, to see what happens to its files as the discard leaves it.
+struct TakeFixture {
+  TakeDocument p;
+  UndoStack stack{3};
+
+  std::unique_ptr<crl::Command<Project>> Discard() { return p.Discard(stack.SavedDocument()); }
 
   // Pushes edits that change nothing of the take until the discard is trimmed away.
   void TrimHistory() {
@@ -56,34 +84,16 @@ struct TakeFixture {
     }
   }
 
-  bool FilesExist() const {
-    return std::filesystem::exists(file) && std::filesystem::exists(extra);
-  }
+  bool FilesExist() const { return p.FilesExist(); }
 };
-
-TEST(TakeDiscardEditTest, DiscardIsUndoneAndRedone) {
-  TakeFixture t;
-  ASSERT_FALSE(t.folder.path().empty());
-  ASSERT_EQ(t.stack.Push(t.p.project, t.Discard()), crl::kCommandApplied);
-  EXPECT_EQ(t.stack.Commands().back()->Label(), u"Discard Narration Take");
-  EXPECT_EQ(t.p.project.FindMedia(t.takeMedia), nullptr);
-  ExpectSound(t.p.project);
-  ASSERT_TRUE(t.stack.Undo(t.p.project));
-  EXPECT_NE(t.p.project.FindMedia(t.takeMedia), nullptr);
-  ExpectSound(t.p.project);
-  ASSERT_TRUE(t.stack.Redo(t.p.project));
-  EXPECT_EQ(t.p.project.FindMedia(t.takeMedia), nullptr);
-  ExpectSound(t.p.project);
-  EXPECT_TRUE(t.FilesExist());
-}
 
 TEST(TakeDiscardEditTest, TrimmedWhileDiscardedDeletesFilesTheSavedFileNeverHeld) {
   TakeFixture t;
   t.stack.RecordSavedDocument(Project());  // saved before the take was recorded
   ASSERT_EQ(t.stack.Push(t.p.project, t.Discard()), crl::kCommandApplied);
   t.TrimHistory();
-  EXPECT_FALSE(std::filesystem::exists(t.file));
-  EXPECT_FALSE(std::filesystem::exists(t.extra));
+  EXPECT_FALSE(std::filesystem::exists(t.p.file));
+  EXPECT_FALSE(std::filesystem::exists(t.p.extra));
 }
 
 TEST(TakeDiscardEditTest, TrimmedWhileDiscardedKeepsFilesTheSavedFileUses) {
@@ -98,7 +108,7 @@ TEST(TakeDiscardEditTest, SavedFileReferringByPathKeepsFiles) {
   TakeFixture t;
   Project saved;
   MediaItem item;
-  item.path = WidenText(t.file.string());
+  item.path = WidenText(t.p.file.string());
   saved.AddMedia(item, 0);
   t.stack.RecordSavedDocument(saved);
   ASSERT_EQ(t.stack.Push(t.p.project, t.Discard()), crl::kCommandApplied);
@@ -113,7 +123,7 @@ TEST(TakeDiscardEditTest, UndoneDiscardDroppedFromTheRedoTailKeepsFiles) {
   ASSERT_TRUE(t.stack.Undo(t.p.project));
   t.TrimHistory();
   EXPECT_TRUE(t.FilesExist());
-  EXPECT_NE(t.p.project.FindMedia(t.takeMedia), nullptr);
+  EXPECT_NE(t.p.project.FindMedia(t.p.takeMedia), nullptr);
 }
 
 TEST(TakeDiscardEditTest, CloseWithoutSavingKeepsFiles) {
@@ -138,7 +148,7 @@ TEST(TakeDiscardEditTest, SavedAfterTheDiscardThenClearedDeletesFiles) {
   ASSERT_EQ(t.stack.Push(t.p.project, t.Discard()), crl::kCommandApplied);
   t.stack.MarkSaved(t.p.project);
   t.stack.Clear();
-  EXPECT_FALSE(std::filesystem::exists(t.file));
+  EXPECT_FALSE(std::filesystem::exists(t.p.file));
 }
 
 TEST(TakeDiscardEditTest, TakeWhoseMediaIsGoneStillApplies) {

@@ -5,17 +5,22 @@
 #include <memory>
 
 #include "project/commands/edits.h"
-#include "project/commands/tests/edit_fixture.h"
+#include "project/testing/document_checks.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
 namespace {
 
 using command_detail::EditResult;
 using command_detail::SequenceEdit;
-using testing::ExpectSound;
+using testing::ExpectConsistent;
 using testing::Frames;
 using testing::SmallProject;
-using testing::Wrap;
+
+std::unique_ptr<crl::Command<Project>> Wrap(std::unique_ptr<crl::Command<Project>> command,
+                                            UndoStack& stack) {
+  return std::make_unique<UndoStack::TrackedCommand>(std::move(command), stack);
+}
 
 // A nudge of one clip that absorbs the next nudge of the same clip, as drag gestures do.
 class Nudge : public SequenceEdit {
@@ -54,7 +59,7 @@ TEST(UndoStackTest, TrackedCommandReportsTheScopeToThePendingRanges) {
   ASSERT_TRUE(stack.Undo(p.project));
   EXPECT_EQ(stack.PendingRanges().ranges,
             (std::vector<ChangedRange>{{p.sequenceId, 0, Frames(110)}}));
-  ExpectSound(p.project);
+  ExpectConsistent(p.project);
 }
 
 TEST(UndoStackTest, CommandsWithoutScopeReportEverything) {
@@ -113,7 +118,7 @@ TEST(UndoStackTest, NudgesWithinTheMergeWindowBecomeOneStep) {
     const auto* tracked = dynamic_cast<const UndoStack::TrackedCommand*>(stack.Commands()[0].get());
     ASSERT_NE(tracked, nullptr);
     EXPECT_FALSE(tracked->Accumulated().ranges.empty()) << c.name;
-    ExpectSound(p.project);
+    ExpectConsistent(p.project);
   }
 }
 
@@ -124,11 +129,11 @@ TEST(UndoStackTest, SavedPositionFollowsTheProjectsModifiedFlag) {
   ASSERT_EQ(stack.Push(p.project,
                        Wrap(std::make_unique<Nudge>(p.sequenceId, p.clipId, Frames(10)), stack)),
             crl::kCommandApplied);
-  EXPECT_TRUE(p.project.data().modified);
+  EXPECT_TRUE(p.project->modified);
   ASSERT_TRUE(stack.Undo(p.project));
-  EXPECT_FALSE(p.project.data().modified);
+  EXPECT_FALSE(p.project->modified);
   ASSERT_TRUE(stack.Redo(p.project));
-  EXPECT_TRUE(p.project.data().modified);
+  EXPECT_TRUE(p.project->modified);
 }
 
 TEST(UndoStackTest, TrackedMemoryCostIncludesTheInnerCommand) {

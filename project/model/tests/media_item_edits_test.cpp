@@ -154,7 +154,7 @@ void ExpectApplied(Project& project, const std::function<bool(Project&)>& edit) 
   const std::string state = State(project);
   EXPECT_TRUE(edit(project));
   EXPECT_EQ(State(snapshot), state);
-  EXPECT_TRUE(project.data().modified);
+  EXPECT_TRUE(project->modified);
   EXPECT_TRUE(project.IsValid());
 }
 

@@ -190,7 +190,7 @@ TEST(ProjectBinTreeTest, RemovingMediaClearsTransitionSounds) {
   EXPECT_EQ(after.soundMediaId, 0u);
   EXPECT_EQ((*before.FindSequence(main))->videoTracks[0]->transitions->front().soundMediaId, sound);
   // A sequence that held no use is not copied.
-  EXPECT_TRUE(project.FindSequence(other)->SharesRecordWith(*before.FindSequence(other)));
+  EXPECT_TRUE(project.FindSequence(other)->SharesDataWith(*before.FindSequence(other)));
   // The transition stands alone, without clips, so only the bin tree and index are checked.
   testing::ExpectBinTreeConsistent(project);
 }
@@ -199,9 +199,9 @@ TEST(ProjectBinTreeTest, RemovingSequencesMovesTheActiveOneAndNeverRemovesTheLas
   Project project;
   const std::uint64_t first = AddPlainSequence(project, u"First");
   const std::uint64_t second = AddPlainSequence(project, u"Second");
-  EXPECT_EQ(project.data().activeSequenceId, first);
+  EXPECT_EQ(project->activeSequenceId, first);
   ASSERT_TRUE(project.RemoveProjectItems({}, {first}, {}));
-  EXPECT_EQ(project.data().activeSequenceId, second);
+  EXPECT_EQ(project->activeSequenceId, second);
   const std::string before = testing::Describe(project);
   EXPECT_FALSE(project.RemoveProjectItems({}, {second}, {}));
   EXPECT_FALSE(project.RemoveProjectItems({}, {}, {1}));

@@ -21,7 +21,7 @@ TEST(ProjectBuildingTest, AddBinFilesInTheParentOrTheRoot) {
   EXPECT_EQ(project.FindBin(stray)->parentId, 1u);
   EXPECT_EQ(project.bins()[0].childBinIds, (std::vector<std::uint64_t>{footage, stray}));
   EXPECT_EQ(project.FindBin(footage)->childBinIds, std::vector<std::uint64_t>{inner});
-  EXPECT_TRUE(project.data().modified);
+  EXPECT_TRUE(project->modified);
   ExpectConsistent(project);
 }
 
@@ -56,7 +56,7 @@ TEST(ProjectBuildingTest, AddMediaKeepsAnIdItCarries) {
   MediaItem item;
   item.id = 500;
   project.AddMedia(item, 0);
-  EXPECT_EQ(project.data().lastIssuedId, 500u);
+  EXPECT_EQ(project->lastIssuedId, 500u);
   EXPECT_EQ(AddMediaAt(project, u"/a"), 501u);
   ExpectConsistent(project);
 }
@@ -89,11 +89,11 @@ TEST(ProjectBuildingTest, AddSequenceNumbersItsRecordsAndFirstTracks) {
   EXPECT_TRUE(sequence->videoTracks[0]->targeted);
   EXPECT_TRUE(sequence->audioTracks[0]->targeted);
   EXPECT_EQ(sequence->activeTracks, (SequenceActiveTracks{3, 0, 4}));
-  EXPECT_EQ(project.data().activeSequenceId, 2u);
+  EXPECT_EQ(project->activeSequenceId, 2u);
   EXPECT_TRUE(sequence.Validate());
   const std::uint64_t second = AddPlainSequence(project, u"Second");
   EXPECT_EQ(second, 5u);
-  EXPECT_EQ(project.data().activeSequenceId, 2u);
+  EXPECT_EQ(project->activeSequenceId, 2u);
   ExpectConsistent(project);
 }
 
@@ -131,7 +131,7 @@ TEST(ProjectBuildingTest, CaptionStylesJoinTheProject) {
   CaptionStyle pasted;
   pasted.id = 90;
   EXPECT_EQ(project.AddCaptionStyle(pasted).id, 90u);
-  EXPECT_EQ(project.data().lastIssuedId, 90u);
+  EXPECT_EQ(project->lastIssuedId, 90u);
   EXPECT_EQ(project.captionStyles().size(), 2u);
   project.MutableCaptionStyle(90)->name = u"Pasted";
   EXPECT_EQ(project.FindCaptionStyle(90)->name, u"Pasted");
@@ -148,8 +148,8 @@ TEST(ProjectBuildingTest, AGraphicPackagePlacedTwiceSharesOneDefinition) {
   definition.id = 77;
   EXPECT_EQ(project.AddGraphicDefinition(definition).id, first);
   EXPECT_EQ(project.graphicDefinitions().size(), 1u);
-  EXPECT_FALSE(project.data().modified);
-  EXPECT_EQ(project.data().lastIssuedId, first);
+  EXPECT_FALSE(project->modified);
+  EXPECT_EQ(project->lastIssuedId, first);
   definition.presetVersion = 3;
   EXPECT_EQ(project.AddGraphicDefinition(definition).id, 77u);
   EXPECT_EQ(project.graphicDefinitions().size(), 2u);

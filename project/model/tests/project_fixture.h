@@ -11,54 +11,16 @@
 
 #include "platform/text/text_conversion.h"
 #include "project/model/project.h"
+#include "project/testing/document_checks.h"
+#include "project/testing/document_fixtures.h"
 
 namespace rhv::project::testing {
-
-inline constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-
-inline std::uint64_t AddMediaAt(Project& project, std::u16string path, std::uint64_t binId = 0) {
-  MediaItem item;
-  item.path = std::move(path);
-  item.duration = 10 * kSecond;
-  item.videoStreams = 1;
-  return project.AddMedia(std::move(item), binId).id;
-}
-
-inline std::uint64_t AddPlainSequence(Project& project, std::u16string name,
-                                      std::uint64_t binId = 0) {
-  return project
-      .AddSequence(std::move(name), {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, binId)
-      ->id;
-}
-
-// Appends a one-second clip per call, one after another, to the track.
-inline std::uint64_t AppendClip(Project& project, std::uint64_t sequenceId, std::uint64_t trackId,
-                                ClipKind kind, std::uint64_t sourceId) {
-  Clip clip;
-  clip.id = project.NextId();
-  clip.kind = kind;
-  clip.sourceId = sourceId;
-  clip.sourceOut = kSecond;
-  clip.timelineDuration = kSecond;
-  Track* track = project.MutableSequence(sequenceId)->MutableTrack(trackId);
-  clip.timelineStart = static_cast<std::int64_t>((*track)->clips->size()) * kSecond;
-  track->AppendClip(std::move(clip));
-  return project.data().lastIssuedId;
-}
-
-inline std::uint64_t VideoTrackOf(const Project& project, std::uint64_t sequenceId) {
-  return (*project.FindSequence(sequenceId))->videoTracks.front()->id;
-}
-
-inline std::uint64_t AudioTrackOf(const Project& project, std::uint64_t sequenceId) {
-  return (*project.FindSequence(sequenceId))->audioTracks.front()->id;
-}
 
 // Everything a user could see of the document, as text, so that a snapshot can be compared with
 // its earlier self after another handle was edited.
 inline std::string Describe(const Project& project) {
   std::ostringstream out;
-  const Project::Data& data = project.data();
+  const Project::Data& data = *project;
   out << crl::platform::NarrowText(data.name) << '|' << crl::platform::NarrowText(data.filePath)
       << '|' << crl::platform::NarrowText(data.diskFingerprint.path) << ','
       << data.diskFingerprint.size << ',' << data.diskFingerprint.hash << ','
@@ -129,7 +91,7 @@ inline void ExpectBinTreeConsistent(const Project& project) {
   std::unordered_set<std::uint64_t> ids;
   auto fresh = [&](std::uint64_t id) {
     EXPECT_NE(id, 0u);
-    EXPECT_LE(id, project.data().lastIssuedId);
+    EXPECT_LE(id, project->lastIssuedId);
     EXPECT_TRUE(ids.insert(id).second) << "id " << id << " used twice";
   };
   for (const Bin& bin : bins)
@@ -137,10 +99,10 @@ inline void ExpectBinTreeConsistent(const Project& project) {
   for (const Sequence& sequence : project.sequences())
     fresh(sequence->id);
   const auto& media = project.media();
-  EXPECT_EQ(project.data().mediaIndexById->size(), media.size());
+  EXPECT_EQ(project->mediaIndexById->size(), media.size());
   for (std::uint64_t i = 0; i < media.size(); ++i) {
     fresh(media[i]->id);
-    EXPECT_EQ(project.data().mediaIndexById->at(media[i]->id), i);
+    EXPECT_EQ(project->mediaIndexById->at(media[i]->id), i);
   }
   std::unordered_map<std::uint64_t, int> filings;
   for (const Bin& bin : bins) {
@@ -166,19 +128,8 @@ inline void ExpectBinTreeConsistent(const Project& project) {
     EXPECT_EQ(filings[sequence->id], 1);
   for (std::size_t i = 1; i < bins.size(); ++i)
     EXPECT_EQ(filings[bins[i].id], 1);
-  const std::uint64_t active = project.data().activeSequenceId;
+  const std::uint64_t active = project->activeSequenceId;
   EXPECT_TRUE(active == 0 || project.FindSequence(active) != nullptr);
-}
-
-// The document's own consistency check, plus the one rule of these operations it leaves open:
-// an automatic icon order always equals the default order.
-inline void ExpectConsistent(const Project& project) {
-  EXPECT_TRUE(project.IsValid());
-  for (const Bin& bin : project.bins()) {
-    if (!bin.manualIconOrder) {
-      EXPECT_EQ(bin.iconOrder, bin.DefaultIconOrder()) << "bin " << bin.id;
-    }
-  }
 }
 
 }  // namespace rhv::project::testing

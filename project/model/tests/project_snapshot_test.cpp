@@ -5,6 +5,7 @@
 
 #include "project/model/project.h"
 #include "project/model/tests/project_fixture.h"
+#include "project/testing/threads/dropping_reader.h"
 
 namespace rhv::project {
 namespace {
@@ -12,7 +13,9 @@ namespace {
 using testing::AddMediaAt;
 using testing::AddPlainSequence;
 using testing::AppendClip;
+using testing::CheckEditsAfterWorkersLetGo;
 using testing::Describe;
+using testing::HandOff;
 
 // Two sequences, one nesting the other, media in a sub-bin, a caption style, a graphic
 // definition and a saved freeform layout: something for every mutator to change.
@@ -24,7 +27,8 @@ struct Document {
     media = AddMediaAt(project, u"/m/a.mov", bin);
     spare = AddMediaAt(project, u"/m/b.mov", bin);
     clip = AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Video, media);
-    AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Nested, other);
+    nested =
+        AppendClip(project, main, testing::VideoTrackOf(project, main), ClipKind::Nested, other);
     style = project.AddCaptionStyle({}).id;
     GraphicDefinition definition;
     definition.presetId = "p";
@@ -39,14 +43,14 @@ struct Document {
     project.SetModified(false);
   }
   Project project;
-  std::uint64_t main, other, bin, media, spare, clip, style, graphic;
+  std::uint64_t main, other, bin, media, spare, clip, nested, style, graphic;
 };
 
 TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
   Document document;
   const Project snapshot = document.project;
   EXPECT_TRUE(snapshot.SharesDataWith(document.project));
-  EXPECT_EQ(&snapshot.data(), &document.project.data());
+  EXPECT_EQ(&*snapshot, &*document.project);
   EXPECT_EQ(&snapshot.bins(), &document.project.bins());
 }
 
@@ -142,13 +146,13 @@ TEST(ProjectSnapshotTest, ASingleClipEditCopiesOnlyThePathToTheClip) {
   project.MutableSequence(document.main)->MutableClip(document.clip)->name = u"edited";
 
   const Sequence& newMain = *project.FindSequence(document.main);
-  EXPECT_FALSE(newMain.SharesRecordWith(oldMain));
-  EXPECT_TRUE(project.FindSequence(document.other)
-                  ->SharesRecordWith(*snapshot.FindSequence(document.other)));
-  EXPECT_EQ(project.data().media, snapshot.data().media);
-  EXPECT_EQ(project.data().bins, snapshot.data().bins);
-  EXPECT_EQ(project.data().mediaIndexById, snapshot.data().mediaIndexById);
-  EXPECT_EQ(project.data().captionStyles, snapshot.data().captionStyles);
+  EXPECT_FALSE(newMain.SharesDataWith(oldMain));
+  EXPECT_TRUE(
+      project.FindSequence(document.other)->SharesDataWith(*snapshot.FindSequence(document.other)));
+  EXPECT_EQ(project->media, snapshot->media);
+  EXPECT_EQ(project->bins, snapshot->bins);
+  EXPECT_EQ(project->mediaIndexById, snapshot->mediaIndexById);
+  EXPECT_EQ(project->captionStyles, snapshot->captionStyles);
   EXPECT_TRUE(newMain->audioTracks[0].SharesDataWith(oldMain->audioTracks[0]));
   const Track& newTrack = newMain->videoTracks[0];
   EXPECT_NE(newTrack->clips, oldTrack->clips);
@@ -191,6 +195,30 @@ TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
   for (int w = 0; w < 4; ++w)
     EXPECT_EQ(agreed[w], 20);
   EXPECT_EQ(Describe(snapshot), expected);
+}
+
+// A worker reads its snapshot and lets go of it while the owner goes on editing. The owner's
+// next edit may then find itself the only holder of records the worker read and write them in
+// place; that must come after the worker's reads, whichever level of the document the worker
+// held last.
+TEST(ProjectSnapshotTest, EditsAfterAWorkerLetGoOfItsSnapshotComeAfterItsReads) {
+  const HandOff<Document> handOffs[] = {
+      {"the project record", [](Document&) {},
+       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+      {"a media item shared with an older media list",
+       [](Document& d) { d.project.RenameMedia(d.spare, u"spare"); },
+       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+      {"a clip shared with an older clip list",
+       [](Document& d) {
+         d.project.MutableSequence(d.main)->MutableClip(d.nested)->timelineStart += 1;
+       },
+       [](Document& d) {
+         d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart += 1;
+       }},
+  };
+  CheckEditsAfterWorkersLetGo(
+      handOffs, [] { return Document(); }, [](const Document& d) { return d.project; },
+      [](const Project& p) { return Describe(p); });
 }
 
 }  // namespace

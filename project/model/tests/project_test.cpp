@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "project/model/tests/project_fixture.h"
 
 namespace rhv::project {
@@ -18,13 +20,27 @@ TEST(ProjectTest, NewProjectHasOnlyTheRootBin) {
   EXPECT_EQ(project.bins()[0].parentId, 0u);
   EXPECT_TRUE(project.sequences().empty());
   EXPECT_TRUE(project.media().empty());
-  EXPECT_EQ(project.data().name, u"Untitled Project");
-  EXPECT_EQ(project.data().activeSequenceId, 0u);
-  EXPECT_EQ(project.data().lastIssuedId, 1u);
-  EXPECT_FALSE(project.data().modified);
-  EXPECT_FALSE(project.data().diskFingerprint.valid);
+  EXPECT_EQ(project->name, u"Untitled Project");
+  EXPECT_EQ(project->activeSequenceId, 0u);
+  EXPECT_EQ(project->lastIssuedId, 1u);
+  EXPECT_FALSE(project->modified);
+  EXPECT_FALSE(project->diskFingerprint.valid);
   ExpectConsistent(project);
 }
+
+// The record that Detach hands out shares its collections with copies, so it offers them, and
+// the media items in them, read-only; each collection is written through its own detaching
+// accessor, which copies it first when it is shared.
+template <typename List>
+concept AppendableThrough = requires(List& list, typename List::element_type::value_type item) {
+  list->push_back(item);
+};
+static_assert(!AppendableThrough<decltype(Project::Data::media)>);
+static_assert(!AppendableThrough<decltype(Project::Data::sequences)>);
+static_assert(!AppendableThrough<decltype(Project::Data::bins)>);
+static_assert(!AppendableThrough<decltype(Project::Data::captionStyles)>);
+static_assert(!AppendableThrough<decltype(Project::Data::graphicDefinitions)>);
+static_assert(std::is_const_v<Project::MediaList::value_type::element_type>);
 
 TEST(ProjectTest, ChangingABinOfACopyLeavesTheOriginalAndSharesTheRest) {
   Project original;
@@ -35,9 +51,9 @@ TEST(ProjectTest, ChangingABinOfACopyLeavesTheOriginalAndSharesTheRest) {
   ASSERT_TRUE(copy.RenameBin(1, u"Renamed"));
   EXPECT_EQ(original.bins()[0].name, u"Project");
   EXPECT_EQ(copy.bins()[0].name, u"Renamed");
-  EXPECT_EQ(original.data().media, copy.data().media);
-  EXPECT_EQ(original.data().sequences, copy.data().sequences);
-  EXPECT_NE(original.data().bins, copy.data().bins);
+  EXPECT_EQ(original->media, copy->media);
+  EXPECT_EQ(original->sequences, copy->sequences);
+  EXPECT_NE(original->bins, copy->bins);
 }
 
 TEST(ProjectTest, MutableMediaCopiesOnlyTheChangedItem) {
@@ -68,17 +84,17 @@ TEST(ProjectTest, IdsAreIssuedAndAdoptedWithinTheLimit) {
   for (const Case& c : cases) {
     Project project;
     project.AdoptId(c.counter);
-    while (project.data().lastIssuedId < c.counter)
+    while (project->lastIssuedId < c.counter)
       project.NextId();
     Project snapshot = project;
     project.AdoptId(c.adopted);
-    EXPECT_EQ(project.data().lastIssuedId, c.expected) << c.adopted;
-    EXPECT_EQ(snapshot.data().lastIssuedId, c.counter);
+    EXPECT_EQ(project->lastIssuedId, c.expected) << c.adopted;
+    EXPECT_EQ(snapshot->lastIssuedId, c.counter);
   }
   Project project;
   EXPECT_EQ(project.NextId(), 2u);
   EXPECT_EQ(project.NextId(), 3u);
-  EXPECT_EQ(project.data().lastIssuedId, 3u);
+  EXPECT_EQ(project->lastIssuedId, 3u);
 }
 
 TEST(ProjectTest, FindsMediaByPathInItsLexicalNormalForm) {
@@ -177,8 +193,8 @@ TEST(ProjectTest, ReaderAppendsKeepRecordsAsRead) {
   EXPECT_TRUE(project.FindCaptionStyle(41)->builtIn);
   EXPECT_NE(project.FindGraphicDefinition(42), nullptr);
   EXPECT_TRUE(project.bins()[0].mediaIds.empty());
-  EXPECT_EQ(project.data().lastIssuedId, 1u);
-  EXPECT_FALSE(project.data().modified);
+  EXPECT_EQ(project->lastIssuedId, 1u);
+  EXPECT_FALSE(project->modified);
 }
 
 TEST(ProjectTest, FileBookkeepingIsStoredOnTheCopyOnly) {
@@ -188,14 +204,14 @@ TEST(ProjectTest, FileBookkeepingIsStoredOnTheCopyOnly) {
   project.SetPath(u"/work/film.rhvproj");
   project.SetDiskFingerprint({u"/work/film.rhvproj", 120, 0xabc, true});
   project.SetModified(true);
-  EXPECT_EQ(project.data().name, u"Film");
-  EXPECT_EQ(project.data().filePath, u"/work/film.rhvproj");
-  EXPECT_EQ(project.data().diskFingerprint,
+  EXPECT_EQ(project->name, u"Film");
+  EXPECT_EQ(project->filePath, u"/work/film.rhvproj");
+  EXPECT_EQ(project->diskFingerprint,
             (ProjectFileFingerprint{u"/work/film.rhvproj", 120, 0xabc, true}));
-  EXPECT_TRUE(project.data().modified);
-  EXPECT_EQ(snapshot.data().name, u"Untitled Project");
-  EXPECT_FALSE(snapshot.data().diskFingerprint.valid);
-  EXPECT_FALSE(snapshot.data().modified);
+  EXPECT_TRUE(project->modified);
+  EXPECT_EQ(snapshot->name, u"Untitled Project");
+  EXPECT_FALSE(snapshot->diskFingerprint.valid);
+  EXPECT_FALSE(snapshot->modified);
 }
 
 }  // namespace

@@ -76,23 +76,15 @@ struct Document {
   Clip& MutableClip(std::uint64_t sequenceId, std::uint64_t clipId) {
     return *project.MutableSequence(sequenceId)->MutableClip(clipId);
   }
-  // The list itself, for breaks no operation would make; shared_ptr constness is shallow.
-  std::vector<Bin>& Bins() {
-    project.DetachBins();
-    return *project.data().bins;
-  }
+  // The lists themselves, for breaks no operation would make.
+  std::vector<Bin>& Bins() { return project.DetachBins(); }
   Project::MediaIdIndex& MediaIndex() {
     project.DetachMediaIndexes();
-    return *project.data().mediaIndexById;
+    // Private to this project now, and made as a mutable map.
+    return const_cast<Project::MediaIdIndex&>(*project->mediaIndexById);
   }
-  std::vector<Sequence>& Sequences() {
-    project.DetachSequences();
-    return *project.data().sequences;
-  }
-  std::vector<GraphicDefinition>& Definitions() {
-    project.DetachGraphicDefinitions();
-    return *project.data().graphicDefinitions;
-  }
+  std::vector<Sequence>& Sequences() { return project.DetachSequences(); }
+  std::vector<GraphicDefinition>& Definitions() { return project.DetachGraphicDefinitions(); }
 };
 
 void Remove(std::vector<std::uint64_t>& ids, std::uint64_t id) {
@@ -151,7 +143,7 @@ const std::vector<BrokenCase>& BrokenCases() {
        }},
       {"media id above the counter",
        [](Document& d) {
-         const std::uint64_t above = d.project.data().lastIssuedId + 1;
+         const std::uint64_t above = d.project->lastIssuedId + 1;
          d.project.MutableMedia(d.stillMedia)->id = above;
          d.project.RebuildMediaIndexes();
          std::replace(d.MutableBin(d.root).mediaIds.begin(), d.MutableBin(d.root).mediaIds.end(),
@@ -183,7 +175,7 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"bin id 0", [](Document& d) { d.MutableBin(d.inner).id = 0; }},
       {"two bins share an id", [](Document& d) { d.MutableBin(d.inner).id = d.footage; }},
       {"bin id above the counter",
-       [](Document& d) { d.Bins().back().id = d.project.data().lastIssuedId + 1; }},
+       [](Document& d) { d.Bins().back().id = d.project->lastIssuedId + 1; }},
       {"graphic definition fails its own check",
        [](Document& d) { d.Definitions().front().name.clear(); }},
       {"graphic definition id shared with media",
@@ -195,8 +187,8 @@ const std::vector<BrokenCase>& BrokenCases() {
          d.Definitions().push_back(copy);
        }},
       {"sequence id shared with a bin",
-       [](Document& d) { d.Sequences().front().MutableData().id = d.inner; }},
-      {"sequence id 0", [](Document& d) { d.Sequences().front().MutableData().id = 0; }},
+       [](Document& d) { d.Sequences().front().Detach().id = d.inner; }},
+      {"sequence id 0", [](Document& d) { d.Sequences().front().Detach().id = 0; }},
       {"sequence fails its own check",
        [](Document& d) { d.MutableClip(d.main, d.videoClip).kind = static_cast<ClipKind>(12); }},
       {"graphic clip names no definition",

@@ -8,15 +8,15 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeSequence;
 
 // The fixture plus a second transcript track T2 (id 5) with clip 21 over frames [0, 4).
 Sequence MakeTwoTranscripts() {
   Sequence sequence = MakeSequence();
-  sequence.AddTranscriptTrack(5, u"T2").InsertClip(MakeClip(21, ClipKind::Transcript, 0, 4));
-  sequence.MutableData().captions.enabled = true;
+  sequence.AddTranscriptTrack(5, u"T2").InsertClip(FrameClip(21, ClipKind::Transcript, 0, 4));
+  sequence.Detach().captions.enabled = true;
   return sequence;
 }
 
@@ -38,19 +38,17 @@ TEST(ActiveTranscriptTrackTest, ChoosesTheTrack) {
          Disable(s, 5);
        },
        0},
-      {"chosen", [](Sequence& s) { s.MutableData().captions.sourceTrack = 5; }, 5},
+      {"chosen", [](Sequence& s) { s.Detach().captions.sourceTrack = 5; }, 5},
       {"chosen but off: no fall-back",
        [](Sequence& s) {
-         s.MutableData().captions.sourceTrack = 5;
+         s.Detach().captions.sourceTrack = 5;
          Disable(s, 5);
        },
        0},
-      {"chosen id names a video track",
-       [](Sequence& s) { s.MutableData().captions.sourceTrack = 1; }, 3},
-      {"chosen id names nothing", [](Sequence& s) { s.MutableData().captions.sourceTrack = 77; },
+      {"chosen id names a video track", [](Sequence& s) { s.Detach().captions.sourceTrack = 1; },
        3},
-      {"captions off do not matter", [](Sequence& s) { s.MutableData().captions.enabled = false; },
-       3},
+      {"chosen id names nothing", [](Sequence& s) { s.Detach().captions.sourceTrack = 77; }, 3},
+      {"captions off do not matter", [](Sequence& s) { s.Detach().captions.enabled = false; }, 3},
   };
   for (const auto& c : cases) {
     Sequence sequence = MakeTwoTranscripts();
@@ -69,10 +67,10 @@ TEST(ActiveTranscriptTrackTest, TranscriptClipAt) {
   } cases[] = {
       {"under the tick", [](Sequence&) {}, 5 * kFrame, 20},
       {"past the clip", [](Sequence&) {}, 8 * kFrame, 0},
-      {"captions off", [](Sequence& s) { s.MutableData().captions.enabled = false; }, 0, 0},
-      {"chosen track", [](Sequence& s) { s.MutableData().captions.sourceTrack = 5; }, kFrame, 21},
-      {"chosen track has nothing there",
-       [](Sequence& s) { s.MutableData().captions.sourceTrack = 5; }, 5 * kFrame, 0},
+      {"captions off", [](Sequence& s) { s.Detach().captions.enabled = false; }, 0, 0},
+      {"chosen track", [](Sequence& s) { s.Detach().captions.sourceTrack = 5; }, kFrame, 21},
+      {"chosen track has nothing there", [](Sequence& s) { s.Detach().captions.sourceTrack = 5; },
+       5 * kFrame, 0},
       {"clip switched off", [](Sequence& s) { s.MutableClip(20)->enabled = false; }, kFrame, 0},
       {"no transcript track enabled",
        [](Sequence& s) {

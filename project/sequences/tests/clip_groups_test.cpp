@@ -7,7 +7,7 @@ namespace rhv::project {
 namespace {
 
 using testing::Describe;
-using testing::MakeClip;
+using testing::FrameClip;
 using testing::MakeSequence;
 
 using Ids = std::vector<std::uint64_t>;
@@ -15,7 +15,7 @@ using Ids = std::vector<std::uint64_t>;
 TEST(ClipGroupsTest, ClipsGroupedWith) {
   Sequence sequence = MakeSequence();
   // 31 on A1 is linked to 11, which is grouped with 12: one step from 12 does not reach it.
-  Clip c31 = MakeClip(31, ClipKind::Audio, 6, 1);
+  Clip c31 = FrameClip(31, ClipKind::Audio, 6, 1);
   c31.linkGroupId = 300;
   sequence.MutableTrack(4)->InsertClip(c31);
   sequence.MutableClip(11)->linkGroupId = 300;

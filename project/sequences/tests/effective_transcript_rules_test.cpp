@@ -16,7 +16,7 @@ TEST(EffectiveTranscriptRulesTest, TheSequencesOwnRulesWin) {
   own.charsPerLine = 30;
   own.maxLines = 1;
   own.charsPerSecond = 12.5;
-  sequence.MutableData().readingRules = own;
+  sequence.Detach().readingRules = own;
   EXPECT_EQ(EffectiveTranscriptRules(sequence, Transcript{}), own);
 }
 

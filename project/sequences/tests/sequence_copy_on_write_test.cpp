@@ -8,13 +8,16 @@
 
 #include "project/sequences/sequence.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "project/testing/threads/dropping_reader.h"
 
 namespace rhv::project {
 namespace {
 
+using testing::CheckEditsAfterWorkersLetGo;
 using testing::Describe;
+using testing::FrameClip;
+using testing::HandOff;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeGroup;
 using testing::MakeMarker;
 using testing::MakeSequence;
@@ -27,8 +30,8 @@ struct Mutation {
 
 const std::vector<Mutation>& Mutations() {
   static const std::vector<Mutation> mutations = {
-      {"Detach", [](Sequence& s) { s.Detach(); }, false},
-      {"MutableData", [](Sequence& s) { s.MutableData().selection.push_back(10); }, true},
+      {"Detach alone", [](Sequence& s) { s.Detach(); }, false},
+      {"Detach", [](Sequence& s) { s.Detach().selection.push_back(10); }, true},
       {"MutableMarkers", [](Sequence& s) { s.MutableMarkers().push_back(MakeMarker(70, 0)); },
        true},
       {"MutableTranscriptGroups",
@@ -40,7 +43,7 @@ const std::vector<Mutation>& Mutations() {
       {"MutableTracksOfKind",
        [](Sequence& s) { s.MutableTracksOfKind(TrackKind::Video).pop_back(); }, true},
       {"MutableTrack",
-       [](Sequence& s) { s.MutableTrack(4)->InsertClip(MakeClip(75, ClipKind::Audio, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(4)->InsertClip(FrameClip(75, ClipKind::Audio, 10, 1)); },
        true},
       {"MutableClip", [](Sequence& s) { s.MutableClip(11)->timelineStart += kFrame; }, true},
       {"MutableTrackOfClip", [](Sequence& s) { s.MutableTrackOfClip(20)->RemoveClip(20); }, true},
@@ -110,6 +113,29 @@ TEST(SequenceCopyOnWriteTest, WorkersReadASnapshotWhileTheOriginalIsEdited) {
     worker.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(Describe(snapshot), expected);
+}
+
+// A worker reads its handle and lets go of it while the owner goes on editing; the owner's next
+// edit, finding itself the only holder of what the worker read, writes it in place, and must do
+// so after the worker's reads whichever level the worker held last.
+TEST(SequenceCopyOnWriteTest, EditsAfterAWorkerLetGoOfItsHandleComeAfterItsReads) {
+  const HandOff<Sequence> handOffs[] = {
+      {"the sequence record", [](Sequence&) {},
+       [](Sequence& s) { s.Detach().playhead = 3 * kFrame; }},
+      {"a marker list shared with an older record",
+       [](Sequence& s) { s.Detach().playhead = kFrame; },
+       [](Sequence& s) { s.MutableMarkers()[0].time = 2 * kFrame; }},
+      {"a track shared with an older record", [](Sequence& s) { s.AddVideoTrack(80, u"V3"); },
+       [](Sequence& s) { s.MutableTrack(4)->Detach().muted = true; }},
+  };
+  const auto withMarker = [] {
+    Sequence sequence = MakeSequence();
+    sequence.MutableMarkers().push_back(MakeMarker(70, 0));
+    return sequence;
+  };
+  CheckEditsAfterWorkersLetGo(
+      handOffs, withMarker, [](const Sequence& s) { return s; },
+      [](const Sequence& s) { return Describe(s); });
 }
 
 }  // namespace

@@ -7,26 +7,12 @@
 
 #include "platform/time/rational.h"
 #include "project/clips/clip.h"
+#include "project/clips/testing/clip_builders.h"
+#include "project/clips/testing/timeline_units.h"
 #include "project/sequences/sequence.h"
 #include "project/tracks/track.h"
 
 namespace rhv::project::testing {
-
-inline constexpr crl::Rational kFps25{25, 1};
-inline constexpr std::int64_t kFrame = 10160640000;  // one frame at 25 fps
-
-// A clip of whole frames at 25 fps, its length computed the way the track expects it.
-inline Clip MakeClip(std::uint64_t id, ClipKind kind, std::int64_t startFrame,
-                     std::int64_t frames) {
-  Clip clip;
-  clip.id = id;
-  clip.kind = kind;
-  clip.sourceIn = 0;
-  clip.sourceOut = frames * kFrame;
-  clip.timelineStart = startFrame * kFrame;
-  clip.UpdateTimelineDuration(kFps25);
-  return clip;
-}
 
 inline Marker MakeMarker(std::uint64_t id, std::int64_t time) {
   Marker marker;
@@ -50,21 +36,21 @@ inline TranscriptGroup MakeGroup(std::uint64_t id, std::u16string name) {
 //   A1 (4): 30 [0, 5)
 inline Sequence MakeSequence() {
   Sequence sequence;
-  sequence.MutableData().id = 1000;
-  sequence.MutableData().settings.name = u"Edit";
-  Clip c10 = MakeClip(10, ClipKind::Video, 0, 2);
+  sequence.Detach().id = 1000;
+  sequence.Detach().settings.name = u"Edit";
+  Clip c10 = FrameClip(10, ClipKind::Video, 0, 2);
   c10.linkGroupId = 100;
-  Clip c11 = MakeClip(11, ClipKind::Video, 4, 2);
+  Clip c11 = FrameClip(11, ClipKind::Video, 4, 2);
   c11.groupId = 200;
-  Clip c12 = MakeClip(12, ClipKind::Title, 1, 2);
+  Clip c12 = FrameClip(12, ClipKind::Title, 1, 2);
   c12.groupId = 200;
-  Clip c30 = MakeClip(30, ClipKind::Audio, 0, 5);
+  Clip c30 = FrameClip(30, ClipKind::Audio, 0, 5);
   c30.linkGroupId = 100;
   Track& v1 = sequence.AddVideoTrack(1, u"V1");
   v1.InsertClip(c10);
   v1.InsertClip(c11);
   sequence.AddVideoTrack(2, u"V2").InsertClip(c12);
-  sequence.AddTranscriptTrack(3, u"T1").InsertClip(MakeClip(20, ClipKind::Transcript, 0, 8));
+  sequence.AddTranscriptTrack(3, u"T1").InsertClip(FrameClip(20, ClipKind::Transcript, 0, 8));
   sequence.AddAudioTrack(4, u"A1").InsertClip(c30);
   return sequence;
 }

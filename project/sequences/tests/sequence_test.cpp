@@ -6,8 +6,8 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeGroup;
 using testing::MakeMarker;
 using testing::MakeSequence;
@@ -68,7 +68,7 @@ TEST(SequenceTest, DetachCopiesOnlyASharedRecord) {
 
   const Sequence snapshot = sequence;
   sequence.Detach();
-  EXPECT_FALSE(sequence.SharesRecordWith(snapshot));
+  EXPECT_FALSE(sequence.SharesDataWith(snapshot));
   EXPECT_EQ(&*snapshot, before);
   // The copy shares every track record and both lists.
   const auto tracks = sequence.Tracks();
@@ -86,6 +86,15 @@ TEST(SequenceTest, DetachOfAnEmptyHandleMakesADefaultRecord) {
   sequence.Detach();
   EXPECT_EQ(sequence->settings, SequenceSettings{});
 }
+
+// The lists a copied record shares are written only through the accessors that make them
+// private first; the record itself offers them read-only, as a track offers its clips.
+template <typename List>
+concept AppendableThrough = requires(List& list, typename List::element_type::value_type item) {
+  list->push_back(item);
+};
+static_assert(!AppendableThrough<decltype(Sequence::Data::markers)>);
+static_assert(!AppendableThrough<decltype(Sequence::Data::transcriptGroups)>);
 
 TEST(SequenceTest, MarkerAndGroupListsDetachSeparately) {
   Sequence sequence = MakeSequence();
@@ -191,7 +200,7 @@ TEST(SequenceTest, MutableTrackOfClipLeavesTheTrackShared) {
   const Sequence snapshot = sequence;
   Track* track = sequence.MutableTrackOfClip(30);
   ASSERT_NE(track, nullptr);
-  EXPECT_FALSE(sequence.SharesRecordWith(snapshot));
+  EXPECT_FALSE(sequence.SharesDataWith(snapshot));
   EXPECT_TRUE(track->SharesDataWith(*snapshot.FindTrack(4)));
   EXPECT_TRUE(track->RemoveClip(30));
   EXPECT_EQ(sequence.FindClip(30), nullptr);

@@ -9,8 +9,8 @@ namespace rhv::project {
 namespace {
 
 using testing::Describe;
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeSequence;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -24,7 +24,7 @@ TEST(SequenceTimingTest, DurationLeavesTranscriptsOut) {
   EXPECT_EQ(Sequence().ContentEnd(), 0);
 
   Sequence onlyTranscript;
-  onlyTranscript.AddTranscriptTrack(1, u"T1").InsertClip(MakeClip(2, ClipKind::Transcript, 3, 1));
+  onlyTranscript.AddTranscriptTrack(1, u"T1").InsertClip(FrameClip(2, ClipKind::Transcript, 3, 1));
   EXPECT_EQ(onlyTranscript.Duration(), 0);
   EXPECT_EQ(onlyTranscript.ContentEnd(), 4 * kFrame);
 }
@@ -32,7 +32,7 @@ TEST(SequenceTimingTest, DurationLeavesTranscriptsOut) {
 TEST(SequenceTimingTest, DurationSaturatesAtTheEndOfTheTickRange) {
   // A file can hand in a start and length whose sum passes the 64-bit range.
   Sequence sequence = MakeSequence();
-  Clip far = MakeClip(50, ClipKind::Audio, 0, 1);
+  Clip far = FrameClip(50, ClipKind::Audio, 0, 1);
   far.timelineStart = kMax - 10;
   far.timelineDuration = 100;
   sequence.MutableTrack(4)->AppendClip(far);
@@ -83,7 +83,7 @@ TEST(SequenceTimingTest, AdjacentEditPointCanSkipUntargetedTracks) {
 
 TEST(SequenceTimingTest, AdjacentEditPointNearTheEndOfTheTickRange) {
   Sequence sequence;
-  Clip far = MakeClip(2, ClipKind::Audio, 0, 1);
+  Clip far = FrameClip(2, ClipKind::Audio, 0, 1);
   far.timelineStart = kMax - 10;
   far.timelineDuration = 100;
   sequence.AddAudioTrack(1, u"A1").AppendClip(far);
@@ -118,7 +118,7 @@ TEST(SequenceTimingTest, SetPlayhead) {
   };
   for (const auto& c : cases) {
     Sequence sequence = MakeSequence();
-    sequence.MutableData().settings.frameRate = c.rate;
+    sequence.Detach().settings.frameRate = c.rate;
     sequence.SetPlayhead(c.tick);
     EXPECT_EQ(sequence->playhead, c.expected) << c.name;
   }
@@ -129,7 +129,7 @@ TEST(SequenceTimingTest, SetPlayheadChangesOnlyThePlayhead) {
   const Sequence before = sequence;
   sequence.SetPlayhead(2 * kFrame + 9);
   Sequence expected = before;
-  expected.MutableData().playhead = 2 * kFrame;
+  expected.Detach().playhead = 2 * kFrame;
   EXPECT_EQ(Describe(sequence), Describe(expected));
   EXPECT_EQ(before->playhead, 0);
 }

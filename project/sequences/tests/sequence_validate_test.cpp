@@ -9,8 +9,8 @@
 namespace rhv::project {
 namespace {
 
+using testing::FrameClip;
 using testing::kFrame;
-using testing::MakeClip;
 using testing::MakeSequence;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -59,60 +59,60 @@ TEST(SequenceValidateTest, Table) {
       // Marks.
       {"in and out set",
        [](Sequence& s) {
-         s.MutableData().inPoint = 0;
-         s.MutableData().outPoint = 1;
+         s.Detach().inPoint = 0;
+         s.Detach().outPoint = 1;
        },
        true},
-      {"only out set", [](Sequence& s) { s.MutableData().outPoint = 5; }, true},
-      {"negative in", [](Sequence& s) { s.MutableData().inPoint = -1; }, false},
-      {"negative out", [](Sequence& s) { s.MutableData().outPoint = -1; }, false},
+      {"only out set", [](Sequence& s) { s.Detach().outPoint = 5; }, true},
+      {"negative in", [](Sequence& s) { s.Detach().inPoint = -1; }, false},
+      {"negative out", [](Sequence& s) { s.Detach().outPoint = -1; }, false},
       {"out equals in",
        [](Sequence& s) {
-         s.MutableData().inPoint = 5;
-         s.MutableData().outPoint = 5;
+         s.Detach().inPoint = 5;
+         s.Detach().outPoint = 5;
        },
        false},
       {"out before in",
        [](Sequence& s) {
-         s.MutableData().inPoint = 5;
-         s.MutableData().outPoint = 4;
+         s.Detach().inPoint = 5;
+         s.Detach().outPoint = 4;
        },
        false},
       // Frame rates with no frame grid.
       {"zero numerator",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {0, 1};
+         s.Detach().settings.frameRate = {0, 1};
        },
        false},
       {"zero denominator",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {25, 0};
+         s.Detach().settings.frameRate = {25, 0};
        },
        false},
       {"negative rate",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {-25, 1};
+         s.Detach().settings.frameRate = {-25, 1};
        },
        false},
       {"frames shorter than a tick",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {kMax, 1};
+         s.Detach().settings.frameRate = {kMax, 1};
        },
        false},
       {"negative parts",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {-25, -1};
+         s.Detach().settings.frameRate = {-25, -1};
        },
        false},
       // The track's own test runs at the sequence's rate.
       {"whole frames at a finer rate",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {50, 1};
+         s.Detach().settings.frameRate = {50, 1};
        },
        true},
       {"clips not at the rate's lengths",
        [](Sequence& s) {
-         s.MutableData().settings.frameRate = {24, 1};
+         s.Detach().settings.frameRate = {24, 1};
        },
        false},
       // Ids.
@@ -120,10 +120,10 @@ TEST(SequenceValidateTest, Table) {
       {"track ids repeat", [](Sequence& s) { s.AddAudioTrack(1, u"A2"); }, false},
       {"track id repeats a clip id", [](Sequence& s) { s.AddAudioTrack(30, u"A2"); }, false},
       {"clip id 0",
-       [](Sequence& s) { s.MutableTrack(2)->InsertClip(MakeClip(0, ClipKind::Video, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(2)->InsertClip(FrameClip(0, ClipKind::Video, 10, 1)); },
        false},
       {"clip ids repeat across tracks",
-       [](Sequence& s) { s.MutableTrack(2)->InsertClip(MakeClip(30, ClipKind::Video, 10, 1)); },
+       [](Sequence& s) { s.MutableTrack(2)->InsertClip(FrameClip(30, ClipKind::Video, 10, 1)); },
        false},
       {"effect id repeats a track id",
        [](Sequence& s) { EditClip(s, 10, [](Clip& c) { c.effects.push_back(MakeEffect(4, 1)); }); },
@@ -269,7 +269,7 @@ TEST(SequenceValidateTest, RatesWithHugeDenominators) {
   };
   for (const auto& c : cases) {
     Sequence sequence;
-    sequence.MutableData().settings.frameRate = c.rate;
+    sequence.Detach().settings.frameRate = c.rate;
     sequence.AddVideoTrack(1, u"V1");
     EXPECT_EQ(sequence.Validate(), c.valid) << c.rate.num << '/' << c.rate.den;
     EXPECT_EQ(IsAcceptedFrameRate(c.rate), c.valid);

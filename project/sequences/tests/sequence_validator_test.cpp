@@ -9,7 +9,7 @@
 namespace rhv::project {
 namespace {
 
-using testing::MakeClip;
+using testing::FrameClip;
 using testing::MakeSequence;
 
 Effect MakeEffect(std::uint64_t id, std::int32_t type) {
@@ -50,6 +50,10 @@ void Renumber(Sequence& s, std::uint64_t from, std::uint64_t to) {
   if (Track* track = s.MutableTrack(from)) track->Detach().id = to;
 }
 
+void Reindex(Sequence& s, std::uint64_t trackId) {
+  if (Track* track = s.MutableTrack(trackId)) track->RebuildClipIndex();
+}
+
 void Touch(Sequence& s, std::uint64_t clipId, const std::function<void(Clip&)>& edit) {
   if (Clip* clip = s.MutableClip(clipId)) edit(*clip);
 }
@@ -62,7 +66,7 @@ struct Case {
 
 const Case kCases[] = {
     {"nothing changed", [](Sequence&) {}, true},
-    {"record copied, tracks shared", [](Sequence& s) { s.MutableData().playhead = 3; }, true},
+    {"record copied, tracks shared", [](Sequence& s) { s.Detach().playhead = 3; }, true},
     {"clip disabled", [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.enabled = false; }); }, true},
     {"every track rebuilt with the same records",
      [](Sequence& s) {
@@ -71,36 +75,36 @@ const Case kCases[] = {
      },
      true},
     {"new clip with a new id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(50, ClipKind::Video, 5, 1)); }, true},
+     [](Sequence& s) { Insert(s, 2, FrameClip(50, ClipKind::Video, 5, 1)); }, true},
     {"new clip reuses an unchanged track's clip id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(30, ClipKind::Video, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(30, ClipKind::Video, 5, 1)); }, false},
     {"new clip reuses an unchanged track's id",
-     [](Sequence& s) { Insert(s, 2, MakeClip(4, ClipKind::Video, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(4, ClipKind::Video, 5, 1)); }, false},
     {"new clip reuses a clip id of its own track",
-     [](Sequence& s) { Insert(s, 1, MakeClip(11, ClipKind::Video, 8, 1)); }, false},
+     [](Sequence& s) { Insert(s, 1, FrameClip(11, ClipKind::Video, 8, 1)); }, false},
     {"new clip reuses an id of another changed track",
      [](Sequence& s) {
-       Insert(s, 1, MakeClip(50, ClipKind::Video, 8, 1));
-       Insert(s, 4, MakeClip(50, ClipKind::Audio, 8, 1));
+       Insert(s, 1, FrameClip(50, ClipKind::Video, 8, 1));
+       Insert(s, 4, FrameClip(50, ClipKind::Audio, 8, 1));
      },
      false},
     {"clip moved between tracks",
      [](Sequence& s) {
        Remove(s, 1, 11);
-       Insert(s, 2, MakeClip(11, ClipKind::Video, 4, 2));
+       Insert(s, 2, FrameClip(11, ClipKind::Video, 4, 2));
      },
      true},
     {"clip copied to another track without leaving",
-     [](Sequence& s) { Insert(s, 2, MakeClip(11, ClipKind::Video, 4, 2)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(11, ClipKind::Video, 4, 2)); }, false},
     {"removed clip's id taken by another track",
      [](Sequence& s) {
        Remove(s, 4, 30);
-       Insert(s, 2, MakeClip(30, ClipKind::Video, 5, 1));
+       Insert(s, 2, FrameClip(30, ClipKind::Video, 5, 1));
      },
      true},
-    {"zero clip id", [](Sequence& s) { Insert(s, 2, MakeClip(0, ClipKind::Video, 5, 1)); }, false},
+    {"zero clip id", [](Sequence& s) { Insert(s, 2, FrameClip(0, ClipKind::Video, 5, 1)); }, false},
     {"audio clip on a video track",
-     [](Sequence& s) { Insert(s, 2, MakeClip(50, ClipKind::Audio, 5, 1)); }, false},
+     [](Sequence& s) { Insert(s, 2, FrameClip(50, ClipKind::Audio, 5, 1)); }, false},
     {"effect with a new id", [](Sequence& s) { AddEffect(s, 12, MakeEffect(60, 1)); }, true},
     {"effect reuses an unchanged clip's id",
      [](Sequence& s) { AddEffect(s, 12, MakeEffect(10, 1)); }, false},
@@ -128,6 +132,39 @@ const Case kCases[] = {
      false},
     {"clip length off the frame grid",
      [](Sequence& s) { Touch(s, 12, [](Clip& c) { c.timelineDuration += 1; }); }, false},
+    {"clip moved within its gap",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.timelineStart = 3 * testing::kFrame; }); },
+     true},
+    {"clip moved onto the clip before it",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.timelineStart = testing::kFrame; }); }, false},
+    {"clip grown over the clip after it",
+     [](Sequence& s) {
+       Touch(s, 10, [](Clip& c) {
+         c.sourceOut = 5 * testing::kFrame;
+         c.timelineDuration = 5 * testing::kFrame;
+       });
+     },
+     false},
+    {"clip renumbered behind its track's index",
+     [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.id = 50; }); }, false},
+    {"clip renumbered and the index rebuilt",
+     [](Sequence& s) {
+       Touch(s, 11, [](Clip& c) { c.id = 50; });
+       Reindex(s, 1);
+     },
+     true},
+    {"effect reuses the id of a clip beside it",
+     [](Sequence& s) { AddEffect(s, 11, MakeEffect(10, 1)); }, false},
+    {"two clips of one track swap ids",
+     [](Sequence& s) {
+       Track* track = s.MutableTrack(1);
+       if (track == nullptr || (*track)->clips->size() < 2) return;
+       const std::uint64_t first = (*(*track)->clips)[0]->id;
+       track->MutableClipAt(0).id = (*(*track)->clips)[1]->id;
+       track->MutableClipAt(1).id = first;
+       track->RebuildClipIndex();
+     },
+     true},
     {"tracks reordered",
      [](Sequence& s) {
        std::vector<Track>& video = s.MutableTracksOfKind(TrackKind::Video);
@@ -139,23 +176,23 @@ const Case kCases[] = {
     {"track removed", [](Sequence& s) { s.MutableTracksOfKind(TrackKind::Audio).clear(); }, true},
     {"frame rate doubled",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {50, 1};
+       s.Detach().settings.frameRate = {50, 1};
      },
      true},
     {"frame rate off the clips' grid",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {30000, 1001};
+       s.Detach().settings.frameRate = {30000, 1001};
      },
      false},
     {"frame rate without a grid",
      [](Sequence& s) {
-       s.MutableData().settings.frameRate = {0, 1};
+       s.Detach().settings.frameRate = {0, 1};
      },
      false},
     {"out before in",
      [](Sequence& s) {
-       s.MutableData().inPoint = 5;
-       s.MutableData().outPoint = 4;
+       s.Detach().inPoint = 5;
+       s.Detach().outPoint = 4;
      },
      false},
 };
@@ -193,11 +230,38 @@ TEST(SequenceValidatorTest, AnswersAsValidateAcrossEdits) {
   }
 }
 
+// A clip edited in place is checked with the transitions on it, though the transition list is
+// the one accepted before.
+TEST(SequenceValidatorTest, TransitionsOnAClipEditedInPlaceAreCheckedAgain) {
+  struct Resize {
+    const char* name;
+    std::int64_t frames;
+    bool valid;
+  };
+  const Resize resizes[] = {{"longer, still holding the transition", 3, true},
+                            {"shorter than the transition's part", 1, false}};
+  for (const Resize& resize : resizes) {
+    Sequence base = MakeSequence();
+    Transition cut = MakeCut(70, 10);  // ends at the cut: all of it lies on clip 10
+    cut.duration = 2 * testing::kFrame;
+    AddTransition(base, 1, cut);
+    SequenceValidator validator;
+    ASSERT_TRUE(validator.Validate(base));
+    Sequence edited = base;
+    Touch(edited, 10, [&](Clip& c) {
+      c.sourceOut = resize.frames * testing::kFrame;
+      c.timelineDuration = c.sourceOut;
+    });
+    EXPECT_EQ(edited.Validate(), resize.valid) << resize.name;
+    EXPECT_EQ(validator.Validate(edited), resize.valid) << resize.name;
+  }
+}
+
 // Nothing is taken for granted about a state the validator has not accepted itself.
 TEST(SequenceValidatorTest, FirstStateIsCheckedInFull) {
   SequenceValidator validator;
   Sequence invalid = MakeSequence();
-  Insert(invalid, 2, MakeClip(30, ClipKind::Video, 5, 1));
+  Insert(invalid, 2, FrameClip(30, ClipKind::Video, 5, 1));
   EXPECT_FALSE(validator.Validate(invalid));
   Sequence edited = invalid;
   edited.MutableClip(10)->enabled = false;

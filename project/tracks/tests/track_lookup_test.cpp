@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
@@ -39,6 +41,67 @@ TEST(TrackLookupTest, ClipsByTime) {
   }
   EXPECT_EQ(track.FindClip(3)->timelineStart, 30);
   EXPECT_EQ(track.FindClip(4), nullptr);
+}
+
+// FindClip answers through the clip index, and still answers from the list itself while the
+// index is out of step with it.
+TEST(TrackLookupTest, FindClipWhateverStateTheIndexIsIn) {
+  struct Case {
+    const char* name;
+    std::function<void(Track&)> change;
+    std::uint64_t id;
+    std::int64_t start;  // -1: not found
+  };
+  const Case cases[] = {
+      {"in step", [](Track&) {}, 2, 10},
+      {"unknown id", [](Track&) {}, 9, -1},
+      {"appended on the reader's quick path", [](Track& t) { t.AppendClip(AudioClip(4, 50, 5)); },
+       4, 50},
+      {"added to the list without reindexing",
+       [](Track& t) { t.DetachClips().push_back(std::make_shared<Clip>(AudioClip(4, 50, 5))); }, 4,
+       50},
+      {"removed from the list without reindexing",
+       [](Track& t) { t.DetachClips().erase(t.DetachClips().begin()); }, 2, 10},
+      {"renumbered without reindexing: the old id", [](Track& t) { t.MutableClipAt(1).id = 7; }, 2,
+       -1},
+      {"renumbered and reindexed",
+       [](Track& t) {
+         t.MutableClipAt(1).id = 7;
+         t.RebuildClipIndex();
+       },
+       7, 10},
+  };
+  for (const Case& c : cases) {
+    Track track = ThreeClips();
+    c.change(track);
+    const Clip* clip = track.FindClip(c.id);
+    EXPECT_EQ(clip == nullptr ? -1 : clip->timelineStart, c.start) << c.name;
+  }
+}
+
+TEST(TrackLookupTest, CompareClipListsFindsTheStretchThatDiffers) {
+  const Track track = ThreeClips();
+  const ClipList& clips = *track->clips;
+  const ClipHandle other = std::make_shared<Clip>(AudioClip(9, 0, 1));
+  struct Case {
+    const char* name;
+    ClipList after;
+    ClipListChange change;
+  };
+  const Case cases[] = {
+      {"the same clips", clips, {3, 0}},
+      {"the middle clip replaced", {clips[0], other, clips[2]}, {1, 1}},
+      {"the first clip replaced", {other, clips[1], clips[2]}, {0, 2}},
+      {"a clip inserted", {clips[0], other, clips[1], clips[2]}, {1, 2}},
+      {"a clip removed", {clips[0], clips[2]}, {1, 1}},
+      {"the last clip removed", {clips[0], clips[1]}, {2, 0}},
+      {"nothing left", {}, {0, 0}},
+      {"nothing shared", {other}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareClipLists(clips, c.after), c.change) << c.name;
+  }
+  EXPECT_EQ(CompareClipLists({}, clips), (ClipListChange{0, 0}));
 }
 
 TEST(TrackLookupTest, ClipRangeBetween) {

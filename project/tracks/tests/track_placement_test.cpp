@@ -10,9 +10,9 @@ namespace {
 
 using testing::AtCut;
 using testing::AudioClip;
-using testing::F;
+using testing::Frames;
 using testing::Ids;
-using testing::kRate;
+using testing::kFps25;
 using testing::Spans;
 using testing::VideoClip;
 using Spans_t = std::vector<std::pair<std::int64_t, std::int64_t>>;
@@ -38,7 +38,7 @@ TEST(TrackPlacementTest, InsertClipRefusesOverlapAndEmptyClips) {
     ASSERT_TRUE(track.InsertClip(AudioClip(1, 0, 10)));
     EXPECT_EQ(track.InsertClip(AudioClip(2, c.start, c.length)), c.accepted) << c.start;
     EXPECT_EQ(track->clips->size(), c.accepted ? 2u : 1u);
-    EXPECT_TRUE(track.IsValid(kRate));
+    EXPECT_TRUE(track.IsValid(kFps25));
   }
 }
 
@@ -49,7 +49,7 @@ TEST(TrackPlacementTest, InsertClipKeepsOrderAndIndex) {
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 5)));
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_EQ(track.ClipIndexOf(3), 2);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
@@ -58,7 +58,7 @@ TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
   EXPECT_TRUE(track.InsertClips({}));
   ASSERT_TRUE(track.InsertClips({VideoClip(3, 30, 5), VideoClip(2, 0, 10)}));
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2, 1, 3}));
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 
   const testing::TrackState before = testing::Capture(track);
   EXPECT_FALSE(track.InsertClips({VideoClip(4, 40, 5), VideoClip(5, 15, 2)}));
@@ -69,13 +69,14 @@ TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
 TEST(TrackPlacementTest, PlaceClipOverwritingCutsAroundTheNewClip) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
-  track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kRate);
+  track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kFps25);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 9}));
-  EXPECT_EQ(Spans(track), (Spans_t{{0, F(5)}, {F(5), F(8)}, {F(8), F(10)}}));
+  EXPECT_EQ(Spans(track),
+            (Spans_t{{0, Frames(5)}, {Frames(5), Frames(8)}, {Frames(8), Frames(10)}}));
   const Clip& right = *track.FindClip(9);
-  EXPECT_EQ(right.sourceIn, F(8));  // the right part keeps its part of the source
-  EXPECT_EQ(right.sourceOut, F(10));
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_EQ(right.sourceIn, Frames(8));  // the right part keeps its part of the source
+  EXPECT_EQ(right.sourceOut, Frames(10));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
@@ -83,14 +84,15 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 6)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 6, 1)));
   ASSERT_TRUE(track.InsertClip(VideoClip(3, 7, 5)));
-  track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kRate);
+  track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kFps25);
   // Only the head of 1 and the tail of 3 remain; the tail keeps 3's own id.
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 4, 3}));
-  EXPECT_EQ(Spans(track), (Spans_t{{0, F(4)}, {F(4), F(10)}, {F(10), F(12)}}));
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_EQ(Spans(track),
+            (Spans_t{{0, Frames(4)}, {Frames(4), Frames(10)}, {Frames(10), Frames(12)}}));
+  EXPECT_TRUE(track.IsValid(kFps25));
 
   const testing::TrackState before = testing::Capture(track);
-  track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kRate);
+  track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kFps25);
   track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1});
   EXPECT_EQ(testing::Capture(track), before);
 }
@@ -98,16 +100,16 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
 TEST(TrackPlacementTest, PlaceClipOverwritingGivesPartsTheirFades) {
   Track track = VideoTrack();
   Clip clip = VideoClip(1, 0, 10);
-  clip.fadeIn = F(2);
-  clip.fadeOut = F(2);
+  clip.fadeIn = Frames(2);
+  clip.fadeOut = Frames(2);
   ASSERT_TRUE(track.InsertClip(clip));
-  track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kRate);
+  track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kFps25);
   const Clip& left = *track.FindClip(1);
   const Clip& right = *track.FindClip(9);
-  EXPECT_EQ(left.fadeIn, F(2));
+  EXPECT_EQ(left.fadeIn, Frames(2));
   EXPECT_EQ(left.fadeOut, 0);
   EXPECT_EQ(right.fadeIn, 0);
-  EXPECT_EQ(right.fadeOut, F(2));
+  EXPECT_EQ(right.fadeOut, Frames(2));
   EXPECT_EQ(right.fadeOutBeyond, 0);  // the right part ends where the clip did
 }
 
@@ -115,52 +117,56 @@ TEST(TrackPlacementTest, SplitClipAt) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
-  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
+  ASSERT_TRUE(
+      track.PlaceTransition(AtCut(Frames(10), 1, Frames(2), TransitionAlignment::Centered, 50)));
   const testing::TrackState before = testing::Capture(track);
-  EXPECT_EQ(track.SplitClipAt(0, 7, kRate), 0u);  // at the clip's own start
-  EXPECT_EQ(track.SplitClipAt(F(20), 7, kRate), 0u);
-  EXPECT_EQ(track.SplitClipAt(F(4), 7, crl::Rational{25, -1}), 0u);
+  EXPECT_EQ(track.SplitClipAt(0, 7, kFps25), 0u);  // at the clip's own start
+  EXPECT_EQ(track.SplitClipAt(Frames(20), 7, kFps25), 0u);
+  EXPECT_EQ(track.SplitClipAt(Frames(4), 7, crl::Rational{25, -1}), 0u);
   EXPECT_EQ(testing::Capture(track), before);
 
-  EXPECT_EQ(track.SplitClipAt(F(4), 7, kRate), 7u);
+  EXPECT_EQ(track.SplitClipAt(Frames(4), 7, kFps25), 7u);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 7, 2}));
-  EXPECT_EQ(Spans(track), (Spans_t{{0, F(4)}, {F(4), F(10)}, {F(10), F(20)}}));
-  EXPECT_EQ(track.FindClip(7)->sourceIn, F(4));
+  EXPECT_EQ(Spans(track),
+            (Spans_t{{0, Frames(4)}, {Frames(4), Frames(10)}, {Frames(10), Frames(20)}}));
+  EXPECT_EQ(track.FindClip(7)->sourceIn, Frames(4));
   // The transition at the old end now leaves from the right part.
   EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 7u);
   EXPECT_EQ(track.FindTransition(50)->incomingClipId, 2u);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackPlacementTest, SplitShiftsTheRightPartsKeyframes) {
   Track track = VideoTrack();
   Clip clip = VideoClip(1, 0, 10);
-  clip.opacity.opacity.SetKeyValue(F(6), 50.0, Interpolation::Linear);
+  clip.opacity.opacity.SetKeyValue(Frames(6), 50.0, Interpolation::Linear);
   ASSERT_TRUE(track.InsertClip(clip));
-  ASSERT_EQ(track.SplitClipAt(F(4), 2, kRate), 2u);
+  ASSERT_EQ(track.SplitClipAt(Frames(4), 2, kFps25), 2u);
   ASSERT_EQ(track.FindClip(2)->opacity.opacity.keys.size(), 1u);
-  EXPECT_EQ(track.FindClip(2)->opacity.opacity.keys[0].time, F(2));
-  EXPECT_EQ(track.FindClip(1)->opacity.opacity.keys[0].time, F(6));
+  EXPECT_EQ(track.FindClip(2)->opacity.opacity.keys[0].time, Frames(2));
+  EXPECT_EQ(track.FindClip(1)->opacity.opacity.keys[0].time, Frames(6));
 }
 
 TEST(TrackPlacementTest, InsertTimeSplitsAndMovesLaterClipsAndCuts) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
-  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
-  track.InsertTime(F(5), F(3), 8, kRate);
+  ASSERT_TRUE(
+      track.PlaceTransition(AtCut(Frames(10), 1, Frames(2), TransitionAlignment::Centered, 50)));
+  track.InsertTime(Frames(5), Frames(3), 8, kFps25);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 8, 2}));
-  EXPECT_EQ(Spans(track), (Spans_t{{0, F(5)}, {F(8), F(13)}, {F(13), F(23)}}));
-  EXPECT_EQ(track.FindTransition(50)->cutPoint, F(13));
+  EXPECT_EQ(Spans(track),
+            (Spans_t{{0, Frames(5)}, {Frames(8), Frames(13)}, {Frames(13), Frames(23)}}));
+  EXPECT_EQ(track.FindTransition(50)->cutPoint, Frames(13));
   track.RepairTransitions();
   EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 8u);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 
   const testing::TrackState before = testing::Capture(track);
-  track.InsertTime(F(1), 0, 9, kRate);
-  track.InsertTime(F(1), -5, 9, kRate);
+  track.InsertTime(Frames(1), 0, 9, kFps25);
+  track.InsertTime(Frames(1), -5, 9, kFps25);
   // A length that would carry the last clip past the tick range is refused whole.
-  track.InsertTime(F(1), kMax - F(10), 9, kRate);
+  track.InsertTime(Frames(1), kMax - Frames(10), 9, kFps25);
   EXPECT_EQ(testing::Capture(track), before);
 }
 
@@ -199,7 +205,7 @@ TEST(TrackPlacementTest, RemoveClip) {
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2}));
   EXPECT_EQ(track.ClipIndexOf(2), 0);
   EXPECT_EQ(track.ClipIndexOf(1), -1);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackPlacementTest, RemoveClipsOfSourceLeavesOtherKindsAndRepairs) {
@@ -211,12 +217,13 @@ TEST(TrackPlacementTest, RemoveClipsOfSourceLeavesOtherKindsAndRepairs) {
   Clip nested = VideoClip(3, 20, 10);
   nested.kind = ClipKind::Nested;
   ASSERT_TRUE(track.InsertClip(nested));
-  ASSERT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
+  ASSERT_TRUE(
+      track.PlaceTransition(AtCut(Frames(10), 1, Frames(2), TransitionAlignment::Centered, 50)));
   EXPECT_EQ(track.RemoveClipsOfSource(5), 0u);
   EXPECT_EQ(track.RemoveClipsOfSource(100), 2u);
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{2}));
   EXPECT_EQ(track.FindTransition(50), nullptr);  // its outgoing clip is gone
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "project/testing/threads/dropping_reader.h"
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
 
@@ -14,8 +15,10 @@ namespace {
 
 using testing::AtCut;
 using testing::Capture;
-using testing::F;
-using testing::kRate;
+using testing::CheckEditsAfterWorkersLetGo;
+using testing::Frames;
+using testing::HandOff;
+using testing::kFps25;
 using testing::TrackState;
 using testing::VideoClip;
 
@@ -25,7 +28,8 @@ Track Document() {
   EXPECT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   EXPECT_TRUE(track.InsertClip(VideoClip(2, 10, 10)));
   EXPECT_TRUE(track.InsertClip(VideoClip(3, 30, 10)));
-  EXPECT_TRUE(track.PlaceTransition(AtCut(F(10), 1, F(2), TransitionAlignment::Centered, 50)));
+  EXPECT_TRUE(
+      track.PlaceTransition(AtCut(Frames(10), 1, Frames(2), TransitionAlignment::Centered, 50)));
   return track;
 }
 
@@ -39,9 +43,9 @@ std::vector<Mutator> Mutators() {
       {"Detach", [](Track& t) { t.Detach().locked = true; }},
       {"DetachClips", [](Track& t) { t.DetachClips().pop_back(); }},
       {"DetachTransitions", [](Track& t) { t.DetachTransitions().clear(); }},
-      {"MutableClipAt", [](Track& t) { t.MutableClipAt(0).timelineStart = F(1); }},
-      {"MutableClip", [](Track& t) { t.MutableClip(2)->fadeIn = F(1); }},
-      {"MutableClipAtTime", [](Track& t) { t.MutableClipAtTime(F(35))->fadeOut = F(1); }},
+      {"MutableClipAt", [](Track& t) { t.MutableClipAt(0).timelineStart = Frames(1); }},
+      {"MutableClip", [](Track& t) { t.MutableClip(2)->fadeIn = Frames(1); }},
+      {"MutableClipAtTime", [](Track& t) { t.MutableClipAtTime(Frames(35))->fadeOut = Frames(1); }},
       {"InsertClip", [](Track& t) { t.InsertClip(VideoClip(4, 20, 5)); }},
       {"InsertClips",
        [](Track& t) {
@@ -49,12 +53,12 @@ std::vector<Mutator> Mutators() {
        }},
       {"AppendClip", [](Track& t) { t.AppendClip(VideoClip(4, 50, 5)); }},
       {"PlaceClipOverwriting",
-       [](Track& t) { t.PlaceClipOverwriting(VideoClip(4, 5, 30), 9, kRate); }},
-      {"SplitClipAt", [](Track& t) { t.SplitClipAt(F(15), 9, kRate); }},
-      {"InsertTime", [](Track& t) { t.InsertTime(F(5), F(2), 9, kRate); }},
-      {"ShiftClipsFrom", [](Track& t) { t.ShiftClipsFrom(F(10), F(3), 0, true); }},
-      {"TrimClipStart", [](Track& t) { t.TrimClipStart(3, F(33), kRate); }},
-      {"TrimClipEnd", [](Track& t) { t.TrimClipEnd(2, F(25), kRate); }},
+       [](Track& t) { t.PlaceClipOverwriting(VideoClip(4, 5, 30), 9, kFps25); }},
+      {"SplitClipAt", [](Track& t) { t.SplitClipAt(Frames(15), 9, kFps25); }},
+      {"InsertTime", [](Track& t) { t.InsertTime(Frames(5), Frames(2), 9, kFps25); }},
+      {"ShiftClipsFrom", [](Track& t) { t.ShiftClipsFrom(Frames(10), Frames(3), 0, true); }},
+      {"TrimClipStart", [](Track& t) { t.TrimClipStart(3, Frames(33), kFps25); }},
+      {"TrimClipEnd", [](Track& t) { t.TrimClipEnd(2, Frames(25), kFps25); }},
       {"RemoveClip", [](Track& t) { t.RemoveClip(2); }},
       {"RemoveClipsOfSource", [](Track& t) { t.RemoveClipsOfSource(100); }},
       {"SortClips",
@@ -63,13 +67,15 @@ std::vector<Mutator> Mutators() {
          t.SortClips();
        }},
       {"RebuildClipIndex", [](Track& t) { t.RebuildClipIndex(); }},
-      {"MutableTransition", [](Track& t) { t.MutableTransition(50)->duration = F(4); }},
+      {"MutableTransition", [](Track& t) { t.MutableTransition(50)->duration = Frames(4); }},
       {"AddTransition",
-       [](Track& t) { t.PlaceTransition(AtCut(F(20), 1, F(2), TransitionAlignment::EndAtCut, 51)); }},
+       [](Track& t) {
+         t.PlaceTransition(AtCut(Frames(20), 1, Frames(2), TransitionAlignment::EndAtCut, 51));
+       }},
       {"RemoveTransition", [](Track& t) { t.RemoveTransition(50); }},
       {"RepairTransitions",
        [](Track& t) {
-         t.ShiftClipsFrom(F(10), F(1), 0, true);
+         t.ShiftClipsFrom(Frames(10), Frames(1), 0, true);
          t.RepairTransitions();
        }},
   };
@@ -84,11 +90,11 @@ TEST(TrackSnapshotTest, EveryMutatorLeavesEarlierCopiesAlone) {
     const TrackState before = Capture(snapshot);
     mutator.apply(live);
     EXPECT_EQ(Capture(snapshot), before) << mutator.name;
-    EXPECT_TRUE(snapshot.IsValid(kRate)) << mutator.name;
+    EXPECT_TRUE(snapshot.IsValid(kFps25)) << mutator.name;
     if (mutator.name != "RebuildClipIndex") {
       EXPECT_NE(Capture(live), before) << mutator.name << " changed nothing";
     }
-    EXPECT_TRUE(live.IsValid(kRate) || mutator.name == "AppendClip" ||
+    EXPECT_TRUE(live.IsValid(kFps25) || mutator.name == "AppendClip" ||
                 mutator.name == "MutableClipAt" || mutator.name == "DetachClips")
         << mutator.name;
   }
@@ -97,11 +103,11 @@ TEST(TrackSnapshotTest, EveryMutatorLeavesEarlierCopiesAlone) {
 TEST(TrackSnapshotTest, ClampTransitionDurationOnAPrivateTransition) {
   Track live = Document();
   const Track snapshot = live;
-  live.TrimClipEnd(1, F(1), kRate);
+  live.TrimClipEnd(1, Frames(1), kFps25);
   live.ClampTransitionDuration(*live.MutableTransition(50));
-  EXPECT_EQ(live.FindTransition(50)->duration, F(2));
-  EXPECT_EQ(snapshot.FindTransition(50)->duration, F(2));
-  EXPECT_EQ(snapshot.FindClip(1)->timelineDuration, F(10));
+  EXPECT_EQ(live.FindTransition(50)->duration, Frames(2));
+  EXPECT_EQ(snapshot.FindTransition(50)->duration, Frames(2));
+  EXPECT_EQ(snapshot.FindClip(1)->timelineDuration, Frames(10));
 }
 
 // Render workers read a snapshot while the UI thread keeps editing the live track.
@@ -117,7 +123,8 @@ TEST(TrackSnapshotTest, WorkersReadASnapshotWhileTheTrackIsEdited) {
       // At least a few passes, then until the editor has finished.
       for (int pass = 0; pass < 20 || !done.load(); ++pass) {
         if (!(Capture(snapshot) == expected)) ++mismatches;
-        if (snapshot.ClipAtTime(F(15)) == nullptr || snapshot.TransitionAt(F(10)) == nullptr) {
+        if (snapshot.ClipAtTime(Frames(15)) == nullptr ||
+            snapshot.TransitionAt(Frames(10)) == nullptr) {
           ++mismatches;
         }
       }
@@ -125,9 +132,9 @@ TEST(TrackSnapshotTest, WorkersReadASnapshotWhileTheTrackIsEdited) {
   }
   for (int i = 0; i < 200; ++i) {
     Track edited = live;
-    edited.TrimClipEnd(2, F(11 + i % 9), kRate);
-    edited.SplitClipAt(F(5), 100 + static_cast<std::uint64_t>(i), kRate);
-    edited.InsertTime(F(2), F(1), 1000 + static_cast<std::uint64_t>(i), kRate);
+    edited.TrimClipEnd(2, Frames(11 + i % 9), kFps25);
+    edited.SplitClipAt(Frames(5), 100 + static_cast<std::uint64_t>(i), kFps25);
+    edited.InsertTime(Frames(2), Frames(1), 1000 + static_cast<std::uint64_t>(i), kFps25);
     edited.RepairTransitions();
     if (i % 2 == 0) live = edited;
   }
@@ -136,6 +143,25 @@ TEST(TrackSnapshotTest, WorkersReadASnapshotWhileTheTrackIsEdited) {
     worker.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(Capture(snapshot), expected);
+}
+
+// A worker reads its copy of the track and lets go of it while the owner goes on editing; the
+// owner's next edit, finding itself the only holder of what the worker read, writes it in place,
+// and must do so after the worker's reads whichever level the worker held last.
+TEST(TrackSnapshotTest, EditsAfterAWorkerLetGoOfItsCopyComeAfterItsReads) {
+  const HandOff<Track> handOffs[] = {
+      {"the track record", [](Track&) {}, [](Track& t) { t.Detach().height = 40.0f; }},
+      {"a clip list shared with an older record", [](Track& t) { t.Detach().locked = true; },
+       [](Track& t) { t.DetachClips().pop_back(); }},
+      {"a clip shared with an older clip list",
+       [](Track& t) { t.MutableClip(3)->fadeOut = Frames(1); },
+       [](Track& t) { t.MutableClip(2)->fadeIn = Frames(1); }},
+      {"a transition list shared with an older record", [](Track& t) { t.Detach().muted = true; },
+       [](Track& t) { t.MutableTransition(50)->duration = Frames(4); }},
+  };
+  CheckEditsAfterWorkersLetGo(
+      handOffs, Document, [](const Track& t) { return t; },
+      [](const Track& t) { return Capture(t); });
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(TrackTest, NewTrackHasDefaults) {
   ASSERT_NE(track->transitions, nullptr);
   EXPECT_TRUE(track->clips->empty());
   EXPECT_TRUE(track->transitions->empty());
-  EXPECT_TRUE(track.IsValid(testing::kRate));
+  EXPECT_TRUE(track.IsValid(testing::kFps25));
 }
 
 TEST(TrackTest, TrackFlagNumbers) {

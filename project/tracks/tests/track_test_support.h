@@ -4,19 +4,11 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/time/rational.h"
-#include "project/testing/transition_builders.h"
+#include "project/clips/testing/timeline_units.h"
+#include "project/clips/testing/transition_builders.h"
 #include "project/tracks/track.h"
 
 namespace rhv::project::testing {
-
-inline constexpr crl::Rational kRate{25, 1};
-inline constexpr std::int64_t kFrame = crl::kTicksPerSecond / 25;
-
-// n frames of the test rate, in ticks.
-constexpr std::int64_t F(std::int64_t frames) {
-  return frames * kFrame;
-}
 
 // A clip whose source range gives exactly its timeline length at speed 1.
 inline Clip MakeClip(std::uint64_t id, std::int64_t start, std::int64_t length,
@@ -34,7 +26,7 @@ inline Clip MakeClip(std::uint64_t id, std::int64_t start, std::int64_t length,
 
 // A video clip placed and sized in frames.
 inline Clip VideoClip(std::uint64_t id, std::int64_t startFrames, std::int64_t lengthFrames) {
-  return MakeClip(id, F(startFrames), F(lengthFrames));
+  return MakeClip(id, Frames(startFrames), Frames(lengthFrames));
 }
 
 // An audio clip in ticks.

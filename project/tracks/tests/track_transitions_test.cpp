@@ -10,8 +10,8 @@ namespace {
 
 using testing::AtCut;
 using testing::AudioClip;
-using testing::F;
-using testing::kRate;
+using testing::Frames;
+using testing::kFps25;
 using testing::VideoClip;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -56,8 +56,9 @@ TEST(TrackTransitionsTest, PlaceTransitionRefusals) {
 
   Track video(2, TrackKind::Video, u"V1");
   ASSERT_TRUE(video.InsertClip(VideoClip(1, 0, 10)));
-  EXPECT_FALSE(video.PlaceTransition(AtCut(F(10), kConstantPowerTransition, F(2), kEndAtCut, 10)));
-  EXPECT_TRUE(video.PlaceTransition(AtCut(F(10), kCrossDissolve, F(2), kEndAtCut, 10)));
+  EXPECT_FALSE(
+      video.PlaceTransition(AtCut(Frames(10), kConstantPowerTransition, Frames(2), kEndAtCut, 10)));
+  EXPECT_TRUE(video.PlaceTransition(AtCut(Frames(10), kCrossDissolve, Frames(2), kEndAtCut, 10)));
 
   Track transcript(3, TrackKind::Transcript, u"T1");
   ASSERT_TRUE(transcript.InsertClip(testing::MakeClip(1, 0, 10, ClipKind::Transcript)));
@@ -154,7 +155,7 @@ TEST(TrackTransitionsTest, ClampDuration) {
 TEST(TrackTransitionsTest, RepairFollowsTheOutgoingClip) {
   Track track = AudioPair(10, 10);
   ASSERT_TRUE(track.PlaceTransition(AtCut(20, kConstantPowerTransition, 4, kEndAtCut, 9)));
-  ASSERT_TRUE(track.TrimClipEnd(2, 25, kRate));
+  ASSERT_TRUE(track.TrimClipEnd(2, 25, kFps25));
   track.RepairTransitions();
   ASSERT_NE(track.FindTransition(9), nullptr);
   EXPECT_EQ(track.FindTransition(9)->cutPoint, 25);
@@ -177,10 +178,10 @@ TEST(TrackTransitionsTest, RepairDropsTransitionsWhoseClipsPartedOrVanished) {
 TEST(TrackTransitionsTest, RepairClampsAndReorders) {
   Track track = AudioPair(30, 20);
   ASSERT_TRUE(track.PlaceTransition(AtCut(30, kConstantPowerTransition, 20, kStartAtCut, 9)));
-  ASSERT_TRUE(track.TrimClipEnd(2, 42, kRate));
+  ASSERT_TRUE(track.TrimClipEnd(2, 42, kFps25));
   track.RepairTransitions();
   EXPECT_EQ(track.FindTransition(9)->duration, 12);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackTransitionsTest, RepairWithNothingToMendCopiesNothing) {

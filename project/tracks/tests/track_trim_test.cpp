@@ -8,8 +8,8 @@
 namespace rhv::project {
 namespace {
 
-using testing::F;
-using testing::kRate;
+using testing::Frames;
+using testing::kFps25;
 using testing::VideoClip;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -19,8 +19,8 @@ Track TwoClips() {
   Track track(1, TrackKind::Video, u"V1");
   EXPECT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
   Clip second = VideoClip(2, 20, 10);
-  second.sourceIn = F(5);
-  second.sourceOut = F(15);
+  second.sourceIn = Frames(5);
+  second.sourceOut = Frames(15);
   EXPECT_TRUE(track.InsertClip(second));
   return track;
 }
@@ -31,14 +31,14 @@ TEST(TrackTrimTest, TrimClipStartRefusals) {
     std::int64_t newStart;
     crl::Rational rate;
   } cases[] = {
-      {3, F(21), kRate},      // no such clip
-      {2, -1, kRate},         // before the timeline
-      {2, F(30), kRate},      // nothing left
-      {2, F(29) + 1, kRate},  // less than a frame left
-      {2, F(9), kRate},       // into the previous clip
-      {2, F(21), {-25, 1}},   // a rate no sequence has
-      {2, F(21), {1, kMax}},  // a frame longer than the tick range
-      {2, F(21), {1, 1000000000000}},
+      {3, Frames(21), kFps25},      // no such clip
+      {2, -1, kFps25},              // before the timeline
+      {2, Frames(30), kFps25},      // nothing left
+      {2, Frames(29) + 1, kFps25},  // less than a frame left
+      {2, Frames(9), kFps25},       // into the previous clip
+      {2, Frames(21), {-25, 1}},    // a rate no sequence has
+      {2, Frames(21), {1, kMax}},   // a frame longer than the tick range
+      {2, Frames(21), {1, 1000000000000}},
   };
   for (const auto& c : cases) {
     Track track = TwoClips();
@@ -50,40 +50,40 @@ TEST(TrackTrimTest, TrimClipStartRefusals) {
 
 TEST(TrackTrimTest, TrimClipStartMovesTheHeadOnly) {
   Track track = TwoClips();
-  ASSERT_TRUE(track.TrimClipStart(2, F(17), kRate));  // three frames of handle used
+  ASSERT_TRUE(track.TrimClipStart(2, Frames(17), kFps25));  // three frames of handle used
   const Clip& clip = *track.FindClip(2);
-  EXPECT_EQ(clip.timelineStart, F(17));
-  EXPECT_EQ(clip.timelineDuration, F(13));
-  EXPECT_EQ(clip.sourceIn, F(2));
-  EXPECT_EQ(clip.sourceOut, F(15));  // the last frame stays
-  EXPECT_TRUE(track.IsValid(kRate));
-  ASSERT_TRUE(track.TrimClipStart(2, F(25), kRate));
-  EXPECT_EQ(track.FindClip(2)->sourceIn, F(10));
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_EQ(clip.timelineStart, Frames(17));
+  EXPECT_EQ(clip.timelineDuration, Frames(13));
+  EXPECT_EQ(clip.sourceIn, Frames(2));
+  EXPECT_EQ(clip.sourceOut, Frames(15));  // the last frame stays
+  EXPECT_TRUE(track.IsValid(kFps25));
+  ASSERT_TRUE(track.TrimClipStart(2, Frames(25), kFps25));
+  EXPECT_EQ(track.FindClip(2)->sourceIn, Frames(10));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackTrimTest, TrimClipStartShiftsKeyframesAndFades) {
   Track track(1, TrackKind::Video, u"V1");
   Clip clip = VideoClip(1, 0, 10);
-  clip.fadeIn = F(2);
-  clip.opacity.opacity.SetKeyValue(F(5), 50.0, Interpolation::Linear);
+  clip.fadeIn = Frames(2);
+  clip.opacity.opacity.SetKeyValue(Frames(5), 50.0, Interpolation::Linear);
   ASSERT_TRUE(track.InsertClip(clip));
-  ASSERT_TRUE(track.TrimClipStart(1, F(1), kRate));
-  EXPECT_EQ(track.FindClip(1)->fadeIn, F(2));  // half the ramp is left
-  EXPECT_EQ(track.FindClip(1)->fadeInOffset, F(1));
-  EXPECT_EQ(track.FindClip(1)->opacity.opacity.keys[0].time, F(4));
-  ASSERT_TRUE(track.TrimClipStart(1, F(3), kRate));
+  ASSERT_TRUE(track.TrimClipStart(1, Frames(1), kFps25));
+  EXPECT_EQ(track.FindClip(1)->fadeIn, Frames(2));  // half the ramp is left
+  EXPECT_EQ(track.FindClip(1)->fadeInOffset, Frames(1));
+  EXPECT_EQ(track.FindClip(1)->opacity.opacity.keys[0].time, Frames(4));
+  ASSERT_TRUE(track.TrimClipStart(1, Frames(3), kFps25));
   EXPECT_EQ(track.FindClip(1)->fadeIn, 0);  // trimmed past the ramp's end
   EXPECT_EQ(track.FindClip(1)->fadeInOffset, 0);
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackTrimTest, TrimClipStartLaterByThreeFramesClearsATwoFrameFade) {
   Track track(1, TrackKind::Video, u"V1");
   Clip clip = VideoClip(1, 0, 10);
-  clip.fadeIn = F(2);
+  clip.fadeIn = Frames(2);
   ASSERT_TRUE(track.InsertClip(clip));
-  ASSERT_TRUE(track.TrimClipStart(1, F(3), kRate));
+  ASSERT_TRUE(track.TrimClipStart(1, Frames(3), kFps25));
   EXPECT_EQ(track.FindClip(1)->fadeIn, 0);
   EXPECT_EQ(track.FindClip(1)->fadeInOffset, 0);
 }
@@ -94,9 +94,9 @@ TEST(TrackTrimTest, TrimClipEndRefusals) {
     std::int64_t newEnd;
     crl::Rational rate;
   } cases[] = {
-      {3, F(5), kRate},     {1, F(0), kRate},
-      {1, F(1) - 1, kRate}, {1, F(21), kRate},  // into the next clip
-      {1, F(5), {25, -1}},  {1, F(5), {1, kMax}},
+      {3, Frames(5), kFps25},     {1, Frames(0), kFps25},
+      {1, Frames(1) - 1, kFps25}, {1, Frames(21), kFps25},  // into the next clip
+      {1, Frames(5), {25, -1}},   {1, Frames(5), {1, kMax}},
   };
   for (const auto& c : cases) {
     Track track = TwoClips();
@@ -108,13 +108,13 @@ TEST(TrackTrimTest, TrimClipEndRefusals) {
 
 TEST(TrackTrimTest, TrimClipEndKeepsTheHead) {
   Track track = TwoClips();
-  ASSERT_TRUE(track.TrimClipEnd(1, F(4), kRate));
-  ASSERT_TRUE(track.TrimClipEnd(2, F(33), kRate));
-  EXPECT_EQ(track.FindClip(1)->timelineDuration, F(4));
+  ASSERT_TRUE(track.TrimClipEnd(1, Frames(4), kFps25));
+  ASSERT_TRUE(track.TrimClipEnd(2, Frames(33), kFps25));
+  EXPECT_EQ(track.FindClip(1)->timelineDuration, Frames(4));
   EXPECT_EQ(track.FindClip(1)->sourceIn, 0);
-  EXPECT_EQ(track.FindClip(2)->timelineStart, F(20));
-  EXPECT_EQ(track.FindClip(2)->sourceOut, F(18));
-  EXPECT_TRUE(track.IsValid(kRate));
+  EXPECT_EQ(track.FindClip(2)->timelineStart, Frames(20));
+  EXPECT_EQ(track.FindClip(2)->sourceOut, Frames(18));
+  EXPECT_TRUE(track.IsValid(kFps25));
 }
 
 TEST(TrackTrimTest, TrimClipEndFades) {
@@ -125,10 +125,11 @@ TEST(TrackTrimTest, TrimClipEndFades) {
     std::int64_t expectFadeOut;
     std::int64_t expectBeyond;
   } cases[] = {
-      {F(2), 0, F(8), F(2), 0},         // the fade-out keeps its length at the new end
-      {F(4), F(1), F(8), F(4), F(3)},   // the ramp stays where it was in time
-      {F(4), F(1), F(7), 0, 0},         // the whole ramp was cut away
-      {F(4), F(1), F(12), F(4), F(1)},  // longer: nothing moves
+      {Frames(2), 0, Frames(8), Frames(2), 0},  // the fade-out keeps its length at the new end
+      {Frames(4), Frames(1), Frames(8), Frames(4),
+       Frames(3)},                              // the ramp stays where it was in time
+      {Frames(4), Frames(1), Frames(7), 0, 0},  // the whole ramp was cut away
+      {Frames(4), Frames(1), Frames(12), Frames(4), Frames(1)},  // longer: nothing moves
   };
   for (const auto& c : cases) {
     Track track(1, TrackKind::Video, u"V1");
@@ -136,7 +137,7 @@ TEST(TrackTrimTest, TrimClipEndFades) {
     clip.fadeOut = c.fadeOut;
     clip.fadeOutBeyond = c.beyond;
     ASSERT_TRUE(track.InsertClip(clip));
-    ASSERT_TRUE(track.TrimClipEnd(1, c.newEnd, kRate));
+    ASSERT_TRUE(track.TrimClipEnd(1, c.newEnd, kFps25));
     EXPECT_EQ(track.FindClip(1)->fadeOut, c.expectFadeOut) << c.newEnd;
     EXPECT_EQ(track.FindClip(1)->fadeOutBeyond, c.expectBeyond) << c.newEnd;
   }
@@ -145,8 +146,8 @@ TEST(TrackTrimTest, TrimClipEndFades) {
 TEST(TrackTrimTest, AudioClipsTrimToTheTick) {
   Track track(1, TrackKind::Audio, u"A1");
   ASSERT_TRUE(track.InsertClip(testing::AudioClip(1, 0, 100)));
-  EXPECT_TRUE(track.TrimClipEnd(1, 1, kRate));
-  EXPECT_FALSE(track.TrimClipEnd(1, 0, kRate));
+  EXPECT_TRUE(track.TrimClipEnd(1, 1, kFps25));
+  EXPECT_FALSE(track.TrimClipEnd(1, 0, kFps25));
   EXPECT_EQ(track.FindClip(1)->timelineDuration, 1);
 }
 

@@ -3,31 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "catalog/transitions/transition_catalog.h"
+#include "project/clips/testing/clip_builders.h"
 #include "project/records/mixed_string_hash.h"
 #include "project/tracks/track.h"
 
 namespace rhv::project::commands {
 namespace {
 
-constexpr std::int64_t kFrame = crl::kTicksPerSecond / 25;
-constexpr auto kCentered = TransitionAlignment::Centered;
+using testing::FrameClip;
+using testing::kFrame;
 
-Clip VideoClip(std::uint64_t id, std::int64_t start, std::int64_t length) {
-  Clip clip;
-  clip.id = id;
-  clip.kind = ClipKind::Video;
-  clip.sourceId = 100;
-  clip.sourceOut = length;
-  clip.timelineStart = start;
-  clip.timelineDuration = length;
-  return clip;
-}
+constexpr auto kCentered = TransitionAlignment::Centered;
 
 // Two video clips meeting at frame 10.
 Track TwoClips() {
   Track track(2, TrackKind::Video, u"V1");
-  EXPECT_TRUE(track.InsertClip(VideoClip(1, 0, 10 * kFrame)));
-  EXPECT_TRUE(track.InsertClip(VideoClip(2, 10 * kFrame, 10 * kFrame)));
+  EXPECT_TRUE(track.InsertClip(FrameClip(1, ClipKind::Video, 0, 10, 100)));
+  EXPECT_TRUE(track.InsertClip(FrameClip(2, ClipKind::Video, 10, 10, 100)));
   return track;
 }
 
