@@ -91,6 +91,8 @@ rhv_layer(commands
 
 rhv_layer(media
   # Probing and decoding media through FFmpeg, and the caches built from it.
+  rhv_media_testing
+  rhv_media_ffmpeg
 )
 
 rhv_layer(gpu

@@ -22,6 +22,13 @@ packages=(
   libglib2.0-dev
   dbus-daemon
   libsecret-1-dev
+  # media: probing and decoding through FFmpeg; the ffmpeg program makes test fixtures
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswscale-dev
+  libswresample-dev
+  ffmpeg
 )
 
 missing=()

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+
+extern char** environ;
+
+namespace rhv::media::testing {
+
+// Runs the system's ffmpeg program quietly; true when it exits with 0.
+inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Media files made by the ffmpeg program at test time, a few frames each, once per test process
+// and kept in one temporary folder until it ends. Fixture(name) answers the path, or an empty
+// path when the file could not be made (tests then fail on it). Names and what they hold:
+//   h264_1080p.mp4   1920x1080 H.264, 25 fps, 10 frames, AAC stereo 48 kHz
+//   h264_576p.mp4    720x576 H.264, 25 fps, 10 frames, no colour tags
+//   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees
+//   interlaced.mkv   720x576 MPEG-2, top field first
+//   alpha.mov        160x120 QuickTime animation with alpha
+//   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
+//   audio.wav        1 s of a 440 Hz tone, 48 kHz stereo 16-bit
+//   audio.flac       the same tone in FLAC
+//   cover.mp3        MP3 audio with a PNG cover picture
+//   still.png, still.jpg, still.bmp, still.tif, still.webp, still.tga  128x96 test pictures
+//   anim.gif         5 frames of 10 hundredths
+//   single.gif       one frame
+//   truncated.mp4    the first 3000 bytes of h264_576p.mp4
+//   empty.mp4        no bytes
+//   text.mp4         a text file under a video name
+inline std::filesystem::path Fixture(const std::string& name) {
+  static crl::platform::testing::TempFolder folder("rhv-media-fixtures");
+  static std::recursive_mutex mutex;
+  static std::map<std::string, std::filesystem::path> made;
+  std::lock_guard lock(mutex);
+  if (auto it = made.find(name); it != made.end()) return it->second;
+  const std::filesystem::path out = folder.path() / name;
+  const std::string o = out.string();
+  const std::string testsrc = "testsrc2=size=";
+  bool ok = false;
+  auto video = [&](const std::string& size, const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"-f", "lavfi", "-i", testsrc + size + ":rate=25:duration=0.4"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(o);
+    return RunFfmpeg(args);
+  };
+  if (name == "h264_1080p.mp4") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "1920x1080:rate=25:duration=0.4", "-f",
+                    "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=0.4", "-ac",
+                    "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                    "-c:a", "aac", "-shortest", o});
+  } else if (name == "h264_576p.mp4") {
+    ok = video("720x576", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  } else if (name == "rotated.mp4") {
+    ok = video("320x240", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                           "-metadata:s:v:0", "rotate=90"});
+  } else if (name == "interlaced.mkv") {
+    ok = video("720x576", {"-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1",
+                           "-field_order", "tt"});
+  } else if (name == "alpha.mov") {
+    ok = video("160x120", {"-vf", "format=argb", "-c:v", "qtrle"});
+  } else if (name == "vfr.mkv") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "320x240:rate=25:duration=1", "-vf",
+                    "select='not(between(n\\,3\\,5))*not(between(n\\,12\\,13))'", "-fps_mode",
+                    "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                    "yuv420p", "-r", "25", o});
+  } else if (name == "audio.wav" || name == "audio.flac") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+                    "-ac", "2", o});
+  } else if (name == "cover.mp3") {
+    const std::filesystem::path picture = Fixture("still.png");
+    ok = RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.5",
+                    "-i", picture.string(), "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame",
+                    "-c:v", "png", "-disposition:v:0", "attached_pic", "-id3v2_version", "3",
+                    o});
+  } else if (name.rfind("still.", 0) == 0) {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "128x96:rate=1:duration=1", "-frames:v", "1",
+                    "-update", "1", o});
+  } else if (name == "anim.gif") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "64x48:rate=10:duration=0.5", o});
+  } else if (name == "single.gif") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "64x48:rate=10:duration=0.1", "-frames:v",
+                    "1", o});
+  } else if (name == "truncated.mp4") {
+    std::ifstream in(Fixture("h264_576p.mp4"), std::ios::binary);
+    std::string head(3000, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(out, std::ios::binary).write(head.data(), in.gcount());
+    ok = in.gcount() > 0;
+  } else if (name == "empty.mp4") {
+    ok = static_cast<bool>(std::ofstream(out, std::ios::binary));
+  } else if (name == "text.mp4") {
+    ok = static_cast<bool>(std::ofstream(out) << "This is not a video, only some words.\n");
+  }
+  std::filesystem::path result = ok ? out : std::filesystem::path();
+  made[name] = result;
+  return result;
+}
+
+}  // namespace rhv::media::testing
