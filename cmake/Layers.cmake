@@ -93,6 +93,7 @@ rhv_layer(media
   # Probing and decoding media through FFmpeg, and the caches built from it.
   rhv_media_testing
   rhv_media_ffmpeg
+  rhv_media_import
 )
 
 rhv_layer(gpu
