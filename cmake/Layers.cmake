@@ -94,6 +94,7 @@ rhv_layer(media
   rhv_media_testing
   rhv_media_ffmpeg
   rhv_media_import
+  rhv_media_probe
 )
 
 rhv_layer(gpu

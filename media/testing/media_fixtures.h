@@ -37,7 +37,7 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 // path when the file could not be made (tests then fail on it). Names and what they hold:
 //   h264_1080p.mp4   1920x1080 H.264, 25 fps, 10 frames, AAC stereo 48 kHz
 //   h264_576p.mp4    720x576 H.264, 25 fps, 10 frames, no colour tags
-//   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees
+//   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees counter-clockwise
 //   interlaced.mkv   720x576 MPEG-2, top field first
 //   alpha.mov        160x120 QuickTime animation with alpha
 //   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
@@ -74,8 +74,11 @@ inline std::filesystem::path Fixture(const std::string& name) {
   } else if (name == "h264_576p.mp4") {
     ok = video("720x576", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
   } else if (name == "rotated.mp4") {
-    ok = video("320x240", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                           "-metadata:s:v:0", "rotate=90"});
+    // The muxer writes a display matrix for the tag only when it copies the stream.
+    const std::string plain = (folder.path() / "unrotated.mp4").string();
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "320x240:rate=25:duration=0.4", "-c:v",
+                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", plain}) &&
+         RunFfmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", o});
   } else if (name == "interlaced.mkv") {
     ok = video("720x576", {"-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1",
                            "-field_order", "tt"});
