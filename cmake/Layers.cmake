@@ -95,6 +95,7 @@ rhv_layer(media
   rhv_media_ffmpeg
   rhv_media_import
   rhv_media_probe
+  rhv_media_video
 )
 
 rhv_layer(gpu

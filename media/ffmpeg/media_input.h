@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -78,5 +79,17 @@ struct MemoryReader {
 };
 int MemoryInputRead(void* reader, std::uint8_t* buffer, int size);
 std::int64_t MemoryInputSeek(void* reader, std::int64_t offset, int whence);
+
+}  // namespace rhv::media
+
+namespace rhv::media {
+
+// Hands decoders a whole source file already held in memory, when it has one; the source file
+// byte cache is one. An empty answer tells the decoder to read the file itself.
+class SourceBytesProvider {
+ public:
+  virtual ~SourceBytesProvider() = default;
+  virtual SharedMediaBytes Take(std::u16string_view path) = 0;
+};
 
 }  // namespace rhv::media

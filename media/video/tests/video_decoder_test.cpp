@@ -1,0 +1,204 @@
+#include "media/video/video_decoder.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "media/probe/import_probe.h"
+#include "media/testing/media_fixtures.h"
+#include "platform/text/text_conversion.h"
+
+namespace rhv::media {
+namespace {
+
+using rhv::media::testing::Fixture;
+constexpr std::int64_t kFrame25 = 10160640000;
+
+project::MediaItem Item(const char* fixture) {
+  const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(Fixture(fixture).string()));
+  EXPECT_EQ(probe.error, "") << fixture;
+  return probe.item;
+}
+
+std::vector<VideoFrame> ReadAll(VideoDecoder& decoder) {
+  std::vector<VideoFrame> frames;
+  while (auto frame = decoder.ReadFrame()) frames.push_back(*frame);
+  return frames;
+}
+
+struct DecodeCase {
+  const char* fixture;
+  std::int32_t width;
+  std::int32_t height;
+  size_t frames;
+};
+
+class VideoDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(VideoDecodeTest, EveryFrameInOrderAsBgra) {
+  const DecodeCase& c = GetParam();
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item(c.fixture))) << decoder.LastError();
+  EXPECT_FALSE(decoder.IsHardwareAccelerated());
+  const std::vector<VideoFrame> frames = ReadAll(decoder);
+  EXPECT_EQ(decoder.LastError(), "");
+  ASSERT_EQ(frames.size(), c.frames);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const VideoFrame& frame = frames[i];
+    EXPECT_EQ(frame.width, c.width);
+    EXPECT_EQ(frame.height, c.height);
+    EXPECT_EQ(frame.layout, kLayoutBgra8);
+    EXPECT_FALSE(frame.onGpu);
+    EXPECT_EQ(frame.rowPitch, c.width * 4);
+    ASSERT_TRUE(frame.pixels);
+    EXPECT_EQ(frame.pixels->size(), static_cast<size_t>(c.width) * c.height * 4);
+    EXPECT_EQ(frame.time, static_cast<std::int64_t>(i) * kFrame25);
+    EXPECT_EQ(frame.duration, kFrame25);
+    EXPECT_EQ(frame.color.matrix, project::ColorMatrix::Rgb);
+  }
+  EXPECT_FALSE(decoder.ReadFrame());  // the end stays the end
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecodeTest,
+                         ::testing::Values(DecodeCase{"h264_1080p.mp4", 1920, 1080, 10},
+                                           DecodeCase{"h264_576p.mp4", 720, 576, 10},
+                                           DecodeCase{"interlaced.mkv", 720, 576, 10},
+                                           DecodeCase{"alpha.mov", 160, 120, 10}));
+
+TEST(VideoDecoderTest, SeekThenReadForwardCoversTheTime) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item("h264_576p.mp4")));
+  const std::int64_t wanted = 7 * kFrame25 + 5;
+  ASSERT_TRUE(decoder.Seek(wanted));
+  std::optional<VideoFrame> frame;
+  while ((frame = decoder.ReadFrame()) && frame->time + frame->duration <= wanted) {
+    EXPECT_LE(frame->time, wanted);
+  }
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->time, 7 * kFrame25);
+  ASSERT_TRUE(decoder.Seek(-100));
+  frame = decoder.ReadFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->time, 0);
+}
+
+TEST(VideoDecoderTest, StillIsDecodedOnceAndServedAgain) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item("still.png")));
+  const auto first = decoder.ReadFrame();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 128);
+  EXPECT_EQ(first->color.transfer, project::ColorTransfer::Srgb);
+  const auto second = decoder.ReadFrame();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->pixels, first->pixels);
+  EXPECT_TRUE(decoder.Seek(99 * kFrame25));
+  EXPECT_EQ(decoder.ReadFrame()->pixels, first->pixels);
+}
+
+TEST(VideoDecoderTest, OptimizedCopyIsDecodedWhenReady) {
+  project::MediaItem item = Item("h264_1080p.mp4");
+  item.optimizedPath = crl::platform::WidenText(Fixture("h264_576p.mp4").string());
+  item.optimizedState = project::OptimizedMediaState::Ready;
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(item));
+  EXPECT_EQ(decoder.ReadFrame()->width, 720);
+  item.optimizedState = project::OptimizedMediaState::Queued;
+  ASSERT_TRUE(decoder.Open(item));
+  EXPECT_EQ(decoder.ReadFrame()->width, 1920);
+}
+
+TEST(VideoDecoderTest, WrongRecordedValuesFallBackToReadingTheStreams) {
+  project::MediaItem item = Item("h264_576p.mp4");
+  item.codec = u"hevc";  // fast open refuses, the second attempt reads the file itself
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(item)) << decoder.LastError();
+  EXPECT_EQ(ReadAll(decoder).size(), 10u);
+}
+
+TEST(VideoDecoderTest, DamagedAndForeignFilesFailCleanly) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  project::MediaItem item;
+  item.path = crl::platform::WidenText(Fixture("text.mp4").string());
+  EXPECT_FALSE(decoder.Open(item));
+  EXPECT_EQ(decoder.LastError().rfind("FFmpeg could not open video: ", 0), 0u) << decoder.LastError();
+  EXPECT_FALSE(decoder.IsOpen());
+  EXPECT_FALSE(decoder.ReadFrame());
+  EXPECT_FALSE(decoder.Seek(0));
+  item.path = crl::platform::WidenText(Fixture("audio.wav").string());
+  EXPECT_FALSE(decoder.Open(item));
+  EXPECT_EQ(decoder.LastError(), "The media has no decodable video stream.");
+  item.path = crl::platform::WidenText(Fixture("truncated.mp4").string());
+  if (decoder.Open(item)) ReadAll(decoder);  // whatever it yields, it must neither crash nor hang
+}
+
+class MemoryProvider : public SourceBytesProvider {
+ public:
+  SharedMediaBytes Take(std::u16string_view) override {
+    ++takes;
+    return bytes;
+  }
+  SharedMediaBytes bytes;
+  int takes = 0;
+};
+
+TEST(VideoDecoderTest, MemoryInputGivesTheSameFrames) {
+  const project::MediaItem item = Item("h264_576p.mp4");
+  std::ifstream in(Fixture("h264_576p.mp4"), std::ios::binary);
+  MemoryProvider provider;
+  provider.bytes = std::make_shared<MediaBytes>(std::istreambuf_iterator<char>(in),
+                                                std::istreambuf_iterator<char>());
+  VideoDecoder fromMemory = VideoDecoder::Create();
+  VideoDecoder fromFile = VideoDecoder::Create();
+  ASSERT_TRUE(fromMemory.Open(item, &provider));
+  ASSERT_TRUE(fromFile.Open(item));
+  EXPECT_EQ(provider.takes, 1);
+  const auto a = ReadAll(fromMemory);
+  const auto b = ReadAll(fromFile);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(*a.back().pixels, *b.back().pixels);
+}
+
+TEST(VideoDecoderTest, MovedFromDecoderIsNotOpen) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item("h264_576p.mp4")));
+  VideoDecoder taken = std::move(decoder);
+  EXPECT_TRUE(taken.IsOpen());
+  EXPECT_FALSE(decoder.IsOpen());  // NOLINT(bugprone-use-after-move): documented empty state
+  EXPECT_FALSE(decoder.ReadFrame());
+  EXPECT_EQ(decoder.LastError(), "");
+}
+
+TEST(FastOpenCheckTest, RecordedValuesMustMatchTheStream) {
+  project::MediaItem item;
+  item.path = u"/m/a.mp4";
+  item.videoStreams = 1;
+  item.width = 720;
+  item.height = 576;
+  item.codec = u"h264";
+  item.pixelFormat = u"yuv420p";
+  item.frameRate = {25, 1};
+  item.videoDuration = 4 * kFrame25;
+  FastOpenFacts facts{true, true, u"h264", 720, 576, 1, 1, 12800, 4 * kFrame25, 50, 2, u"yuv420p"};
+  EXPECT_TRUE(FastOpenCheck(item, facts));
+  const std::vector<std::function<void(project::MediaItem&, FastOpenFacts&)>> breaks{
+      [](auto&, auto& f) { f.fileIsItemPath = false; },
+      [](auto& i, auto&) { i.stillImage = true; },
+      [](auto&, auto& f) { f.streamCodec = u"hevc"; },
+      [](auto&, auto& f) { f.streamWidth = 640; },
+      [](auto&, auto& f) { f.fileVideoStreams = 2; },
+      [](auto&, auto& f) { f.streamDurationTicks = 3 * kFrame25; },
+      [](auto&, auto& f) { f.averageRateNum = 30; },
+      [](auto& i, auto&) { i.pixelFormat = u"no_such_format"; },
+      [](auto& i, auto&) { i.codec = u"h264\u00e9"; },
+      [](auto&, auto& f) { f.streamPixelFormat = u"yuv422p"; }};
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    project::MediaItem changed = item;
+    FastOpenFacts changedFacts = facts;
+    breaks[k](changed, changedFacts);
+    EXPECT_FALSE(FastOpenCheck(changed, changedFacts)) << "break " << k;
+  }
+}
+
+}  // namespace
+}  // namespace rhv::media

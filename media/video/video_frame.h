@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/probe/stream_probe.h"
+
+namespace rhv::media {
+
+// Pixel layouts of a frame.
+inline constexpr std::int32_t kLayoutDecoderSurface = 0;  // the decoder's own (NV12 family)
+inline constexpr std::int32_t kLayoutBgra8 = 1;
+inline constexpr std::int32_t kLayoutEightBytesPerPixel = 2;
+
+// One decoded or rendered picture as a value: copies share the pixels and the keep-alive owner,
+// and the last copy releases what the decoder lent.
+struct VideoFrame {
+  std::int64_t time = 0;      // ticks from the stream start
+  std::int64_t duration = 0;  // ticks
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t displayWidth = 0;  // 0 for decoded video
+  std::int32_t displayHeight = 0;
+  bool onGpu = false;
+  std::int32_t layout = kLayoutBgra8;
+  std::shared_ptr<void> texture;  // a GPU picture, when onGpu
+  std::int32_t textureSlice = 0;
+  std::shared_ptr<std::vector<std::uint8_t>> pixels;  // CPU BGRA rows
+  std::int32_t rowPitch = 0;
+  std::shared_ptr<void> keepAlive;
+  SourceColor color;
+};
+
+}  // namespace rhv::media
