@@ -37,12 +37,7 @@ MediaProbeResult NewResult(std::u16string_view path) {
 }
 
 void ApplyIdentity(MediaItem& item, std::u16string_view path) {
-  const FileIdentityFields identity = ReadFileIdentityFields(path);
-  item.identityHigh = identity.identityHigh;
-  item.identityLow = identity.identityLow;
-  item.fileSize = identity.fileSize;
-  item.sourceWriteStamp = identity.sourceWriteStamp;
-  item.sourceChangeStamp = identity.sourceChangeStamp;
+  AssignFileIdentity(item, ReadFileIdentityFields(path));
 }
 
 // The fixed description of a picture drawn by a vector renderer.

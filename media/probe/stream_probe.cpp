@@ -116,12 +116,7 @@ StreamProbe ProbeMediaFile(std::u16string_view path) {
     probe.error = "The media file does not exist or is not a regular file.";
     return probe;
   }
-  const FileIdentityFields identity = ReadFileIdentityFields(path);
-  probe.identityHigh = identity.identityHigh;
-  probe.identityLow = identity.identityLow;
-  probe.fileSize = identity.fileSize;
-  probe.sourceWriteStamp = identity.sourceWriteStamp;
-  probe.sourceChangeStamp = identity.sourceChangeStamp;
+  AssignFileIdentity(probe, ReadFileIdentityFields(path));
 
   AVFormatContext* context = avformat_alloc_context();
   if (context == nullptr) {

@@ -88,6 +88,16 @@ struct FileIdentityFields {
 };
 FileIdentityFields ReadFileIdentityFields(std::u16string_view path);
 
+// Copies the identity fields into a probe record or a media item (both name them alike).
+template <typename Record>
+void AssignFileIdentity(Record& record, const FileIdentityFields& identity) {
+  record.identityHigh = identity.identityHigh;
+  record.identityLow = identity.identityLow;
+  record.fileSize = identity.fileSize;
+  record.sourceWriteStamp = identity.sourceWriteStamp;
+  record.sourceChangeStamp = identity.sourceChangeStamp;
+}
+
 // The six descriptive texts from the container's and the chosen stream's tags, then from the
 // XMP packet's Dublin Core elements for those still empty.
 void ReadMediaMetadata(const AVDictionary* container, const AVDictionary* stream,
