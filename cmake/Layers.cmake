@@ -34,6 +34,7 @@ rhv_layer(platform
   crl_platform_clipboard
   crl_platform_crash_files
   crl_platform_crash_dialog
+  crl_platform_crash_handlers
   crl_platform_secrets
 )
 

@@ -22,6 +22,9 @@ packages=(
   libglib2.0-dev
   dbus-daemon
   libsecret-1-dev
+  # crash reporting: stack walk and symbols
+  libunwind-dev
+  libdw-dev
 )
 
 missing=()
