@@ -109,4 +109,5 @@ rhv_layer(context
 rhv_layer(application
   # The editor program's own code.
   rhv_app_identity
+  rhv_app_diagnostics
 )
