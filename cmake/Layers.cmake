@@ -29,6 +29,7 @@ rhv_layer(platform
   crl_platform_archive
   crl_platform_storage
   crl_platform_crash
+  crl_platform_crash_testing
   crl_platform_writers
   crl_platform_watch
   crl_platform_clipboard

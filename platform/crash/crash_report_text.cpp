@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/crash/framework_build_stamp.h"
+#include "platform/crash/report_format.h"
 #include "platform/files/posix_file.h"
 #include "platform/identity/app_identity.h"
 #include "platform/identity/theme_id.h"
@@ -37,18 +38,6 @@ constexpr std::size_t kMaxSectionLineUnits = 400;
 // Command lines and paths are read through bounded reads: a report must stay small even for a
 // process started with an enormous command line.
 constexpr std::size_t kMaxCommandLineBytes = 64 * 1024;
-
-std::u16string Ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
-
-template <typename... Args>
-std::u16string Printf(const char* format, Args... args) {
-  char buffer[160];
-  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-  if (n <= 0) return {};
-  return Ascii(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
-}
 
 void AppendLine(std::u16string& out, std::u16string_view label, std::u16string_view value,
                 bool indented) {
@@ -79,13 +68,6 @@ std::optional<std::tm> LocalTime(int64_t ticks) {
   return local;
 }
 
-std::string ExecutablePath() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
-
 // As the kernel reports it: the arguments separated by single blanks.
 std::u16string CommandLine() {
   std::string bytes =
@@ -103,7 +85,8 @@ std::u16string SessionLine(const CrashReporterState& state, bool diagnostics, in
   const long long uptime =
       std::max<long long>(0, (SteadyClockNanosNow() - state.startTimeSteady) / 1'000'000'000);
   line += u" (uptime " +
-          Printf("%lld:%02lld:%02lld", uptime / 3600, (uptime / 60) % 60, uptime % 60) + u")";
+          FormatReportText("%lld:%02lld:%02lld", uptime / 3600, (uptime / 60) % 60, uptime % 60) +
+          u")";
   return line;
 }
 
@@ -115,16 +98,16 @@ std::u16string BuildLine(const CrashReporterState& state) {
 #endif
 #if defined(__clang__)
   const std::u16string compiler =
-      Printf("Clang %d.%d.%d", __clang_major__, __clang_minor__, __clang_patchlevel__);
+      FormatReportText("Clang %d.%d.%d", __clang_major__, __clang_minor__, __clang_patchlevel__);
 #elif defined(__GNUC__)
   const std::u16string compiler =
-      Printf("GCC %d.%d.%d", __GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__);
+      FormatReportText("GCC %d.%d.%d", __GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__);
 #else
   const std::u16string compiler = u"unknown compiler 0.0.0";
 #endif
   std::u16string line = state.build;
   if (!line.empty()) line += u' ';
-  line += u"(" + Ascii(kConfiguration) + u", " + compiler + u")";
+  line += u"(" + WidenText(kConfiguration) + u", " + compiler + u")";
   return line;
 }
 
@@ -267,7 +250,7 @@ std::u16string ExceptionCodeName(uint32_t code) {
     case 0xE06D7363:
       return u"C++ exception";
     default:
-      return Printf("Exception 0x%08X", code);
+      return FormatReportText("Exception 0x%08X", code);
   }
 }
 
@@ -302,8 +285,8 @@ std::u16string CrashReportText(const CrashDetails& details, std::u16string_view 
   const std::string executable = ExecutablePath();
   const std::string executableName = fs::path(executable).filename().string();
   std::u16string process = WidenText(executableName);
-  process += Printf(" (PID %llu), thread %llu", static_cast<unsigned long long>(getpid()),
-                    static_cast<unsigned long long>(details.threadId));
+  process += FormatReportText(" (PID %llu), thread %llu", static_cast<unsigned long long>(getpid()),
+                              static_cast<unsigned long long>(details.threadId));
   if (details.onUiThread) process += u" (UI thread)";
   AppendLine(out, u"Process", process, false);
   if (!diagnostics) AppendLine(out, u"Report", reportPath, false);
@@ -321,7 +304,7 @@ std::u16string CrashReportText(const CrashDetails& details, std::u16string_view 
     out += u"\nStack\n";
     if (details.stackFrames.empty()) out += u"  (no frames captured)\n";
     for (std::size_t i = 0; i < details.stackFrames.size(); ++i) {
-      out += u"  " + Printf("%2zu", i) + u"  ";
+      out += u"  " + FormatReportText("%2zu", i) + u"  ";
       out += details.stackFrames[i];
       out += u'\n';
     }
@@ -357,15 +340,15 @@ DiagnosticsReportInputs BuildDiagnosticsReport() {
 std::u16string FormatReportTime(int64_t ticks) {
   const std::optional<std::tm> t = LocalTime(ticks);
   if (!t) return {};
-  return Printf("%04d-%02d-%02d %02d:%02d:%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
-                t->tm_hour, t->tm_min, t->tm_sec);
+  return FormatReportText("%04d-%02d-%02d %02d:%02d:%02d", t->tm_year + 1900, t->tm_mon + 1,
+                          t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec);
 }
 
 std::u16string FormatFileStamp(int64_t ticks) {
   const std::optional<std::tm> t = LocalTime(ticks);
   if (!t) return {};
-  return Printf("%04d%02d%02d-%02d%02d%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
-                t->tm_hour, t->tm_min, t->tm_sec);
+  return FormatReportText("%04d%02d%02d-%02d%02d%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
+                          t->tm_hour, t->tm_min, t->tm_sec);
 }
 
 std::u16string ReadLogTail(const fs::path& path, uint64_t maxBytes) {
@@ -438,7 +421,8 @@ std::vector<CrashReportSection> GatherReportSections() {
     if (section.lines.size() > kMaxSectionLines) {
       const std::size_t dropped = section.lines.size() - kMaxSectionLines;
       section.lines.resize(kMaxSectionLines);
-      section.lines.push_back(u"(" + Ascii(std::to_string(dropped)) + u" more lines not shown)");
+      section.lines.push_back(u"(" + WidenText(std::to_string(dropped)) +
+                              u" more lines not shown)");
     }
     for (std::u16string& line : section.lines) {
       if (line.size() > kMaxSectionLineUnits) line.resize(kMaxSectionLineUnits);

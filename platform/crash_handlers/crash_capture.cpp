@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include <utility>
 
 #include "platform/crash/crash_reporter_state.h"
+#include "platform/crash/report_format.h"
 #include "platform/crash_files/crash_files.h"
 #include "platform/crash_handlers/crash_dump.h"
 #include "platform/crash_handlers/crash_report_flow.h"
@@ -280,17 +280,6 @@ const char* SignalName(int signal) {
   }
 }
 
-std::u16string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::u16string Printf(const char* format, ...) {
-  char buffer[128];
-  va_list arguments;
-  va_start(arguments, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  if (n <= 0) return {};
-  return WidenText(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
-}
-
 // The kind and details of a signal, worked out on the reporter thread.
 void DescribeSignal(CrashCapture& capture) {
   CrashDetails& details = capture.details;
@@ -311,10 +300,11 @@ void DescribeSignal(CrashCapture& capture) {
     const char* access = (error & 0x10) != 0  ? "executing"
                          : (error & 0x2) != 0 ? "writing"
                                               : "reading";
-    details.details = Printf("%s address 0x%016llX", access,
-                             static_cast<unsigned long long>(capture.dataAddress));
+    details.details = FormatReportText("%s address 0x%016llX", access,
+                                       static_cast<unsigned long long>(capture.dataAddress));
   } else {
-    details.details = Printf("signal %s, code %d", SignalName(capture.signal), capture.signalCode);
+    details.details =
+        FormatReportText("signal %s, code %d", SignalName(capture.signal), capture.signalCode);
   }
 }
 
@@ -347,7 +337,7 @@ void ResolveStack(CrashCapture& capture, bool symbols) {
     for (std::size_t i = capture.framesToSkip;
          i < capture.frameCount && details.stackFrames.size() < kMaxReportedFrames; ++i) {
       details.stackFrames.push_back(
-          Printf("0x%016llX", static_cast<unsigned long long>(capture.frames[i].pc)));
+          FormatReportText("0x%016llX", static_cast<unsigned long long>(capture.frames[i].pc)));
     }
     if (details.location.empty() && !details.stackFrames.empty())
       details.location = details.stackFrames.front();

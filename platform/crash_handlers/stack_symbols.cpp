@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crash/report_format.h"
 #include "platform/text/text_conversion.h"
 
 #ifndef CRL_BUILD_VERSION
@@ -34,25 +35,6 @@ struct ModuleInfo {
   std::string path;
   std::string buildId;  // lower-case hex, empty when the object carries none
 };
-
-std::u16string Ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
-
-template <typename... Args>
-std::u16string Printf(const char* format, Args... args) {
-  char buffer[96];
-  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-  if (n <= 0) return {};
-  return Ascii(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
-}
-
-std::string ExecutablePath() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 std::string BuildIdOf(const dl_phdr_info& object) {
   for (int i = 0; i < object.dlpi_phnum; ++i) {
@@ -209,18 +191,18 @@ std::u16string DescribeAddress(const CapturedFrame& frame, SeenModules& seen,
                                std::vector<std::u16string>& moduleLines) {
   const std::uintptr_t lookup = frame.returnAddress && frame.pc > 0 ? frame.pc - 1 : frame.pc;
   const std::optional<ModuleInfo> module = FindModule(lookup);
-  if (!module) return Printf("0x%016llX", static_cast<unsigned long long>(frame.pc));
+  if (!module) return FormatReportText("0x%016llX", static_cast<unsigned long long>(frame.pc));
 
   const std::u16string shortName = WidenText(fs::path(module->path).filename().string());
   if (std::find(seen.begin(), seen.end(), module->base) == seen.end()) {
     seen.push_back(module->base);
     std::u16string line = shortName;
-    line += Printf("  base 0x%016llX size 0x%X timestamp 0x%08X",
-                   static_cast<unsigned long long>(module->base),
-                   static_cast<unsigned>(module->size), ModificationTime(module->path));
+    line += FormatReportText("  base 0x%016llX size 0x%X timestamp 0x%08X",
+                             static_cast<unsigned long long>(module->base),
+                             static_cast<unsigned>(module->size), ModificationTime(module->path));
     const std::u16string version = FileVersionText(module->path);
     if (!version.empty()) line += u" version " + version;
-    if (!module->buildId.empty()) line += u" build-id " + Ascii(module->buildId);
+    if (!module->buildId.empty()) line += u" build-id " + WidenText(module->buildId);
     moduleLines.push_back(std::move(line));
   }
 
@@ -228,12 +210,12 @@ std::u16string DescribeAddress(const CapturedFrame& frame, SeenModules& seen,
   const SourcePlace place = LookUp(frame.pc, lookup);
   if (!place.symbol.empty()) {
     text += u"!" + WidenText(place.symbol);
-    text += Printf("+0x%llX", static_cast<unsigned long long>(place.displacement));
+    text += FormatReportText("+0x%llX", static_cast<unsigned long long>(place.displacement));
   }
   if (!place.file.empty())
-    text += u"  [" + WidenText(place.file) + Printf(":%u", place.line) + u"]";
+    text += u"  [" + WidenText(place.file) + FormatReportText(":%u", place.line) + u"]";
   if (place.symbol.empty())
-    text += Printf("+0x%llX", static_cast<unsigned long long>(frame.pc - module->base));
+    text += FormatReportText("+0x%llX", static_cast<unsigned long long>(frame.pc - module->base));
   return text;
 }
 
@@ -251,7 +233,7 @@ void WalkStack(const std::vector<CapturedFrame>& frames, std::size_t skip, SeenM
 std::u16string FileVersionText(const fs::path& path) {
   static const std::string executable = ExecutablePath();
   if (path.empty() || executable.empty() || path != executable) return {};
-  return Ascii(CRL_BUILD_VERSION);
+  return WidenText(CRL_BUILD_VERSION);
 }
 
 }  // namespace crl::platform

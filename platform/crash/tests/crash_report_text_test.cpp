@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crash/crash_reporter_state.h"
+#include "platform/crash/testing/scoped_crash_reporter_state.h"
 #include "platform/identity/app_identity.h"
 #include "platform/identity/theme_id.h"
 #include "platform/language/ui_language.h"
@@ -72,63 +73,31 @@ std::string UpperAppName() {
 class CrashReportTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    saved_.productName = state.productName;
-    saved_.version = state.version;
-    saved_.build = state.build;
-    saved_.helpLink = state.helpLink;
-    saved_.crashFolder = state.crashFolder;
-    saved_.logPath = state.logPath;
-    saved_.systemText = state.systemText;
-    saved_.configured = state.configured;
-    saved_.uiThreadId = state.uiThreadId;
-    state.productName = u"Movie";
-    state.version = u"6.14.0.0";
-    state.build = u"Sep 16 2026 12:34:21";
-    state.helpLink.clear();
-    state.crashFolder = WidenText((folder_.path() / "data" / "Crashes").string());
-    state.logPath.clear();
-    state.systemText = u"  OS: Debian GNU/Linux 12 6.1.0\n";
-    state.configured = true;
-    state.startTimeWall = 0;
-    state.startTimeSteady = 0;
-    state.facts.clear();
-    state.recentLog.clear();
+    const std::u16string crashFolder = WidenText((folder_.path() / "data" / "Crashes").string());
+    Set([&](CrashReporterState& state) {
+      state.productName = u"Movie";
+      state.version = u"6.14.0.0";
+      state.build = u"Sep 16 2026 12:34:21";
+      state.helpLink.clear();
+      state.crashFolder = crashFolder;
+      state.logPath.clear();
+      state.systemText = u"  OS: Debian GNU/Linux 12 6.1.0\n";
+      state.configured = true;
+      state.startTimeWall = 0;
+      state.startTimeSteady = 0;
+      state.facts.clear();
+      state.recentLog.clear();
+    });
   }
 
-  void TearDown() override {
-    SetCrashSectionProvider({});
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.productName = saved_.productName;
-    state.version = saved_.version;
-    state.build = saved_.build;
-    state.helpLink = saved_.helpLink;
-    state.crashFolder = saved_.crashFolder;
-    state.logPath = saved_.logPath;
-    state.systemText = saved_.systemText;
-    state.configured = saved_.configured;
-    state.uiThreadId = saved_.uiThreadId;
-    state.facts.clear();
-    state.recentLog.clear();
-  }
-
-  static void Set(void (*change)(CrashReporterState&)) {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    change(state);
+  template <typename Change>
+  static void Set(Change change) {
+    testing::ScopedCrashReporterState::Set(change);
   }
 
   testing::TempFolder folder_;
   ScopedEnvironment timeZone_{"TZ", "UTC"};
-
- private:
-  struct Saved {
-    std::u16string productName, version, build, helpLink, crashFolder, logPath, systemText;
-    bool configured = false;
-    uint64_t uiThreadId = 0;
-  } saved_;
+  testing::ScopedCrashReporterState saved_;
 };
 
 CrashDetails SampleCrash() {
@@ -302,13 +271,7 @@ TEST_F(CrashReportTextTest, StackNotesAndFrameNumbers) {
 TEST_F(CrashReportTextTest, DiagnosticsFormLeavesOutTheCrashParts) {
   const fs::path log = folder_ / "startup.log";
   testing::WriteText(log, "from the file\n");
-  const std::u16string logPath = WidenText(log.string());
-  Set([](CrashReporterState&) {});
-  {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.logPath = logPath;
-  }
+  Set([&](CrashReporterState& state) { state.logPath = WidenText(log.string()); });
   const std::u16string text = CrashReportText(SampleCrash(), u"/ignored.log", true);
   EXPECT_FALSE(HasLineStartingWith(text, "Report:"));
   EXPECT_EQ(text.find(u"\nException\n"), std::u16string::npos);
@@ -322,13 +285,11 @@ TEST_F(CrashReportTextTest, DiagnosticsFormLeavesOutTheCrashParts) {
 TEST_F(CrashReportTextTest, AHeldLockGivesNotesInsteadOfWaiting) {
   const fs::path log = folder_ / "startup.log";
   testing::WriteText(log, "first\n\nthird\n");
-  {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
+  Set([&](CrashReporterState& state) {
     state.logPath = WidenText(log.string());
     state.facts = {{u"FFmpeg", u"5.1.4"}};
     state.recentLog = {u"from the ring"};
-  }
+  });
   std::u16string text;
   {
     // As when the crashed thread held it.

@@ -14,6 +14,7 @@
 #include "platform/clipboard/clipboard_formats.h"
 #include "platform/clipboard/in_process_clipboard.h"
 #include "platform/crash/crash_reporter_state.h"
+#include "platform/crash/testing/scoped_crash_reporter_state.h"
 #include "platform/crash_files/tests/zip_contents.h"
 #include "platform/dialogs/file_chooser_backend.h"
 #include "platform/dialogs/scripted_file_chooser.h"
@@ -47,33 +48,20 @@ class CrashFilesTest : public ::testing::Test {
   void SetUp() override {
     crashFolder_ = folder_ / "Crashes";
     fs::create_directories(crashFolder_);
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    savedFolder_ = state.crashFolder;
-    savedLog_ = state.logPath;
-    state.crashFolder = Wide(crashFolder_);
-    state.logPath.clear();
-  }
-  void TearDown() override {
-    SetCrashAttachmentProvider({});
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.crashFolder = savedFolder_;
-    state.logPath = savedLog_;
+    testing::ScopedCrashReporterState::Set([&](CrashReporterState& state) {
+      state.crashFolder = Wide(crashFolder_);
+      state.logPath.clear();
+    });
   }
 
   static void SetLogPath(const fs::path& log) {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.logPath = Wide(log);
+    testing::ScopedCrashReporterState::Set(
+        [&](CrashReporterState& state) { state.logPath = Wide(log); });
   }
 
   testing::TempFolder folder_;
   fs::path crashFolder_;
-
- private:
-  std::u16string savedFolder_;
-  std::u16string savedLog_;
+  testing::ScopedCrashReporterState saved_;
 };
 
 TEST_F(CrashFilesTest, OneCrashSharesOneStemAcrossExtensions) {

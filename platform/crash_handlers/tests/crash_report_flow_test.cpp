@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/crash/crash_reporter_state.h"
+#include "platform/crash/testing/scoped_crash_reporter_state.h"
 #include "platform/crash_dialog/crash_dialog.h"
 #include "platform/crash_files/crash_files.h"
 #include "platform/testing/temp_folder.h"
@@ -38,45 +39,29 @@ std::string CaptureStandardError(const fs::path& file, Body body) {
 class ReportCapturedCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    saved_ = {state.productName, state.crashFolder, state.helpLink, state.showDialog,
-              state.uiThreadId};
-    state.productName = u"Movie";
-    state.crashFolder = WidenText((folder_.path() / "Crashes").string());
-    state.helpLink = u"https://example.org/help";
-    state.showDialog = true;
-    state.uiThreadId = CurrentThreadId();
+    const std::u16string crashFolder = WidenText((folder_.path() / "Crashes").string());
+    testing::ScopedCrashReporterState::Set([&](CrashReporterState& state) {
+      state.productName = u"Movie";
+      state.crashFolder = crashFolder;
+      state.helpLink = u"https://example.org/help";
+      state.showDialog = true;
+      state.uiThreadId = CurrentThreadId();
+    });
     SetCrashDialogPresenter([this](const CrashDialogTexts& texts) {
       shown_ = texts;
       openWhileShown_ = CrashDialogOpenFlag().load();
     });
   }
-  void TearDown() override {
-    SetCrashDialogPresenter({});
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.productName = saved_.productName;
-    state.crashFolder = saved_.crashFolder;
-    state.helpLink = saved_.helpLink;
-    state.showDialog = saved_.showDialog;
-    state.uiThreadId = saved_.uiThreadId;
-  }
+  void TearDown() override { SetCrashDialogPresenter({}); }
 
   std::string Report(CrashDetails& details) {
     return CaptureStandardError(folder_ / "stderr.txt", [&] { ReportCapturedCrash(details); });
   }
 
   testing::TempFolder folder_;
+  testing::ScopedCrashReporterState saved_;
   std::optional<CrashDialogTexts> shown_;
   bool openWhileShown_ = false;
-
- private:
-  struct {
-    std::u16string productName, crashFolder, helpLink;
-    bool showDialog;
-    uint64_t uiThreadId;
-  } saved_;
 };
 
 TEST_F(ReportCapturedCrashTest, WritesTheReportPrintsTwoLinesAndShowsTheDialog) {
@@ -126,11 +111,8 @@ TEST_F(ReportCapturedCrashTest, AnUnwritableReportIsSaidAndTheDialogStillShows) 
 }
 
 TEST_F(ReportCapturedCrashTest, NoDialogWhenTheReporterSaysSo) {
-  {
-    CrashReporterState& state = GetCrashReporterState();
-    std::lock_guard lock(state.lock);
-    state.showDialog = false;
-  }
+  testing::ScopedCrashReporterState::Set(
+      [](CrashReporterState& state) { state.showDialog = false; });
   CrashDetails details;
   details.kind = u"Breakpoint";
   Report(details);
