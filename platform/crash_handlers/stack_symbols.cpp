@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <elf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -143,6 +144,34 @@ struct SourcePlace {
   int line = 0;
 };
 
+// The line of an address found by going through the compilation units themselves: the address
+// index that the quicker lookup relies on is not written by every compiler (clang leaves out
+// .debug_aranges).
+void FindLineInUnits(Dwfl_Module* module, Dwarf_Addr address, SourcePlace& place) {
+  Dwarf_Addr bias = 0;
+  for (Dwarf_Die* unit = dwfl_module_nextcu(module, nullptr, &bias); unit != nullptr;
+       unit = dwfl_module_nextcu(module, unit, &bias)) {
+    const Dwarf_Addr inUnit = address - bias;
+    Dwarf_Addr base = 0;
+    Dwarf_Addr start = 0;
+    Dwarf_Addr end = 0;
+    bool covered = false;
+    for (ptrdiff_t next = dwarf_ranges(unit, 0, &base, &start, &end); next > 0 && !covered;
+         next = dwarf_ranges(unit, next, &base, &start, &end)) {
+      covered = inUnit >= start && inUnit < end;
+    }
+    if (!covered) continue;
+    Dwarf_Line* line = dwarf_getsrc_die(unit, inUnit);
+    int number = 0;
+    const char* file = line != nullptr ? dwarf_linesrc(line, nullptr, nullptr) : nullptr;
+    if (file != nullptr && dwarf_lineno(line, &number) == 0) {
+      place.file = fs::path(file).filename().string();
+      place.line = number;
+    }
+    return;
+  }
+}
+
 SourcePlace LookUp(std::uintptr_t pc, std::uintptr_t lookup) {
   SourcePlace place;
   SymbolEngine& engine = Engine();
@@ -163,6 +192,8 @@ SourcePlace LookUp(std::uintptr_t pc, std::uintptr_t lookup) {
       place.file = fs::path(file).filename().string();
       place.line = number;
     }
+  } else {
+    FindLineInUnits(module, lookup, place);
   }
   return place;
 }
