@@ -29,9 +29,13 @@ rhv_layer(platform
   crl_platform_archive
   crl_platform_storage
   crl_platform_crash
+  crl_platform_crash_testing
   crl_platform_writers
   crl_platform_watch
   crl_platform_clipboard
+  crl_platform_crash_files
+  crl_platform_crash_dialog
+  crl_platform_crash_handlers
   crl_platform_secrets
 )
 
@@ -116,4 +120,5 @@ rhv_layer(context
 rhv_layer(application
   # The editor program's own code.
   rhv_app_identity
+  rhv_app_diagnostics
 )

@@ -29,6 +29,9 @@ packages=(
   libswscale-dev
   libswresample-dev
   ffmpeg
+  # crash reporting: stack walk and symbols
+  libunwind-dev
+  libdw-dev
 )
 
 missing=()

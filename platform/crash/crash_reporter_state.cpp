@@ -34,18 +34,6 @@ fs::path TemporaryCrashFolder() {
   return temporary / ("Corlane-" + std::to_string(geteuid())) / "Crashes";
 }
 
-int64_t WallClockNow100ns() {
-  using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
-  return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t SteadyClockNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // The provider as registered. Not under the state's lock: at a crash, the thread that asks may
 // be waiting on a thread that crashed while holding it.
 template <typename Provider>
@@ -104,8 +92,8 @@ void ConfigureCrashReporter(CrashReporterConfig config) {
   CrashReporterState& state = GetCrashReporterState();
   std::lock_guard lock(state.lock);
   if (!state.configured) {
-    state.startTimeWall = WallClockNow100ns();
-    state.startTimeSteady = SteadyClockNowNs();
+    state.startTimeWall = WallClockTicksNow();
+    state.startTimeSteady = SteadyClockNanosNow();
   }
   state.productName = std::move(config.productName);
   state.version = std::move(config.version);
@@ -154,6 +142,18 @@ void RecordCrashLogLine(std::u16string_view line) {
   state.recentLog.emplace_back(line);
   while (state.recentLog.size() > kMaxRecentLogLines)
     state.recentLog.pop_front();
+}
+
+int64_t WallClockTicksNow() {
+  using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+  return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t SteadyClockNanosNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 uint64_t CurrentThreadId() {

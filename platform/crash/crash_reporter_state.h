@@ -118,6 +118,11 @@ std::vector<CrashReportSection> CollectCrashSections();
 // Keeps a copy of the line in the ring of the most recent log lines.
 void RecordCrashLogLine(std::u16string_view line);
 
+// The wall clock in 100 ns units since 1970-01-01 00:00 UTC, and the monotonic clock in
+// nanoseconds: the clocks of the reporter's start times and of every report.
+int64_t WallClockTicksNow();
+int64_t SteadyClockNanosNow();
+
 // The caller's thread id as the crash reporter records it (the kernel's thread id); never 0.
 // Async-signal-safe.
 uint64_t CurrentThreadId();

@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads/signal_stack.h"
+
 namespace crl::platform {
 
 namespace deadline_call_detail {
@@ -38,6 +40,7 @@ std::optional<T> RunWithDeadline(std::function<T()> work, std::chrono::milliseco
   auto state = std::make_shared<State>();
   try {
     std::thread([state, work = std::move(work), discardLate = std::move(discardLate)] {
+      const ThreadSignalStack signalStack;
       T value = work();
       std::unique_lock lock(state->mutex);
       if (state->abandoned) {

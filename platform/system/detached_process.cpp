@@ -9,8 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/system/process_spawn.h"
 #include "platform/files/posix_file.h"
+#include "platform/system/process_spawn.h"
+#include "platform/threads/signal_stack.h"
 
 namespace crl::platform {
 namespace {
@@ -41,6 +42,7 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds wait) {
 void ReapInBackground(pid_t pid) {
   try {
     std::thread([pid] {
+      const ThreadSignalStack signalStack;
       while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }).detach();

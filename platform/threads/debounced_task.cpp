@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -76,6 +77,7 @@ bool DebouncedTask::OnWorkerThread() const {
 }
 
 void DebouncedTask::WorkerMain() {
+  const ThreadSignalStack signalStack;
   tWorkerOf = this;
   LowerThreadPriority();
   std::unique_lock lock(mutex_);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -135,6 +136,7 @@ void ParallelForPool::Run(std::uint32_t count, std::uint32_t minimumChunk, LoopB
 }
 
 void ParallelForPool::WorkerMain() {
+  const ThreadSignalStack signalStack;
   LowerThreadPriority();
   tInPool = true;
   std::unique_lock lock(mutex_);

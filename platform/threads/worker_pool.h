@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -137,6 +138,7 @@ class WorkerPool {
   }
 
   void WorkerMain() {
+    const ThreadSignalStack signalStack;
     LowerThreadPriority();
     for (;;) {
       // Declared before each lock below, so jobs and results are destroyed without it held.

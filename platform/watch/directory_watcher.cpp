@@ -12,6 +12,7 @@
 #include "platform/files/network_path.h"
 #include "platform/files/paths.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 #include "platform/watch/coalesce_directory_changes.h"
 #include "platform/watch/folder_opener.h"
@@ -328,6 +329,7 @@ void DirectoryWatcher::CollectLocked(Entry& entry, std::int64_t now_ns) {
 }
 
 void DirectoryWatcher::Run() {
+  const ThreadSignalStack signalStack;
   LowerThreadPriority();
   FolderOpener opener;
   while (started_) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -24,6 +25,7 @@ bool FolderOpener::Start(const std::filesystem::path& key, bool recursive,
                          bool may_touch_disk_later) {
   try {
     std::thread([shared = shared_, key, recursive, may_touch_disk_later] {
+      const ThreadSignalStack signalStack;
       LowerThreadPriority();
       Result result{key, InotifyTree::Open(key, recursive, may_touch_disk_later)};
       std::unique_lock lock(shared->mutex);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/json/json_file.h"
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -58,6 +59,7 @@ std::vector<JsonFileWriteResult> JsonFileWriter::TakeResults() {
 }
 
 void JsonFileWriter::Run() {
+  const ThreadSignalStack signalStack;
   LowerThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -10,6 +10,7 @@
 #include "platform/crash/crash_reporter_state.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 
 namespace crl::platform {
@@ -81,6 +82,7 @@ void LogWriter::Write(std::u16string line) {
 }
 
 void LogWriter::Run() {
+  const ThreadSignalStack signalStack;
   LowerThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {

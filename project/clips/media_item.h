@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time/rational.h"
@@ -163,6 +164,10 @@ inline constexpr std::int64_t kNoPosterFrame = std::numeric_limits<std::int64_t>
 // whole. Fields without a key in the project file: pixelAspectKnown, offlineReason,
 // stabilizationStatus and stabilizationMessage.
 struct MediaItem {
+  // What the item is, first match winning: "font" (it has font faces), "animation", "image",
+  // "video" (a video stream), "audio" (an audio stream), else "unknown".
+  std::u16string_view KindName() const;
+
   std::uint64_t id = 0;
   std::string bundledSoundId;
   std::u16string path;

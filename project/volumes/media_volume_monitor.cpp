@@ -18,6 +18,7 @@
 #include "platform/files/paths.h"
 #include "platform/system/deadline_call.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/signal_stack.h"
 #include "platform/threads/thread_priority.h"
 #include "project/volumes/mount_table.h"
 
@@ -191,6 +192,7 @@ class MediaVolumeMonitor::ProbeWorker {
   };
 
   static void Run(std::shared_ptr<Shared> shared) {
+    const crl::platform::ThreadSignalStack signalStack;
     crl::platform::LowerThreadPriority();
     std::unique_lock lock(shared->mutex);
     for (;;) {

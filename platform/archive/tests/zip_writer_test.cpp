@@ -1,23 +1,21 @@
 #include "platform/archive/zip_writer.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
-
-extern char** environ;
 
 namespace crl::platform {
 namespace {
 
 using testing::ReadText;
+using testing::RunTool;
 using testing::TempFolder;
+using testing::ToolRun;
 using testing::WriteText;
 
 ZipEntry Entry(std::string name, std::string_view data) {
@@ -30,45 +28,6 @@ std::uint32_t Read16(const std::string& bytes, std::size_t at) {
 
 std::uint32_t Read32(const std::string& bytes, std::size_t at) {
   return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
-}
-
-struct ToolRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Runs a program with `args` (no shell), in a UTF-8 locale, and gathers what it prints.
-ToolRun RunTool(const std::vector<std::string>& args) {
-  ToolRun run;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::string locale = "LC_ALL=C.UTF-8";
-  std::vector<char*> envp{locale.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned == 0) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-      run.output.append(buffer, got);
-    int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-      run.exit_code = WEXITSTATUS(status);
-    }
-  }
-  close(pipe_fds[0]);
-  return run;
 }
 
 TEST(ZipWriterTest, EmptyListGivesOnlyTheEndRecord) {

@@ -83,5 +83,28 @@ TEST(FrameDurationTicksTest, OneFrameOfCommonRates) {
   }
 }
 
+TEST(MediaItemTest, KindNameTakesTheFirstMatch) {
+  struct Case {
+    bool font, animated, still;
+    std::int32_t videoStreams, audioStreams;
+    const char16_t* kind;
+  };
+  const Case cases[] = {
+      {true, true, true, 1, 1, u"font"},         {false, true, false, 1, 1, u"animation"},
+      {false, false, true, 1, 0, u"image"},      {false, false, false, 1, 1, u"video"},
+      {false, false, false, 0, 2, u"audio"},     {false, false, false, 0, 0, u"unknown"},
+      {false, false, false, -1, -1, u"unknown"},
+  };
+  for (const Case& c : cases) {
+    MediaItem item;
+    if (c.font) item.fontFamilies = {u"Inter"};
+    item.animatedImage = c.animated;
+    item.stillImage = c.still;
+    item.videoStreams = c.videoStreams;
+    item.audioStreams = c.audioStreams;
+    EXPECT_EQ(item.KindName(), c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace rhv::project

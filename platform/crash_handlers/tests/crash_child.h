@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace crl::platform::test {
+
+// The test binary doubles as the program that crashes: started as
+//   <binary> --crash-child <scenario> <folder>
+// it installs the crash reporter with its crash folder in <folder>/Crashes and its log at
+// <folder>/startup.log, and then crashes the way the scenario names.
+inline constexpr char kCrashChildSwitch[] = "--crash-child";
+inline constexpr char kChildProductName[] = "Crash Test";
+
+// Runs the scenario. Returns the exit code when the scenario did not end the process.
+int RunCrashChildScenario(const std::string& scenario, const std::filesystem::path& folder);
+
+struct ChildRun {
+  bool finished = false;  // false: killed at the deadline
+  int status = 0;         // as waitpid reports it
+  std::string errors;     // what the child wrote on standard error
+};
+
+// Starts the scenario in a child process working in `folder` (where no core file may be left),
+// with the sanitizers leaving the fault signals to the crash handlers, no crash dialog, and the
+// extra environment variables given. Waits at most 30 seconds.
+ChildRun RunCrashChild(const std::string& scenario, const std::filesystem::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+}  // namespace crl::platform::test
