@@ -93,6 +93,7 @@ rhv_layer(media
 rhv_layer(gpu
   # The graphics device, the GPU runtime and the compositor, on a software device.
   crl_gpu_software
+  crl_gpu_device
 )
 
 rhv_layer(ui
