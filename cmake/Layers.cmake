@@ -94,6 +94,7 @@ rhv_layer(gpu
   # The graphics device, the GPU runtime and the compositor, on a software device.
   crl_gpu_software
   crl_gpu_device
+  rhv_gpu_governor
 )
 
 rhv_layer(ui
