@@ -95,6 +95,8 @@ rhv_layer(gpu
   crl_gpu_software
   crl_gpu_device
   rhv_gpu_governor
+  crl_gpu_vocabulary
+  crl_gpu_adapters
 )
 
 rhv_layer(ui
