@@ -97,6 +97,7 @@ rhv_layer(gpu
   rhv_gpu_governor
   crl_gpu_vocabulary
   crl_gpu_adapters
+  rhv_gpu_particles
 )
 
 rhv_layer(ui
