@@ -98,6 +98,7 @@ rhv_layer(gpu
   crl_gpu_vocabulary
   crl_gpu_adapters
   rhv_gpu_particles
+  rhv_gpu_compositor
 )
 
 rhv_layer(ui

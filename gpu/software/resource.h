@@ -75,7 +75,7 @@ std::uint32_t FullMipCount(std::uint32_t width, std::uint32_t height, std::uint3
 // Buffers keep their bytes as a series of immutable versions: writing a buffer from the CPU
 // makes a new version, and queued work holds the version it was recorded with, so that
 // recording copies constants by value.
-class Resource {
+class Resource : public std::enable_shared_from_this<Resource> {
  public:
   using Bytes = std::vector<std::byte>;
 
