@@ -99,6 +99,7 @@ rhv_layer(gpu
   crl_gpu_adapters
   rhv_gpu_particles
   rhv_gpu_compositor
+  rhv_gpu_transitions
 )
 
 rhv_layer(ui
