@@ -100,6 +100,7 @@ rhv_layer(gpu
   rhv_gpu_particles
   rhv_gpu_compositor
   rhv_gpu_transitions
+  rhv_gpu_plates
 )
 
 rhv_layer(ui
