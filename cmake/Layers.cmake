@@ -106,6 +106,15 @@ rhv_layer(media
 
 rhv_layer(gpu
   # The graphics device, the GPU runtime and the compositor, on a software device.
+  crl_gpu_software
+  crl_gpu_device
+  rhv_gpu_governor
+  crl_gpu_vocabulary
+  crl_gpu_adapters
+  rhv_gpu_particles
+  rhv_gpu_compositor
+  rhv_gpu_transitions
+  rhv_gpu_plates
 )
 
 rhv_layer(ui

@@ -421,6 +421,14 @@ EffectParam BuildPackageParam(const EffectParamSpec& spec) {
                                    static_cast<int>(spec.defaultValue));
 }
 
+// The packages that change shots away from the middle of their span: the channel changes just
+// before it, and the catch cut lands early so the whip settles on the new shot.
+double DefaultCutPoint(std::string_view id) {
+  if (id == "channelChange") return 0.45;
+  if (id == "catchCut") return 0.4;
+  return 0.5;
+}
+
 TransitionPackage BuildPackage(const PackageRow& row) {
   TransitionPackage package;
   package.id = std::string(row.id);
@@ -429,6 +437,7 @@ TransitionPackage BuildPackage(const PackageRow& row) {
   package.description = std::u16string(row.description);
   package.features = row.features;
   package.preferredDuration = row.preferredCentiseconds * kTicksPerCentisecond;
+  package.defaultCutPoint = DefaultCutPoint(row.id);
   package.params.reserve(row.params.size() + 1);
   package.params.push_back(MakeIntensityParam(100.0));
   for (const EffectParamSpec& spec : row.params)

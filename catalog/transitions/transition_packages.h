@@ -32,6 +32,9 @@ struct TransitionPackage {
   std::u16string description;  // interface text, shown translated
   std::uint32_t features = 0;
   std::int64_t preferredDuration = 0;  // ticks; 0 = no preference
+  // Where in the span the package's own picture changes from the outgoing to the incoming shot,
+  // as a fraction of the span.
+  double defaultCutPoint = 0.5;
   // Definitions at their defaults; the first is always "Intensity".
   std::vector<EffectParam> params;
 };

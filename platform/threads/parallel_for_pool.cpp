@@ -157,4 +157,16 @@ void ParallelForPool::WorkerMain() {
   }
 }
 
+unsigned ProcessPoolParticipants(unsigned hardwareThreads) {
+  if (hardwareThreads <= 3) return 1;
+  return std::min(hardwareThreads / 2, 16u);
+}
+
+ParallelForPool& ProcessParallelForPool() {
+  // Never destroyed: loops may still run on other threads while the process ends.
+  static ParallelForPool* pool =
+      new ParallelForPool(ProcessPoolParticipants(std::thread::hardware_concurrency()));
+  return *pool;
+}
+
 }  // namespace crl::platform

@@ -72,4 +72,13 @@ class ParallelForPool {
   bool stop_ = false;
 };
 
+// The participant count of the process-wide pool for a machine with that many hardware threads:
+// half of them when there are more than 3, else 1, and at most 16, so that loops leave the rest
+// of the machine to the interface and to the other workers.
+unsigned ProcessPoolParticipants(unsigned hardwareThreads);
+
+// The one pool that CPU-heavy loops of the whole process share (picture kernels, mask
+// rasterisation), made on first use with ProcessPoolParticipants of the machine's thread count.
+ParallelForPool& ProcessParallelForPool();
+
 }  // namespace crl::platform

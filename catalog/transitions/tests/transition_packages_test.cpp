@@ -4,7 +4,9 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/time/rational.h"
@@ -216,6 +218,13 @@ TEST(TransitionPackagesTest, PreferredDurationsAreExact) {
   };
   for (const DurationCase& c : cases)
     EXPECT_EQ(FindBuiltinTransition(c.package)->preferredDuration, c.ticks) << c.package;
+}
+
+TEST(TransitionPackagesTest, CutPointsLieInTheMiddleExceptForTheEarlyCuts) {
+  const std::pair<std::string_view, double> cases[] = {
+      {"channelChange", 0.45}, {"catchCut", 0.4}, {"dissolve", 0.5}, {"timeSkip", 0.5}};
+  for (const auto& [package, cutPoint] : cases)
+    EXPECT_EQ(FindBuiltinTransition(package)->defaultCutPoint, cutPoint) << package;
 }
 
 TEST(TransitionPackagesTest, QuotedDescriptions) {

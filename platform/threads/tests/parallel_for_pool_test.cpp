@@ -257,5 +257,28 @@ TEST(ParallelForPoolTest, WorkersRunBelowNormalPriority) {
   EXPECT_EQ(test_sync::CallingThreadNice(), callerNice);
 }
 
+TEST(ParallelForPoolTest, ProcessPoolTakesHalfTheThreadsOfALargerMachine) {
+  struct Case {
+    unsigned hardwareThreads;
+    unsigned participants;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 4}, {9, 4}, {32, 16}, {64, 16}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProcessPoolParticipants(c.hardwareThreads), c.participants)
+        << c.hardwareThreads << " hardware threads";
+  }
+}
+
+TEST(ParallelForPoolTest, ProcessPoolIsOneSharedPoolThatCoversEveryRange) {
+  EXPECT_EQ(&ProcessParallelForPool(), &ProcessParallelForPool());
+  std::vector<std::atomic<int>> hits(1000);
+  ProcessParallelForPool().ParallelFor(1000, 1, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t i = begin; i < end; ++i)
+      hits[i].fetch_add(1);
+  });
+  for (const auto& hit : hits)
+    EXPECT_EQ(hit.load(), 1);
+}
+
 }  // namespace
 }  // namespace crl::platform

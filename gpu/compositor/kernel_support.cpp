@@ -1,0 +1,72 @@
+#include "gpu/compositor/kernel_support.h"
+
+#include <algorithm>
+
+namespace rhv::gfx {
+
+EffectInput::EffectInput(const soft::StageBindings& bindings)
+    : bindings_(bindings),
+      constants_(bindings.Block<EffectConstants>(kBlockEffect)),
+      source_(bindings.Texture(kSlotSource)),
+      blend_(bindings.Texture(kSlotFrameBlend)),
+      sampler_(bindings.Sampler(0)) {
+  if (constants_ == nullptr) return;
+  for (int i = 0; i < 4; ++i) {
+    params_[i] = constants_->effectParams0[i];
+    params_[4 + i] = constants_->effectParams1[i];
+  }
+  width_ = std::max(constants_->effectSize[0], 1.0f);
+  height_ = std::max(constants_->effectSize[1], 1.0f);
+  if (source_ != nullptr)
+    sourceHeight_ = static_cast<float>(std::max(soft::ViewHeight(*source_), 1u));
+}
+
+Float4 EffectInput::Decode(const Float4& raw) const {
+  const EffectConstants& k = *constants_;
+  if (k.effectInputLinear != 0) return raw;
+  Float4 c = raw;
+  if (k.effectInputIgnoreAlpha != 0) c.a = 1.0f;
+  Rgb straight{c.r, c.g, c.b};
+  if (k.effectInputPremultiplied != 0 && k.effectInputIgnoreAlpha == 0)
+    straight = Unpremultiplied(c);
+  const Rgb linear = DecodeColor(straight, k.effectSourceTransfer, k.effectSourcePrimaries);
+  return Premultiplied(linear, Clamp01(c.a));
+}
+
+Float4 EffectInput::At(float u, float v) const {
+  if (constants_ == nullptr || source_ == nullptr) return {};
+  const EffectConstants& k = *constants_;
+  Float4 value;
+  if (k.effectInputLinear == 0 && k.effectInputFieldOrder != 0) {
+    // An interlaced source: rows of the other field are made from the two rows around them.
+    const float row = std::floor(v * sourceHeight_);
+    const std::uint32_t keep = k.effectInputFieldOrder == 1 ? 0u : 1u;
+    if (static_cast<std::uint32_t>(static_cast<std::int64_t>(row)) % 2u != keep) {
+      const float step = 1.0f / sourceHeight_;
+      value = Scaled(Added(Decode(soft::Sample(*source_, sampler_, u, v - step)),
+                           Decode(soft::Sample(*source_, sampler_, u, v + step))),
+                     0.5f);
+    } else {
+      value = Decode(soft::Sample(*source_, sampler_, u, v));
+    }
+  } else {
+    value = Decode(soft::Sample(*source_, sampler_, u, v));
+  }
+  if (blend_ != nullptr && k.effectFrameBlendWeight > 0.0f) {
+    value = Lerp(value, Decode(soft::Sample(*blend_, sampler_, u, v)), k.effectFrameBlendWeight);
+  }
+  return value;
+}
+
+Float4 EffectInput::AtOrClear(float u, float v) const {
+  if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f)) return {};
+  return At(u, v);
+}
+
+Float4 EffectInput::Texture(std::size_t slot, float u, float v, float lod) const {
+  const soft::ShaderResourceView* view = bindings_.Texture(slot);
+  if (view == nullptr) return {};
+  return soft::Sample(*view, sampler_, u, v, lod);
+}
+
+}  // namespace rhv::gfx

@@ -1,0 +1,603 @@
+#include "gpu/software/pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gpu/software/half.h"
+#include "platform/threads/parallel_for_pool.h"
+
+namespace crl::gpu::soft {
+namespace {
+
+// Rows of a pass are handed out in bands of this many, so that a band's setup is paid rarely
+// and every core still gets several bands of a small picture.
+constexpr std::uint32_t kRowsPerBand = 4;
+
+std::vector<Float4>& ScratchRow(std::size_t slot, std::size_t count) {
+  thread_local std::vector<Float4> rows[3];
+  std::vector<Float4>& row = rows[slot];
+  if (row.size() < count) row.resize(count);
+  return row;
+}
+
+VertexOutput FullScreenVertex(const VertexInput&, std::uint32_t vertexId, std::uint32_t) {
+  // Ids 0, 1, 2 give (0, 0), (2, 0), (0, 2) in texture space: one triangle over the viewport.
+  VertexOutput out;
+  const float u = (vertexId & 1u) != 0 ? 2.0f : 0.0f;
+  const float v = (vertexId & 2u) != 0 ? 2.0f : 0.0f;
+  out.x = u * 2.0f - 1.0f;
+  out.y = 1.0f - v * 2.0f;
+  out.varyings[0] = u;
+  out.varyings[1] = v;
+  return out;
+}
+
+const VertexKernel kFullScreenTriangle{"full-screen triangle", true, 2, FullScreenVertex};
+
+float Factor(BlendFactor factor, const Float4& s, const Float4& d, const Float4& constant,
+             int channel) {
+  const float sc = channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
+  const float dc = channel == 0 ? d.r : channel == 1 ? d.g : channel == 2 ? d.b : d.a;
+  const float kc = channel == 0   ? constant.r
+                   : channel == 1 ? constant.g
+                   : channel == 2 ? constant.b
+                                  : constant.a;
+  switch (factor) {
+    case BlendFactor::Zero:
+      return 0.0f;
+    case BlendFactor::One:
+      return 1.0f;
+    case BlendFactor::SourceColor:
+      return sc;
+    case BlendFactor::InverseSourceColor:
+      return 1.0f - sc;
+    case BlendFactor::SourceAlpha:
+      return s.a;
+    case BlendFactor::InverseSourceAlpha:
+      return 1.0f - s.a;
+    case BlendFactor::DestinationAlpha:
+      return d.a;
+    case BlendFactor::InverseDestinationAlpha:
+      return 1.0f - d.a;
+    case BlendFactor::DestinationColor:
+      return dc;
+    case BlendFactor::InverseDestinationColor:
+      return 1.0f - dc;
+    case BlendFactor::BlendFactorConstant:
+      return kc;
+    case BlendFactor::InverseBlendFactorConstant:
+      return 1.0f - kc;
+  }
+  return 0.0f;
+}
+
+float Combine(BlendOp op, float source, float destination) {
+  switch (op) {
+    case BlendOp::Add:
+      return source + destination;
+    case BlendOp::Subtract:
+      return source - destination;
+    case BlendOp::ReverseSubtract:
+      return destination - source;
+    case BlendOp::Min:
+      return std::min(source, destination);
+    case BlendOp::Max:
+      return std::max(source, destination);
+  }
+  return source;
+}
+
+bool IsPremultipliedOver(const BlendDesc& b) {
+  return b.enable && b.writeMask == 0xF && b.source == BlendFactor::One &&
+         b.destination == BlendFactor::InverseSourceAlpha && b.op == BlendOp::Add &&
+         b.sourceAlpha == BlendFactor::One &&
+         b.destinationAlpha == BlendFactor::InverseSourceAlpha && b.opAlpha == BlendOp::Add;
+}
+
+// Blends (or stores) shaded pixels into one row of the target.
+void MergeRow(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
+              std::int32_t y, std::int32_t x0, std::int32_t x1, Float4* shaded) {
+  const std::uint32_t count = static_cast<std::uint32_t>(x1 - x0);
+  std::byte* row = target.RowPointer(subresource, static_cast<std::uint32_t>(y)) +
+                   static_cast<std::size_t>(x0) * BytesPerTexel(format);
+  const BlendDesc& blend = pass.blend;
+  if (!blend.enable && blend.writeMask == 0xF) {
+    StoreRow(format, shaded, count, row);
+    return;
+  }
+  std::vector<Float4>& existing = ScratchRow(2, count);
+  LoadRow(format, row, count, existing.data());
+  if (IsPremultipliedOver(blend)) {
+    BlendOverRow(shaded, count, existing.data());
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Float4 s = shaded[i];
+      Float4& d = existing[i];
+      Float4 result = s;
+      if (blend.enable) {
+        result.r = Combine(blend.op, s.r * Factor(blend.source, s, d, pass.blendFactor, 0),
+                           d.r * Factor(blend.destination, s, d, pass.blendFactor, 0));
+        result.g = Combine(blend.op, s.g * Factor(blend.source, s, d, pass.blendFactor, 1),
+                           d.g * Factor(blend.destination, s, d, pass.blendFactor, 1));
+        result.b = Combine(blend.op, s.b * Factor(blend.source, s, d, pass.blendFactor, 2),
+                           d.b * Factor(blend.destination, s, d, pass.blendFactor, 2));
+        result.a =
+            Combine(blend.opAlpha, s.a * Factor(blend.sourceAlpha, s, d, pass.blendFactor, 3),
+                    d.a * Factor(blend.destinationAlpha, s, d, pass.blendFactor, 3));
+      }
+      if ((blend.writeMask & 1u) != 0) d.r = result.r;
+      if ((blend.writeMask & 2u) != 0) d.g = result.g;
+      if ((blend.writeMask & 4u) != 0) d.b = result.b;
+      if ((blend.writeMask & 8u) != 0) d.a = result.a;
+    }
+  }
+  StoreRow(format, existing.data(), count, row);
+}
+
+struct Bounds {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+
+Bounds ClipBounds(const Pass& pass, std::uint32_t width, std::uint32_t height) {
+  Bounds b{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+  const Viewport& vp = pass.viewport;
+  // Pixels whose centres lie inside the viewport.
+  const auto first = [](float edge) { return static_cast<std::int32_t>(std::ceil(edge - 0.5f)); };
+  b.left = std::max(b.left, first(vp.x));
+  b.top = std::max(b.top, first(vp.y));
+  b.right = std::min(b.right, first(vp.x + vp.width));
+  b.bottom = std::min(b.bottom, first(vp.y + vp.height));
+  if (pass.scissor) {
+    b.left = std::max(b.left, pass.scissor->left);
+    b.top = std::max(b.top, pass.scissor->top);
+    b.right = std::min(b.right, pass.scissor->right);
+    b.bottom = std::min(b.bottom, pass.scissor->bottom);
+  }
+  return b;
+}
+
+// A triangle ready to rasterise: edge functions E = a x + b y + c (inside where positive, ties
+// broken so that two triangles sharing an edge never both draw a pixel) and a plane for every
+// varying.
+struct Triangle {
+  double a[3];
+  double b[3];
+  double c[3];
+  bool tieInside[3];
+  float minX;
+  float maxX;
+  float minY;
+  float maxY;
+  std::uint32_t varyingCount;
+  std::array<double, kMaxVaryings> va;
+  std::array<double, kMaxVaryings> vb;
+  std::array<double, kMaxVaryings> vc;
+};
+
+struct ScreenVertex {
+  double x;
+  double y;
+  std::array<float, kMaxVaryings> varyings;
+};
+
+ScreenVertex ToScreen(const VertexOutput& v, const Viewport& vp) {
+  const double w = v.w != 0.0f ? v.w : 1.0f;
+  ScreenVertex s;
+  s.x = (v.x / w * 0.5 + 0.5) * vp.width + vp.x;
+  s.y = (0.5 - v.y / w * 0.5) * vp.height + vp.y;
+  s.varyings = v.varyings;
+  return s;
+}
+
+bool SetUp(const ScreenVertex& p0, const ScreenVertex& p1, const ScreenVertex& p2,
+           std::uint32_t varyingCount, Triangle& t) {
+  const ScreenVertex* p[3] = {&p0, &p1, &p2};
+  double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+  if (area == 0.0 || !std::isfinite(area)) return false;
+  if (area < 0.0) {
+    std::swap(p[1], p[2]);
+    area = -area;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const ScreenVertex& s = *p[i];
+    const ScreenVertex& e = *p[(i + 1) % 3];
+    // Positive on the inside for a counter-clockwise (in this y-down space) order.
+    t.a[i] = s.y - e.y;
+    t.b[i] = e.x - s.x;
+    t.c[i] = s.x * e.y - e.x * s.y;
+    t.tieInside[i] = t.a[i] > 0.0 || (t.a[i] == 0.0 && t.b[i] > 0.0);
+  }
+  t.minX = static_cast<float>(std::min({p0.x, p1.x, p2.x}));
+  t.maxX = static_cast<float>(std::max({p0.x, p1.x, p2.x}));
+  t.minY = static_cast<float>(std::min({p0.y, p1.y, p2.y}));
+  t.maxY = static_cast<float>(std::max({p0.y, p1.y, p2.y}));
+  t.varyingCount = varyingCount;
+  // Barycentric weights are the edge functions over the area: the weight of vertex k is the
+  // edge opposite it, edge (k + 1).
+  for (std::uint32_t k = 0; k < varyingCount; ++k) {
+    double va = 0.0;
+    double vb = 0.0;
+    double vc = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const int edge = (i + 1) % 3;
+      const double value = p[i]->varyings[k] / area;
+      va += t.a[edge] * value;
+      vb += t.b[edge] * value;
+      vc += t.c[edge] * value;
+    }
+    t.va[k] = va;
+    t.vb[k] = vb;
+    t.vc[k] = vc;
+  }
+  return true;
+}
+
+bool Inside(const Triangle& t, double x, double y) {
+  for (int i = 0; i < 3; ++i) {
+    const double e = t.a[i] * x + t.b[i] * y + t.c[i];
+    if (e < 0.0 || (e == 0.0 && !t.tieInside[i])) return false;
+  }
+  return true;
+}
+
+void DrawFullScreen(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
+                    const Bounds& bounds) {
+  const Viewport& vp = pass.viewport;
+  const PixelKernel& kernel = *pass.pixelShader->kernel;
+  const float du = 1.0f / vp.width;
+  const float dv = 1.0f / vp.height;
+  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
+  const std::uint32_t width = static_cast<std::uint32_t>(bounds.right - bounds.left);
+  crl::platform::ProcessParallelForPool().ParallelFor(
+      rows, kRowsPerBand, [&](std::uint32_t begin, std::uint32_t end) {
+        std::vector<Float4>& shaded = ScratchRow(0, width);
+        const float steps[2] = {du, 0.0f};
+        for (std::uint32_t r = begin; r < end; ++r) {
+          const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
+          const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
+                                     (static_cast<float>(y) + 0.5f - vp.y) * dv};
+          Span span;
+          span.y = y;
+          span.x0 = bounds.left;
+          span.x1 = bounds.right;
+          span.varyings = varyings;
+          span.steps = steps;
+          span.varyingCount = 2;
+          kernel.shade(pass.pixelStage, span, shaded.data());
+          MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
+        }
+      });
+}
+
+void DrawTriangles(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
+                   const Bounds& bounds) {
+  const VertexKernel& vs = *pass.vertexShader->kernel;
+  VertexInput input;
+  input.bindings = &pass.vertexStage;
+  if (pass.vertexBuffer && pass.vertexBufferOffset <= pass.vertexBuffer->size()) {
+    input.vertices = pass.vertexBuffer->data() + pass.vertexBufferOffset;
+    input.vertexBytes = pass.vertexBuffer->size() - pass.vertexBufferOffset;
+  }
+  input.stride = pass.vertexStride;
+  const std::uint32_t varyingCount = std::min<std::uint32_t>(vs.varyingCount, kMaxVaryings);
+
+  std::vector<Triangle> triangles;
+  std::vector<ScreenVertex> vertices(pass.vertexCount);
+  for (std::uint32_t instance = 0; instance < pass.instanceCount; ++instance) {
+    for (std::uint32_t i = 0; i < pass.vertexCount; ++i) {
+      vertices[i] = ToScreen(vs.run(input, pass.startVertex + i, pass.startInstance + instance),
+                             pass.viewport);
+    }
+    const auto add = [&](std::uint32_t i0, std::uint32_t i1, std::uint32_t i2) {
+      Triangle t;
+      if (SetUp(vertices[i0], vertices[i1], vertices[i2], varyingCount, t)) {
+        if (t.maxX >= static_cast<float>(bounds.left) &&
+            t.minX <= static_cast<float>(bounds.right) &&
+            t.maxY >= static_cast<float>(bounds.top) &&
+            t.minY <= static_cast<float>(bounds.bottom)) {
+          triangles.push_back(t);
+        }
+      }
+    };
+    if (pass.topology == Topology::TriangleStrip) {
+      for (std::uint32_t i = 0; i + 2 < pass.vertexCount; ++i) {
+        if ((i & 1u) == 0) {
+          add(i, i + 1, i + 2);
+        } else {
+          add(i + 1, i, i + 2);
+        }
+      }
+    } else {
+      for (std::uint32_t i = 0; i + 2 < pass.vertexCount; i += 3)
+        add(i, i + 1, i + 2);
+    }
+  }
+  if (triangles.empty()) return;
+
+  const PixelKernel& kernel = *pass.pixelShader->kernel;
+  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
+  crl::platform::ProcessParallelForPool().ParallelFor(
+      rows, kRowsPerBand, [&](std::uint32_t begin, std::uint32_t end) {
+        float varyings[kMaxVaryings];
+        float steps[kMaxVaryings];
+        for (std::uint32_t r = begin; r < end; ++r) {
+          const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
+          const double yc = static_cast<double>(y) + 0.5;
+          for (const Triangle& t : triangles) {
+            if (yc < t.minY || yc > t.maxY) continue;
+            std::int32_t left =
+                std::max(bounds.left, static_cast<std::int32_t>(std::floor(t.minX)) - 1);
+            std::int32_t right =
+                std::min(bounds.right, static_cast<std::int32_t>(std::ceil(t.maxX)) + 1);
+            while (left < right && !Inside(t, left + 0.5, yc))
+              ++left;
+            while (right > left && !Inside(t, right - 0.5, yc))
+              --right;
+            if (left >= right) continue;
+            const double xc = static_cast<double>(left) + 0.5;
+            for (std::uint32_t k = 0; k < t.varyingCount; ++k) {
+              varyings[k] = static_cast<float>(t.va[k] * xc + t.vb[k] * yc + t.vc[k]);
+              steps[k] = static_cast<float>(t.va[k]);
+            }
+            const std::uint32_t count = static_cast<std::uint32_t>(right - left);
+            std::vector<Float4>& shaded = ScratchRow(0, count);
+            Span span;
+            span.y = y;
+            span.x0 = left;
+            span.x1 = right;
+            span.varyings = varyings;
+            span.steps = steps;
+            span.varyingCount = t.varyingCount;
+            kernel.shade(pass.pixelStage, span, shaded.data());
+            MergeRow(pass, target, subresource, format, y, left, right, shaded.data());
+          }
+        }
+      });
+}
+
+// One texel of a subresource row as floats.
+Float4 Fetch(Format format, const std::byte* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  switch (format) {
+    case Format::R16G16B16A16Float: {
+      std::uint16_t h[4];
+      std::memcpy(h, b, sizeof h);
+      return {HalfToFloatFast(h[0]), HalfToFloatFast(h[1]), HalfToFloatFast(h[2]),
+              HalfToFloatFast(h[3])};
+    }
+    case Format::B8G8R8A8Unorm:
+      return {b[2] / 255.0f, b[1] / 255.0f, b[0] / 255.0f, b[3] / 255.0f};
+    case Format::R8G8B8A8Unorm:
+      return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+    case Format::R32G32B32A32Float: {
+      Float4 f;
+      std::memcpy(&f, b, sizeof f);
+      return f;
+    }
+    case Format::R8Unorm:
+      return {b[0] / 255.0f, 0.0f, 0.0f, 1.0f};
+    default: {
+      Float4 f;
+      LoadRowBaseline(format, p, 1, &f);
+      return f;
+    }
+  }
+}
+
+std::int32_t Address(std::int32_t i, std::int32_t n, AddressMode mode, bool& border) {
+  if (i >= 0 && i < n) return i;
+  switch (mode) {
+    case AddressMode::Wrap: {
+      const std::int32_t m = i % n;
+      return m < 0 ? m + n : m;
+    }
+    case AddressMode::Mirror: {
+      const std::int32_t period = 2 * n;
+      std::int32_t m = i % period;
+      if (m < 0) m += period;
+      return m < n ? m : period - 1 - m;
+    }
+    case AddressMode::Border:
+      border = true;
+      return 0;
+    case AddressMode::Clamp:
+      break;
+  }
+  return i < 0 ? 0 : n - 1;
+}
+
+const SamplerDesc& DefaultSampler() {
+  static const SamplerDesc desc;
+  return desc;
+}
+
+Float4 Lerp(const Float4& a, const Float4& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
+
+Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u, float v,
+                   std::uint32_t mip) {
+  const Resource& r = *view.resource;
+  const std::uint32_t index = view.mostDetailedMip + mip;
+  const Subresource& sub = r.Sub(index);
+  const std::int32_t w = static_cast<std::int32_t>(sub.width);
+  const std::int32_t h = static_cast<std::int32_t>(sub.height);
+  const std::uint32_t texel = BytesPerTexel(view.format);
+  const auto fetch = [&](std::int32_t x, std::int32_t y) {
+    bool border = false;
+    const std::int32_t ax = Address(x, w, s.addressU, border);
+    const std::int32_t ay = Address(y, h, s.addressV, border);
+    if (border) return s.borderColor;
+    return Fetch(view.format, r.RowPointer(index, static_cast<std::uint32_t>(ay)) +
+                                  static_cast<std::size_t>(ax) * texel);
+  };
+  if (!std::isfinite(u) || !std::isfinite(v))
+    return s.addressU == AddressMode::Border ? s.borderColor : Float4{};
+  if (s.minMag == Filter::Point) {
+    return fetch(static_cast<std::int32_t>(std::floor(u * static_cast<float>(w))),
+                 static_cast<std::int32_t>(std::floor(v * static_cast<float>(h))));
+  }
+  const float x = u * static_cast<float>(w) - 0.5f;
+  const float y = v * static_cast<float>(h) - 0.5f;
+  const float fx0 = std::floor(x);
+  const float fy0 = std::floor(y);
+  // Far outside, every tap is the edge (or border): keep the integers in range.
+  const float limit = 1.0e8f;
+  const std::int32_t x0 = static_cast<std::int32_t>(std::clamp(fx0, -limit, limit));
+  const std::int32_t y0 = static_cast<std::int32_t>(std::clamp(fy0, -limit, limit));
+  const float tx = x - fx0;
+  const float ty = y - fy0;
+  const Float4 top = Lerp(fetch(x0, y0), fetch(x0 + 1, y0), tx);
+  const Float4 bottom = Lerp(fetch(x0, y0 + 1), fetch(x0 + 1, y0 + 1), tx);
+  return Lerp(top, bottom, ty);
+}
+
+}  // namespace
+
+const VertexKernel& FullScreenTriangleKernel() {
+  return kFullScreenTriangle;
+}
+
+ShaderBlob FullScreenVertexBlob(std::size_t byteSize) {
+  ShaderBlob blob;
+  blob.vertex = &kFullScreenTriangle;
+  blob.byteSize = byteSize;
+  return blob;
+}
+
+void ExecutePass(const Pass& pass) {
+  if (!pass.target || !pass.target->resource || !pass.pixelShader || !pass.pixelShader->kernel ||
+      !pass.vertexShader || !pass.vertexShader->kernel || pass.vertexCount == 0 ||
+      pass.instanceCount == 0) {
+    return;
+  }
+  Resource& target = *pass.target->resource;
+  if (target.IsBuffer()) return;
+  const TextureDesc& desc = target.Desc();
+  const std::uint32_t subresource =
+      pass.target->mipSlice + pass.target->arraySlice * desc.mipLevels;
+  if (subresource >= target.SubresourceCount()) return;
+  const Format format = pass.target->format;
+  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format)) return;
+  if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return;
+  const Subresource& sub = target.Sub(subresource);
+  const Bounds bounds = ClipBounds(pass, sub.width, sub.height);
+  if (bounds.Empty()) return;
+  if (pass.vertexShader->kernel->fullScreenTriangle && pass.vertexCount == 3 &&
+      pass.startVertex == 0 && pass.instanceCount == 1) {
+    DrawFullScreen(pass, target, subresource, format, bounds);
+  } else {
+    DrawTriangles(pass, target, subresource, format, bounds);
+  }
+}
+
+void ClearTarget(const RenderTargetView& view, const Float4& color) {
+  if (!view.resource || view.resource->IsBuffer()) return;
+  Resource& target = *view.resource;
+  const std::uint32_t subresource = view.mipSlice + view.arraySlice * target.Desc().mipLevels;
+  if (subresource >= target.SubresourceCount()) return;
+  const Subresource& sub = target.Sub(subresource);
+  std::vector<std::byte> row(sub.rowPitch);
+  std::vector<Float4> colors(sub.width, color);
+  StoreRow(view.format, colors.data(), sub.width, row.data());
+  const std::uint32_t rows = sub.height * sub.depth;
+  crl::platform::ProcessParallelForPool().ParallelFor(
+      rows, 16, [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t r = begin; r < end; ++r) {
+          std::memcpy(target.Data(subresource) + static_cast<std::size_t>(r) * sub.rowPitch,
+                      row.data(), sub.rowPitch);
+        }
+      });
+}
+
+std::uint32_t ViewMipCount(const ShaderResourceView& view) {
+  if (!view.resource || view.resource->IsBuffer()) return 0;
+  const std::uint32_t levels = view.resource->Desc().mipLevels;
+  if (view.mostDetailedMip >= levels) return 0;
+  return std::min(view.mipLevels == 0 ? levels : view.mipLevels, levels - view.mostDetailedMip);
+}
+
+std::uint32_t ViewWidth(const ShaderResourceView& view, std::uint32_t mip) {
+  if (mip >= ViewMipCount(view)) return 0;
+  return view.resource->Sub(view.mostDetailedMip + mip).width;
+}
+
+std::uint32_t ViewHeight(const ShaderResourceView& view, std::uint32_t mip) {
+  if (mip >= ViewMipCount(view)) return 0;
+  return view.resource->Sub(view.mostDetailedMip + mip).height;
+}
+
+Float4 LoadTexel(const ShaderResourceView& view, std::int32_t x, std::int32_t y,
+                 std::uint32_t mip) {
+  if (mip >= ViewMipCount(view)) return {};
+  const Resource& r = *view.resource;
+  const std::uint32_t index = view.mostDetailedMip + mip;
+  const Subresource& sub = r.Sub(index);
+  if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= sub.width ||
+      static_cast<std::uint32_t>(y) >= sub.height) {
+    return {};
+  }
+  return Fetch(view.format, r.RowPointer(index, static_cast<std::uint32_t>(y)) +
+                                static_cast<std::size_t>(x) * BytesPerTexel(view.format));
+}
+
+Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
+              float lod) {
+  const std::uint32_t mips = ViewMipCount(view);
+  if (mips == 0 || view.resource->GetDimension() != Dimension::Texture2D) return {};
+  const SamplerDesc& s = sampler != nullptr ? sampler->desc : DefaultSampler();
+  float level = lod + s.mipLodBias;
+  if (!(level > s.minLod)) level = std::max(s.minLod, 0.0f);
+  level = std::min({level, s.maxLod, static_cast<float>(mips - 1)});
+  if (!(level > 0.0f)) return SampleLevel(view, s, u, v, 0);
+  if (s.mip == Filter::Point) {
+    return SampleLevel(view, s, u, v, static_cast<std::uint32_t>(std::floor(level + 0.5f)));
+  }
+  const std::uint32_t lower = static_cast<std::uint32_t>(std::floor(level));
+  const float t = level - static_cast<float>(lower);
+  const Float4 a = SampleLevel(view, s, u, v, lower);
+  if (t <= 0.0f || lower + 1 >= mips) return a;
+  return Lerp(a, SampleLevel(view, s, u, v, lower + 1), t);
+}
+
+Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
+                float w) {
+  if (!view.resource || view.resource->GetDimension() != Dimension::Texture3D) return {};
+  (void)sampler;  // lookup tables are always sampled linearly and clamped
+  const Resource& r = *view.resource;
+  const Subresource& sub = r.Sub(view.mostDetailedMip);
+  const std::int32_t n[3] = {static_cast<std::int32_t>(sub.width),
+                             static_cast<std::int32_t>(sub.height),
+                             static_cast<std::int32_t>(sub.depth)};
+  const float coords[3] = {u, v, w};
+  std::int32_t i0[3];
+  std::int32_t i1[3];
+  float t[3];
+  for (int k = 0; k < 3; ++k) {
+    float c = std::isfinite(coords[k]) ? coords[k] * static_cast<float>(n[k]) - 0.5f : 0.0f;
+    c = std::clamp(c, 0.0f, static_cast<float>(n[k] - 1));
+    const float f = std::floor(c);
+    i0[k] = static_cast<std::int32_t>(f);
+    i1[k] = std::min(i0[k] + 1, n[k] - 1);
+    t[k] = c - f;
+  }
+  const std::uint32_t texel = BytesPerTexel(view.format);
+  const auto fetch = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+    return Fetch(view.format, r.RowPointer(view.mostDetailedMip, static_cast<std::uint32_t>(y),
+                                           static_cast<std::uint32_t>(z)) +
+                                  static_cast<std::size_t>(x) * texel);
+  };
+  const Float4 c00 = Lerp(fetch(i0[0], i0[1], i0[2]), fetch(i1[0], i0[1], i0[2]), t[0]);
+  const Float4 c10 = Lerp(fetch(i0[0], i1[1], i0[2]), fetch(i1[0], i1[1], i0[2]), t[0]);
+  const Float4 c01 = Lerp(fetch(i0[0], i0[1], i1[2]), fetch(i1[0], i0[1], i1[2]), t[0]);
+  const Float4 c11 = Lerp(fetch(i0[0], i1[1], i1[2]), fetch(i1[0], i1[1], i1[2]), t[0]);
+  return Lerp(Lerp(c00, c10, t[1]), Lerp(c01, c11, t[1]), t[2]);
+}
+
+}  // namespace crl::gpu::soft

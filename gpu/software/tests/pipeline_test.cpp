@@ -1,0 +1,243 @@
+#include "gpu/software/pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gpu/software/device.h"
+
+namespace crl::gpu::soft {
+namespace {
+
+// Writes (u, v, x, y) of every pixel.
+void ShadeCoordinates(const StageBindings&, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    out[x - span.x0] = {span.Varying(0, x), span.Varying(1, x), static_cast<float>(x),
+                        static_cast<float>(span.y)};
+  }
+}
+const PixelKernel kCoordinates{"coordinates", ShadeCoordinates};
+
+void ShadeQuarter(const StageBindings&, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x)
+    out[x - span.x0] = {0.25f, 0.25f, 0.25f, 0.25f};
+}
+const PixelKernel kQuarter{"quarter", ShadeQuarter};
+
+struct QuadCorners {
+  float xy[4][2];  // clip space, strip order
+};
+
+VertexOutput QuadVertex(const VertexInput& input, std::uint32_t vertexId, std::uint32_t) {
+  const QuadCorners* corners = input.bindings->Block<QuadCorners>(0);
+  VertexOutput out;
+  out.x = corners->xy[vertexId][0];
+  out.y = corners->xy[vertexId][1];
+  return out;
+}
+const VertexKernel kQuadVertex{"quad", false, 0, QuadVertex};
+
+std::shared_ptr<Resource> MakeTarget(std::uint32_t width, std::uint32_t height, Format format) {
+  TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.format = format;
+  desc.bindFlags = kBindRenderTarget | kBindShaderResource;
+  return Resource::MakeTexture(desc);
+}
+
+Pass FullScreenPass(const std::shared_ptr<Resource>& target, const PixelKernel& kernel) {
+  Pass pass;
+  pass.vertexShader = std::make_shared<VertexShader>(VertexShader{&FullScreenTriangleKernel()});
+  pass.pixelShader = std::make_shared<PixelShader>(PixelShader{&kernel});
+  pass.target =
+      std::make_shared<RenderTargetView>(RenderTargetView{target, target->Desc().format, 0, 0});
+  pass.viewport = {
+      0, 0, static_cast<float>(target->Desc().width), static_cast<float>(target->Desc().height),
+      0, 1};
+  pass.vertexCount = 3;
+  return pass;
+}
+
+Float4 Texel(const std::shared_ptr<Resource>& texture, std::uint32_t x, std::uint32_t y) {
+  Float4 f;
+  LoadRow(texture->Desc().format,
+          texture->RowPointer(0, y) + x * BytesPerTexel(texture->Desc().format), 1, &f);
+  return f;
+}
+
+TEST(PipelineTest, FullScreenPassesShadeEveryPixelCentreOnOddSizes) {
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {3, 1079}, {1921, 1}};
+  for (const auto& [width, height] : sizes) {
+    auto target = MakeTarget(width, height, Format::R32G32B32A32Float);
+    ExecutePass(FullScreenPass(target, kCoordinates));
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const Float4 p = Texel(target, x, y);
+        ASSERT_EQ(p.b, static_cast<float>(x));
+        ASSERT_EQ(p.a, static_cast<float>(y));
+        ASSERT_NEAR(p.r, (x + 0.5) / width, 1e-5) << width << "x" << height;
+        ASSERT_NEAR(p.g, (y + 0.5) / height, 1e-5) << width << "x" << height;
+      }
+    }
+  }
+}
+
+TEST(PipelineTest, ViewportAndScissorLimitThePixelsDrawn) {
+  auto target = MakeTarget(8, 6, Format::R32G32B32A32Float);
+  Pass pass = FullScreenPass(target, kQuarter);
+  pass.viewport = {2, 1, 4, 4, 0, 1};
+  pass.scissor = Rect{0, 0, 5, 6};
+  ExecutePass(pass);
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 1 && y < 5;
+      EXPECT_EQ(Texel(target, x, y).r, inside ? 0.25f : 0.0f) << x << "," << y;
+    }
+  }
+}
+
+TEST(PipelineTest, TrianglesSharingAnEdgeDrawEachPixelOnce) {
+  auto target = MakeTarget(37, 29, Format::R32G32B32A32Float);
+  Pass pass = FullScreenPass(target, kQuarter);
+  pass.vertexShader = std::make_shared<VertexShader>(VertexShader{&kQuadVertex});
+  pass.topology = Topology::TriangleStrip;
+  pass.vertexCount = 4;
+  // A rotated quad whose diagonal passes through pixel centres and corners.
+  const QuadCorners corners{{{-0.9f, 0.1f}, {0.1f, 0.9f}, {-0.1f, -0.9f}, {0.9f, -0.1f}}};
+  auto block = std::make_shared<std::vector<std::byte>>(sizeof corners);
+  std::memcpy(block->data(), &corners, sizeof corners);
+  pass.vertexStage.constants[0] = block;
+  pass.blend.enable = true;
+  pass.blend.source = BlendFactor::One;
+  pass.blend.destination = BlendFactor::One;
+  pass.blend.sourceAlpha = BlendFactor::One;
+  pass.blend.destinationAlpha = BlendFactor::One;
+  ExecutePass(pass);
+  // The quad's outline in pixels, in order around it (the strip's 0, 1, 3, 2).
+  double px[4];
+  double py[4];
+  const int order[4] = {0, 1, 3, 2};
+  for (int i = 0; i < 4; ++i) {
+    px[i] = (corners.xy[order[i]][0] * 0.5 + 0.5) * 37;
+    py[i] = (0.5 - corners.xy[order[i]][1] * 0.5) * 29;
+  }
+  // Which side of each edge the inside is: that of the quad's centre.
+  const double cx = (px[0] + px[1] + px[2] + px[3]) / 4;
+  const double cy = (py[0] + py[1] + py[2] + py[3]) / 4;
+  const double inward =
+      (px[1] - px[0]) * (cy - py[0]) - (py[1] - py[0]) * (cx - px[0]) > 0 ? 1 : -1;
+  int inside = 0;
+  for (std::uint32_t y = 0; y < 29; ++y) {
+    for (std::uint32_t x = 0; x < 37; ++x) {
+      const float value = Texel(target, x, y).r;
+      ASSERT_TRUE(value == 0.0f || value == 0.25f) << "pixel " << x << "," << y << " drawn twice";
+      double nearest = 1e9;
+      bool outside = false;
+      for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double ex = px[j] - px[i];
+        const double ey = py[j] - py[i];
+        const double side =
+            inward * (ex * (y + 0.5 - py[i]) - ey * (x + 0.5 - px[i])) / std::hypot(ex, ey);
+        nearest = std::min(nearest, std::abs(side));
+        if (side < 0) outside = true;
+      }
+      if (nearest < 1e-4) continue;  // on an edge: either answer is right
+      EXPECT_EQ(value, outside ? 0.0f : 0.25f) << "pixel " << x << "," << y;
+      inside += outside ? 0 : 1;
+    }
+  }
+  EXPECT_GT(inside, 100);
+}
+
+TEST(PipelineTest, PremultipliedOverBlendingMatchesTheFormula) {
+  auto target = MakeTarget(3, 2, Format::R32G32B32A32Float);
+  ClearTarget(RenderTargetView{target, target->Desc().format, 0, 0},
+              Float4{0.5f, 0.1f, 0.0f, 1.0f});
+  Pass pass = FullScreenPass(target, kQuarter);
+  pass.blend.enable = true;
+  pass.blend.source = BlendFactor::One;
+  pass.blend.destination = BlendFactor::InverseSourceAlpha;
+  pass.blend.sourceAlpha = BlendFactor::One;
+  pass.blend.destinationAlpha = BlendFactor::InverseSourceAlpha;
+  ExecutePass(pass);
+  const Float4 p = Texel(target, 2, 1);
+  EXPECT_EQ(p.r, 0.25f + 0.5f * 0.75f);
+  EXPECT_EQ(p.g, 0.25f + 0.1f * 0.75f);
+  EXPECT_EQ(p.a, 1.0f);
+}
+
+TEST(PipelineTest, SamplingFollowsFilterAndAddressMode) {
+  // A 4 x 1 ramp: 0, 1, 2, 3 in red.
+  TextureDesc desc;
+  desc.width = 4;
+  desc.height = 1;
+  desc.format = Format::R32G32B32A32Float;
+  desc.bindFlags = kBindShaderResource;
+  auto texture = Resource::MakeTexture(desc);
+  const Float4 ramp[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}};
+  std::memcpy(texture->Data(0), ramp, sizeof ramp);
+  ShaderResourceView view{texture, desc.format, 0, 1};
+  struct Case {
+    std::string name;
+    Filter filter;
+    AddressMode mode;
+    float u;
+    float red;
+  };
+  const Case cases[] = {
+      {"linear between texels 1 and 2", Filter::Linear, AddressMode::Clamp, 0.5f, 1.5f},
+      {"linear at a centre", Filter::Linear, AddressMode::Clamp, 0.375f, 1.0f},
+      {"point", Filter::Point, AddressMode::Clamp, 0.49f, 1.0f},
+      {"clamp past the end", Filter::Linear, AddressMode::Clamp, 1.5f, 3.0f},
+      {"wrap past the end", Filter::Point, AddressMode::Wrap, 1.125f, 0.0f},
+      {"wrap across the seam", Filter::Linear, AddressMode::Wrap, 0.0f, 1.5f},
+      {"mirror past the end", Filter::Point, AddressMode::Mirror, 1.125f, 3.0f},
+      {"mirror further", Filter::Point, AddressMode::Mirror, 1.375f, 2.0f},
+      {"border", Filter::Point, AddressMode::Border, -0.5f, 9.0f},
+  };
+  for (const Case& c : cases) {
+    SamplerState sampler;
+    sampler.desc.minMag = c.filter;
+    sampler.desc.addressU = c.mode;
+    sampler.desc.addressV = c.mode;
+    sampler.desc.borderColor = {9, 9, 9, 9};
+    EXPECT_EQ(Sample(view, &sampler, c.u, 0.5f).r, c.red) << c.name;
+  }
+  EXPECT_EQ(LoadTexel(view, 4, 0).a, 0.0f) << "outside reads transparent black";
+}
+
+TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
+  TextureDesc desc;
+  desc.dimension = Dimension::Texture3D;
+  desc.width = 2;
+  desc.height = 2;
+  desc.depth = 2;
+  desc.format = Format::R32G32B32A32Float;
+  desc.bindFlags = kBindShaderResource;
+  auto texture = Resource::MakeTexture(desc);
+  Float4 texels[8];
+  for (int i = 0; i < 8; ++i) {
+    texels[i] = {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
+                 static_cast<float>((i >> 2) & 1), 1.0f};
+  }
+  std::memcpy(texture->Data(0), texels, sizeof texels);
+  ShaderResourceView view{texture, desc.format, 0, 1};
+  const Float4 middle = Sample3D(view, nullptr, 0.5f, 0.5f, 0.5f);
+  EXPECT_EQ(middle.r, 0.5f);
+  EXPECT_EQ(middle.g, 0.5f);
+  EXPECT_EQ(middle.b, 0.5f);
+  const Float4 corner = Sample3D(view, nullptr, 0.75f, 0.25f, 0.75f);
+  EXPECT_EQ(corner.r, 1.0f);
+  EXPECT_EQ(corner.g, 0.0f);
+  EXPECT_EQ(corner.b, 1.0f);
+}
+
+}  // namespace
+}  // namespace crl::gpu::soft

@@ -1,0 +1,130 @@
+#include "gpu/software/pixel_rows.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gpu/software/half.h"
+
+namespace crl::gpu::soft {
+namespace {
+
+const Format kFormats[] = {
+    Format::R32G32B32A32Float, Format::R16G16B16A16Float, Format::R16G16B16A16Unorm,
+    Format::R10G10B10A2Unorm,  Format::R8G8B8A8Unorm,     Format::R8G8B8A8UnormSrgb,
+    Format::R16G16Float,       Format::R16G16Unorm,       Format::R32Float,
+    Format::R32Uint,           Format::R8G8Unorm,         Format::R16Float,
+    Format::R16Unorm,          Format::R16Uint,           Format::R8Unorm,
+    Format::B8G8R8A8Unorm,     Format::B8G8R8A8UnormSrgb,
+};
+const std::uint32_t kCounts[] = {1, 2, 3, 7, 1921};
+
+std::vector<Float4> RandomPixels(std::uint32_t count, std::mt19937& random) {
+  std::uniform_real_distribution<float> value(-0.25f, 1.5f);
+  std::vector<Float4> pixels(count);
+  for (Float4& p : pixels)
+    p = {value(random), value(random), value(random), value(random)};
+  if (count > 2) {
+    pixels[1].r = std::nanf("");
+    pixels[2].g = -1.0e9f;
+  }
+  return pixels;
+}
+
+TEST(PixelRowsTest, ChosenKernelsGiveTheBitsOfThePlainOnes) {
+  std::mt19937 random(11);
+  for (const Format format : kFormats) {
+    for (const std::uint32_t count : kCounts) {
+      const std::vector<Float4> pixels = RandomPixels(count, random);
+      const std::size_t bytes = static_cast<std::size_t>(count) * BytesPerTexel(format);
+      std::vector<unsigned char> chosen(bytes + 1, 0xAB);
+      std::vector<unsigned char> plain(bytes + 1, 0xAB);
+      StoreRow(format, pixels.data(), count, chosen.data());
+      StoreRowBaseline(format, pixels.data(), count, plain.data());
+      ASSERT_EQ(chosen, plain) << static_cast<int>(format) << " x" << count;
+      ASSERT_EQ(chosen[bytes], 0xAB) << "wrote past the row";
+
+      std::vector<Float4> loaded(count);
+      std::vector<Float4> loadedPlain(count);
+      LoadRow(format, chosen.data(), count, loaded.data());
+      LoadRowBaseline(format, chosen.data(), count, loadedPlain.data());
+      ASSERT_EQ(std::memcmp(loaded.data(), loadedPlain.data(), count * sizeof(Float4)), 0)
+          << static_cast<int>(format) << " x" << count;
+    }
+  }
+}
+
+TEST(PixelRowsTest, UnormStoresClampAndRoundHalfUp) {
+  struct Case {
+    float value;
+    unsigned char byte;
+  };
+  const Case cases[] = {{0.0f, 0},   {1.0f, 255}, {-3.0f, 0},         {7.0f, 255},
+                        {0.5f, 128}, {0.25f, 64}, {1.5f / 255.0f, 2}, {std::nanf(""), 0}};
+  for (const Case& c : cases) {
+    const Float4 pixel{c.value, 0.0f, 0.0f, 1.0f};
+    unsigned char bgra[4];
+    StoreRow(Format::B8G8R8A8Unorm, &pixel, 1, bgra);
+    EXPECT_EQ(bgra[2], c.byte) << c.value;
+    EXPECT_EQ(bgra[3], 255);
+  }
+}
+
+TEST(PixelRowsTest, TenBitChannelsPackRedLowest) {
+  const Float4 pixel{1.0f, 0.0f, 0.5f, 1.0f / 3.0f};
+  std::uint32_t packed = 0;
+  StoreRow(Format::R10G10B10A2Unorm, &pixel, 1, &packed);
+  EXPECT_EQ(packed & 0x3FFu, 1023u);
+  EXPECT_EQ((packed >> 10) & 0x3FFu, 0u);
+  EXPECT_EQ((packed >> 20) & 0x3FFu, 512u);
+  EXPECT_EQ(packed >> 30, 1u);
+}
+
+TEST(PixelRowsTest, HalfRowsRoundTripExactlyRepresentableValues) {
+  std::vector<Float4> pixels = {
+      {0.5f, -2.0f, 1024.0f, 0.125f}, {65504.0f, 0.0f, -0.0f, 1.0f}, {3.0f, 0.75f, 0.0625f, 2.0f}};
+  std::vector<std::uint16_t> halves(12);
+  StoreRow(Format::R16G16B16A16Float, pixels.data(), 3, halves.data());
+  EXPECT_EQ(halves[0], FloatToHalf(0.5f));
+  std::vector<Float4> back(3);
+  LoadRow(Format::R16G16B16A16Float, halves.data(), 3, back.data());
+  EXPECT_EQ(std::memcmp(back.data(), pixels.data(), sizeof(Float4) * 3), 0);
+}
+
+TEST(PixelRowsTest, SrgbFormatsDecodeOnLoadAndEncodeOnStore) {
+  const unsigned char middle[4] = {188, 188, 188, 128};
+  Float4 linear;
+  LoadRow(Format::R8G8B8A8UnormSrgb, middle, 1, &linear);
+  EXPECT_NEAR(linear.r, 0.5029f, 0.001f);
+  EXPECT_NEAR(linear.a, 128.0f / 255.0f, 1e-6f);
+  unsigned char back[4];
+  StoreRow(Format::R8G8B8A8UnormSrgb, &linear, 1, back);
+  EXPECT_EQ(back[0], 188);
+  EXPECT_EQ(back[3], 128);
+}
+
+TEST(PixelRowsTest, OverBlendMatchesThePerPixelFormula) {
+  std::mt19937 random(5);
+  for (const std::uint32_t count : kCounts) {
+    std::vector<Float4> source = RandomPixels(count, random);
+    std::vector<Float4> destination = RandomPixels(count, random);
+    std::vector<Float4> expected = destination;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const float keep = 1.0f - source[i].a;
+      expected[i] = {source[i].r + expected[i].r * keep, source[i].g + expected[i].g * keep,
+                     source[i].b + expected[i].b * keep, source[i].a + expected[i].a * keep};
+    }
+    std::vector<Float4> plain = destination;
+    BlendOverRow(source.data(), count, destination.data());
+    BlendOverRowBaseline(source.data(), count, plain.data());
+    ASSERT_EQ(std::memcmp(destination.data(), expected.data(), count * sizeof(Float4)), 0);
+    ASSERT_EQ(std::memcmp(plain.data(), expected.data(), count * sizeof(Float4)), 0);
+  }
+}
+
+}  // namespace
+}  // namespace crl::gpu::soft
