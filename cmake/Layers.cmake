@@ -96,6 +96,9 @@ rhv_layer(gpu
 
 rhv_layer(ui
   # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
+  crl_ui_geometry
+  crl_ui_theme
+  crl_ui_render
 )
 
 rhv_layer(context
