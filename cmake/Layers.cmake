@@ -99,6 +99,7 @@ rhv_layer(ui
   crl_ui_geometry
   crl_ui_theme
   crl_ui_render
+  crl_ui_core
 )
 
 rhv_layer(context
