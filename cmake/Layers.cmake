@@ -100,6 +100,7 @@ rhv_layer(ui
   crl_ui_theme
   crl_ui_render
   crl_ui_core
+  crl_ui_window
   crl_ui_dock
 )
 
