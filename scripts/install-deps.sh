@@ -36,6 +36,8 @@ packages=(
   libxkbcommon-dev
   libxkbcommon-x11-dev
   xvfb
+  x11-xkb-utils
+  xkb-data
   openbox
 )
 

@@ -427,12 +427,17 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   return window;
 }
 
-KeyMod X11Backend::CurrentMods() const {
+static KeyMod ModifiersAfter(uint16_t state, int32_t key, bool down) {
   KeyMod m = 0;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) m |= kModCtrl;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) m |= kModShift;
-  if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) m |= kModAlt;
-  return m;
+  if (state & XCB_MOD_MASK_CONTROL) m |= kModCtrl;
+  if (state & XCB_MOD_MASK_SHIFT) m |= kModShift;
+  if (state & XCB_MOD_MASK_1) m |= kModAlt;
+  // The event's state is the one before the key: the pressed modifier counts already.
+  KeyMod self = 0;
+  if (key == 0x11 || key == 0xA2 || key == 0xA3) self = kModCtrl;
+  if (key == 0x10 || key == 0xA0 || key == 0xA1) self = kModShift;
+  if (key == 0x12) self = kModAlt;
+  return down ? (m | self) : (m & ~self);
 }
 
 int32_t X11Backend::KeyCodeToVirtualKey(uint32_t keycode) const {
@@ -478,12 +483,7 @@ void X11Backend::Deliver(void* raw) {
   };
   if (type == xkbEvent_) {
     auto* xkb = reinterpret_cast<xcb_xkb_state_notify_event_t*>(raw);
-    if (xkb->xkbType == XCB_XKB_STATE_NOTIFY) {
-      xkb_state_update_mask(state_, xkb->baseMods, xkb->latchedMods, xkb->lockedMods,
-                            static_cast<xkb_layout_index_t>(xkb->baseGroup),
-                            static_cast<xkb_layout_index_t>(xkb->latchedGroup),
-                            static_cast<xkb_layout_index_t>(xkb->lockedGroup));
-    } else {
+    if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) {
       xkb_keymap* map = xkb_x11_keymap_new_from_device(xkbContext_, connection_, coreKeyboard_,
                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
       xkb_state* state = map ? xkb_x11_state_new_from_device(map, connection_, coreKeyboard_) : nullptr;
@@ -559,19 +559,22 @@ void X11Backend::Deliver(void* raw) {
       X11Window* w = find(e->event);
       const bool down = type == XCB_KEY_PRESS;
       const bool repeat = down && keysDown_.count(e->detail) > 0;
-      // The state after the event: a pressed modifier already counts.
-      xkb_state_update_key(state_, e->detail, down ? XKB_KEY_DOWN : XKB_KEY_UP);
       if (down) keysDown_.insert(e->detail);
       else keysDown_.erase(e->detail);
       if (!w) break;
+      // The keyboard state of the event itself (modifier bits and group), so characters come
+      // out as the server saw them.
+      xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
       NativeEvent ev;
       ev.message = down ? kMsgKeyDown : kMsgKeyUp;
       ev.key = KeyCodeToVirtualKey(e->detail);
-      ev.modifiers = CurrentMods();
-      ev.altGr = xkb_state_mod_name_is_active(state_, "Mod5", XKB_STATE_MODS_EFFECTIVE) > 0;
+      ev.modifiers = ModifiersAfter(e->state, ev.key, down);
+      ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
       ev.repeat = repeat;
       ev.timeMs = e->time;
-      if (ev.modifiers & kModAlt) ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+      if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
+        ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+      }
       w->Send(ev);
       if (down && find(e->event)) {
         char utf8[64];
@@ -598,7 +601,7 @@ void X11Backend::Deliver(void* raw) {
       const bool down = type == XCB_BUTTON_PRESS;
       NativeEvent ev;
       ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-      ev.modifiers = CurrentMods();
+      ev.modifiers = ModifiersAfter(e->state, 0, true);
       ev.timeMs = e->time;
       if (e->detail >= 4 && e->detail <= 7) {
         if (!down) break;
@@ -641,7 +644,7 @@ void X11Backend::Deliver(void* raw) {
         NativeEvent ev;
         ev.message = kMsgMouseMove;
         ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-        ev.modifiers = CurrentMods();
+        ev.modifiers = ModifiersAfter(e->state, 0, true);
         ev.timeMs = e->time;
         w->Send(ev);
       }

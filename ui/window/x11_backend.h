@@ -49,7 +49,6 @@ class X11Backend : public NativeBackend {
   X11Backend() = default;
   bool Init(const char* display);
   void Deliver(void* event);
-  KeyMod CurrentMods() const;
   void ReadDpi();
   void ReadDoubleClickTime();
 
