@@ -97,6 +97,7 @@ rhv_layer(gpu
 rhv_layer(ui
   # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
   crl_ui_geometry
+  crl_ui_splash
   crl_ui_theme
   crl_ui_render
   crl_ui_core
