@@ -14,6 +14,7 @@
 #include "ui/core/motion.h"
 #include "ui/core/ui_test_mode.h"
 #include "ui/window/native_backend.h"
+#include "ui/window/test_channel.h"
 #include "ui/window/window.h"
 
 namespace crl::ui {
@@ -147,6 +148,8 @@ PumpStats CurrentPumpStats() { return tLoop.stats; }
 
 int RunMessageLoop() {
   NativeBackend& backend = CurrentBackend();
+  // The test channel lives while the loop runs, and only in UI test mode.
+  const bool openedChannel = !TestChannel::IsOpen() && TestChannel::Open();
   // A quit posted before the loop started still ends it.
   auto deadline = Clock::now();
   auto lastFrame = deadline;
@@ -168,6 +171,7 @@ int RunMessageLoop() {
       if (Clock::now() >= deadline) break;
     }
     RunDueTimers();
+    TestChannel::Serve();
     if (tLoop.quit) break;
     // Frame phase.
     auto now = Clock::now();
@@ -215,10 +219,10 @@ int RunMessageLoop() {
       std::lock_guard lock(Posted().mutex);
       if (!Posted().work.empty()) continue;
     }
-    pollfd fds[2];
-    int nfds = 0;
-    fds[nfds++] = {Posted().eventFd, POLLIN, 0};
-    if (backend.EventFd() >= 0) fds[nfds++] = {backend.EventFd(), POLLIN, 0};
+    std::vector<pollfd> fds;
+    fds.push_back({Posted().eventFd, POLLIN, 0});
+    if (backend.EventFd() >= 0) fds.push_back({backend.EventFd(), POLLIN, 0});
+    for (int fd : TestChannel::WatchedFds()) fds.push_back({fd, POLLIN, 0});
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
     if (wakeAt) {
@@ -227,7 +231,7 @@ int RunMessageLoop() {
       timeout.tv_nsec = static_cast<long>(remaining.count() % 1'000'000'000);
       timeoutPtr = &timeout;
     }
-    ::ppoll(fds, static_cast<nfds_t>(nfds), timeoutPtr, nullptr);
+    ::ppoll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutPtr, nullptr);
     ++tLoop.stats.wakeups;
     if (UiTestMode() && wakeAt) {
       counterMax("message_pump_wake_lateness_max_ms",
@@ -235,6 +239,7 @@ int RunMessageLoop() {
     }
   }
   tLoop.quit = false;
+  if (openedChannel) TestChannel::Close();
   return tLoop.exitCode;
 }
 

@@ -217,6 +217,7 @@ int64_t Window::HandleTestMessage(uint32_t message, uint64_t wParam, int64_t lPa
       return 0;
     }
     case 0x8003: {
+      if (!testMode) return 0;
       std::u16string folder = TestOutputFolder();
       if (folder.empty()) return 0;
       const std::filesystem::path path = std::filesystem::path(platform::NarrowText(folder)) /
@@ -224,6 +225,7 @@ int64_t Window::HandleTestMessage(uint32_t message, uint64_t wParam, int64_t lPa
       return SaveSnapshot(path) ? 1 : 0;
     }
     case 0x8004: {
+      if (!testMode) return 0;
       FrameCapture capture;
       if (!CaptureFrame(capture)) return 0x80004005LL;  // E_FAIL
       const size_t written = std::fwrite(capture.pixels.data(), 1, capture.pixels.size(), stdout);
