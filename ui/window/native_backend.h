@@ -47,6 +47,10 @@ enum NativeMessage : uint32_t {
   kMsgDpiChanged = 0x02E0,
   kMsgGesture = 0x0119,
   kMsgDropFiles = 0x0233,
+  // Files dragged over a window from another program (XDND), and their drop.
+  kMsgFileDragOver = 0x0401,
+  kMsgFileDragLeave = 0x0402,
+  kMsgFileDrop = 0x0403,
 };
 
 // One event from the display (or injected by a test in the headless backend).
@@ -67,6 +71,10 @@ struct NativeEvent {
   bool altGr = false;
   float dpi = 0;           // kMsgDpiChanged
   uint64_t timeMs = 0;     // event time in milliseconds
+  std::vector<std::string> paths;  // kMsgFileDragOver / kMsgFileDrop: UTF-8 file paths
+  // kMsgFileDragOver / kMsgFileDrop: the window writes the drop effect it shows or took
+  // (0 none, 1 copy, 2 move, 3 link), which the backend reports to the drag source.
+  int32_t* effect = nullptr;
 };
 
 struct NativeWindowOptions {

@@ -224,6 +224,8 @@ class Window : public ElementWindow {
   void RecordFrameTimes(double frame, double present, double tree, double end);
   void FireTooltipTimer();
   void SimulatedFileDrag(uint64_t phase, Point pixels, int64_t* result);
+  DropEffect ExternalFileDrag(uint32_t message, const std::vector<std::filesystem::path>& paths,
+                              Point pixels, KeyMod keys);
 
   std::unique_ptr<NativeWindow> native_;
   std::unique_ptr<Renderer> renderer_;
@@ -260,6 +262,7 @@ class Window : public ElementWindow {
   WindowPlacement lastPlacement_;
   WindowPlacement fullscreenSaved_;
   bool fileDragSource_ = false;
+  std::vector<std::filesystem::path> externalDragPaths_;
   std::vector<std::filesystem::path> testDropPaths_;
   DragSession drag_;
   std::vector<MenuSpec> menuSpecs_;

@@ -176,6 +176,14 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
     case kMsgGesture:
       RoutePinch(e);
       break;
+    case kMsgFileDragOver:
+    case kMsgFileDragLeave:
+    case kMsgFileDrop: {
+      std::vector<std::filesystem::path> paths(e.paths.begin(), e.paths.end());
+      const DropEffect effect = ExternalFileDrag(e.message, paths, e.pixels, e.modifiers);
+      if (e.effect) *e.effect = effect;
+      break;
+    }
     case kMsgCaptureChanged:
       HideTooltip();
       if (drag_.IsActive()) {
@@ -460,6 +468,47 @@ bool Window::CancelPointerCapture() {
   const bool result = c->OnPointerCaptureLost();
   RequestRepaint(nullptr);
   return result;
+}
+
+// --- Files from other programs --------------------------------------------------------------
+
+DropEffect Window::ExternalFileDrag(uint32_t message, const std::vector<std::filesystem::path>& paths,
+                                    Point pixels, KeyMod keys) {
+  const Point point = PixelsToDips(pixels);
+  if (message == kMsgFileDragLeave) {
+    drag_.Cancel(root_.get());
+    if (onFileDragFeedback) onFileDragFeedback({}, {0, 0});
+    externalDragPaths_.clear();
+    RequestRepaint(nullptr);
+    return 0;
+  }
+  if (!paths.empty()) externalDragPaths_ = paths;
+  // Files this window dragged out itself count as internal: never handed to the drop handler.
+  const bool internal = fileDragSource_;
+  if (!drag_.IsActive()) {
+    drag_.Begin(DragPayload{"files", nullptr, externalDragPaths_, internal}, {}, {0, 0});
+  }
+  if (message == kMsgFileDragOver) {
+    DropEffect effect = drag_.Update(root_.get(), point, keys);
+    if (effect == 0 && !internal) effect = FileDragEffect(externalDragPaths_, point);
+    RequestRepaint(nullptr);
+    return effect;
+  }
+  bool elsewhere = false;
+  bool taken = drag_.Drop(root_.get(), point, keys, &elsewhere);
+  DropEffect handlerEffect = 0;
+  if (!elsewhere && !taken && !internal) {
+    handlerEffect = FileDragEffect(externalDragPaths_, point);
+    if (handlerEffect != 0 && onFileDrop && !externalDragPaths_.empty()) {
+      onFileDrop(externalDragPaths_, point);
+      taken = true;
+    }
+  }
+  if (onFileDragFeedback) onFileDragFeedback({}, {0, 0});
+  externalDragPaths_.clear();
+  RequestRepaint(nullptr);
+  if (!taken) return 0;
+  return handlerEffect == 2 || handlerEffect == 3 ? handlerEffect : 1;
 }
 
 // --- Keys -----------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clipboard/uri_list.h"
 #include "platform/text/text_conversion.h"
 #include "ui/theme/style.h"
 
@@ -420,6 +421,12 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &o.ownerWindow);
   }
+  if (!o.popup) {
+    // Other programs may drop files on it (XDND version 5).
+    const uint32_t version = 5;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("XdndAware"), XCB_ATOM_ATOM,
+                        32, 1, &version);
+  }
   auto window = std::make_unique<X11Window>(this, id, std::move(sink), o);
   window->SetTitle(o.title);
   windows_[id] = window.get();
@@ -532,9 +539,14 @@ void X11Backend::Deliver(void* raw) {
         NativeEvent ev;
         ev.message = kMsgClose;
         w->Send(ev);
+      } else {
+        HandleClientMessage(raw);
       }
       break;
     }
+    case XCB_SELECTION_NOTIFY:
+      HandleSelectionNotify(raw);
+      break;
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
       auto* e = reinterpret_cast<xcb_focus_in_event_t*>(raw);
@@ -662,6 +674,91 @@ void X11Backend::Deliver(void* raw) {
     default:
       break;
   }
+}
+
+void X11Backend::DeliverDrag(uint32_t message) {
+  auto it = windows_.find(dnd_.target);
+  if (it == windows_.end()) return;
+  X11Window* w = it->second;
+  NativeEvent ev;
+  ev.message = message;
+  ev.pixels = w->ScreenToClient({static_cast<float>(dnd_.rootX), static_cast<float>(dnd_.rootY)});
+  ev.paths = dnd_.paths;
+  int32_t effect = 0;
+  ev.effect = &effect;
+  w->Send(ev);
+  if (message == kMsgFileDragOver) SendDndStatus(effect);
+  if (message == kMsgFileDrop) FinishDrop(effect);
+}
+
+void X11Backend::SendDndStatus(int32_t effect) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = dnd_.source;
+  ev.type = Atom("XdndStatus");
+  ev.data.data32[0] = dnd_.target;
+  ev.data.data32[1] = (effect != 0 ? 1u : 0u) | 2u;  // accepts; send positions everywhere
+  ev.data.data32[4] = effect == 0 ? 0 : effect == 2 ? Atom("XdndActionMove")
+                                        : effect == 3 ? Atom("XdndActionLink")
+                                                      : Atom("XdndActionCopy");
+  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+}
+
+void X11Backend::FinishDrop(int32_t effect) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = dnd_.source;
+  ev.type = Atom("XdndFinished");
+  ev.data.data32[0] = dnd_.target;
+  ev.data.data32[1] = effect != 0 ? 1u : 0u;
+  ev.data.data32[2] = effect != 0 ? Atom("XdndActionCopy") : 0;
+  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+  dnd_ = DndState{};
+}
+
+void X11Backend::HandleClientMessage(void* raw) {
+  auto* e = static_cast<xcb_client_message_event_t*>(raw);
+  if (windows_.find(e->window) == windows_.end()) return;
+  if (e->type == Atom("XdndEnter")) {
+    dnd_ = DndState{};
+    dnd_.source = e->data.data32[0];
+    dnd_.target = e->window;
+    dnd_.version = e->data.data32[1] >> 24;
+    // The file list is asked for at once, so positions can already show what a drop would do.
+    xcb_convert_selection(connection_, e->window, Atom("XdndSelection"), Atom("text/uri-list"),
+                          Atom("CRL_DND_FILES"), XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+  } else if (e->type == Atom("XdndPosition")) {
+    if (dnd_.source != e->data.data32[0] || dnd_.target != e->window) return;
+    dnd_.rootX = static_cast<int32_t>(e->data.data32[2] >> 16);
+    dnd_.rootY = static_cast<int32_t>(e->data.data32[2] & 0xFFFF);
+    DeliverDrag(kMsgFileDragOver);
+  } else if (e->type == Atom("XdndLeave")) {
+    if (dnd_.source != e->data.data32[0]) return;
+    DeliverDrag(kMsgFileDragLeave);
+    dnd_ = DndState{};
+  } else if (e->type == Atom("XdndDrop")) {
+    if (dnd_.source != e->data.data32[0] || dnd_.target != e->window) return;
+    if (dnd_.haveData) DeliverDrag(kMsgFileDrop);
+    else dnd_.dropPending = true;
+  }
+}
+
+void X11Backend::HandleSelectionNotify(void* raw) {
+  auto* e = static_cast<xcb_selection_notify_event_t*>(raw);
+  if (e->requestor != dnd_.target || e->selection != Atom("XdndSelection")) return;
+  dnd_.haveData = true;
+  if (e->property != XCB_NONE) {
+    const std::string list = ReadProperty(connection_, e->requestor, e->property, XCB_GET_PROPERTY_TYPE_ANY);
+    xcb_delete_property(connection_, e->requestor, e->property);
+    dnd_.paths = platform::LocalPathsFromUriList(list);
+  }
+  if (dnd_.dropPending) DeliverDrag(kMsgFileDrop);
+  else if (dnd_.rootX != 0 || dnd_.rootY != 0) DeliverDrag(kMsgFileDragOver);
 }
 
 }  // namespace crl::ui

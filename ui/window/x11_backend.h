@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/window/native_backend.h"
 
@@ -51,6 +52,11 @@ class X11Backend : public NativeBackend {
   void Deliver(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
+  void HandleClientMessage(void* event);
+  void HandleSelectionNotify(void* event);
+  void DeliverDrag(uint32_t message);
+  void SendDndStatus(int32_t effect);
+  void FinishDrop(int32_t effect);
 
   xcb_connection_t* connection_ = nullptr;
   uint32_t root_ = 0;
@@ -73,6 +79,18 @@ class X11Backend : public NativeBackend {
   int32_t lastClickX_ = 0, lastClickY_ = 0;
   uint32_t lastClickWindow_ = 0;
   bool lastWasDouble_ = false;
+  // The XDND drag over one of our windows (protocol version 5): the source, the target window,
+  // the last pointer position in root coordinates, the files once the source sent them, and a
+  // drop that arrived before the files.
+  struct DndState {
+    uint32_t source = 0;
+    uint32_t target = 0;
+    uint32_t version = 5;
+    int32_t rootX = 0, rootY = 0;
+    std::vector<std::string> paths;
+    bool haveData = false;
+    bool dropPending = false;
+  } dnd_;
 };
 
 }  // namespace crl::ui

@@ -210,3 +210,50 @@ TEST_F(HeadlessWindowTest, MenuChecksChangeOnlyTheFirstRowOfAListWithTheId) {
 
 }  // namespace
 }  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+class FileTaker : public testing::Probe {
+ public:
+  bool OnDragEnter(DragEvent& e) override { return e.payload && e.payload->kind == "files" && accept; }
+  DropEffect OnDragOver(DragEvent&) override { return accept ? 1 : 0; }
+  bool OnDrop(DragEvent& e) override {
+    taken = e.payload->paths;
+    return accept;
+  }
+  bool accept = false;
+  std::vector<std::filesystem::path> taken;
+};
+
+TEST_F(HeadlessWindowTest, FilesFromAnotherProgramGoToAnAcceptingElementOrElseTheHandler) {
+  auto root = std::make_shared<FileTaker>();
+  Open(root);
+  std::vector<std::filesystem::path> handled;
+  auto drag = [&](uint32_t message) {
+    NativeEvent e;
+    e.message = message;
+    e.pixels = {10, 10};
+    e.paths = {"/tmp/a.wav"};
+    int32_t effect = -1;
+    e.effect = &effect;
+    Inject(e);
+    return effect;
+  };
+  EXPECT_EQ(drag(kMsgFileDragOver), 0);  // nobody takes files yet
+  EXPECT_EQ(drag(kMsgFileDrop), 0);
+  window_->onFileDrop = [&](const std::vector<std::filesystem::path>& p, Point) { handled = p; };
+  EXPECT_EQ(drag(kMsgFileDragOver), 1);
+  EXPECT_EQ(drag(kMsgFileDrop), 1);
+  EXPECT_EQ(handled, (std::vector<std::filesystem::path>{"/tmp/a.wav"}));
+  handled.clear();
+  root->accept = true;
+  EXPECT_EQ(drag(kMsgFileDragOver), 1);
+  EXPECT_EQ(drag(kMsgFileDrop), 1);
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(root->taken, (std::vector<std::filesystem::path>{"/tmp/a.wav"}));
+  EXPECT_FALSE(window_->Drag().IsActive());
+}
+
+}  // namespace
+}  // namespace crl::ui

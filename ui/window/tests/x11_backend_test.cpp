@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "ui/testing/xvfb_server.h"
@@ -216,6 +218,99 @@ TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   EXPECT_TRUE(Has(root->log, "down1"));
   EXPECT_TRUE(Has(root->log, "move"));
   EXPECT_TRUE(Has(root->log, "up"));
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : XCB_NONE;
+  std::free(r);
+  return a;
+}
+
+// Another program dragging a file onto the window over XDND: it owns XdndSelection, sends
+// enter, position and drop, answers the request for text/uri-list and waits for the finish.
+void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX, int16_t rootY,
+                  const std::string& uriList, bool* finishedAccepted) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t source = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, source, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+  const xcb_atom_t selection = InternAtom(c, "XdndSelection");
+  xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
+  auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d3) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = target;
+    ev.type = InternAtom(c, type);
+    ev.data.data32[0] = source;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    ev.data.data32[3] = d3;
+    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+  };
+  send("XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0);
+  send("XdndPosition", 0, (static_cast<uint32_t>(rootX) << 16) | static_cast<uint16_t>(rootY), 0);
+  bool dropped = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (std::chrono::steady_clock::now() < until) {
+    xcb_generic_event_t* e = xcb_poll_for_event(c);
+    if (!e) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    const uint8_t type = e->response_type & 0x7F;
+    if (type == XCB_SELECTION_REQUEST) {
+      auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target, 8,
+                          static_cast<uint32_t>(uriList.size()), uriList.data());
+      xcb_selection_notify_event_t n{};
+      n.response_type = XCB_SELECTION_NOTIFY;
+      n.requestor = r->requestor;
+      n.selection = r->selection;
+      n.target = r->target;
+      n.property = r->property;
+      n.time = r->time;
+      xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+      xcb_flush(c);
+    } else if (type == XCB_CLIENT_MESSAGE) {
+      auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+      if (m->type == InternAtom(c, "XdndStatus") && !dropped && (m->data.data32[1] & 1)) {
+        dropped = true;
+        send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
+      } else if (m->type == InternAtom(c, "XdndFinished")) {
+        *finishedAccepted = (m->data.data32[1] & 1) != 0;
+        std::free(e);
+        break;
+      }
+    }
+    std::free(e);
+  }
+  xcb_disconnect(c);
+}
+
+TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
+  Connect();
+  OpenAt(std::make_shared<Element>(), 40, 30, 300, 200);
+  Settle(150);
+  std::vector<std::filesystem::path> dropped;
+  Point where;
+  window_->onFileDrop = [&](const std::vector<std::filesystem::path>& paths, Point p) {
+    dropped = paths;
+    where = p;
+    PostQuit(0);
+  };
+  bool accepted = false;
+  std::thread source(DragFileOver, server_.Display(), window_->Native()->Id(), 140, 80,
+                     std::string("file:///tmp/clip%20one.mov\r\n#comment\r\nhttp://x/y\r\n"), &accepted);
+  EXPECT_TRUE(RunUntilQuit());
+  source.join();
+  EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/clip one.mov"}));
+  EXPECT_EQ(where, (Point{100, 50}));
+  EXPECT_TRUE(accepted);
 }
 
 TEST_F(X11WindowTest, TheLoopSleepsUntilItsDeadline) {
