@@ -102,6 +102,7 @@ rhv_layer(ui
   crl_ui_render
   crl_ui_core
   crl_ui_window
+  crl_ui_accessibility
   crl_ui_dock
   crl_ui_testing
 )

@@ -103,9 +103,13 @@ Window::~Window() {
     if (w->modalBlocker == this) w->modalBlocker = nullptr;
   }
   drag_.End();
-  if (root_) root_->AttachToWindow(nullptr);
-  focused_ = savedFocus_ = hovered_ = captured_ = nullptr;
-  root_.reset();
+  {
+    auto lock = lifetime_->LockAndAdvance();
+    lifetime_->DetachWindow();
+    if (root_) root_->AttachToWindow(nullptr);
+    focused_ = savedFocus_ = hovered_ = captured_ = nullptr;
+    root_.reset();
+  }
   content_.reset();
   menuBar_.reset();
   std::erase(tWindows, this);
@@ -191,6 +195,8 @@ void Window::SetContent(std::shared_ptr<Element> content) {
 
 void Window::RebuildHostedRoot() {
   drag_.End();
+  // Providers made for the old content answer "not available" from now on.
+  auto lock = lifetime_->LockAndAdvance();
   if (focused_ && ContainsElement(focused_)) focused_->SetFocused(false);
   focused_ = hovered_ = captured_ = savedFocus_ = nullptr;
   if (root_) root_->AttachToWindow(nullptr);
@@ -254,6 +260,7 @@ void Window::SetFocus(Element* element) {
     focused_ = element;
     element->SetFocused(true);
     ScrollViewer::ScrollIntoView(element);
+    RaiseAccessibleFocusChanged(element);
   }
   if (tooltipFromKeyboard_) HideTooltip();
 }
@@ -732,6 +739,11 @@ void Window::CancelDrag() {
 DropEffect Window::FileDragEffect(const std::vector<std::filesystem::path>& paths, Point point) {
   if (onFileDragFeedback) return onFileDragFeedback(paths, point);
   return onFileDrop && !paths.empty() ? 1 : 0;
+}
+
+void Window::RaiseAccessibleFocusChanged(Element* element) {
+  if (!element || !ContainsElement(element)) return;
+  if (onAccessibleFocusChanged) onAccessibleFocusChanged(element);
 }
 
 void Window::Announce(std::u16string_view text) {

@@ -15,6 +15,7 @@
 #include "ui/core/element.h"
 #include "ui/geometry/geometry.h"
 #include "ui/render/renderer.h"
+#include "ui/window/accessibility_lifetime.h"
 #include "ui/window/native_backend.h"
 
 namespace crl::ui {
@@ -153,6 +154,12 @@ class Window : public ElementWindow {
   void Announce(std::u16string_view text) override;
   const std::vector<std::u16string>& Announcements() const { return announcements_; }
 
+  // Accessibility: the lifetime shared with providers, and the focus-changed events raised.
+  const std::shared_ptr<AccessibilityLifetime>& Lifetime() const { return lifetime_; }
+  void RaiseAccessibleFocusChanged(Element* element);
+  // Called with each element whose focus event was raised (the accessibility bridge listens).
+  std::function<void(Element*)> onAccessibleFocusChanged;
+
   // Input from the native window (the pump delivers them; tests may call it directly).
   void HandleNativeEvent(const NativeEvent& event);
   KeyMod CurrentModifiers() const;
@@ -272,6 +279,7 @@ class Window : public ElementWindow {
   int32_t languageSubscription_ = 0;
   int32_t themeSubscription_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<AccessibilityLifetime> lifetime_ = std::make_shared<AccessibilityLifetime>(this);
 
   // Tooltips.
   std::unique_ptr<Window> tooltipWindow_;
