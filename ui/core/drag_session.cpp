@@ -99,14 +99,19 @@ void DragSession::SetTarget(State& s, Element* root, const Found& found) {
   if (s.owner && found.element && Holds(root, found.element.get())) s.target = found.element;
 }
 
+DragSession::Found DragSession::Track(State& s, Element* root, DragEvent& event) {
+  ValidateTarget(s, root);
+  s.position = event.position;
+  Found found = FindTarget(s, root, event);
+  if (s.owner) SetTarget(s, root, found);
+  return found;
+}
+
 DropEffect DragSession::Update(Element* root, Point point, uint32_t keys) {
   if (!state_) return 0;
   std::shared_ptr<State> s = state_;
-  ValidateTarget(*s, root);
-  s->position = point;
   DragEvent event{point, &s->payload, keys};
-  Found found = FindTarget(*s, root, event);
-  if (s->owner) SetTarget(*s, root, found);
+  const Found found = Track(*s, root, event);
   if (!s->owner) return 0;
   s->effect = (found.element && found.element == s->target.lock()) ? found.effect : 0;
   return s->effect;
@@ -118,11 +123,8 @@ bool DragSession::Drop(Element* root, Point point, uint32_t keys, bool* endedEls
   elsewhere = false;
   if (!state_) return false;
   std::shared_ptr<State> s = state_;
-  ValidateTarget(*s, root);
-  s->position = point;
   DragEvent event{point, &s->payload, keys};
-  Found found = FindTarget(*s, root, event);
-  if (s->owner) SetTarget(*s, root, found);
+  Track(*s, root, event);
   if (!s->owner) {
     elsewhere = true;
     return false;

@@ -52,6 +52,8 @@ class DragSession {
   static void ValidateTarget(State& s, Element* root);
   static Found FindTarget(State& s, Element* root, DragEvent& event);
   static void SetTarget(State& s, Element* root, const Found& found);
+  // The common start of Update and Drop: the pointer moves, the target is searched and set.
+  static Found Track(State& s, Element* root, DragEvent& event);
 
   std::shared_ptr<State> state_;
   Point lastPosition_;

@@ -96,21 +96,20 @@ Element* Element::RootOf() {
   return e;
 }
 
-namespace {
-bool SubtreeHolds(const Element* root, const Element* target) {
+bool SubtreeContains(const Element* root, const Element* target) {
+  if (!root || !target) return false;
   if (root == target) return true;
   for (const auto& child : root->Children()) {
-    if (SubtreeHolds(child.get(), target)) return true;
+    if (SubtreeContains(child.get(), target)) return true;
   }
   return false;
 }
-}  // namespace
 
 bool Element::IsInSameTree(const Element* other) const {
   if (!other) return false;
   const Element* root = this;
   while (root->parent) root = root->parent;
-  return SubtreeHolds(root, other);
+  return SubtreeContains(root, other);
 }
 
 bool Element::IsVisibleInTree() const {

@@ -267,6 +267,10 @@ class Element : public std::enable_shared_from_this<Element> {
   std::vector<std::shared_ptr<Element>> children;
 };
 
+// Whether `element` is `root` or lies in its subtree (depth first, each child's subtree before the
+// next child); false for none.
+bool SubtreeContains(const Element* root, const Element* element);
+
 // The part of the root's safe-area insets that falls inside `rect`, for a root of `rootSize`.
 std::array<float, 4> SafeAreaOverlap(const Rect& rect, Size rootSize,
                                      const std::array<float, 4>& insets);

@@ -4,18 +4,6 @@
 #include "ui/core/scroll_viewer.h"
 
 namespace crl::ui {
-namespace {
-
-bool SubtreeHolds(const Element* root, const Element* target) {
-  if (root == target) return true;
-  for (const auto& child : root->Children()) {
-    if (SubtreeHolds(child.get(), target)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 ElementHost::ElementHost(std::weak_ptr<void> owner) : owner_(std::move(owner)) {}
 
 ElementHost::~ElementHost() {
@@ -29,7 +17,7 @@ void ElementHost::SetRoot(std::shared_ptr<Element> root) {
 }
 
 bool ElementHost::ContainsElement(const Element* element) const {
-  return element && root_ && SubtreeHolds(root_.get(), element);
+  return SubtreeContains(root_.get(), element);
 }
 
 Element* ElementHost::FocusedElement() const { return ContainsElement(focused) ? focused : nullptr; }

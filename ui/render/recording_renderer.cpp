@@ -88,7 +88,7 @@ bool RecordingRenderer::BeginFrame() {
 
 void RecordingRenderer::Clear(const Color& color) { Log("Clear " + FormatCallColor(color)); }
 
-bool RecordingRenderer::Present(const std::filesystem::path*, FrameCapture* capture) {
+bool RecordingRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* capture) {
   if (!inFrame_) return false;
   inFrame_ = false;
   ++framesPresented_;
@@ -100,7 +100,9 @@ bool RecordingRenderer::Present(const std::filesystem::path*, FrameCapture* capt
     capture->complete = true;
   }
   Log("Present");
-  return true;
+  // It draws no pixels, so it cannot save a picture: a request for one fails rather than
+  // reporting a file that was never written.
+  return pngPath == nullptr;
 }
 
 void RecordingRenderer::ResetTimingStats() {

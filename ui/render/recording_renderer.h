@@ -11,7 +11,8 @@ namespace crl::ui {
 // two decimals and colours in hex ("FillRect 0 0 100 20 #0E1013"), so painters can be checked as
 // call lists. Text measures are a fixed function of the text (half the size per UTF-16 unit wide,
 // 1.25 times the size high), so layouts come out the same on every machine. It also serves as
-// the renderer of windows without a display.
+// the renderer of windows without a display. It keeps no pixels: Present fails when asked to save
+// a picture.
 class RecordingRenderer : public Renderer {
  public:
   // Every call since the last TakeCalls.

@@ -34,15 +34,6 @@ MenuPresenter& Presenter() {
   return presenter;
 }
 
-bool Holds(const Element* root, const Element* e) {
-  if (!root || !e) return false;
-  if (root == e) return true;
-  for (const auto& child : root->Children()) {
-    if (Holds(child.get(), e)) return true;
-  }
-  return false;
-}
-
 // Narrow text of an element's name for counters: characters 1-127 kept, others "?".
 std::string CounterName(std::u16string_view text) {
   std::string out;
@@ -206,7 +197,7 @@ void Window::RebuildHostedRoot() {
   RequestRepaint(nullptr);
 }
 
-bool Window::ContainsElement(const Element* e) const { return Holds(root_.get(), e); }
+bool Window::ContainsElement(const Element* e) const { return SubtreeContains(root_.get(), e); }
 
 void Window::Relayout() {
   if (!root_) return;

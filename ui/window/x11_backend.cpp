@@ -5,7 +5,6 @@
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
-#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -305,21 +304,15 @@ bool X11Backend::Init(const char* display) {
   root_ = it.data->root;
   rootVisual_ = it.data->root_visual;
   blackPixel_ = it.data->black_pixel;
-  uint8_t xkbError = 0;
-  if (!xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                   XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                   &xkbEvent_, &xkbError)) {
-    return false;
-  }
+  xcb_xkb_use_extension_reply_t* xkb =
+      xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr);
+  const bool xkbUsable = xkb && xkb->supported;
+  std::free(xkb);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xkb_id);
+  if (!xkbUsable || !extension || !extension->present) return false;
+  xkbEvent_ = extension->first_event;
   xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  coreKeyboard_ = xkb_x11_get_core_keyboard_device_id(connection_);
-  if (!xkbContext_ || coreKeyboard_ < 0) return false;
-  keymap_ = xkb_x11_keymap_new_from_device(xkbContext_, connection_, coreKeyboard_,
-                                           XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (!keymap_) return false;
-  state_ = xkb_x11_state_new_from_device(keymap_, connection_, coreKeyboard_);
-  if (!state_) return false;
+  if (!xkbContext_ || !LoadKeymap()) return false;
   // Held keys repeat as presses without releases, so a repeat is told apart from a new press.
   const uint32_t flags = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -342,6 +335,35 @@ X11Backend::~X11Backend() {
   if (keymap_) xkb_keymap_unref(keymap_);
   if (xkbContext_) xkb_context_unref(xkbContext_);
   if (connection_) xcb_disconnect(connection_);
+}
+
+bool X11Backend::LoadKeymap() {
+  // The keymap is compiled from the rules names the server publishes (what setxkbmap and the
+  // desktop set), with the evdev key codes of Linux servers.
+  const std::string names = ReadProperty(connection_, root_, Atom("_XKB_RULES_NAMES"), XCB_ATOM_STRING);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= names.size(); ++i) {
+    if (i == names.size() || names[i] == '\0') {
+      parts.push_back(names.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.resize(5);
+  auto field = [&](size_t i) { return parts[i].empty() ? nullptr : parts[i].c_str(); };
+  const xkb_rule_names rules{field(0), field(1), field(2), field(3), field(4)};
+  xkb_keymap* map = xkb_keymap_new_from_names(xkbContext_, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!map) return false;
+  xkb_state* state = xkb_state_new(map);
+  if (!state) {
+    xkb_keymap_unref(map);
+    return false;
+  }
+  if (state_) xkb_state_unref(state_);
+  if (keymap_) xkb_keymap_unref(keymap_);
+  keymap_ = map;
+  state_ = state;
+  return true;
 }
 
 uint32_t X11Backend::Atom(const char* name) {
@@ -490,19 +512,7 @@ void X11Backend::Deliver(void* raw) {
   };
   if (type == xkbEvent_) {
     auto* xkb = reinterpret_cast<xcb_xkb_state_notify_event_t*>(raw);
-    if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) {
-      xkb_keymap* map = xkb_x11_keymap_new_from_device(xkbContext_, connection_, coreKeyboard_,
-                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
-      xkb_state* state = map ? xkb_x11_state_new_from_device(map, connection_, coreKeyboard_) : nullptr;
-      if (map && state) {
-        xkb_state_unref(state_);
-        xkb_keymap_unref(keymap_);
-        keymap_ = map;
-        state_ = state;
-      } else if (map) {
-        xkb_keymap_unref(map);
-      }
-    }
+    if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) LoadKeymap();
     return;
   }
   switch (type) {

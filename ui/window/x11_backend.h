@@ -49,6 +49,7 @@ class X11Backend : public NativeBackend {
   friend class X11Window;
   X11Backend() = default;
   bool Init(const char* display);
+  bool LoadKeymap();
   void Deliver(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
@@ -66,7 +67,6 @@ class X11Backend : public NativeBackend {
   xkb_context* xkbContext_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
-  int32_t coreKeyboard_ = -1;
   float dpi_ = 96;
   uint32_t doubleClickMs_ = 500;
   std::unordered_map<std::string, uint32_t> atoms_;

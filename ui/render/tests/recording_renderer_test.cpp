@@ -51,6 +51,18 @@ TEST(RecordingRendererTest, OpacityMultipliesAndFramesResetStacks) {
   EXPECT_FALSE(r.BeginFrame());
 }
 
+TEST(RecordingRendererTest, AskingForAPictureFailsInsteadOfPretending) {
+  RecordingRenderer r;
+  ASSERT_TRUE(r.Initialize({}, false));
+  ASSERT_TRUE(r.BeginFrame());
+  const std::filesystem::path png = "/nonexistent/snap.png";
+  EXPECT_FALSE(r.Present(&png, nullptr));
+  ASSERT_TRUE(r.BeginFrame());
+  FrameCapture capture;
+  EXPECT_TRUE(r.Present(nullptr, &capture));
+  EXPECT_TRUE(capture.complete);
+}
+
 TEST(DefaultChromePainterTest, SurfacePartsDrawFillAndBorderOnlyWhenVisible) {
   RecordingRenderer r;
   ChromeSurface s;

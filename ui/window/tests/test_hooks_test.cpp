@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/json/json.h"
@@ -69,6 +71,18 @@ TEST_F(TestModeWindowTest, EscapeFromTheTestProtocolCancelsAnInWindowDrag) {
   EXPECT_EQ(*window_->Counter("test_drag_active"), 0);
 }
 
+TEST_F(TestModeWindowTest, ASnapshotIsReportedOnlyWhenAPictureWasWritten) {
+  Open(std::make_shared<Element>());
+  SetTestOutputFolder(u"");
+  EXPECT_EQ(window_->HandleTestMessage(0x8003, 1, 0), 0);  // no folder
+  platform::testing::TempFolder dir;
+  SetTestOutputFolder(platform::WidenText(dir.path().string()));
+  // The recording renderer keeps no pixels, so nothing is written and nothing is claimed.
+  EXPECT_EQ(window_->HandleTestMessage(0x8003, 7, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "snap_7.png"));
+  SetTestOutputFolder(u"");
+}
+
 TEST_F(TestModeWindowTest, ForcedDpiScalesTheClientArea) {
   Open(std::make_shared<Element>(), 1000, 800);
   EXPECT_EQ(window_->HandleTestMessage(0x8005, 150, 0), 1);
@@ -120,6 +134,13 @@ TEST(TimingPercentilesTest, IndexesAreRoundedPositionsInTheSortedSamples) {
   const TimingSummary none = TimingPercentiles(ring, 0);
   EXPECT_EQ(none.count, 0u);
   EXPECT_EQ(none.maximum, 0);
+}
+
+TEST(FormatReportNumberTest, TwelveSignificantDigitsAndNothingJsonCannotRead) {
+  EXPECT_EQ(FormatReportNumber(2), "2");
+  EXPECT_EQ(FormatReportNumber(0.1234567890123), "0.123456789012");
+  EXPECT_EQ(FormatReportNumber(std::nan("")), "0");
+  EXPECT_EQ(FormatReportNumber(std::numeric_limits<double>::infinity()), "0");
 }
 
 TEST(QuoteReportNameTest, QuotesBackslashesAndControlsAreEscaped) {

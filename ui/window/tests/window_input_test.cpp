@@ -170,11 +170,20 @@ TEST_F(HeadlessWindowTest, AChordKeyRepeatingAfterCtrlIsReleasedIsSwallowed) {
   EXPECT_EQ(root->log.size(), 2u);
 }
 
+// A root holding one focused field.
+struct FieldInRoot {
+  std::shared_ptr<Probe> root = std::make_shared<Probe>(u"Root");
+  std::shared_ptr<Probe> field = std::make_shared<Probe>(u"Field");
+  FieldInRoot() {
+    field->focusable = true;
+    root->AddChild(field);
+  }
+};
+
 TEST_F(HeadlessWindowTest, SpaceGoesToTheRootFirstUnlessItIsText) {
-  auto root = std::make_shared<Probe>(u"Root");
-  auto field = std::make_shared<Probe>(u"Field");
-  field->focusable = true;
-  root->AddChild(field);
+  FieldInRoot scene;
+  auto& root = scene.root;
+  auto& field = scene.field;
   Open(root);
   field->Focus();
   Key(kMsgKeyDown, 0x20);
@@ -214,10 +223,9 @@ TEST_F(HeadlessWindowTest, EscapeEndsACaptureBeforeAnythingElse) {
 }
 
 TEST_F(HeadlessWindowTest, CharactersReachTheFocusedElementThenTheRoot) {
-  auto root = std::make_shared<Probe>(u"Root");
-  auto field = std::make_shared<Probe>(u"Field");
-  field->focusable = true;
-  root->AddChild(field);
+  FieldInRoot scene;
+  auto& root = scene.root;
+  auto& field = scene.field;
   Open(root);
   field->Focus();
   NativeEvent ch;
