@@ -16,6 +16,8 @@
 #include "platform/clipboard/uri_list.h"
 #include "platform/text/text_conversion.h"
 #include "ui/theme/style.h"
+#include "ui/theme/ui_scale.h"
+#include "ui/window/xsettings.h"
 
 namespace crl::ui {
 namespace {
@@ -325,8 +327,44 @@ bool X11Backend::Init(const char* display) {
                         nullptr);
   ReadDpi();
   ReadDoubleClickTime();
+  WatchDesktopSettings(screenNumber);
   xcb_flush(connection_);
   return true;
+}
+
+void X11Backend::WatchDesktopSettings(int screenNumber) {
+  const std::string name = "_XSETTINGS_S" + std::to_string(screenNumber);
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, Atom(name.c_str())), nullptr);
+  settingsOwner_ = owner ? owner->owner : 0;
+  std::free(owner);
+  if (settingsOwner_ == 0) return;
+  // Changes of the settings arrive as property changes of the manager's window.
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(connection_, settingsOwner_, XCB_CW_EVENT_MASK, &mask);
+  ReadDesktopSettings(false);
+}
+
+void X11Backend::ReadDesktopSettings(bool announce) {
+  const std::string bytes = ReadProperty(connection_, settingsOwner_, Atom("_XSETTINGS_SETTINGS"),
+                                         XCB_GET_PROPERTY_TYPE_ANY);
+  const auto parsed = ParseXSettings(bytes);
+  if (!parsed) return;
+  const DesktopSettings d = DesktopSettingsFrom(*parsed);
+  if (d.doubleClickMs) doubleClickMs_ = *d.doubleClickMs;
+  if (d.animations) SetAnimationsEnabled(*d.animations);
+  if (d.dpi && *d.dpi != dpi_) {
+    dpi_ = *d.dpi;
+    // A change of the desktop's DPI is a DPI change of every window.
+    if (announce) {
+      for (auto& [id, w] : windows_) {
+        NativeEvent ev;
+        ev.message = kMsgDpiChanged;
+        ev.dpi = dpi_;
+        w->Send(ev);
+      }
+    }
+  }
 }
 
 X11Backend::~X11Backend() {
@@ -557,6 +595,13 @@ void X11Backend::Deliver(void* raw) {
     case XCB_SELECTION_NOTIFY:
       HandleSelectionNotify(raw);
       break;
+    case XCB_PROPERTY_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_property_notify_event_t*>(raw);
+      if (settingsOwner_ != 0 && e->window == settingsOwner_ && e->atom == Atom("_XSETTINGS_SETTINGS")) {
+        ReadDesktopSettings(true);
+      }
+      break;
+    }
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
       auto* e = reinterpret_cast<xcb_focus_in_event_t*>(raw);

@@ -53,6 +53,8 @@ class X11Backend : public NativeBackend {
   void Deliver(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
+  void WatchDesktopSettings(int screenNumber);
+  void ReadDesktopSettings(bool announce);
   void HandleClientMessage(void* event);
   void HandleSelectionNotify(void* event);
   void DeliverDrag(uint32_t message);
@@ -74,6 +76,7 @@ class X11Backend : public NativeBackend {
   std::set<uint32_t> keysDown_;
   void* pending_ = nullptr;  // an event read ahead by HasPendingEvents
   uint32_t focusWindow_ = 0;
+  uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
   // Double clicks are timed here: the server sends plain presses.
   uint32_t lastClickTime_ = 0;
   int32_t lastClickX_ = 0, lastClickY_ = 0;

@@ -13,6 +13,7 @@
 #include "ui/testing/xvfb_server.h"
 #include "ui/window/message_pump.h"
 #include "ui/window/tests/headless_fixture.h"
+#include "ui/window/tests/xsettings_builder.h"
 #include "ui/window/window.h"
 
 namespace crl::ui {
@@ -311,6 +312,45 @@ TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
   EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/clip one.mov"}));
   EXPECT_EQ(where, (Point{100, 50}));
   EXPECT_TRUE(accepted);
+}
+
+// A desktop settings manager on a connection of the test's own.
+class SettingsManager {
+ public:
+  explicit SettingsManager(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    xcb_set_selection_owner(c_, window_, InternAtom(c_, "_XSETTINGS_S0"), XCB_CURRENT_TIME);
+  }
+  ~SettingsManager() { xcb_disconnect(c_); }
+  void Publish(const std::string& bytes) {
+    const xcb_atom_t atom = InternAtom(c_, "_XSETTINGS_SETTINGS");
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom, atom, 8,
+                        static_cast<uint32_t>(bytes.size()), bytes.data());
+    xcb_aux_sync();
+  }
+
+ private:
+  void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  xcb_connection_t* c_;
+  xcb_window_t window_;
+};
+
+TEST_F(X11WindowTest, DesktopSettingsGiveTheDoubleClickTimeAndDpiAndTheirChanges) {
+  SettingsManager manager(server_.Display());
+  manager.Publish(testing::XSettingsBytes({{"Net/DoubleClickTime", 250}, {"Xft/DPI", 144 * 1024}}));
+  Connect();
+  EXPECT_EQ(backend_->DoubleClickTimeMs(), 250u);
+  EXPECT_EQ(backend_->SystemDpi(), 144.0f);
+  OpenAt(std::make_shared<Element>(), 0, 0, 200, 100);
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 1.5f);
+  Settle(100);
+  manager.Publish(testing::XSettingsBytes({{"Net/DoubleClickTime", 250}, {"Xft/DPI", 192 * 1024}}, 2));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (window_->DpiScale() != 2.0f && std::chrono::steady_clock::now() < until) Settle(20);
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 2.0f);
 }
 
 TEST_F(X11WindowTest, TheLoopSleepsUntilItsDeadline) {
