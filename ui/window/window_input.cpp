@@ -277,6 +277,7 @@ void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool pr
         target->OnPointerEnter(enter);
       }
     }
+    UpdateCursor();
     if (root_) {
       TooltipInfo tip = TooltipAt(root_.get(), hovered_, position);
       if (!tip.text.empty()) ScheduleTooltip(std::move(tip.text), position, false, tip.kind);
@@ -682,8 +683,9 @@ void Window::UpdateCursor() {
   if (!native_) return;
   Element* e = captured_ ? captured_ : (root_ ? root_->HitTest(WindowToContent(pointerPosition_)) : nullptr);
   int32_t kind = 0;
+  const Point at = WindowToContent(pointerPosition_);
   for (; e && kind == 0; e = e->Parent()) {
-    kind = e->GetCursorWithModifiers(pointerPosition_, pointerModifiers_);
+    kind = e->GetCursorWithModifiers(at, pointerModifiers_);
   }
   native_->SetCursor(kind == 0 ? kCursorArrow : kind);
 }

@@ -1,6 +1,7 @@
 #include "ui/window/x11_backend.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
 // xkb.h names a member `explicit`, a keyword of C++.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
@@ -218,7 +219,13 @@ class X11Window : public NativeWindow {
     std::free(r);
     return out;
   }
-  void SetCursor(int32_t kind) override { cursorKind_ = kind; }
+  void SetCursor(int32_t kind) override {
+    if (kind == cursorKind_) return;
+    cursorKind_ = kind;
+    const uint32_t cursor = backend_->CursorFor(kind);
+    xcb_change_window_attributes(backend_->connection_, id_, XCB_CW_CURSOR, &cursor);
+    xcb_flush(backend_->connection_);
+  }
   void CapturePointer(bool on) override {
     if (on) {
       xcb_grab_pointer(backend_->connection_, 0, id_,
@@ -369,10 +376,59 @@ void X11Backend::ReadDesktopSettings(bool announce) {
 
 X11Backend::~X11Backend() {
   std::free(pending_);
+  if (connection_) {
+    for (const auto& [kind, cursor] : cursors_) {
+      if (cursor != XCB_NONE) xcb_free_cursor(connection_, cursor);
+    }
+  }
+  if (cursorContext_) xcb_cursor_context_free(cursorContext_);
   if (state_) xkb_state_unref(state_);
   if (keymap_) xkb_keymap_unref(keymap_);
   if (xkbContext_) xkb_context_unref(xkbContext_);
   if (connection_) xcb_disconnect(connection_);
+}
+
+uint32_t X11Backend::CursorFor(int32_t kind) {
+  auto it = cursors_.find(kind);
+  if (it != cursors_.end()) return it->second;
+  uint32_t cursor = XCB_NONE;
+  if (kind == 29) {
+    // No cursor at all: a cursor of one transparent pixel.
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, 1, pixmap, root_, 1, 1);
+    cursor = xcb_generate_id(connection_);
+    xcb_create_cursor(connection_, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(connection_, pixmap);
+  } else {
+    if (!cursorContext_) {
+      xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+      for (; screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root == root_) break;
+      }
+      if (xcb_cursor_context_new(connection_, screens.data, &cursorContext_) < 0) cursorContext_ = nullptr;
+    }
+    // The theme's names of the system cursors; the editing cursors drawn by the renderer use
+    // the nearest theme cursor here.
+    const char* name = "left_ptr";
+    switch (kind) {
+      case 2: name = "hand2"; break;
+      case 3: name = "xterm"; break;
+      case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14: name = "sb_h_double_arrow"; break;
+      case 5: name = "sb_v_double_arrow"; break;
+      case 6: name = "bottom_right_corner"; break;
+      case 7: name = "bottom_left_corner"; break;
+      case 16: case 25: name = "crosshair"; break;
+      case 19: case 20: name = "pencil"; break;
+      case 21: name = "hand1"; break;
+      case 22: case 27: name = "fleur"; break;
+      case 26: name = "target"; break;
+      case 28: name = "circle"; break;
+      default: break;
+    }
+    if (cursorContext_) cursor = xcb_cursor_load_cursor(cursorContext_, name);
+  }
+  cursors_[kind] = cursor;
+  return cursor;
 }
 
 bool X11Backend::LoadKeymap() {

@@ -44,6 +44,8 @@ class X11Backend : public NativeBackend {
   uint32_t Atom(const char* name);
   // Maps a key code of the server to our key code (Windows virtual-key numbering).
   int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
+  // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
+  uint32_t CursorFor(int32_t kind);
 
  private:
   friend class X11Window;
@@ -77,6 +79,8 @@ class X11Backend : public NativeBackend {
   void* pending_ = nullptr;  // an event read ahead by HasPendingEvents
   uint32_t focusWindow_ = 0;
   uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
+  xcb_cursor_context_t* cursorContext_ = nullptr;
+  std::unordered_map<int32_t, uint32_t> cursors_;  // by cursor kind
   // Double clicks are timed here: the server sends plain presses.
   uint32_t lastClickTime_ = 0;
   int32_t lastClickX_ = 0, lastClickY_ = 0;

@@ -251,3 +251,35 @@ TEST_F(HeadlessWindowTest, RemovedTargetsAreDroppedBeforeTheNextEvent) {
 
 }  // namespace
 }  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+class Resizer : public testing::Probe {
+ public:
+  int32_t GetCursor(Point, KeyMod mods) override { return mods & kModCtrl ? 27 : 5; }
+};
+
+TEST_F(HeadlessWindowTest, TheCursorFollowsTheElementUnderThePointerAndItsModifiers) {
+  auto root = std::make_shared<testing::Probe>();
+  auto bar = std::make_shared<Resizer>();
+  ElementLayout l;
+  l.anchored = true;
+  l.anchorMax[0] = l.anchorMax[1] = 0;
+  l.fixedSize[0] = 100;
+  l.fixedSize[1] = 10;
+  bar->SetLayout(l);
+  root->AddChild(bar);
+  Open(root);
+  Pointer(kMsgMouseMove, {5, 5});
+  EXPECT_EQ(Native().cursorKind, 5);
+  Key(kMsgKeyDown, 0x11, kModCtrl);
+  EXPECT_EQ(Native().cursorKind, 27);
+  Key(kMsgKeyUp, 0x11, 0);
+  EXPECT_EQ(Native().cursorKind, 5);
+  Pointer(kMsgMouseMove, {50, 50});
+  EXPECT_EQ(Native().cursorKind, 1);  // nobody asks for one: the arrow
+}
+
+}  // namespace
+}  // namespace crl::ui
