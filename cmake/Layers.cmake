@@ -119,6 +119,15 @@ rhv_layer(gpu
 
 rhv_layer(ui
   # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
+  crl_ui_geometry
+  crl_ui_splash
+  crl_ui_theme
+  crl_ui_render
+  crl_ui_core
+  crl_ui_window
+  crl_ui_accessibility
+  crl_ui_dock
+  crl_ui_testing
 )
 
 rhv_layer(context

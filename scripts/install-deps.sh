@@ -32,6 +32,23 @@ packages=(
   # crash reporting: stack walk and symbols
   libunwind-dev
   libdw-dev
+  # Interface toolkit: the X11 window layer, keys, input methods, and the X server its tests start
+  libxcb1-dev
+  libxcb-randr0-dev
+  libxcb-xkb-dev
+  libxcb-xinput-dev
+  libxcb-xtest0-dev
+  libxcb-shape0-dev
+  libxcb-xfixes0-dev
+  libxcb-shm0-dev
+  libxcb-cursor-dev
+  libxcb-imdkit-dev
+  libxkbcommon-dev
+  libxkbcommon-x11-dev
+  xvfb
+  x11-xkb-utils
+  xkb-data
+  openbox
 )
 
 missing=()

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/colors/color.h"
+#include "ui/geometry/geometry.h"
+
+namespace crl::ui {
+
+// The font role of a text: 0 interface font, 1 monospaced, 2 and above fonts registered at run
+// time.
+using TextKind = int32_t;
+inline constexpr TextKind kTextInterface = 0;
+inline constexpr TextKind kTextMono = 1;
+
+// Alignment codes of the text calls.
+inline constexpr int32_t kAlignLeading = 0;
+inline constexpr int32_t kAlignCentre = 1;
+inline constexpr int32_t kAlignTrailing = 2;
+inline constexpr int32_t kAlignTop = 0;
+inline constexpr int32_t kAlignMiddle = 1;
+inline constexpr int32_t kAlignBottom = 2;
+
+// A frame read back from the target: 32-bit B8G8R8A8 pixels, rows of width x 4 bytes.
+struct FrameCapture {
+  std::vector<uint8_t> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool premultiplied = false;
+  bool complete = false;
+};
+
+// What a renderer draws into: a native window of the window layer's backend, or nothing
+// (an offscreen target of the pixel size).
+struct NativeSurface {
+  enum class Kind { kOffscreen, kHeadless, kX11 };
+  Kind kind = Kind::kOffscreen;
+  void* connection = nullptr;  // the backend's connection (xcb_connection_t* for X11)
+  uint32_t window = 0;         // the backend's window id
+  uint32_t pixelWidth = 1;
+  uint32_t pixelHeight = 1;
+};
+
+// Counters the renderer keeps for the window's timing report.
+struct RendererStats {
+  uint64_t clipImbalance = 0;
+  bool gpuBackend = false;
+  double gpuSubmitP50 = 0, gpuSubmitP99 = 0, gpuBatchP99 = 0, gpuUploadP99 = 0, gpuPresentP99 = 0;
+  uint64_t gpuAtlasUploads = 0, gpuFramesPresented = 0, gpuFramesDropped = 0,
+           gpuFramesPacedOut = 0, gpuFramesRefused = 0, gpuRecoveries = 0,
+           gpuCommandsDeferred = 0, gpuCommandsUnsupported = 0;
+  uint64_t busyFrames = 0, lockWaits = 0, lockWaitMicros = 0;
+  // Text counters.
+  uint64_t textDraws = 0, textChars = 0, textDrawNanos = 0, textSubmitNanos = 0;
+  uint64_t layoutHits = 0, layoutMisses = 0, paragraphs = 0, paragraphNanos = 0;
+  uint64_t measures = 0, measureHits = 0, trims = 0, trimHits = 0;
+  uint64_t layoutEntries = 0, measureEntries = 0;
+  // Per-kind draw counts (counted while draw counting is on).
+  uint32_t rects = 0, patterns = 0, rounded = 0, lines = 0, dashedLines = 0, circles = 0,
+           polygons = 0, texts = 0, images = 0, icons = 0, clips = 0, transforms = 0;
+  // Duration of the last present, milliseconds.
+  double lastPresentMs = 0;
+};
+
+// The drawing context of one window. Every element paints through it, in device-independent
+// pixels, with straight-alpha colours; the opacity stack multiplies every colour's alpha.
+// Implementations: the recording renderer (tests, headless) and the Cairo renderer.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // Lifecycle and frames.
+  virtual bool Initialize(const NativeSurface& surface, bool allowGpu) = 0;
+  // Values below 2 become 1.
+  virtual bool Resize(uint32_t pixelWidth, uint32_t pixelHeight) = 0;
+  // DPI becomes max(dpi, 96) (NaN becomes 96); DPI-dependent caches are cleared.
+  virtual void SetDpi(float dpi) = 0;
+  virtual float Dpi() const = 0;
+  virtual bool IsReady() const = 0;
+  virtual bool BeginFrame() = 0;
+  virtual void Clear(const Color& color) = 0;
+  // Ends the frame; saves it as PNG when a path is given and fills `capture` when given.
+  virtual bool Present(const std::filesystem::path* pngPath, FrameCapture* capture) = 0;
+  virtual void SetDrawCounting(bool on) = 0;
+  virtual RendererStats Stats() const = 0;
+  // Clears the text counters and the per-kind draw counts (GPU, clip and lock figures stay).
+  virtual void ResetTimingStats() = 0;
+  virtual bool SimulateGpuDeviceLoss() { return false; }
+
+  // Primitives.
+  virtual void FillRect(const Rect& rect, const Color& color) = 0;
+  virtual void DrawRect(const Rect& rect, const Color& color, float strokeWidth) = 0;
+  virtual void DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth,
+                              float dash, float phase) = 0;
+  virtual void FillRoundedRect(const Rect& rect, float radius, const Color& color) = 0;
+  virtual void DrawRoundedRect(const Rect& rect, float radius, const Color& color,
+                               float strokeWidth) = 0;
+  virtual void DrawLine(Point a, Point b, const Color& color, float strokeWidth) = 0;
+  virtual void FillCircle(Point centre, float radius, const Color& color) = 0;
+  virtual void FillPolygon(const Point* points, size_t count, const Color& color) = 0;
+
+  // State stacks: clip rectangles, opacity (multiplied with the current one), transforms
+  // (combined with the current one).
+  virtual void PushClip(const Rect& rect) = 0;
+  virtual void PopClip() = 0;
+  virtual void PushOpacity(float opacity) = 0;
+  virtual void PopOpacity() = 0;
+  virtual void PushTransform(const Matrix3x2& matrix) = 0;
+  virtual void PopTransform() = 0;
+
+  // Text. Size 0 means the default size of the kind. `literal` draws the text untranslated.
+  virtual void DrawText(std::u16string_view text, const Rect& rect, const Color& color,
+                        float size, bool bold, int32_t horizontal, int32_t vertical,
+                        bool ellipsis, TextKind kind, bool italic, bool literal) = 0;
+  virtual Size MeasureText(std::u16string_view text, float size, bool bold, float maxWidth,
+                           TextKind kind, bool italic, bool literal) = 0;
+
+  // Icons, cursors and decorations.
+  virtual void DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) = 0;
+  virtual void DrawCursor(int32_t cursorKind, Point position, float size) = 0;
+  virtual void DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) = 0;
+  virtual void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
+                                   const Color& shadow) = 0;
+};
+
+// 0xAARRGGBB, each channel clamped to 0..1 and converted as trunc(c x 255 + 0.5).
+uint32_t PackColor(const Color& color);
+
+}  // namespace crl::ui

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/ui_records.h"
+#include "ui/geometry/geometry.h"
+#include "ui/render/renderer.h"
+
+namespace crl::ui {
+
+// Event numbers of the window layer. They keep the Windows message numbers, by which counters,
+// test tools and the test protocol name them.
+enum NativeMessage : uint32_t {
+  kMsgDestroy = 0x0002,
+  kMsgMove = 0x0003,
+  kMsgSize = 0x0005,
+  kMsgActivate = 0x0006,
+  kMsgSetFocus = 0x0007,
+  kMsgKillFocus = 0x0008,
+  kMsgPaint = 0x000F,
+  kMsgClose = 0x0010,
+  kMsgSettingChange = 0x001A,
+  kMsgKeyDown = 0x0100,
+  kMsgKeyUp = 0x0101,
+  kMsgChar = 0x0102,
+  kMsgSysKeyDown = 0x0104,
+  kMsgSysKeyUp = 0x0105,
+  kMsgTimer = 0x0113,
+  kMsgMouseMove = 0x0200,
+  kMsgLButtonDown = 0x0201,
+  kMsgLButtonUp = 0x0202,
+  kMsgLButtonDblClk = 0x0203,
+  kMsgRButtonDown = 0x0204,
+  kMsgRButtonUp = 0x0205,
+  kMsgMButtonDown = 0x0207,
+  kMsgMButtonUp = 0x0208,
+  kMsgMButtonDblClk = 0x0209,
+  kMsgMouseWheel = 0x020A,
+  kMsgMouseHWheel = 0x020E,
+  kMsgCaptureChanged = 0x0215,
+  kMsgMouseLeave = 0x02A3,
+  kMsgDpiChanged = 0x02E0,
+  kMsgGesture = 0x0119,
+  kMsgDropFiles = 0x0233,
+  // Files dragged over a window from another program (XDND), and their drop.
+  kMsgFileDragOver = 0x0401,
+  kMsgFileDragLeave = 0x0402,
+  kMsgFileDrop = 0x0403,
+};
+
+// One event from the display (or injected by a test in the headless backend).
+struct NativeEvent {
+  uint32_t message = 0;
+  Point pixels;            // client pixels for pointer events
+  int32_t width = 0;       // kMsgSize
+  int32_t height = 0;
+  bool active = false;     // kMsgActivate
+  float wheelNotches = 0;  // kMsgMouseWheel / kMsgMouseHWheel: raw delta / 120
+  bool precise = false;    // a touchpad or smooth-scrolling source
+  float pinchScale = 0;    // kMsgGesture: absolute scale of the gesture, 0 ends it
+  bool pinchBegin = false;
+  int32_t key = 0;         // Windows virtual-key code
+  uint16_t character = 0;  // kMsgChar: one UTF-16 unit
+  bool repeat = false;
+  KeyMod modifiers = 0;    // state after the event (the pressed modifier counts)
+  bool altGr = false;
+  float dpi = 0;           // kMsgDpiChanged
+  uint64_t timeMs = 0;     // event time in milliseconds
+  std::vector<std::string> paths;  // kMsgFileDragOver / kMsgFileDrop: UTF-8 file paths
+  // kMsgFileDragOver / kMsgFileDrop: the window writes the drop effect it shows or took
+  // (0 none, 1 copy, 2 move, 3 link), which the backend reports to the drag source.
+  int32_t* effect = nullptr;
+};
+
+struct NativeWindowOptions {
+  std::u16string title;
+  int32_t pixelWidth = 800;
+  int32_t pixelHeight = 600;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool popup = false;
+  bool tool = false;
+  bool topmost = false;
+  bool positioned = false;  // x and y are meaningful
+  uint32_t ownerWindow = 0;
+};
+
+struct NativePlacement {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool maximized = false;
+};
+
+// One native top-level window of a backend.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual NativeSurface Surface() const = 0;
+  virtual void Show(bool activate, bool maximized) = 0;
+  virtual void Hide() = 0;
+  virtual bool IsVisible() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsForeground() const = 0;
+  virtual void SetTitle(std::u16string_view title) = 0;
+  virtual NativePlacement GetPlacement() const = 0;
+  virtual void SetPlacement(const NativePlacement& placement) = 0;
+  virtual void SetFullscreen(bool on) = 0;
+  virtual Size ClientPixels() const = 0;
+  virtual Point ClientToScreen(Point client) const = 0;
+  virtual Point ScreenToClient(Point screen) const = 0;
+  virtual Point CursorClientPosition() const = 0;
+  virtual void SetCursor(int32_t cursorKind) = 0;
+  virtual void CapturePointer(bool on) = 0;
+  virtual void RequestClose() = 0;
+  virtual void Activate() = 0;
+  virtual uint32_t Id() const = 0;
+};
+
+// Where a native window's events go.
+using NativeEventSink = std::function<void(const NativeEvent&)>;
+
+// The display connection of a thread: makes windows, delivers their events and says how to
+// wait for more.
+class NativeBackend {
+ public:
+  virtual ~NativeBackend() = default;
+  virtual const char* Name() const = 0;
+  virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const NativeWindowOptions& options,
+                                                           NativeEventSink sink) = 0;
+  // The file descriptor that becomes readable when events arrive; -1 when there is none.
+  virtual int EventFd() const = 0;
+  // Reads and delivers events already received (up to `limit`); returns how many were
+  // delivered. Events the connection holds in memory are delivered before the caller sleeps.
+  virtual int DispatchPending(int limit) = 0;
+  virtual bool HasPendingEvents() = 0;
+  virtual float SystemDpi() const = 0;
+  virtual uint32_t DoubleClickTimeMs() const = 0;
+  virtual Rect WorkArea() const = 0;
+  virtual bool AppHasForeground() const = 0;
+};
+
+// The backend of the calling thread: "headless" when CRL_UI_BACKEND says so or DISPLAY is unset
+// (or no X server answers), else X11. Made on first use.
+NativeBackend& CurrentBackend();
+// Installs a backend for the calling thread (tests); null returns to the automatic choice.
+void SetCurrentBackend(std::unique_ptr<NativeBackend> backend);
+
+}  // namespace crl::ui

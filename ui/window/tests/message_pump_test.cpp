@@ -1,0 +1,143 @@
+#include "ui/window/message_pump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/testing/test_sync.h"
+#include "ui/window/tests/headless_fixture.h"
+
+namespace crl::ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::HeadlessWindowTest;
+
+TEST_F(HeadlessWindowTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop) {
+  Open(std::make_shared<Element>());
+  std::atomic<bool> ran{false};
+  std::thread poster([&] {
+    PostToUiThread([&] {
+      ran = true;
+      PostQuit(7);
+    });
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(RunMessageLoop(), 7);
+  poster.join();
+  EXPECT_TRUE(ran);
+  EXPECT_LT(Clock::now() - start, platform::test_sync::kDeadline);
+}
+
+TEST_F(HeadlessWindowTest, InputInjectedFromAnotherThreadWakesTheLoop) {
+  auto root = std::make_shared<testing::Probe>();
+  Open(root);
+  HeadlessWindow& native = Native();
+  std::thread injector([&] {
+    NativeEvent press;
+    press.message = kMsgLButtonDown;
+    press.pixels = {3, 3};
+    native.Inject(press);
+    PostToUiThread([] { PostQuit(0); });
+  });
+  RunMessageLoop();
+  injector.join();
+  ASSERT_FALSE(root->log.empty());
+  EXPECT_EQ(root->log.front(), "down1");
+}
+
+TEST_F(HeadlessWindowTest, TheLoopWakesForATimerDeadlineWithoutBusyWaiting) {
+  Open(std::make_shared<Element>());
+  const auto start = Clock::now();
+  Clock::time_point fired{};
+  StartTimer(std::chrono::milliseconds(30), [&] {
+    fired = Clock::now();
+    PostQuit(0);
+  });
+  const PumpStats before = CurrentPumpStats();
+  RunMessageLoop();
+  const PumpStats after = CurrentPumpStats();
+  EXPECT_GE(fired - start, std::chrono::milliseconds(30));
+  // An idle loop sleeps until the deadline: a handful of wake-ups, not thousands of spins.
+  EXPECT_LT(after.wakeups - before.wakeups, 10u);
+}
+
+TEST_F(HeadlessWindowTest, FramesArePacedAtTheHighestTickRate) {
+  Open(std::make_shared<Element>());
+  Window other;
+  WindowOptions o;
+  o.secondary = true;
+  ASSERT_TRUE(other.Create(u"Other", 100, 100, o));
+  int ticks = 0;
+  window_->SetFrameRate(30);
+  other.SetFrameRate(144);
+  window_->onFrameTick = [&](double) {};
+  other.onFrameTick = [&](double) {
+    if (++ticks == 20) PostQuit(0);
+  };
+  const auto start = Clock::now();
+  RunMessageLoop();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // 20 frames at 144 per second take about 0.14 s; at 30 per second they would take 0.67 s.
+  EXPECT_LT(seconds, 0.5);
+}
+
+class FixedSteps : public FrameDriver {
+ public:
+  double NextStep() override { return 0.05; }
+  bool Continue() override { return ++frames < 3; }
+  int frames = 0;
+};
+
+TEST_F(HeadlessWindowTest, AFrameDriverIsRefusedOutsideTestMode) {
+  FixedSteps driver;
+  SetFrameDriver(&driver);
+  EXPECT_EQ(CurrentFrameDriver(), nullptr);
+}
+
+class HeadlessTestModeWindowTest : public HeadlessWindowTest {
+ protected:
+  HeadlessTestModeWindowTest() : HeadlessWindowTest(true) {}
+};
+
+TEST_F(HeadlessTestModeWindowTest, AFrameDriverStepsFramesBackToBackUntilItStops) {
+  Open(std::make_shared<Element>());
+  FixedSteps driver;
+  SetFrameDriver(&driver);
+  ASSERT_EQ(CurrentFrameDriver(), &driver);
+  std::vector<double> steps;
+  window_->onFrameTick = [&](double step) {
+    steps.push_back(step);
+    if (steps.size() == 3) PostToUiThread([] { PostQuit(0); });
+  };
+  RunMessageLoop();
+  ASSERT_GE(steps.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(steps[i], 0.05);
+  EXPECT_EQ(CurrentFrameDriver(), nullptr);
+}
+
+TEST_F(HeadlessWindowTest, AtMost256EventsAreDeliveredBeforeADueFrame) {
+  auto root = std::make_shared<testing::Probe>();
+  Open(root);
+  for (int i = 0; i < 1000; ++i) {
+    NativeEvent move;
+    move.message = kMsgMouseMove;
+    move.pixels = {1, 1};
+    Native().Inject(move);
+  }
+  int framesSeen = 0;
+  size_t eventsAtFirstFrame = 0;
+  const PumpStats before = CurrentPumpStats();
+  window_->onFrameTick = [&](double) {
+    if (framesSeen++ == 0) eventsAtFirstFrame = CurrentPumpStats().eventsDelivered - before.eventsDelivered;
+    if (!backend_->HasPendingEvents()) PostQuit(0);
+  };
+  RunMessageLoop();
+  EXPECT_LE(eventsAtFirstFrame, 256u);
+  EXPECT_GE(framesSeen, 2);
+}
+
+}  // namespace
+}  // namespace crl::ui

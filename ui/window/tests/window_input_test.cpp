@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "ui/window/tests/headless_fixture.h"
+
+namespace crl::ui {
+namespace {
+
+using testing::HeadlessWindowTest;
+using testing::Probe;
+
+// A root with two probes side by side: left (0..100) and right (100..200), 50 high.
+struct TwoProbes {
+  std::shared_ptr<Probe> root = std::make_shared<Probe>(u"Root");
+  std::shared_ptr<Probe> left = std::make_shared<Probe>(u"Left");
+  std::shared_ptr<Probe> right = std::make_shared<Probe>(u"Right");
+  TwoProbes() {
+    auto place = [](Probe& p, float x) {
+      ElementLayout l;
+      l.anchored = true;
+      l.anchorMax[0] = l.anchorMax[1] = 0;
+      l.offsets[0] = x;
+      l.fixedSize[0] = 100;
+      l.fixedSize[1] = 50;
+      p.SetLayout(l);
+    };
+    place(*left, 0);
+    place(*right, 100);
+    root->AddChild(left);
+    root->AddChild(right);
+  }
+};
+
+TEST_F(HeadlessWindowTest, HoverMovesBetweenElementsWithLeaveBeforeEnter) {
+  TwoProbes s;
+  Open(s.root);
+  Pointer(kMsgMouseMove, {10, 10});
+  Pointer(kMsgMouseMove, {150, 10});
+  EXPECT_EQ(s.left->log, (std::vector<std::string>{"enter", "leave"}));
+  EXPECT_EQ(s.right->log, (std::vector<std::string>{"enter"}));
+  EXPECT_EQ(window_->Hovered(), s.right.get());
+  EXPECT_TRUE(s.right->hovered);
+  EXPECT_FALSE(s.left->hovered);
+}
+
+TEST_F(HeadlessWindowTest, APressCapturesTheHandlerAndMovesFocusToTheNearestFocusable) {
+  TwoProbes s;
+  s.root->focusable = true;
+  s.left->takesPress = false;
+  Open(s.root);
+  Pointer(kMsgLButtonDown, {10, 10});
+  EXPECT_EQ(s.left->log, (std::vector<std::string>{"down1"}));
+  EXPECT_EQ(s.root->log, (std::vector<std::string>{"down1"}));
+  EXPECT_EQ(window_->Captured(), s.root.get());
+  EXPECT_EQ(window_->FocusedElement(), s.root.get());
+  // Captured: the move outside still goes to the holder, and the release ends the capture.
+  Pointer(kMsgLButtonUp, {300, 200});
+  EXPECT_EQ(window_->Captured(), nullptr);
+  EXPECT_EQ(s.root->log.back(), "up");
+}
+
+TEST_F(HeadlessWindowTest, ATripleClickFollowsADoubleClickWithinTimeAndDistance) {
+  struct Case {
+    float dx;
+    uint64_t dt;
+    bool triple;
+  };
+  for (const Case& c : {Case{3, 100, true}, Case{5, 100, false}, Case{0, 900, false}}) {
+    TwoProbes s;
+    Open(s.root);
+    Pointer(kMsgLButtonDown, {10, 10}, 1000);
+    Pointer(kMsgLButtonUp, {10, 10}, 1050);
+    Pointer(kMsgLButtonDblClk, {10, 10}, 1100);
+    Pointer(kMsgLButtonUp, {10, 10}, 1150);
+    s.left->log.clear();
+    Pointer(kMsgLButtonDown, {10 + c.dx, 10}, 1100 + c.dt);
+    const std::vector<std::string> expected =
+        c.triple ? std::vector<std::string>{"down1", "dbl3"} : std::vector<std::string>{"down1"};
+    EXPECT_EQ(s.left->log, expected) << c.dx << " " << c.dt;
+  }
+}
+
+TEST_F(HeadlessWindowTest, ARightReleaseOffersTheContextMenuUpTheTree) {
+  TwoProbes s;
+  Open(s.root);
+  Pointer(kMsgRButtonDown, {150, 10});
+  Pointer(kMsgRButtonUp, {150, 10});
+  EXPECT_EQ(s.right->log, (std::vector<std::string>{"down2", "up", "menu"}));
+}
+
+class MenuOpener : public Probe {
+ public:
+  bool OnPointerDown(PointerEvent&) override {
+    Window()->ShowContextMenu({}, {MenuItem(1, u"A")}, {}, false, {}, {});
+    return true;
+  }
+};
+
+TEST_F(HeadlessWindowTest, AHandlerThatOpensAMenuLeavesTheWindowWithoutCapture) {
+  auto opener = std::make_shared<MenuOpener>();
+  Open(opener);
+  Pointer(kMsgLButtonDown, {10, 10});
+  EXPECT_EQ(window_->Captured(), nullptr);
+}
+
+TEST_F(HeadlessWindowTest, WheelEventsCarryNotchesAndPreciseDeltas) {
+  auto root = std::make_shared<Probe>();
+  Open(root);
+  NativeEvent wheel;
+  wheel.message = kMsgMouseWheel;
+  wheel.wheelNotches = 0.25f;  // a touchpad delta of 30
+  wheel.pixels = {5, 5};
+  Inject(wheel);
+  EXPECT_FLOAT_EQ(root->lastWheel.wheelDelta[0], 0.25f);
+  EXPECT_TRUE(root->lastWheel.precise);
+  EXPECT_FLOAT_EQ(root->lastWheel.pixelDelta[0], 12);
+  wheel.message = kMsgMouseHWheel;
+  wheel.wheelNotches = 1;
+  Inject(wheel);
+  EXPECT_FLOAT_EQ(root->lastWheel.wheelDelta[1], -1);
+  EXPECT_FALSE(root->lastWheel.precise);
+}
+
+TEST_F(HeadlessWindowTest, APinchArrivesAsACtrlWheelWithTheScaleRatio) {
+  auto root = std::make_shared<Probe>();
+  Open(root);
+  NativeEvent pinch;
+  pinch.message = kMsgGesture;
+  pinch.pinchBegin = true;
+  pinch.pinchScale = 200;
+  pinch.pixels = {5, 5};
+  Inject(pinch);
+  pinch.pinchBegin = false;
+  pinch.pinchScale = 220;
+  Inject(pinch);
+  const PointerEvent& e = root->lastWheel;
+  EXPECT_TRUE(e.pinch);
+  EXPECT_NEAR(e.pinchScale, 1.1f, 1e-5);
+  EXPECT_NEAR(e.wheelDelta[0], 0.8f, 1e-4);
+  EXPECT_NEAR(e.pixelDelta[0], 10, 1e-3);
+  EXPECT_TRUE(e.modifiers & kModCtrl);
+}
+
+TEST_F(HeadlessWindowTest, TabMovesFocusAndTurnsOnFocusCues) {
+  TwoProbes s;
+  s.left->focusable = s.right->focusable = true;
+  Open(s.root);
+  Key(kMsgKeyDown, 0x09);
+  EXPECT_EQ(window_->FocusedElement(), s.left.get());
+  EXPECT_TRUE(window_->FocusVisible());
+  Key(kMsgKeyDown, 0x09);
+  EXPECT_EQ(window_->FocusedElement(), s.right.get());
+  Key(kMsgKeyDown, 0x09, kModShift);
+  EXPECT_EQ(window_->FocusedElement(), s.left.get());
+  Pointer(kMsgLButtonDown, {150, 10});
+  EXPECT_FALSE(window_->FocusVisible());
+}
+
+TEST_F(HeadlessWindowTest, AChordKeyRepeatingAfterCtrlIsReleasedIsSwallowed) {
+  auto root = std::make_shared<Probe>();
+  root->focusable = true;
+  Open(root);
+  root->Focus();
+  Key(kMsgKeyDown, 'K', kModCtrl);
+  Key(kMsgKeyDown, 'K', 0, true);
+  Key(kMsgKeyDown, 'K', 0, true);
+  EXPECT_EQ(root->log, (std::vector<std::string>{"key75"}));
+  Key(kMsgKeyUp, 'K');
+  Key(kMsgKeyDown, 'K');
+  EXPECT_EQ(root->log.back(), "key75");
+  EXPECT_EQ(root->log.size(), 2u);
+}
+
+// A root holding one focused field.
+struct FieldInRoot {
+  std::shared_ptr<Probe> root = std::make_shared<Probe>(u"Root");
+  std::shared_ptr<Probe> field = std::make_shared<Probe>(u"Field");
+  FieldInRoot() {
+    field->focusable = true;
+    root->AddChild(field);
+  }
+};
+
+TEST_F(HeadlessWindowTest, SpaceGoesToTheRootFirstUnlessItIsText) {
+  FieldInRoot scene;
+  auto& root = scene.root;
+  auto& field = scene.field;
+  Open(root);
+  field->Focus();
+  Key(kMsgKeyDown, 0x20);
+  EXPECT_EQ(root->log.front(), "key32");  // a button: the root hears Space first
+  root->log.clear();
+  field->log.clear();
+  field->textInput = true;
+  Key(kMsgKeyDown, 0x20);
+  EXPECT_EQ(field->log, (std::vector<std::string>{"key32"}));
+  EXPECT_TRUE(root->log.empty());  // text: no bubbling past the text box
+}
+
+TEST_F(HeadlessWindowTest, EscapeGoesFirstToAModalLayerThatDoesNotHoldFocus) {
+  auto root = std::make_shared<Probe>(u"Root");
+  auto field = std::make_shared<Probe>(u"Field");
+  auto dialog = std::make_shared<Probe>(u"Dialog");
+  field->focusable = true;
+  dialog->focusScope = true;
+  dialog->takesKeys = true;
+  root->AddChild(field);
+  root->AddChild(dialog);
+  Open(root);
+  field->Focus();
+  Key(kMsgKeyDown, 0x1B);
+  EXPECT_EQ(dialog->log, (std::vector<std::string>{"key27"}));
+  EXPECT_TRUE(field->log.empty());
+}
+
+TEST_F(HeadlessWindowTest, EscapeEndsACaptureBeforeAnythingElse) {
+  auto root = std::make_shared<Probe>();
+  Open(root);
+  Pointer(kMsgLButtonDown, {5, 5});
+  ASSERT_EQ(window_->Captured(), root.get());
+  Key(kMsgKeyDown, 0x1B);
+  EXPECT_EQ(window_->Captured(), nullptr);
+  EXPECT_EQ(root->log.back(), "lost");
+}
+
+TEST_F(HeadlessWindowTest, CharactersReachTheFocusedElementThenTheRoot) {
+  FieldInRoot scene;
+  auto& root = scene.root;
+  auto& field = scene.field;
+  Open(root);
+  field->Focus();
+  NativeEvent ch;
+  ch.message = kMsgChar;
+  ch.character = u'@';
+  Inject(ch);
+  EXPECT_EQ(field->log, (std::vector<std::string>{"char64"}));
+  EXPECT_EQ(root->log, (std::vector<std::string>{"char64"}));
+}
+
+TEST_F(HeadlessWindowTest, RemovedTargetsAreDroppedBeforeTheNextEvent) {
+  TwoProbes s;
+  Open(s.root);
+  Pointer(kMsgMouseMove, {10, 10});
+  Pointer(kMsgLButtonDown, {10, 10});
+  ASSERT_EQ(window_->Captured(), s.left.get());
+  s.root->RemoveChild(s.left.get());
+  EXPECT_EQ(window_->Captured(), nullptr);
+  EXPECT_EQ(window_->Hovered(), nullptr);
+  Pointer(kMsgMouseMove, {150, 10});
+  EXPECT_EQ(window_->Hovered(), s.right.get());
+}
+
+}  // namespace
+}  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+class Resizer : public testing::Probe {
+ public:
+  int32_t GetCursor(Point, KeyMod mods) override { return mods & kModCtrl ? 27 : 5; }
+};
+
+TEST_F(HeadlessWindowTest, TheCursorFollowsTheElementUnderThePointerAndItsModifiers) {
+  auto root = std::make_shared<testing::Probe>();
+  auto bar = std::make_shared<Resizer>();
+  ElementLayout l;
+  l.anchored = true;
+  l.anchorMax[0] = l.anchorMax[1] = 0;
+  l.fixedSize[0] = 100;
+  l.fixedSize[1] = 10;
+  bar->SetLayout(l);
+  root->AddChild(bar);
+  Open(root);
+  Pointer(kMsgMouseMove, {5, 5});
+  EXPECT_EQ(Native().cursorKind, 5);
+  Key(kMsgKeyDown, 0x11, kModCtrl);
+  EXPECT_EQ(Native().cursorKind, 27);
+  Key(kMsgKeyUp, 0x11, 0);
+  EXPECT_EQ(Native().cursorKind, 5);
+  Pointer(kMsgMouseMove, {50, 50});
+  EXPECT_EQ(Native().cursorKind, 1);  // nobody asks for one: the arrow
+}
+
+}  // namespace
+}  // namespace crl::ui

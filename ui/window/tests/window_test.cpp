@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/core/containers.h"
+#include "ui/window/tests/headless_fixture.h"
+
+namespace crl::ui {
+namespace {
+
+using testing::HeadlessWindowTest;
+using testing::Probe;
+
+TEST_F(HeadlessWindowTest, ContentFillsTheClientAreaAndFollowsResizes) {
+  auto content = std::make_shared<Probe>(u"Root");
+  Open(content, 400, 300);
+  EXPECT_EQ(content->bounds, (Rect{0, 0, 400, 300}));
+  NativeEvent size;
+  size.message = kMsgSize;
+  size.width = 640;
+  size.height = 480;
+  Inject(size);
+  EXPECT_EQ(content->bounds, (Rect{0, 0, 640, 480}));
+  EXPECT_EQ(content->Window(), window_.get());
+}
+
+TEST_F(HeadlessWindowTest, RepaintRequestsCoalesceIntoOneFrame) {
+  auto content = std::make_shared<Probe>();
+  Open(content);
+  Recorder().TakeCalls();
+  content->Invalidate(kDirtyPaint);
+  content->Invalidate(kDirtyPaint);
+  EXPECT_TRUE(window_->FrameRequested());
+  const int before = Recorder().FramesPresented();
+  AdvanceFrame(0.016);
+  EXPECT_EQ(Recorder().FramesPresented(), before + 1);
+  EXPECT_FALSE(window_->FrameRequested());
+  AdvanceFrame(0.016);
+  EXPECT_EQ(Recorder().FramesPresented(), before + 1);
+}
+
+TEST_F(HeadlessWindowTest, PaintClearsWithTheStyleBackgroundUnlessAHandlerPaints) {
+  Open(std::make_shared<Element>());
+  Recorder().TakeCalls();
+  ASSERT_TRUE(window_->Paint(nullptr, nullptr));
+  auto calls = Recorder().TakeCalls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "Clear #0E1013");
+  window_->onPaintBackground = [](Renderer& r) {
+    r.FillRect({0, 0, 1, 1}, {1, 0, 0, 1});
+    return true;
+  };
+  ASSERT_TRUE(window_->Paint(nullptr, nullptr));
+  calls = Recorder().TakeCalls();
+  EXPECT_EQ(calls[1], "FillRect 0 0 1 1 #FF0000");
+}
+
+TEST_F(HeadlessWindowTest, AFailedPaintIsRetriedWithoutANewRequest) {
+  Open(std::make_shared<Element>());
+  window_->RequestRepaint(nullptr);
+  Recorder().SetReady(false);
+  const int before = Recorder().FramesPresented();
+  AdvanceFrame(0.016);
+  EXPECT_FALSE(window_->FrameRequested());
+  Recorder().SetReady(true);
+  // The retry timer re-arms the frame after 10 ms.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!window_->FrameRequested() && std::chrono::steady_clock::now() < until) RunDueTimers();
+  EXPECT_TRUE(window_->FrameRequested());
+  AdvanceFrame(0.016);
+  EXPECT_EQ(Recorder().FramesPresented(), before + 1);
+}
+
+TEST_F(HeadlessWindowTest, PlacementOffEveryMonitorIsCentredInTheWorkArea) {
+  Open(std::make_shared<Element>());
+  backend_->workArea = {0, 0, 1000, 800};
+  window_->SetPlacement({5000, 5000, 1200, 600, false});
+  const WindowPlacement p = window_->GetPlacement();
+  EXPECT_EQ(p, (WindowPlacement{0, 100, 1000, 600, false}));
+  window_->SetPlacement({10, 20, 0, 100, false});  // ignored
+  EXPECT_EQ(window_->GetPlacement(), p);
+}
+
+TEST_F(HeadlessWindowTest, FullScreenRestoresTheEarlierPlacement) {
+  Open(std::make_shared<Element>());
+  window_->SetPlacement({30, 40, 500, 400, false});
+  const WindowPlacement before = window_->GetPlacement();
+  window_->SetFullscreen(true);
+  EXPECT_TRUE(window_->IsFullscreen());
+  EXPECT_EQ(window_->GetPlacement(), before);
+  window_->SetFullscreen(true);
+  window_->SetFullscreen(false);
+  Pump();
+  EXPECT_EQ(window_->GetPlacement(), before);
+}
+
+TEST_F(HeadlessWindowTest, ClosingAsksTheHandlerAndTheMainWindowEndsTheLoop) {
+  Open(std::make_shared<Element>(), 400, 300, false);
+  bool allow = false;
+  window_->onClose = [&] { return allow; };
+  window_->Close();
+  Pump();
+  EXPECT_TRUE(window_->IsCreated());
+  allow = true;
+  window_->Close();
+  Pump();
+  EXPECT_FALSE(window_->IsCreated());
+  EXPECT_EQ(RunMessageLoop(), 0);  // the quit posted by the destroyed main window ends it
+}
+
+TEST(WindowPlacementTest, ASavedOriginCountsAsNone) {
+  EXPECT_FALSE(MakeWindowPlacement(0, 0, 800, 600, false));
+  EXPECT_TRUE(MakeWindowPlacement(0, 5, 800, 600, false));
+  EXPECT_FALSE(MakeWindowPlacement(3, 5, 0, 600, false));
+}
+
+TEST(WindowFrameRateTest, RatesAreClampedAndNonsenseIsSixty) {
+  Window w;
+  struct Case {
+    double in;
+    double out;
+  };
+  for (const Case& c : {Case{0, 60}, Case{std::nan(""), 60}, Case{5000, 1000}, Case{0.5, 1},
+                        Case{144, 144}, Case{-3, 60}}) {
+    w.SetFrameRate(c.in);
+    EXPECT_EQ(w.FrameRate(), c.out) << c.in;
+  }
+}
+
+TEST_F(HeadlessWindowTest, SizeInDipsWithoutAWindowUsesTheFallback) {
+  Window w;
+  EXPECT_EQ(w.SizeInDips(), (Size{1400, 900}));
+}
+
+TEST_F(HeadlessWindowTest, TooltipsShowAfterTheHoverDelayAndHideOnPress) {
+  auto root = std::make_shared<Element>();
+  auto button = std::make_shared<Probe>();
+  root->AddChild(button);
+  button->SetLayout([] {
+    ElementLayout l;
+    l.anchored = true;
+    l.anchorMax[0] = l.anchorMax[1] = 0;
+    l.fixedSize[0] = 50;
+    l.fixedSize[1] = 20;
+    return l;
+  }());
+  button->SetTooltip(u"Save");
+  Open(root);
+  Pointer(kMsgMouseMove, {10, 10});
+  EXPECT_TRUE(window_->TooltipPending());
+  window_->ShowTooltip(u"Save", {10, 10}, 0);
+  ASSERT_TRUE(window_->TooltipShown());
+  ASSERT_NE(window_->TooltipWindow(), nullptr);
+  EXPECT_EQ(window_->TooltipText(), u"Save");
+  Pointer(kMsgLButtonDown, {10, 10});
+  EXPECT_FALSE(window_->TooltipShown());
+  EXPECT_EQ(window_->TooltipWindow(), nullptr);
+}
+
+TEST_F(HeadlessWindowTest, OnlyTheNewestTooltipSurvivesAFrame) {
+  Open(std::make_shared<Element>());
+  Window second;
+  WindowOptions options;
+  options.secondary = true;
+  ASSERT_TRUE(second.Create(u"Second", 200, 200, options));
+  second.SetContent(std::make_shared<Element>());
+  second.ShowNoActivate();
+  window_->ShowTooltip(u"One", {1, 1}, 0);
+  second.ShowTooltip(u"Two", {1, 1}, 0);
+  EXPECT_FALSE(window_->TooltipShown());  // showing one hides the others
+  window_->ShowTooltip(u"Three", {1, 1}, 0);
+  AdvanceFrame(0.016);
+  EXPECT_TRUE(window_->TooltipShown());
+  EXPECT_FALSE(second.TooltipShown());
+}
+
+TEST_F(HeadlessWindowTest, ALongTooltipIsLaidOutWithinItsLimits) {
+  Open(std::make_shared<Element>());
+  window_->ShowTooltip(std::u16string(2000, u'x'), {1, 1}, 0);
+  ASSERT_NE(window_->TooltipWindow(), nullptr);
+  const Size s = window_->TooltipWindow()->ClientSizeDips();
+  EXPECT_LE(s.width, 640);
+  EXPECT_LE(s.height, 280);
+}
+
+TEST_F(HeadlessWindowTest, ContextMenusDismissOnceAndChoosingDismissesFirst) {
+  Open(std::make_shared<Element>());
+  std::vector<std::string> order;
+  window_->ShowContextMenu({1, 1}, {MenuItem(4, u"Close")}, [&](int32_t) { order.push_back("chosen"); },
+                           false, {}, [&] { order.push_back("dismissed"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"dismissed"}));  // no presenter: closes unchosen
+  order.clear();
+  SetMenuPresenter([](Window&, Point, const std::vector<MenuItem>& rows, bool, Rect,
+                      std::function<void(int32_t)> choose) { choose(rows[0].commandId); });
+  window_->ShowContextMenu({1, 1}, {MenuItem(4, u"Close")}, [&](int32_t) { order.push_back("chosen"); },
+                           false, {}, [&] { order.push_back("dismissed"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"dismissed", "chosen"}));
+  SetMenuPresenter({});
+}
+
+TEST_F(HeadlessWindowTest, MenuChecksChangeOnlyTheFirstRowOfAListWithTheId) {
+  Open(std::make_shared<Element>());
+  MenuItem a(7, u"A");
+  MenuItem b(7, u"B");
+  window_->SetMenuBar({MenuSpec{u"File", {a, b}}}, {});
+  window_->SetMenuChecked(7, true);
+  EXPECT_TRUE(window_->MenuSpecs()[0].rows[0].checked);
+  EXPECT_FALSE(window_->MenuSpecs()[0].rows[1].checked);
+}
+
+}  // namespace
+}  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+class FileTaker : public testing::Probe {
+ public:
+  bool OnDragEnter(DragEvent& e) override { return e.payload && e.payload->kind == "files" && accept; }
+  DropEffect OnDragOver(DragEvent&) override { return accept ? 1 : 0; }
+  bool OnDrop(DragEvent& e) override {
+    taken = e.payload->paths;
+    return accept;
+  }
+  bool accept = false;
+  std::vector<std::filesystem::path> taken;
+};
+
+TEST_F(HeadlessWindowTest, FilesFromAnotherProgramGoToAnAcceptingElementOrElseTheHandler) {
+  auto root = std::make_shared<FileTaker>();
+  Open(root);
+  std::vector<std::filesystem::path> handled;
+  auto drag = [&](uint32_t message) {
+    NativeEvent e;
+    e.message = message;
+    e.pixels = {10, 10};
+    e.paths = {"/tmp/a.wav"};
+    int32_t effect = -1;
+    e.effect = &effect;
+    Inject(e);
+    return effect;
+  };
+  EXPECT_EQ(drag(kMsgFileDragOver), 0);  // nobody takes files yet
+  EXPECT_EQ(drag(kMsgFileDrop), 0);
+  window_->onFileDrop = [&](const std::vector<std::filesystem::path>& p, Point) { handled = p; };
+  EXPECT_EQ(drag(kMsgFileDragOver), 1);
+  EXPECT_EQ(drag(kMsgFileDrop), 1);
+  EXPECT_EQ(handled, (std::vector<std::filesystem::path>{"/tmp/a.wav"}));
+  handled.clear();
+  root->accept = true;
+  EXPECT_EQ(drag(kMsgFileDragOver), 1);
+  EXPECT_EQ(drag(kMsgFileDrop), 1);
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(root->taken, (std::vector<std::filesystem::path>{"/tmp/a.wav"}));
+  EXPECT_FALSE(window_->Drag().IsActive());
+}
+
+}  // namespace
+}  // namespace crl::ui

@@ -1,0 +1,368 @@
+#include "ui/window/x11_backend.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "ui/testing/xvfb_server.h"
+#include "ui/window/message_pump.h"
+#include "ui/window/tests/headless_fixture.h"
+#include "ui/window/tests/xsettings_builder.h"
+#include "ui/window/window.h"
+
+namespace crl::ui {
+namespace {
+
+using testing::Probe;
+
+// A probe that also logs moves and characters with their modifiers, and ends the loop once it
+// has seen what the test waits for.
+class Recorder : public Probe {
+ public:
+  bool OnPointerMove(PointerEvent&) override {
+    if (pressed) log.push_back("move");
+    return false;
+  }
+  bool OnPointerDown(PointerEvent& e) override {
+    pressed = true;
+    return Probe::OnPointerDown(e);
+  }
+  bool OnPointerUp(PointerEvent& e) override {
+    pressed = false;
+    const bool r = Probe::OnPointerUp(e);
+    Check();
+    return r;
+  }
+  bool OnKeyDown(KeyEvent& e) override {
+    log.push_back("key" + std::to_string(e.key) + "/" + std::to_string(e.modifiers));
+    return false;
+  }
+  bool OnChar(KeyEvent& e) override {
+    log.push_back("char" + std::to_string(e.character) + "/" + std::to_string(e.modifiers));
+    Check();
+    return true;
+  }
+  bool OnPointerWheel(PointerEvent& e) override {
+    Probe::OnPointerWheel(e);
+    Check();
+    return true;
+  }
+  void Check() {
+    if (done && done()) PostQuit(0);
+  }
+  bool pressed = false;
+  std::function<bool()> done;
+};
+
+bool Has(const std::vector<std::string>& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+// Fake input through XTest on a connection of the test's own.
+class FakeInput {
+ public:
+  explicit FakeInput(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~FakeInput() { xcb_disconnect(c_); }
+  void Key(uint8_t keycode, bool down) { Send(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, 0, 0); }
+  void Button(uint8_t button, bool down) {
+    Send(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, 0, 0);
+  }
+  void Move(int16_t x, int16_t y) { Send(XCB_MOTION_NOTIFY, 0, x, y); }
+  xcb_connection_t* Connection() { return c_; }
+
+ private:
+  void Send(uint8_t type, uint8_t detail, int16_t x, int16_t y) {
+    xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE,
+                        x, y, 0);
+    xcb_flush(c_);
+  }
+  xcb_connection_t* c_;
+  xcb_window_t root_;
+};
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Started()) GTEST_SKIP() << "Xvfb could not be started";
+  }
+  void TearDown() override {
+    window_.reset();
+    SetCurrentBackend(nullptr);
+  }
+  // Connects after any layout change, so the backend reads the layout the test chose.
+  void Connect() {
+    auto backend = X11Backend::Connect(server_.Display().c_str());
+    ASSERT_TRUE(backend);
+    backend_ = backend.get();
+    SetCurrentBackend(std::move(backend));
+  }
+  void OpenAt(std::shared_ptr<Element> content, int32_t x, int32_t y, int32_t w, int32_t h) {
+    window_ = std::make_unique<Window>();
+    WindowOptions options;
+    options.secondary = true;
+    ASSERT_TRUE(window_->Create(u"Test", static_cast<float>(w), static_cast<float>(h), options));
+    window_->SetContent(std::move(content));
+    window_->SetPlacement({x, y, w, h, false});
+    window_->ShowAndActivate();
+  }
+  // Runs the loop until the content quits it, or fails at the deadline.
+  bool RunUntilQuit() {
+    bool timedOut = false;
+    const uint64_t timer = StartTimer(std::chrono::seconds(8), [&] {
+      timedOut = true;
+      PostQuit(1);
+    });
+    RunMessageLoop();
+    CancelTimer(timer);
+    return !timedOut;
+  }
+  // Lets the loop settle: delivers whatever the server has sent within `ms`.
+  void Settle(int ms) {
+    StartTimer(std::chrono::milliseconds(ms), [] { PostQuit(0); });
+    RunMessageLoop();
+  }
+
+  testing::XvfbServer server_;
+  X11Backend* backend_ = nullptr;
+  std::unique_ptr<Window> window_;
+};
+
+TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
+  Connect();
+  OpenAt(std::make_shared<Element>(), 100, 80, 300, 200);
+  Settle(150);
+  FakeInput probe(server_.Display());
+  xcb_connection_t* c = probe.Connection();
+  const uint32_t id = window_->Native()->Id();
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->width, 300);
+  EXPECT_EQ(g->height, 200);
+  std::free(g);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_translate_coordinates_reply_t* t =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->dst_x, 100);
+  EXPECT_EQ(t->dst_y, 80);
+  std::free(t);
+  // A screenshot of the window shows its background.
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, 300, 200, ~0u), nullptr);
+  ASSERT_NE(image, nullptr);
+  ASSERT_GE(xcb_get_image_data_length(image), 300 * 200 * 4);
+  const uint8_t* px = xcb_get_image_data(image) + (100 * 300 + 150) * 4;
+  EXPECT_EQ(px[0], 0x13);  // blue
+  EXPECT_EQ(px[1], 0x10);  // green
+  EXPECT_EQ(px[2], 0x0E);  // red
+  std::free(image);
+}
+
+TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
+  ASSERT_TRUE(server_.Run({"setxkbmap", "-layout", "de"})) << "setxkbmap failed";
+  Connect();
+  auto root = std::make_shared<Recorder>();
+  root->focusable = true;
+  root->done = [&] { return Has(root->log, "char64/0"); };
+  OpenAt(root, 0, 0, 200, 100);
+  Settle(150);
+  root->Focus();
+  FakeInput input(server_.Display());
+  std::thread typist([&] {
+    input.Key(29, true);  // the key in the US "Y" position types "z" on a German layout
+    input.Key(29, false);
+    input.Key(108, true);  // AltGr
+    input.Key(24, true);   // Q
+    input.Key(24, false);
+    input.Key(108, false);
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  typist.join();
+  EXPECT_TRUE(Has(root->log, "key90/0")) << ::testing::PrintToString(root->log);
+  EXPECT_TRUE(Has(root->log, "char122/0"));
+  EXPECT_TRUE(Has(root->log, "char64/0"));  // '@' without Ctrl or Alt
+}
+
+TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
+  Connect();
+  auto root = std::make_shared<Recorder>();
+  int wheels = 0;
+  root->done = [&] { return wheels >= 1 && Has(root->log, "up"); };
+  OpenAt(root, 50, 50, 200, 100);
+  Settle(150);
+  FakeInput input(server_.Display());
+  auto original = root->done;
+  root->done = [&, original] {
+    wheels = static_cast<int>(std::count(root->log.begin(), root->log.end(), "wheel"));
+    return original();
+  };
+  std::thread mover([&] {
+    input.Move(100, 100);
+    input.Button(4, true);
+    input.Button(4, false);
+    input.Button(1, true);
+    input.Move(120, 110);
+    input.Move(140, 120);
+    input.Button(1, false);
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  mover.join();
+  EXPECT_FLOAT_EQ(root->lastWheel.wheelDelta[0], 1);
+  EXPECT_TRUE(Has(root->log, "down1"));
+  EXPECT_TRUE(Has(root->log, "move"));
+  EXPECT_TRUE(Has(root->log, "up"));
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : XCB_NONE;
+  std::free(r);
+  return a;
+}
+
+// Another program dragging a file onto the window over XDND: it owns XdndSelection, sends
+// enter, position and drop, answers the request for text/uri-list and waits for the finish.
+void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX, int16_t rootY,
+                  const std::string& uriList, bool* finishedAccepted) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t source = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, source, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+  const xcb_atom_t selection = InternAtom(c, "XdndSelection");
+  xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
+  auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d3) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = target;
+    ev.type = InternAtom(c, type);
+    ev.data.data32[0] = source;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    ev.data.data32[3] = d3;
+    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+  };
+  send("XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0);
+  send("XdndPosition", 0, (static_cast<uint32_t>(rootX) << 16) | static_cast<uint16_t>(rootY), 0);
+  bool dropped = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (std::chrono::steady_clock::now() < until) {
+    xcb_generic_event_t* e = xcb_poll_for_event(c);
+    if (!e) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    const uint8_t type = e->response_type & 0x7F;
+    if (type == XCB_SELECTION_REQUEST) {
+      auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target, 8,
+                          static_cast<uint32_t>(uriList.size()), uriList.data());
+      xcb_selection_notify_event_t n{};
+      n.response_type = XCB_SELECTION_NOTIFY;
+      n.requestor = r->requestor;
+      n.selection = r->selection;
+      n.target = r->target;
+      n.property = r->property;
+      n.time = r->time;
+      xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+      xcb_flush(c);
+    } else if (type == XCB_CLIENT_MESSAGE) {
+      auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+      if (m->type == InternAtom(c, "XdndStatus") && !dropped && (m->data.data32[1] & 1)) {
+        dropped = true;
+        send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
+      } else if (m->type == InternAtom(c, "XdndFinished")) {
+        *finishedAccepted = (m->data.data32[1] & 1) != 0;
+        std::free(e);
+        break;
+      }
+    }
+    std::free(e);
+  }
+  xcb_disconnect(c);
+}
+
+TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
+  Connect();
+  OpenAt(std::make_shared<Element>(), 40, 30, 300, 200);
+  Settle(150);
+  std::vector<std::filesystem::path> dropped;
+  Point where;
+  window_->onFileDrop = [&](const std::vector<std::filesystem::path>& paths, Point p) {
+    dropped = paths;
+    where = p;
+    PostQuit(0);
+  };
+  bool accepted = false;
+  std::thread source(DragFileOver, server_.Display(), window_->Native()->Id(), 140, 80,
+                     std::string("file:///tmp/clip%20one.mov\r\n#comment\r\nhttp://x/y\r\n"), &accepted);
+  EXPECT_TRUE(RunUntilQuit());
+  source.join();
+  EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/clip one.mov"}));
+  EXPECT_EQ(where, (Point{100, 50}));
+  EXPECT_TRUE(accepted);
+}
+
+// A desktop settings manager on a connection of the test's own.
+class SettingsManager {
+ public:
+  explicit SettingsManager(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    xcb_set_selection_owner(c_, window_, InternAtom(c_, "_XSETTINGS_S0"), XCB_CURRENT_TIME);
+  }
+  ~SettingsManager() { xcb_disconnect(c_); }
+  void Publish(const std::string& bytes) {
+    const xcb_atom_t atom = InternAtom(c_, "_XSETTINGS_SETTINGS");
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom, atom, 8,
+                        static_cast<uint32_t>(bytes.size()), bytes.data());
+    xcb_aux_sync();
+  }
+
+ private:
+  void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  xcb_connection_t* c_;
+  xcb_window_t window_;
+};
+
+TEST_F(X11WindowTest, DesktopSettingsGiveTheDoubleClickTimeAndDpiAndTheirChanges) {
+  SettingsManager manager(server_.Display());
+  manager.Publish(testing::XSettingsBytes({{"Net/DoubleClickTime", 250}, {"Xft/DPI", 144 * 1024}}));
+  Connect();
+  EXPECT_EQ(backend_->DoubleClickTimeMs(), 250u);
+  EXPECT_EQ(backend_->SystemDpi(), 144.0f);
+  OpenAt(std::make_shared<Element>(), 0, 0, 200, 100);
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 1.5f);
+  Settle(100);
+  manager.Publish(testing::XSettingsBytes({{"Net/DoubleClickTime", 250}, {"Xft/DPI", 192 * 1024}}, 2));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (window_->DpiScale() != 2.0f && std::chrono::steady_clock::now() < until) Settle(20);
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 2.0f);
+}
+
+TEST_F(X11WindowTest, TheLoopSleepsUntilItsDeadline) {
+  Connect();
+  OpenAt(std::make_shared<Element>(), 0, 0, 100, 100);
+  Settle(100);
+  const PumpStats before = CurrentPumpStats();
+  const auto start = std::chrono::steady_clock::now();
+  Settle(120);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+  EXPECT_LT(CurrentPumpStats().wakeups - before.wakeups, 20u);
+}
+
+}  // namespace
+}  // namespace crl::ui

@@ -1,0 +1,875 @@
+#include "ui/window/x11_backend.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
+// xkb.h names a member `explicit`, a keyword of C++.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/clipboard/uri_list.h"
+#include "platform/text/text_conversion.h"
+#include "ui/theme/style.h"
+#include "ui/theme/ui_scale.h"
+#include "ui/window/xsettings.h"
+
+namespace crl::ui {
+namespace {
+
+constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
+
+uint32_t PixelOf(const Color& c) {
+  auto ch = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+// Keys whose code does not depend on the layout, by keysym.
+int32_t VirtualKeyOfKeysym(xkb_keysym_t s) {
+  if (s >= XKB_KEY_F1 && s <= XKB_KEY_F24) return 0x70 + static_cast<int32_t>(s - XKB_KEY_F1);
+  if (s >= XKB_KEY_KP_0 && s <= XKB_KEY_KP_9) return 0x60 + static_cast<int32_t>(s - XKB_KEY_KP_0);
+  switch (s) {
+    case XKB_KEY_BackSpace: return 0x08;
+    case XKB_KEY_Tab:
+    case XKB_KEY_ISO_Left_Tab: return 0x09;
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter: return 0x0D;
+    case XKB_KEY_Shift_L: return 0xA0;
+    case XKB_KEY_Shift_R: return 0xA1;
+    case XKB_KEY_Control_L: return 0xA2;
+    case XKB_KEY_Control_R: return 0xA3;
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Alt_R:
+    case XKB_KEY_Meta_L:
+    case XKB_KEY_Meta_R: return 0x12;
+    case XKB_KEY_Pause: return 0x13;
+    case XKB_KEY_Caps_Lock: return 0x14;
+    case XKB_KEY_Escape: return 0x1B;
+    case XKB_KEY_space:
+    case XKB_KEY_KP_Space: return 0x20;
+    case XKB_KEY_Prior:
+    case XKB_KEY_KP_Prior: return 0x21;
+    case XKB_KEY_Next:
+    case XKB_KEY_KP_Next: return 0x22;
+    case XKB_KEY_End:
+    case XKB_KEY_KP_End: return 0x23;
+    case XKB_KEY_Home:
+    case XKB_KEY_KP_Home: return 0x24;
+    case XKB_KEY_Left:
+    case XKB_KEY_KP_Left: return 0x25;
+    case XKB_KEY_Up:
+    case XKB_KEY_KP_Up: return 0x26;
+    case XKB_KEY_Right:
+    case XKB_KEY_KP_Right: return 0x27;
+    case XKB_KEY_Down:
+    case XKB_KEY_KP_Down: return 0x28;
+    case XKB_KEY_Print: return 0x2C;
+    case XKB_KEY_Insert:
+    case XKB_KEY_KP_Insert: return 0x2D;
+    case XKB_KEY_Delete:
+    case XKB_KEY_KP_Delete: return 0x2E;
+    case XKB_KEY_Super_L: return 0x5B;
+    case XKB_KEY_Super_R: return 0x5C;
+    case XKB_KEY_Menu: return 0x5D;
+    case XKB_KEY_KP_Multiply: return 0x6A;
+    case XKB_KEY_KP_Add: return 0x6B;
+    case XKB_KEY_KP_Subtract: return 0x6D;
+    case XKB_KEY_KP_Decimal: return 0x6E;
+    case XKB_KEY_KP_Divide: return 0x6F;
+    case XKB_KEY_Num_Lock: return 0x90;
+    case XKB_KEY_Scroll_Lock: return 0x91;
+    case XKB_KEY_ISO_Level3_Shift: return 0xA5;  // AltGr: the right Alt, never Ctrl+Alt
+    default: return 0;
+  }
+}
+
+// Every other key by its position on a US keyboard (evdev key codes).
+int32_t VirtualKeyOfPosition(uint32_t keycode) {
+  static const char* const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const uint32_t starts[] = {10, 24, 38, 52};
+  for (int r = 0; r < 4; ++r) {
+    const size_t len = std::strlen(rows[r]);
+    if (keycode >= starts[r] && keycode < starts[r] + len) return rows[r][keycode - starts[r]];
+  }
+  switch (keycode) {
+    case 20: return 0xBD;  // -
+    case 21: return 0xBB;  // =
+    case 34: return 0xDB;  // [
+    case 35: return 0xDD;  // ]
+    case 47: return 0xBA;  // ;
+    case 48: return 0xDE;  // '
+    case 49: return 0xC0;  // `
+    case 51: return 0xDC;  // backslash
+    case 59: return 0xBC;  // ,
+    case 60: return 0xBE;  // .
+    case 61: return 0xBF;  // /
+    case 94: return 0xE2;  // the extra key of ISO keyboards
+    default: return 0;
+  }
+}
+
+std::string ReadProperty(xcb_connection_t* c, uint32_t window, uint32_t property, uint32_t type) {
+  auto cookie = xcb_get_property(c, 0, window, property, type, 0, 1 << 20);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  if (!reply) return {};
+  std::string out(static_cast<const char*>(xcb_get_property_value(reply)),
+                  static_cast<size_t>(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return out;
+}
+
+}  // namespace
+
+class X11Window : public NativeWindow {
+ public:
+  X11Window(X11Backend* backend, uint32_t id, NativeEventSink sink, const NativeWindowOptions& o)
+      : backend_(backend), id_(id), sink_(std::move(sink)) {
+    placement_ = {o.x, o.y, std::max(o.pixelWidth, 1), std::max(o.pixelHeight, 1), false};
+    client_ = {static_cast<float>(placement_.width), static_cast<float>(placement_.height)};
+  }
+  ~X11Window() override {
+    backend_->windows_.erase(id_);
+    if (backend_->focusWindow_ == id_) backend_->focusWindow_ = 0;
+    xcb_destroy_window(backend_->connection_, id_);
+    xcb_flush(backend_->connection_);
+  }
+
+  NativeSurface Surface() const override {
+    NativeSurface s;
+    s.kind = NativeSurface::Kind::kX11;
+    s.connection = backend_->connection_;
+    s.window = id_;
+    s.pixelWidth = static_cast<uint32_t>(std::max(client_.width, 1.0f));
+    s.pixelHeight = static_cast<uint32_t>(std::max(client_.height, 1.0f));
+    return s;
+  }
+  void Show(bool activate, bool maximized) override {
+    if (maximized) SetState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", true);
+    xcb_map_window(backend_->connection_, id_);
+    if (activate) Activate();
+    visible_ = true;
+    xcb_flush(backend_->connection_);
+  }
+  void Hide() override {
+    xcb_unmap_window(backend_->connection_, id_);
+    visible_ = false;
+    xcb_flush(backend_->connection_);
+  }
+  bool IsVisible() const override { return visible_; }
+  bool IsMinimized() const override { return false; }
+  bool IsForeground() const override { return backend_->focusWindow_ == id_; }
+  void SetTitle(std::u16string_view title) override {
+    const std::string utf8 = platform::NarrowText(title);
+    xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_,
+                        backend_->Atom("_NET_WM_NAME"), backend_->Atom("UTF8_STRING"), 8,
+                        static_cast<uint32_t>(utf8.size()), utf8.data());
+    xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<uint32_t>(utf8.size()), utf8.data());
+    xcb_flush(backend_->connection_);
+  }
+  NativePlacement GetPlacement() const override { return placement_; }
+  void SetPlacement(const NativePlacement& p) override {
+    const uint32_t values[] = {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y),
+                               static_cast<uint32_t>(std::max(p.width, 1)),
+                               static_cast<uint32_t>(std::max(p.height, 1))};
+    xcb_configure_window(backend_->connection_, id_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    placement_ = p;
+    xcb_flush(backend_->connection_);
+  }
+  void SetFullscreen(bool on) override { SetState("_NET_WM_STATE_FULLSCREEN", nullptr, on); }
+  Size ClientPixels() const override { return client_; }
+  Point ClientToScreen(Point c) const override {
+    auto cookie = xcb_translate_coordinates(backend_->connection_, id_, backend_->root_,
+                                            static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+    xcb_translate_coordinates_reply_t* r =
+        xcb_translate_coordinates_reply(backend_->connection_, cookie, nullptr);
+    if (!r) return c;
+    const Point out{static_cast<float>(r->dst_x), static_cast<float>(r->dst_y)};
+    std::free(r);
+    return out;
+  }
+  Point ScreenToClient(Point s) const override {
+    auto cookie = xcb_translate_coordinates(backend_->connection_, backend_->root_, id_,
+                                            static_cast<int16_t>(s.x), static_cast<int16_t>(s.y));
+    xcb_translate_coordinates_reply_t* r =
+        xcb_translate_coordinates_reply(backend_->connection_, cookie, nullptr);
+    if (!r) return s;
+    const Point out{static_cast<float>(r->dst_x), static_cast<float>(r->dst_y)};
+    std::free(r);
+    return out;
+  }
+  Point CursorClientPosition() const override {
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(
+        backend_->connection_, xcb_query_pointer(backend_->connection_, id_), nullptr);
+    if (!r) return {};
+    const Point out{static_cast<float>(r->win_x), static_cast<float>(r->win_y)};
+    std::free(r);
+    return out;
+  }
+  void SetCursor(int32_t kind) override {
+    if (kind == cursorKind_) return;
+    cursorKind_ = kind;
+    const uint32_t cursor = backend_->CursorFor(kind);
+    xcb_change_window_attributes(backend_->connection_, id_, XCB_CW_CURSOR, &cursor);
+    xcb_flush(backend_->connection_);
+  }
+  void CapturePointer(bool on) override {
+    if (on) {
+      xcb_grab_pointer(backend_->connection_, 0, id_,
+                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                           XCB_EVENT_MASK_POINTER_MOTION,
+                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                       XCB_CURRENT_TIME);
+    } else {
+      xcb_ungrab_pointer(backend_->connection_, XCB_CURRENT_TIME);
+    }
+    xcb_flush(backend_->connection_);
+  }
+  void RequestClose() override {
+    NativeEvent e;
+    e.message = kMsgClose;
+    Send(e);
+  }
+  void Activate() override {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id_;
+    ev.type = backend_->Atom("_NET_ACTIVE_WINDOW");
+    ev.data.data32[0] = 1;
+    xcb_send_event(backend_->connection_, 0, backend_->root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_set_input_focus(backend_->connection_, XCB_INPUT_FOCUS_PARENT, id_, XCB_CURRENT_TIME);
+    xcb_flush(backend_->connection_);
+  }
+  uint32_t Id() const override { return id_; }
+
+  void Send(const NativeEvent& e) {
+    if (sink_) sink_(e);
+  }
+  void SetClientSize(float w, float h) { client_ = {w, h}; }
+  void SetPosition(int32_t x, int32_t y) {
+    placement_.x = x;
+    placement_.y = y;
+  }
+  void SetSize(int32_t w, int32_t h) {
+    placement_.width = w;
+    placement_.height = h;
+  }
+
+ private:
+  void SetState(const char* a, const char* b, bool on) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id_;
+    ev.type = backend_->Atom("_NET_WM_STATE");
+    ev.data.data32[0] = on ? 1 : 0;
+    ev.data.data32[1] = backend_->Atom(a);
+    ev.data.data32[2] = b ? backend_->Atom(b) : 0;
+    ev.data.data32[3] = 1;
+    xcb_send_event(backend_->connection_, 0, backend_->root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(backend_->connection_);
+  }
+
+  X11Backend* backend_;
+  uint32_t id_;
+  NativeEventSink sink_;
+  NativePlacement placement_;
+  Size client_;
+  bool visible_ = false;
+  int32_t cursorKind_ = 0;
+};
+
+std::unique_ptr<X11Backend> X11Backend::Connect(const char* display) {
+  std::unique_ptr<X11Backend> backend(new X11Backend());
+  if (!backend->Init(display)) return nullptr;
+  return backend;
+}
+
+bool X11Backend::Init(const char* display) {
+  int screenNumber = 0;
+  connection_ = xcb_connect(display, &screenNumber);
+  if (!connection_ || xcb_connection_has_error(connection_)) return false;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) return false;
+  root_ = it.data->root;
+  rootVisual_ = it.data->root_visual;
+  blackPixel_ = it.data->black_pixel;
+  xcb_xkb_use_extension_reply_t* xkb =
+      xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr);
+  const bool xkbUsable = xkb && xkb->supported;
+  std::free(xkb);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xkb_id);
+  if (!xkbUsable || !extension || !extension->present) return false;
+  xkbEvent_ = extension->first_event;
+  xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!xkbContext_ || !LoadKeymap()) return false;
+  // Held keys repeat as presses without releases, so a repeat is told apart from a new press.
+  const uint32_t flags = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+  std::free(xcb_xkb_per_client_flags_reply(
+      connection_,
+      xcb_xkb_per_client_flags(connection_, XCB_XKB_ID_USE_CORE_KBD, flags, flags, 0, 0, 0),
+      nullptr));
+  const uint16_t details = XCB_XKB_EVENT_TYPE_STATE_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                           XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY;
+  xcb_xkb_select_events(connection_, XCB_XKB_ID_USE_CORE_KBD, details, 0, details, 0xFF, 0xFF,
+                        nullptr);
+  ReadDpi();
+  ReadDoubleClickTime();
+  WatchDesktopSettings(screenNumber);
+  xcb_flush(connection_);
+  return true;
+}
+
+void X11Backend::WatchDesktopSettings(int screenNumber) {
+  const std::string name = "_XSETTINGS_S" + std::to_string(screenNumber);
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, Atom(name.c_str())), nullptr);
+  settingsOwner_ = owner ? owner->owner : 0;
+  std::free(owner);
+  if (settingsOwner_ == 0) return;
+  // Changes of the settings arrive as property changes of the manager's window.
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(connection_, settingsOwner_, XCB_CW_EVENT_MASK, &mask);
+  ReadDesktopSettings(false);
+}
+
+void X11Backend::ReadDesktopSettings(bool announce) {
+  const std::string bytes = ReadProperty(connection_, settingsOwner_, Atom("_XSETTINGS_SETTINGS"),
+                                         XCB_GET_PROPERTY_TYPE_ANY);
+  const auto parsed = ParseXSettings(bytes);
+  if (!parsed) return;
+  const DesktopSettings d = DesktopSettingsFrom(*parsed);
+  if (d.doubleClickMs) doubleClickMs_ = *d.doubleClickMs;
+  if (d.animations) SetAnimationsEnabled(*d.animations);
+  if (d.dpi && *d.dpi != dpi_) {
+    dpi_ = *d.dpi;
+    // A change of the desktop's DPI is a DPI change of every window.
+    if (announce) {
+      for (auto& [id, w] : windows_) {
+        NativeEvent ev;
+        ev.message = kMsgDpiChanged;
+        ev.dpi = dpi_;
+        w->Send(ev);
+      }
+    }
+  }
+}
+
+X11Backend::~X11Backend() {
+  std::free(pending_);
+  if (connection_) {
+    for (const auto& [kind, cursor] : cursors_) {
+      if (cursor != XCB_NONE) xcb_free_cursor(connection_, cursor);
+    }
+  }
+  if (cursorContext_) xcb_cursor_context_free(cursorContext_);
+  if (state_) xkb_state_unref(state_);
+  if (keymap_) xkb_keymap_unref(keymap_);
+  if (xkbContext_) xkb_context_unref(xkbContext_);
+  if (connection_) xcb_disconnect(connection_);
+}
+
+uint32_t X11Backend::CursorFor(int32_t kind) {
+  auto it = cursors_.find(kind);
+  if (it != cursors_.end()) return it->second;
+  uint32_t cursor = XCB_NONE;
+  if (kind == 29) {
+    // No cursor at all: a cursor of one transparent pixel.
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, 1, pixmap, root_, 1, 1);
+    cursor = xcb_generate_id(connection_);
+    xcb_create_cursor(connection_, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(connection_, pixmap);
+  } else {
+    if (!cursorContext_) {
+      xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+      for (; screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root == root_) break;
+      }
+      if (xcb_cursor_context_new(connection_, screens.data, &cursorContext_) < 0) cursorContext_ = nullptr;
+    }
+    // The theme's names of the system cursors; the editing cursors drawn by the renderer use
+    // the nearest theme cursor here.
+    const char* name = "left_ptr";
+    switch (kind) {
+      case 2: name = "hand2"; break;
+      case 3: name = "xterm"; break;
+      case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14: name = "sb_h_double_arrow"; break;
+      case 5: name = "sb_v_double_arrow"; break;
+      case 6: name = "bottom_right_corner"; break;
+      case 7: name = "bottom_left_corner"; break;
+      case 16: case 25: name = "crosshair"; break;
+      case 19: case 20: name = "pencil"; break;
+      case 21: name = "hand1"; break;
+      case 22: case 27: name = "fleur"; break;
+      case 26: name = "target"; break;
+      case 28: name = "circle"; break;
+      default: break;
+    }
+    if (cursorContext_) cursor = xcb_cursor_load_cursor(cursorContext_, name);
+  }
+  cursors_[kind] = cursor;
+  return cursor;
+}
+
+bool X11Backend::LoadKeymap() {
+  // The keymap is compiled from the rules names the server publishes (what setxkbmap and the
+  // desktop set), with the evdev key codes of Linux servers.
+  const std::string names = ReadProperty(connection_, root_, Atom("_XKB_RULES_NAMES"), XCB_ATOM_STRING);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= names.size(); ++i) {
+    if (i == names.size() || names[i] == '\0') {
+      parts.push_back(names.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.resize(5);
+  auto field = [&](size_t i) { return parts[i].empty() ? nullptr : parts[i].c_str(); };
+  const xkb_rule_names rules{field(0), field(1), field(2), field(3), field(4)};
+  xkb_keymap* map = xkb_keymap_new_from_names(xkbContext_, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!map) return false;
+  xkb_state* state = xkb_state_new(map);
+  if (!state) {
+    xkb_keymap_unref(map);
+    return false;
+  }
+  if (state_) xkb_state_unref(state_);
+  if (keymap_) xkb_keymap_unref(keymap_);
+  keymap_ = map;
+  state_ = state;
+  return true;
+}
+
+uint32_t X11Backend::Atom(const char* name) {
+  auto it = atoms_.find(name);
+  if (it != atoms_.end()) return it->second;
+  auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+  const uint32_t atom = reply ? reply->atom : 0;
+  std::free(reply);
+  atoms_.emplace(name, atom);
+  return atom;
+}
+
+void X11Backend::ReadDpi() {
+  // Xft.dpi from the resource database of the root window.
+  const std::string resources =
+      ReadProperty(connection_, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+  const size_t at = resources.find("Xft.dpi:");
+  if (at != std::string::npos) {
+    const float value = std::strtof(resources.c_str() + at + 8, nullptr);
+    if (value >= 48 && value <= 960) dpi_ = value;
+  }
+}
+
+void X11Backend::ReadDoubleClickTime() {
+  const char* env = std::getenv("CRL_DOUBLE_CLICK_MS");
+  if (env && *env) {
+    const long v = std::strtol(env, nullptr, 10);
+    if (v > 0 && v < 5000) doubleClickMs_ = static_cast<uint32_t>(v);
+  }
+}
+
+int X11Backend::EventFd() const { return xcb_get_file_descriptor(connection_); }
+
+Rect X11Backend::WorkArea() const {
+  const std::string area =
+      ReadProperty(connection_, root_, const_cast<X11Backend*>(this)->Atom("_NET_WORKAREA"),
+                   XCB_ATOM_CARDINAL);
+  if (area.size() >= 16) {
+    uint32_t v[4];
+    std::memcpy(v, area.data(), sizeof v);
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+            static_cast<float>(v[3])};
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+  return {0, 0, static_cast<float>(it.data->width_in_pixels),
+          static_cast<float>(it.data->height_in_pixels)};
+}
+
+bool X11Backend::AppHasForeground() const { return focusWindow_ != 0 || windows_.size() == 1; }
+
+std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowOptions& o,
+                                                             NativeEventSink sink) {
+  const uint32_t id = xcb_generate_id(connection_);
+  const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+  const uint32_t values[] = {PixelOf(CurrentStyle().background), o.popup ? 1u : 0u, kEventMask};
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<int16_t>(o.x),
+                    static_cast<int16_t>(o.y), static_cast<uint16_t>(std::max(o.pixelWidth, 1)),
+                    static_cast<uint16_t>(std::max(o.pixelHeight, 1)), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, rootVisual_, mask, values);
+  const uint32_t protocols[] = {Atom("WM_DELETE_WINDOW")};
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM,
+                      32, 1, protocols);
+  static const char kClass[] = "crl-window\0CRL.Window";
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                      8, sizeof kClass, kClass);
+  if (o.positioned) {
+    // WM_NORMAL_HINTS with a user-given position, so window managers keep it.
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2;  // USPosition | USSize
+    hints[1] = static_cast<uint32_t>(o.x);
+    hints[2] = static_cast<uint32_t>(o.y);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+  }
+  if (o.ownerWindow != 0) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &o.ownerWindow);
+  }
+  if (!o.popup) {
+    // Other programs may drop files on it (XDND version 5).
+    const uint32_t version = 5;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("XdndAware"), XCB_ATOM_ATOM,
+                        32, 1, &version);
+  }
+  auto window = std::make_unique<X11Window>(this, id, std::move(sink), o);
+  window->SetTitle(o.title);
+  windows_[id] = window.get();
+  xcb_flush(connection_);
+  return window;
+}
+
+static KeyMod ModifiersAfter(uint16_t state, int32_t key, bool down) {
+  KeyMod m = 0;
+  if (state & XCB_MOD_MASK_CONTROL) m |= kModCtrl;
+  if (state & XCB_MOD_MASK_SHIFT) m |= kModShift;
+  if (state & XCB_MOD_MASK_1) m |= kModAlt;
+  // The event's state is the one before the key: the pressed modifier counts already.
+  KeyMod self = 0;
+  if (key == 0x11 || key == 0xA2 || key == 0xA3) self = kModCtrl;
+  if (key == 0x10 || key == 0xA0 || key == 0xA1) self = kModShift;
+  if (key == 0x12) self = kModAlt;
+  return down ? (m | self) : (m & ~self);
+}
+
+int32_t X11Backend::KeyCodeToVirtualKey(uint32_t keycode) const {
+  const xkb_keysym_t* syms = nullptr;
+  const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+  const int n = xkb_keymap_key_get_syms_by_level(keymap_, keycode,
+                                                 layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
+  const xkb_keysym_t base = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
+  // Letters and digits follow the layout; every other key keeps its US position.
+  if (base >= XKB_KEY_a && base <= XKB_KEY_z) return 'A' + static_cast<int32_t>(base - XKB_KEY_a);
+  if (base >= XKB_KEY_A && base <= XKB_KEY_Z) return 'A' + static_cast<int32_t>(base - XKB_KEY_A);
+  if (base >= XKB_KEY_0 && base <= XKB_KEY_9) return '0' + static_cast<int32_t>(base - XKB_KEY_0);
+  if (const int32_t vk = VirtualKeyOfKeysym(base)) return vk;
+  return VirtualKeyOfPosition(keycode);
+}
+
+bool X11Backend::HasPendingEvents() {
+  if (pending_) return true;
+  pending_ = xcb_poll_for_queued_event(connection_);
+  return pending_ != nullptr;
+}
+
+int X11Backend::DispatchPending(int limit) {
+  int n = 0;
+  while (n < limit) {
+    void* event = pending_;
+    pending_ = nullptr;
+    if (!event) event = xcb_poll_for_event(connection_);
+    if (!event) break;
+    ++n;
+    Deliver(event);
+    std::free(event);
+  }
+  return n;
+}
+
+void X11Backend::Deliver(void* raw) {
+  auto* generic = static_cast<xcb_generic_event_t*>(raw);
+  const uint8_t type = generic->response_type & 0x7F;
+  auto find = [this](uint32_t id) -> X11Window* {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+  };
+  if (type == xkbEvent_) {
+    auto* xkb = reinterpret_cast<xcb_xkb_state_notify_event_t*>(raw);
+    if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) LoadKeymap();
+    return;
+  }
+  switch (type) {
+    case XCB_EXPOSE: {
+      auto* e = reinterpret_cast<xcb_expose_event_t*>(raw);
+      if (X11Window* w = find(e->window); w && e->count == 0) {
+        NativeEvent ev;
+        ev.message = kMsgPaint;
+        w->Send(ev);
+      }
+      break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(raw);
+      if (X11Window* w = find(e->window)) {
+        w->SetPosition(e->x, e->y);
+        const Size before = w->ClientPixels();
+        if (before.width != e->width || before.height != e->height) {
+          w->SetClientSize(e->width, e->height);
+          w->SetSize(e->width, e->height);
+          NativeEvent ev;
+          ev.message = kMsgSize;
+          ev.width = e->width;
+          ev.height = e->height;
+          w->Send(ev);
+        }
+      }
+      break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      auto* e = reinterpret_cast<xcb_client_message_event_t*>(raw);
+      if (X11Window* w = find(e->window);
+          w && e->type == Atom("WM_PROTOCOLS") && e->data.data32[0] == Atom("WM_DELETE_WINDOW")) {
+        NativeEvent ev;
+        ev.message = kMsgClose;
+        w->Send(ev);
+      } else {
+        HandleClientMessage(raw);
+      }
+      break;
+    }
+    case XCB_SELECTION_NOTIFY:
+      HandleSelectionNotify(raw);
+      break;
+    case XCB_PROPERTY_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_property_notify_event_t*>(raw);
+      if (settingsOwner_ != 0 && e->window == settingsOwner_ && e->atom == Atom("_XSETTINGS_SETTINGS")) {
+        ReadDesktopSettings(true);
+      }
+      break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+      auto* e = reinterpret_cast<xcb_focus_in_event_t*>(raw);
+      if (X11Window* w = find(e->event)) {
+        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
+        const bool in = type == XCB_FOCUS_IN;
+        if (in) focusWindow_ = e->event;
+        else if (focusWindow_ == e->event) focusWindow_ = 0;
+        NativeEvent act;
+        act.message = kMsgActivate;
+        act.active = in;
+        w->Send(act);
+        NativeEvent f;
+        f.message = in ? kMsgSetFocus : kMsgKillFocus;
+        w->Send(f);
+      }
+      break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+      auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
+      X11Window* w = find(e->event);
+      const bool down = type == XCB_KEY_PRESS;
+      const bool repeat = down && keysDown_.count(e->detail) > 0;
+      if (down) keysDown_.insert(e->detail);
+      else keysDown_.erase(e->detail);
+      if (!w) break;
+      // The keyboard state of the event itself (modifier bits and group), so characters come
+      // out as the server saw them.
+      xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
+      NativeEvent ev;
+      ev.message = down ? kMsgKeyDown : kMsgKeyUp;
+      ev.key = KeyCodeToVirtualKey(e->detail);
+      ev.modifiers = ModifiersAfter(e->state, ev.key, down);
+      ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
+      ev.repeat = repeat;
+      ev.timeMs = e->time;
+      if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
+        ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+      }
+      w->Send(ev);
+      if (down && find(e->event)) {
+        char utf8[64];
+        const int len = xkb_state_key_get_utf8(state_, e->detail, utf8, sizeof utf8);
+        if (len > 0) {
+          // One character event per UTF-16 unit.
+          for (char16_t unit : platform::WidenText(std::string_view(utf8, static_cast<size_t>(len)))) {
+            NativeEvent ch;
+            ch.message = kMsgChar;
+            ch.character = unit;
+            ch.modifiers = ev.modifiers;
+            ch.timeMs = e->time;
+            w->Send(ch);
+          }
+        }
+      }
+      break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+      auto* e = reinterpret_cast<xcb_button_press_event_t*>(raw);
+      X11Window* w = find(e->event);
+      if (!w) break;
+      const bool down = type == XCB_BUTTON_PRESS;
+      NativeEvent ev;
+      ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
+      ev.modifiers = ModifiersAfter(e->state, 0, true);
+      ev.timeMs = e->time;
+      if (e->detail >= 4 && e->detail <= 7) {
+        if (!down) break;
+        ev.message = e->detail <= 5 ? kMsgMouseWheel : kMsgMouseHWheel;
+        ev.wheelNotches = (e->detail == 4 || e->detail == 7) ? 1.0f : -1.0f;
+        w->Send(ev);
+        break;
+      }
+      // X numbers the middle button 2 and the right button 3.
+      if (e->detail == 1) {
+        ev.message = down ? kMsgLButtonDown : kMsgLButtonUp;
+        if (down) {
+          const bool near = std::abs(e->event_x - lastClickX_) <= 4 &&
+                            std::abs(e->event_y - lastClickY_) <= 4;
+          if (!lastWasDouble_ && lastClickWindow_ == e->event && near &&
+              e->time - lastClickTime_ <= doubleClickMs_) {
+            ev.message = kMsgLButtonDblClk;
+            lastWasDouble_ = true;
+          } else {
+            lastWasDouble_ = false;
+          }
+          lastClickTime_ = e->time;
+          lastClickX_ = e->event_x;
+          lastClickY_ = e->event_y;
+          lastClickWindow_ = e->event;
+        }
+      } else if (e->detail == 2) {
+        ev.message = down ? kMsgMButtonDown : kMsgMButtonUp;
+      } else if (e->detail == 3) {
+        ev.message = down ? kMsgRButtonDown : kMsgRButtonUp;
+      } else {
+        break;
+      }
+      w->Send(ev);
+      break;
+    }
+    case XCB_MOTION_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(raw);
+      if (X11Window* w = find(e->event)) {
+        NativeEvent ev;
+        ev.message = kMsgMouseMove;
+        ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
+        ev.modifiers = ModifiersAfter(e->state, 0, true);
+        ev.timeMs = e->time;
+        w->Send(ev);
+      }
+      break;
+    }
+    case XCB_LEAVE_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_leave_notify_event_t*>(raw);
+      if (X11Window* w = find(e->event); w && e->mode == XCB_NOTIFY_MODE_NORMAL) {
+        NativeEvent ev;
+        ev.message = kMsgMouseLeave;
+        w->Send(ev);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void X11Backend::DeliverDrag(uint32_t message) {
+  auto it = windows_.find(dnd_.target);
+  if (it == windows_.end()) return;
+  X11Window* w = it->second;
+  NativeEvent ev;
+  ev.message = message;
+  ev.pixels = w->ScreenToClient({static_cast<float>(dnd_.rootX), static_cast<float>(dnd_.rootY)});
+  ev.paths = dnd_.paths;
+  int32_t effect = 0;
+  ev.effect = &effect;
+  w->Send(ev);
+  if (message == kMsgFileDragOver) SendDndStatus(effect);
+  if (message == kMsgFileDrop) FinishDrop(effect);
+}
+
+void X11Backend::SendDndStatus(int32_t effect) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = dnd_.source;
+  ev.type = Atom("XdndStatus");
+  ev.data.data32[0] = dnd_.target;
+  ev.data.data32[1] = (effect != 0 ? 1u : 0u) | 2u;  // accepts; send positions everywhere
+  ev.data.data32[4] = effect == 0 ? 0 : effect == 2 ? Atom("XdndActionMove")
+                                        : effect == 3 ? Atom("XdndActionLink")
+                                                      : Atom("XdndActionCopy");
+  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+}
+
+void X11Backend::FinishDrop(int32_t effect) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = dnd_.source;
+  ev.type = Atom("XdndFinished");
+  ev.data.data32[0] = dnd_.target;
+  ev.data.data32[1] = effect != 0 ? 1u : 0u;
+  ev.data.data32[2] = effect != 0 ? Atom("XdndActionCopy") : 0;
+  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+  dnd_ = DndState{};
+}
+
+void X11Backend::HandleClientMessage(void* raw) {
+  auto* e = static_cast<xcb_client_message_event_t*>(raw);
+  if (windows_.find(e->window) == windows_.end()) return;
+  if (e->type == Atom("XdndEnter")) {
+    dnd_ = DndState{};
+    dnd_.source = e->data.data32[0];
+    dnd_.target = e->window;
+    dnd_.version = e->data.data32[1] >> 24;
+    // The file list is asked for at once, so positions can already show what a drop would do.
+    xcb_convert_selection(connection_, e->window, Atom("XdndSelection"), Atom("text/uri-list"),
+                          Atom("CRL_DND_FILES"), XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+  } else if (e->type == Atom("XdndPosition")) {
+    if (dnd_.source != e->data.data32[0] || dnd_.target != e->window) return;
+    dnd_.rootX = static_cast<int32_t>(e->data.data32[2] >> 16);
+    dnd_.rootY = static_cast<int32_t>(e->data.data32[2] & 0xFFFF);
+    DeliverDrag(kMsgFileDragOver);
+  } else if (e->type == Atom("XdndLeave")) {
+    if (dnd_.source != e->data.data32[0]) return;
+    DeliverDrag(kMsgFileDragLeave);
+    dnd_ = DndState{};
+  } else if (e->type == Atom("XdndDrop")) {
+    if (dnd_.source != e->data.data32[0] || dnd_.target != e->window) return;
+    if (dnd_.haveData) DeliverDrag(kMsgFileDrop);
+    else dnd_.dropPending = true;
+  }
+}
+
+void X11Backend::HandleSelectionNotify(void* raw) {
+  auto* e = static_cast<xcb_selection_notify_event_t*>(raw);
+  if (e->requestor != dnd_.target || e->selection != Atom("XdndSelection")) return;
+  dnd_.haveData = true;
+  if (e->property != XCB_NONE) {
+    const std::string list = ReadProperty(connection_, e->requestor, e->property, XCB_GET_PROPERTY_TYPE_ANY);
+    xcb_delete_property(connection_, e->requestor, e->property);
+    dnd_.paths = platform::LocalPathsFromUriList(list);
+  }
+  if (dnd_.dropPending) DeliverDrag(kMsgFileDrop);
+  else if (dnd_.rootX != 0 || dnd_.rootY != 0) DeliverDrag(kMsgFileDragOver);
+}
+
+}  // namespace crl::ui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/window/native_backend.h"
+
+struct xcb_connection_t;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+struct xcb_cursor_context_t;
+
+namespace crl::ui {
+
+class X11Window;
+
+// The window layer on an X server through XCB: ICCCM and EWMH for titles, closing, states and
+// work areas; XKB (libxkbcommon) for keys with the Windows key numbering kept as our key code;
+// our own double-click timing; Xft.dpi for the DPI.
+class X11Backend : public NativeBackend {
+ public:
+  // Connects to the display (null: $DISPLAY); nothing when no server answers.
+  static std::unique_ptr<X11Backend> Connect(const char* display);
+  ~X11Backend() override;
+
+  const char* Name() const override { return "x11"; }
+  std::unique_ptr<NativeWindow> CreateNativeWindow(const NativeWindowOptions& options,
+                                                   NativeEventSink sink) override;
+  int EventFd() const override;
+  int DispatchPending(int limit) override;
+  bool HasPendingEvents() override;
+  float SystemDpi() const override { return dpi_; }
+  uint32_t DoubleClickTimeMs() const override { return doubleClickMs_; }
+  Rect WorkArea() const override;
+  bool AppHasForeground() const override;
+
+  xcb_connection_t* Connection() const { return connection_; }
+  uint32_t Root() const { return root_; }
+  uint32_t Atom(const char* name);
+  // Maps a key code of the server to our key code (Windows virtual-key numbering).
+  int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
+  // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
+  uint32_t CursorFor(int32_t kind);
+
+ private:
+  friend class X11Window;
+  X11Backend() = default;
+  bool Init(const char* display);
+  bool LoadKeymap();
+  void Deliver(void* event);
+  void ReadDpi();
+  void ReadDoubleClickTime();
+  void WatchDesktopSettings(int screenNumber);
+  void ReadDesktopSettings(bool announce);
+  void HandleClientMessage(void* event);
+  void HandleSelectionNotify(void* event);
+  void DeliverDrag(uint32_t message);
+  void SendDndStatus(int32_t effect);
+  void FinishDrop(int32_t effect);
+
+  xcb_connection_t* connection_ = nullptr;
+  uint32_t root_ = 0;
+  uint32_t rootVisual_ = 0;
+  uint32_t blackPixel_ = 0;
+  uint8_t xkbEvent_ = 0;
+  xkb_context* xkbContext_ = nullptr;
+  xkb_keymap* keymap_ = nullptr;
+  xkb_state* state_ = nullptr;
+  float dpi_ = 96;
+  uint32_t doubleClickMs_ = 500;
+  std::unordered_map<std::string, uint32_t> atoms_;
+  std::unordered_map<uint32_t, X11Window*> windows_;
+  std::set<uint32_t> keysDown_;
+  void* pending_ = nullptr;  // an event read ahead by HasPendingEvents
+  uint32_t focusWindow_ = 0;
+  uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
+  xcb_cursor_context_t* cursorContext_ = nullptr;
+  std::unordered_map<int32_t, uint32_t> cursors_;  // by cursor kind
+  // Double clicks are timed here: the server sends plain presses.
+  uint32_t lastClickTime_ = 0;
+  int32_t lastClickX_ = 0, lastClickY_ = 0;
+  uint32_t lastClickWindow_ = 0;
+  bool lastWasDouble_ = false;
+  // The XDND drag over one of our windows (protocol version 5): the source, the target window,
+  // the last pointer position in root coordinates, the files once the source sent them, and a
+  // drop that arrived before the files.
+  struct DndState {
+    uint32_t source = 0;
+    uint32_t target = 0;
+    uint32_t version = 5;
+    int32_t rootX = 0, rootY = 0;
+    std::vector<std::string> paths;
+    bool haveData = false;
+    bool dropPending = false;
+  } dnd_;
+};
+
+}  // namespace crl::ui
