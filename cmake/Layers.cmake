@@ -57,6 +57,9 @@ rhv_layer(document
   rhv_project_bins
   rhv_project_model
   rhv_project_testing
+  # The project file's curve and colour forms sit here, below the catalogues that read them too.
+  rhv_project_file_values
+  rhv_project_file_testing
 )
 
 rhv_layer(catalog
