@@ -82,6 +82,7 @@ rhv_layer(catalog
 rhv_layer(file
   # The project file format: reading and writing every record of the document.
   rhv_project_file
+  rhv_project_file_titles
 )
 
 rhv_layer(commands
