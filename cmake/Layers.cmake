@@ -83,6 +83,7 @@ rhv_layer(file
   # The project file format: reading and writing every record of the document.
   rhv_project_file
   rhv_project_file_titles
+  rhv_project_file_graphics
 )
 
 rhv_layer(commands
