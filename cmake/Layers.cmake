@@ -84,6 +84,7 @@ rhv_layer(file
   rhv_project_file
   rhv_project_file_titles
   rhv_project_file_graphics
+  rhv_project_file_effects
 )
 
 rhv_layer(commands
