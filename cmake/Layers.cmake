@@ -85,6 +85,7 @@ rhv_layer(file
   rhv_project_file_titles
   rhv_project_file_graphics
   rhv_project_file_effects
+  rhv_project_file_clips
 )
 
 rhv_layer(commands
