@@ -86,6 +86,7 @@ rhv_layer(file
   rhv_project_file_graphics
   rhv_project_file_effects
   rhv_project_file_clips
+  rhv_project_file_media
 )
 
 rhv_layer(commands
