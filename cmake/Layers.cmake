@@ -87,6 +87,7 @@ rhv_layer(file
   rhv_project_file_effects
   rhv_project_file_clips
   rhv_project_file_media
+  rhv_project_file_records
 )
 
 rhv_layer(commands
