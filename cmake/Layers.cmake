@@ -61,6 +61,9 @@ rhv_layer(document
   rhv_project_bins
   rhv_project_model
   rhv_project_testing
+  # The project file's curve and colour forms sit here, below the catalogues that read them too.
+  rhv_project_file_values
+  rhv_project_file_testing
 )
 
 rhv_layer(catalog
@@ -82,6 +85,13 @@ rhv_layer(catalog
 
 rhv_layer(file
   # The project file format: reading and writing every record of the document.
+  rhv_project_file
+  rhv_project_file_titles
+  rhv_project_file_graphics
+  rhv_project_file_effects
+  rhv_project_file_clips
+  rhv_project_file_media
+  rhv_project_file_records
 )
 
 rhv_layer(commands

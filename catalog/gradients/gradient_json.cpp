@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "project/file/values/curve_encoding.h"
 
 namespace rhv::project {
 namespace {
@@ -35,59 +36,11 @@ constexpr std::array<std::string_view, 5> kShapeNames{"linear", "radial", "angul
 constexpr std::array<std::string_view, 3> kRepeatNames{"clamp", "repeat", "mirror"};
 constexpr std::array<std::string_view, 3> kSpaceNames{"srgb", "linear", "oklab"};
 constexpr std::array<std::string_view, 3> kInterpolationNames{"linear", "smooth", "hold"};
-constexpr std::array<std::string_view, 3> kKeyInterpolationNames{"hold", "linear", "bezier"};
-
-// A curve object: "constant" and optional "keys". The gradient reader puts its own sentence in
-// place of any curve failure, so this answers only whether the curve is valid.
-bool ReadCurveValue(const Json& value, Curve& out) {
-  if (value.Kind() != JsonKind::kObject) return false;
-  const double constant = value.Member("constant").DoubleOr(0.0);
-  if (!std::isfinite(constant)) return false;
-  const Json& keys = value.Member("keys");
-  if (keys.Kind() != JsonKind::kNull && keys.Kind() != JsonKind::kArray) return false;
-  std::vector<CurveKey> read;
-  read.reserve(keys.Size());
-  for (const Json& item : keys.ArrayItems()) {
-    if (item.Kind() != JsonKind::kObject) return false;
-    CurveKey key;
-    key.time = item.Member("time").IntOr(0);
-    key.value = item.Member("value").DoubleOr(0.0);
-    const Json& interpolation = item.Member("interpolation");
-    if (interpolation.Kind() == JsonKind::kString) {
-      const std::int32_t index = NameIndex(interpolation, kKeyInterpolationNames, -1);
-      if (index < 0) return false;
-      key.interpolation = static_cast<Interpolation>(index);
-    }
-    key.outHandleX = item.Member("outHandleX").DoubleOr(kDefaultHandleX);
-    key.outHandleY = item.Member("outHandleY").DoubleOr(kDefaultHandleY);
-    key.inHandleX = item.Member("inHandleX").DoubleOr(kDefaultHandleX);
-    key.inHandleY = item.Member("inHandleY").DoubleOr(kDefaultHandleY);
-    if (!std::isfinite(key.value) || !std::isfinite(key.outHandleX) ||
-        !std::isfinite(key.outHandleY) || !std::isfinite(key.inHandleX) ||
-        !std::isfinite(key.inHandleY))
-      return false;
-    read.push_back(key);
-  }
-  // The same keys as inserting one by one, where a later key at a repeated time replaces the
-  // earlier one whole, without the quadratic cost of sorted insertion over a long array.
-  std::stable_sort(read.begin(), read.end(),
-                   [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
-  std::vector<CurveKey> unique;
-  unique.reserve(read.size());
-  for (const CurveKey& key : read) {
-    if (!unique.empty() && unique.back().time == key.time) {
-      unique.back() = key;
-    } else {
-      unique.push_back(key);
-    }
-  }
-  out = Curve(constant, CowArray<CurveKey>(std::move(unique)));
-  return true;
-}
-
+// The gradient reader puts its own sentence in place of any curve failure, so this answers only
+// whether every curve is valid.
 bool ReadCurves(const Json& value, std::initializer_list<std::pair<const char*, Curve*>> curves) {
   for (const auto& [key, curve] : curves) {
-    if (!ReadCurveValue(value.Member(key), *curve)) return false;
+    if (!ReadCurve(value.Member(key), curve)) return false;
   }
   return true;
 }
@@ -129,7 +82,60 @@ bool HasRepeatedId(std::vector<std::uint64_t> ids) {
   return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
 }
 
+// The name of a value of a table, or the table's first name for a value outside it.
+template <std::size_t N>
+std::string NameOf(const std::array<std::string_view, N>& names, std::int32_t value) {
+  return std::string(names[value >= 0 && static_cast<std::size_t>(value) < N ? value : 0]);
+}
+
+Json StopObject(std::uint64_t id,
+                std::initializer_list<std::pair<const char*, const Curve*>> curves,
+                GradientStopInterpolation interpolation) {
+  Json object = Json::MakeObject();
+  object.Set("id", id);
+  for (const auto& [key, curve] : curves)
+    object.Set(key, WriteCurve(*curve));
+  object.Set("interpolation",
+             NameOf(kInterpolationNames, static_cast<std::int32_t>(interpolation)));
+  return object;
+}
+
 }  // namespace
+
+Json WriteGradient(const Gradient& gradient) {
+  Json object = Json::MakeObject();
+  object.Set("shape", NameOf(kShapeNames, static_cast<std::int32_t>(gradient.shape)));
+  // An unknown repeat or space is written as the value a default gradient has, as names are.
+  object.Set("repeat", NameOf(kRepeatNames, static_cast<std::int32_t>(gradient.repeat)));
+  const auto space = static_cast<std::int32_t>(gradient.space);
+  object.Set("space", std::string(kSpaceNames[space >= 0 && space < 3 ? space : 2]));
+  object.Set("reverse", gradient.reverse);
+  object.Set("dither", gradient.dither);
+  object.Set("angle", WriteCurve(gradient.angle));
+  object.Set("centerX", WriteCurve(gradient.centerX));
+  object.Set("centerY", WriteCurve(gradient.centerY));
+  object.Set("scale", WriteCurve(gradient.scale));
+  object.Set("aspect", WriteCurve(gradient.aspect));
+  Json colorStops = Json::MakeArray();
+  for (const GradientColorStop& stop : gradient.colorStops) {
+    colorStops.Append(StopObject(stop.id,
+                                 {{"offset", &stop.offset},
+                                  {"red", &stop.red},
+                                  {"green", &stop.green},
+                                  {"blue", &stop.blue},
+                                  {"midpoint", &stop.midpoint}},
+                                 stop.interpolation));
+  }
+  object.Set("colorStops", std::move(colorStops));
+  Json opacityStops = Json::MakeArray();
+  for (const GradientOpacityStop& stop : gradient.opacityStops) {
+    opacityStops.Append(StopObject(
+        stop.id, {{"offset", &stop.offset}, {"alpha", &stop.alpha}, {"midpoint", &stop.midpoint}},
+        stop.interpolation));
+  }
+  object.Set("opacityStops", std::move(opacityStops));
+  return object;
+}
 
 bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   if (out == nullptr || value.Kind() != JsonKind::kObject)

@@ -7,6 +7,12 @@
 
 namespace rhv::project {
 
+// The form the project file stores a gradient in, every member always: "shape", "repeat",
+// "space" (lower-case names; a value outside a table is written as a default gradient's),
+// "reverse", "dither", the five geometry curves and both stop lists, each stop with its "id",
+// curves and "interpolation".
+crl::platform::Json WriteGradient(const Gradient& gradient);
+
 // Reads a gradient in the form the project file stores it: "shape", "repeat", "space" (lower
 // case names; an unknown or absent name keeps the default), "reverse", "dither", the geometry
 // curves "angle", "centerX", "centerY", "scale", "aspect" (all required), and the arrays

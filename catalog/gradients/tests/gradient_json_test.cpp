@@ -270,5 +270,42 @@ TEST(ReadGradient, NumbersThatAreNotFiniteAreRefused) {
   }
 }
 
+TEST(WriteGradient, ReadsBackToTheSameBytes) {
+  Gradient busy = MakeFadeGradient(0.2, 0.4, 0.6);
+  busy.shape = GradientShape::Diamond;
+  busy.repeat = GradientRepeat::Mirror;
+  busy.space = GradientColorSpace::Srgb;
+  busy.reverse = true;
+  busy.dither = false;
+  busy.angle.SetKeyValue(0, 10, Interpolation::Linear);
+  busy.angle.SetKeyValue(50, 90, Interpolation::Hold);
+  busy.colorStops.front().interpolation = GradientStopInterpolation::Hold;
+  busy.opacityStops.back().interpolation = GradientStopInterpolation::Smooth;
+  for (const Gradient& gradient : {Gradient(), MakeBlackToWhiteGradient(), busy}) {
+    const std::string bytes = WriteGradient(gradient).Dump();
+    Gradient back;
+    std::string message;
+    ASSERT_TRUE(ReadGradient(Parse(bytes), &back, &message)) << message << " in " << bytes;
+    EXPECT_EQ(WriteGradient(back).Dump(), bytes);
+    EXPECT_EQ(back.StopIds(), gradient.StopIds());
+    EXPECT_EQ(back.shape, gradient.shape);
+    EXPECT_EQ(back.angle, gradient.angle);
+  }
+}
+
+TEST(WriteGradient, ValuesOutsideTheTablesWriteTheDefaultNames) {
+  Gradient odd;
+  odd.shape = static_cast<GradientShape>(9);
+  odd.repeat = static_cast<GradientRepeat>(-1);
+  odd.space = static_cast<GradientColorSpace>(7);
+  odd.colorStops.push_back(MakeGradientColorStop(3, 0, 1, 1, 1));
+  odd.colorStops.back().interpolation = static_cast<GradientStopInterpolation>(5);
+  const Json written = WriteGradient(odd);
+  EXPECT_EQ(written.Member("shape").StringOr(""), "linear");
+  EXPECT_EQ(written.Member("repeat").StringOr(""), "clamp");
+  EXPECT_EQ(written.Member("space").StringOr(""), "oklab");
+  EXPECT_EQ(written.Member("colorStops").Item(0).Member("interpolation").StringOr(""), "linear");
+}
+
 }  // namespace
 }  // namespace rhv::project
