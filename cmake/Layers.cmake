@@ -89,6 +89,7 @@ rhv_layer(commands
   rhv_project_commands_common
   rhv_project_commands_transitions
   rhv_project_commands_clips
+  rhv_project_commands_timeline
 )
 
 rhv_layer(media

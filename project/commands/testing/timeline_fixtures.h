@@ -10,6 +10,7 @@
 
 #include "project/clips/testing/clip_builders.h"
 #include "project/clips/testing/timeline_units.h"
+#include "project/clips/testing/transition_builders.h"
 #include "project/model/project.h"
 #include "project/testing/document_fixtures.h"
 
@@ -27,6 +28,20 @@ struct Span {
       return out << "[frame " << span.start / kFrame << " +" << span.length / kFrame << "]";
     }
     return out << "[tick " << span.start << " +" << span.length << "]";
+  }
+};
+
+// A transition as the tests read it: which one, where its cut is and how long it lasts.
+struct PlacedTransition {
+  std::uint64_t id = 0;
+  std::int64_t cut = 0;
+  std::int64_t duration = 0;
+  std::int32_t type = 0;
+
+  friend bool operator==(const PlacedTransition&, const PlacedTransition&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const PlacedTransition& t) {
+    return out << "{transition " << t.id << " type " << t.type << " cut " << t.cut << " +"
+               << t.duration << "}";
   }
 };
 
@@ -91,6 +106,19 @@ struct TimelineProject : SmallProject {
     project.SetModified(false);
   }
 
+  // A transition placed at the cut of the track, between the clips that meet there.
+  std::uint64_t AddTransition(std::uint64_t trackId, std::int64_t cutFrame, std::int32_t type,
+                              std::int64_t frames,
+                              TransitionAlignment alignment = TransitionAlignment::Centered) {
+    const std::uint64_t id = project.NextId();
+    EXPECT_TRUE(
+        project.MutableSequence(sequenceId)
+            ->MutableTrack(trackId)
+            ->PlaceTransition(AtCut(Frames(cutFrame), type, Frames(frames), alignment, id)));
+    project.SetModified(false);
+    return id;
+  }
+
   template <typename Change>
   void SetTrack(std::uint64_t trackId, Change change) {
     change(project.MutableSequence(sequenceId)->MutableTrack(trackId)->Detach());
@@ -141,6 +169,14 @@ struct TimelineProject : SmallProject {
     for (const ClipHandle& clip : *TrackById(trackId)->clips)
       ids.push_back(clip->id);
     return ids;
+  }
+  std::vector<PlacedTransition> Transitions(std::uint64_t trackId) const {
+    std::vector<PlacedTransition> placed;
+    const Track* track = Seq().FindTrack(trackId);
+    if (track == nullptr) return placed;
+    for (const Transition& t : *(*track)->transitions)
+      placed.push_back({t.id, t.cutPoint, t.duration, t.type});
+    return placed;
   }
   Span SpanOf(std::uint64_t clipId) const {
     const Clip* clip = FindClip(clipId);
