@@ -100,7 +100,10 @@ rhv_layer(commands
   rhv_project_captions
   rhv_project_commands
   rhv_project_commands_testing
+  rhv_project_commands_common
   rhv_project_commands_transitions
+  rhv_project_commands_clips
+  rhv_project_commands_timeline
 )
 
 rhv_layer(media

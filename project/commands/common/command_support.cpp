@@ -1,0 +1,67 @@
+#include "project/commands/common/command_support.h"
+
+#include "platform/time/tick_math.h"
+
+namespace rhv::project::commands {
+
+EditableClip FindEditableClip(Sequence& sequence, std::uint64_t clipId) {
+  const Track* holder = sequence.FindTrackOfClip(clipId);
+  if (holder == nullptr || (*holder)->locked) return {};
+  Track* track = sequence.MutableTrackOfClip(clipId);
+  if (track == nullptr) return {};
+  Clip* clip = track->MutableClip(clipId);
+  if (clip == nullptr) return {};
+  return {track, clip};
+}
+
+const Clip* FindUnlockedClip(const Sequence& sequence, std::uint64_t clipId) {
+  const Track* track = sequence.FindTrackOfClip(clipId);
+  if (track == nullptr || (*track)->locked) return nullptr;
+  return track->FindClip(clipId);
+}
+
+std::int64_t FrameFloor(std::int64_t tick, crl::Rational rate) {
+  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return 0;
+  return crl::FrameStartTicks(crl::FrameIndexAt(tick, rate), rate);
+}
+
+std::int64_t FrameTolerance(crl::Rational rate) {
+  if (!crl::IsUsableRate(rate)) return 1;
+  const std::int64_t frame = crl::FrameDuration(rate);
+  return frame < 1 ? 1 : frame;
+}
+
+bool TrackAcceptsClipKind(TrackKind trackKind, ClipKind clipKind) {
+  const auto kind = static_cast<std::int32_t>(clipKind);
+  if (kind < 0 || kind > static_cast<std::int32_t>(ClipKind::Caption)) return false;
+  switch (trackKind) {
+    case TrackKind::Audio:
+      return clipKind == ClipKind::Audio;
+    case TrackKind::Transcript:
+      return clipKind == ClipKind::Transcript;
+    default:
+      return clipKind != ClipKind::Audio && clipKind != ClipKind::Transcript;
+  }
+}
+
+std::optional<std::int64_t> CheckedAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+  return sum;
+}
+
+std::optional<std::int64_t> CheckedSub(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return std::nullopt;
+  return difference;
+}
+
+void ReissueEffectIds(Project& project, Track& track, std::uint64_t clipId) {
+  const Clip* found = track.FindClip(clipId);
+  if (found == nullptr || found->effects.empty()) return;
+  Clip* clip = track.MutableClip(clipId);
+  for (Effect& effect : clip->effects)
+    effect.id = project.NextId();
+}
+
+}  // namespace rhv::project::commands
