@@ -110,6 +110,9 @@ rhv_layer(media
   # Probing and decoding media through FFmpeg, and the caches built from it.
   rhv_media_testing
   rhv_media_ffmpeg
+  rhv_media_bytes
+  rhv_media_hardware
+  rhv_media_hardware_testing
   rhv_media_import
   rhv_media_probe
   rhv_media_video
