@@ -117,8 +117,8 @@ std::u16string MediaFormatSummary(const project::MediaItem& item) {
 
 Json BuildMediaListing(const project::Project& project) {
   Json block = Json::MakeObject();
-  block.Set("name", Json(project.data().name));
-  block.Set("path", Json(project.data().filePath));
+  block.Set("name", Json(project->name));
+  block.Set("path", Json(project->filePath));
   Json media = Json::MakeArray();
   int64_t count = 0;
   for (const auto& item : project.media()) {
