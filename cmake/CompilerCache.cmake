@@ -8,7 +8,7 @@ if(CCACHE_PROGRAM)
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
       # A fresh clone's headers are all new; their contents, not their times, decide a hit.
-      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime
+      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime,pch_defines,time_macros
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_rhv_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_rhv_ccache})

@@ -13,6 +13,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(rhv_build_options INTERFACE Threads::Threads)
+# Every source compiles with -pthread, as the libraries found through pkg-config ask for: the
+# test sources share one precompiled header, which must be built with the same setting.
+target_compile_options(rhv_build_options INTERFACE -pthread)
 
 # Sanitizer builds keep line tables only: enough for every report's file and line, at a fraction
 # of the compile and link time of full debug information.
@@ -221,6 +224,37 @@ function(rhv_test_support name)
   target_link_libraries(${name} INTERFACE rhv_build_options ${ARG_DEPS})
 endfunction()
 
+# Every test source parses the GoogleTest and GoogleMock headers, which costs more than most tests
+# themselves: the clang builds parse them once into a precompiled header that every test source
+# loads. The header precompiled is the installed gmock.h itself (it includes gtest.h), not one of
+# ours: a precompiled header records the paths of its inputs, and only a system path is the same
+# in every checkout, so a precompiled header taken from the compiler cache of another checkout
+# still finds its inputs. target_precompile_headers would wrap it in a generated header in the
+# build folder. (GCC's ThreadSanitizer build compiles only the few threaded test binaries.)
+function(rhv_make_test_headers_pch)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR RHV_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  find_file(RHV_GMOCK_HEADER gmock/gmock.h REQUIRED)
+  add_library(rhv_test_headers OBJECT ${RHV_GMOCK_HEADER})
+  target_link_libraries(rhv_test_headers PRIVATE rhv_build_options GTest::gmock GTest::gtest)
+  # Without a time stamp the header compiles to the same bytes in every checkout.
+  set_source_files_properties(${RHV_GMOCK_HEADER} PROPERTIES LANGUAGE CXX
+    COMPILE_OPTIONS "-xc++-header;-fpch-instantiate-templates;-Xclang;-fno-pch-timestamp")
+  # Where the build puts that object: a file path, because a source's dependencies cannot be
+  # generator expressions.
+  set(RHV_TEST_HEADERS_PCH
+      ${PROJECT_BINARY_DIR}/CMakeFiles/rhv_test_headers.dir${RHV_GMOCK_HEADER}.o PARENT_SCOPE)
+endfunction()
+
+function(_rhv_use_test_headers_pch name)
+  if(TARGET rhv_test_headers)
+    target_compile_options(${name} PRIVATE -include-pch ${RHV_TEST_HEADERS_PCH})
+    get_target_property(sources ${name} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${RHV_TEST_HEADERS_PCH})
+  endif()
+endfunction()
+
 # rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS]): one GoogleTest binary per
 # library. THREADS marks a binary whose code shares data between threads: a ThreadSanitizer build
 # (RHV_SANITIZE=thread) builds only such binaries, into tsan-bin/, and the ordinary test build
@@ -243,8 +277,12 @@ function(rhv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+  _rhv_use_test_headers_pch(${name})
+  # One test per binary, not one per case: a process per case paid the sanitizer's start-up and
+  # every once-per-binary fixture thousands of times over, twenty times the cost of the tests.
+  # Pick cases with --gtest_filter when running a binary by hand.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_THREADS AND RHV_TSAN_BINARY_DIR)
     add_test(NAME tsan.${name} COMMAND ${RHV_TSAN_BINARY_DIR}/${name} --gtest_brief=1)
     set_tests_properties(tsan.${name} PROPERTIES TIMEOUT 300 LABELS tsan)
