@@ -88,6 +88,7 @@ rhv_layer(file
   rhv_project_file_clips
   rhv_project_file_media
   rhv_project_file_records
+  rhv_project_file_sequences
 )
 
 rhv_layer(commands
