@@ -89,6 +89,7 @@ rhv_layer(file
   rhv_project_file_media
   rhv_project_file_records
   rhv_project_file_sequences
+  rhv_project_file_document
 )
 
 rhv_layer(commands
