@@ -90,6 +90,7 @@ rhv_layer(file
   rhv_project_file_records
   rhv_project_file_sequences
   rhv_project_file_document
+  rhv_project_file_storage
 )
 
 rhv_layer(commands
