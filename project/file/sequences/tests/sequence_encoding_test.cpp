@@ -384,5 +384,46 @@ TEST(SequenceEncoding, NestedClipsLeaveTheirAudioToAnAudioTrack) {
   }
 }
 
+// A clip whose one mask decodes to a mebibyte of scores from a few bytes of text.
+Clip MaskedClip(std::uint64_t id, std::int64_t startFrame) {
+  Clip clip = FrameClip(id, ClipKind::Video, startFrame, 10);
+  Mask mask;
+  mask.id = id * 10;
+  MaskContour contour;
+  contour.id = id * 10 + 1;
+  contour.shape = MaskShape::Object;
+  contour.scoreWidth = 1024;
+  contour.scoreHeight = 1024;
+  contour.scores.assign(1024 * 1024, 200);
+  contour.model = "m";
+  mask.contours = {contour};
+  clip.masks = {mask};
+  return clip;
+}
+
+TEST(SequenceEncoding, AllTracksOfADocumentDrawOnOneBudgetOfMaskData) {
+  Sequence sequence;
+  sequence.Detach().id = 600;
+  sequence.Detach().settings.frameRate = {30, 1};
+  Track& first = sequence.AddVideoTrack(601, u"V1");
+  first.AppendClip(MaskedClip(610, 0));
+  first.AppendClip(MaskedClip(611, 20));
+  Track& second = sequence.AddVideoTrack(602, u"V2");
+  second.AppendClip(MaskedClip(612, 0));
+  second.AppendClip(MaskedClip(613, 20));
+  const Json value = ParseJson(WriteSequence(sequence).Dump());
+  ASSERT_LT(value.Dump().size(), 40000u);
+  // Three mebibytes hold three of the four masks, whichever tracks they sit on.
+  MaskDataBudget budget(std::uint64_t{3} << 20);
+  Project project;
+  Sequence out;
+  std::string message;
+  EXPECT_FALSE(ReadSequence(value, &out, &project, &message, nullptr, &budget));
+  EXPECT_EQ(message,
+            "The masks of this project hold more than the 3 MiB of mask data a project can hold.");
+  // Without a document's budget the read has one of its own.
+  EXPECT_TRUE(ReadSequence(value, &out, &project, &message)) << message;
+}
+
 }  // namespace
 }  // namespace rhv::project
