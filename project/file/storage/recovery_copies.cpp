@@ -180,24 +180,29 @@ std::vector<RecoveryCopySummary> ListRecoveryCopies(std::u16string_view folder, 
 
   std::stable_sort(found.begin(), found.end(),
                    [](const FoundCopy& a, const FoundCopy& b) { return a.written > b.written; });
-  std::map<std::u16string, std::size_t> keptPerSource;
+  struct SourceTally {
+    bool seen = false;  // a newer copy of the source came first
+    std::size_t kept = 0;
+  };
+  std::map<std::u16string, SourceTally> sources;
   std::vector<RecoveryCopySummary> kept;
   for (const FoundCopy& copy : found) {
-    std::size_t& count = keptPerSource[SourceKey(copy.summary)];
-    const bool newestOfSource = count == 0;
+    SourceTally& tally = sources[SourceKey(copy.summary)];
+    const bool newestOfSource = !tally.seen;
+    tally.seen = true;
     bool remove = false;
     if (copy.overtaken) {
       // An older copy that the saved file overtook is history; the newest one may hold work the
       // saved file lacks (a save of other content, a file touched by another program).
       remove = !newestOfSource || SavedFileHolds(copy.summary.sourcePath, copy.summary.contentHash);
     } else {
-      remove = !newestOfSource && count >= keep;
+      remove = !newestOfSource && tally.kept >= keep;
     }
     if (remove) {
       RemoveRecoveryCopy(crl::platform::WidenText(copy.path.string()));
       continue;
     }
-    ++count;
+    ++tally.kept;
     kept.push_back(copy.summary);
   }
   SetMessage(message, std::string());

@@ -15,6 +15,7 @@ namespace {
 
 using crl::platform::Json;
 using testing::ParseJson;
+using testing::Set;
 
 GraphicDefinition PlainDefinition(const char* presetId) {
   GraphicDefinition definition;
@@ -96,20 +97,8 @@ TEST(ProjectDocument, AnEmptyProjectWritesEmptyListsAndNoCaptionStyles) {
 }
 
 // The fixture's document with a change.
-Json DocumentWith(const std::function<void(Json::Object&)>& change) {
-  Json::Object members = WriteProjectDocument(DocumentFixture().project).ObjectItems();
-  change(members);
-  return Json(std::move(members));
-}
-
-std::function<void(Json::Object&)> Set(const char* key, const char* member) {
-  return [key, member](Json::Object& object) {
-    if (member == nullptr) {
-      object.erase(key);
-    } else {
-      object[key] = ParseJson(member);
-    }
-  };
+Json DocumentWith(const testing::MemberChange& change) {
+  return testing::ObjectWith(WriteProjectDocument(DocumentFixture().project), change);
 }
 
 TEST(ProjectDocument, RefusesInOrderAndLeavesTheProject) {

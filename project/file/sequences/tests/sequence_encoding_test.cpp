@@ -15,6 +15,7 @@ namespace {
 
 using crl::platform::Json;
 using testing::ParseJson;
+using testing::Set;
 
 constexpr std::int64_t kFrame30 = 254016000000 / 30;
 
@@ -103,20 +104,8 @@ TEST(SequenceEncoding, BusySequenceRoundTrips) {
 }
 
 // The busy sequence's object with a change.
-Json SequenceWith(const std::function<void(Json::Object&)>& change) {
-  Json::Object members = WriteSequence(BusySequence()).ObjectItems();
-  change(members);
-  return Json(std::move(members));
-}
-
-std::function<void(Json::Object&)> Set(const char* key, const char* member) {
-  return [key, member](Json::Object& object) {
-    if (member == nullptr) {
-      object.erase(key);
-    } else {
-      object[key] = ParseJson(member);
-    }
-  };
+Json SequenceWith(const testing::MemberChange& change) {
+  return testing::ObjectWith(WriteSequence(BusySequence()), change);
 }
 
 TEST(SequenceEncoding, ReadsLenientValues) {

@@ -204,7 +204,10 @@ TEST_F(RecoveryCopiesTest, ACopyGoesOnlyWhenItsSavedFileHoldsIt) {
       {"saved before both copies", false, 40, {"Film-2.rhvproj", "Film-1.rhvproj"}},
   };
   for (const Case& c : cases) {
-    WriteCopy("Film-1.rhvproj", project, 30);
+    // The older copy holds other work; once the newest is known saved, it is history all the same.
+    Project older = project;
+    older.SetActiveSequenceId(0);
+    WriteCopy("Film-1.rhvproj", older, 30);
     WriteCopy("Film-2.rhvproj", project, 20);
     Project saved = project;
     if (!c.savedSame) saved.SetName(u"Renamed");
