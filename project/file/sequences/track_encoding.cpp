@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "project/file/clips/clip_encoding.h"
@@ -90,11 +91,14 @@ bool ReadTrack(const Json& value, ExpectedTrackKind expected, Track* out, Projec
   const Json& clips = value.Member("clips");
   if (clips.Kind() != JsonKind::kArray) return FailWith(message, "Track clips must be an array.");
   MaskDataBudget own;
+  // The clips go straight into the list: sorting them builds the index by id once.
+  ClipList& list = track.DetachClips();
+  list.reserve(clips.Size());
   for (const Json& element : clips.ArrayItems()) {
-    Clip clip;
-    if (!ReadClip(element, &clip, project, message, budget != nullptr ? budget : &own))
+    auto clip = std::make_shared<Clip>();
+    if (!ReadClip(element, clip.get(), project, message, budget != nullptr ? budget : &own))
       return false;
-    track.AppendClip(std::move(clip));
+    list.push_back(std::move(clip));
   }
   track.SortClips();
   const Json& transitions = value.Member("transitions");
