@@ -92,6 +92,9 @@ rhv_layer(file
   rhv_project_file_clips
   rhv_project_file_media
   rhv_project_file_records
+  rhv_project_file_sequences
+  rhv_project_file_document
+  rhv_project_file_storage
 )
 
 rhv_layer(commands

@@ -106,4 +106,29 @@ std::int32_t Sequence::TrackIndex(const Track& track) const {
   return -1;
 }
 
+namespace {
+
+std::uint64_t UsableActiveTrack(const std::vector<Track>& tracks, std::uint64_t active) {
+  for (const Track& track : tracks) {
+    if (track->id == active && active != 0 && !track->locked) return active;
+  }
+  for (const Track& track : tracks) {
+    if (track->targeted && !track->locked) return track->id;
+  }
+  for (const Track& track : tracks) {
+    if (!track->locked) return track->id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Sequence::RepairActiveTrack() {
+  Data& data = Detach();
+  data.activeTracks.video = UsableActiveTrack(data.videoTracks, data.activeTracks.video);
+  data.activeTracks.transcript =
+      UsableActiveTrack(data.transcriptTracks, data.activeTracks.transcript);
+  data.activeTracks.audio = UsableActiveTrack(data.audioTracks, data.activeTracks.audio);
+}
+
 }  // namespace rhv::project

@@ -160,6 +160,11 @@ class Sequence {
   // without a usable frame grid puts it at 0.
   void SetPlayhead(std::int64_t tick);
 
+  // Keeps each kind's active track on a usable track: an active id that names an unlocked track
+  // of its kind stays; otherwise the first targeted unlocked track of the kind, else the first
+  // unlocked one, else 0. Detaches the sequence.
+  void RepairActiveTrack();
+
  private:
   std::shared_ptr<Data> data_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -65,6 +66,28 @@ std::string RefusalOf(std::string_view text, Read read, Record& out) {
   std::string message;
   EXPECT_FALSE(read(ParseJson(text), &out, &message)) << text;
   return message;
+}
+
+// A change to the members of an object, for tables of cases built from one good record.
+using MemberChange = std::function<void(crl::platform::Json::Object&)>;
+
+// Sets the member to the value of a JSON text, or removes it when the text is null.
+inline MemberChange Set(const char* key, const char* text) {
+  return [key, text](crl::platform::Json::Object& members) {
+    if (text == nullptr) {
+      members.erase(key);
+    } else {
+      members[key] = ParseJson(text);
+    }
+  };
+}
+
+// The object with the change made.
+inline crl::platform::Json ObjectWith(const crl::platform::Json& object,
+                                      const MemberChange& change) {
+  crl::platform::Json::Object members = object.ObjectItems();
+  change(members);
+  return crl::platform::Json(std::move(members));
 }
 
 }  // namespace rhv::project::testing

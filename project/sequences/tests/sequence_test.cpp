@@ -233,5 +233,41 @@ TEST(SequenceTest, MutableTracksFollowTrackOrder) {
   EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2, 3, 4}));
 }
 
+TEST(SequenceTest, RepairActiveTrackKeepsEachKindOnAnUnlockedTrack) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, bool>> video;  // (targeted, locked) of tracks 1, 2, 3
+    std::uint64_t active;
+    std::uint64_t repaired;
+  };
+  const Case cases[] = {
+      {"an unlocked active track stays", {{false, false}, {true, false}}, 1, 1},
+      {"a locked one moves to the first targeted",
+       {{false, true}, {false, false}, {true, false}},
+       1,
+       3},
+      {"no targeted track: the first unlocked", {{false, true}, {false, false}}, 1, 2},
+      {"a missing id is repaired", {{true, false}}, 99, 1},
+      {"0 is repaired too", {{false, false}}, 0, 1},
+      {"every track locked gives 0", {{true, true}, {false, true}}, 1, 0},
+      {"no tracks give 0", {}, 5, 0},
+  };
+  for (const Case& c : cases) {
+    Sequence sequence;
+    for (std::size_t i = 0; i < c.video.size(); ++i) {
+      Track& track = sequence.AddVideoTrack(i + 1, u"V");
+      track.Detach().targeted = c.video[i].first;
+      track.Detach().locked = c.video[i].second;
+    }
+    sequence.Detach().activeTracks = {c.active, 7, 8};
+    const Sequence before = sequence;
+    sequence.RepairActiveTrack();
+    EXPECT_EQ(sequence->activeTracks.video, c.repaired) << c.name;
+    EXPECT_EQ(sequence->activeTracks.transcript, 0u) << c.name;
+    EXPECT_EQ(sequence->activeTracks.audio, 0u) << c.name;
+    EXPECT_EQ(before->activeTracks.video, c.active) << c.name;  // the copy kept its state
+  }
+}
+
 }  // namespace
 }  // namespace rhv::project

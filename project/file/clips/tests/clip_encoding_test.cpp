@@ -16,6 +16,7 @@ namespace {
 
 using crl::platform::Json;
 using testing::ParseJson;
+using testing::Set;
 
 Clip TimedClip(ClipKind kind, std::uint64_t id) {
   Clip clip;
@@ -133,16 +134,6 @@ std::string ClipWith(const std::function<void(Json::Object&)>& change,
   Json::Object members = WriteClip(clip).ObjectItems();
   change(members);
   return Json(std::move(members)).Dump();
-}
-
-std::function<void(Json::Object&)> Set(const char* key, const char* member) {
-  return [key, member](Json::Object& object) {
-    if (member == nullptr) {
-      object.erase(key);
-    } else {
-      object[key] = ParseJson(member);
-    }
-  };
 }
 
 std::function<void(Json::Object&)> SetIn(const char* outer, const char* key, const char* member) {

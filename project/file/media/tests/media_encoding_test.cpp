@@ -18,6 +18,7 @@ namespace {
 
 using crl::platform::Json;
 using testing::ParseJson;
+using testing::Set;
 
 // A folder of the test's own with files made on demand; removed at the end.
 class MediaFolder {
@@ -132,20 +133,8 @@ TEST(MediaEncoding, BusyItemRoundTrips) {
 }
 
 // The busy item's object with members replaced or removed.
-Json ItemWith(const std::function<void(Json::Object&)>& change) {
-  Json::Object members = WriteItem(BusyItem()).ObjectItems();
-  change(members);
-  return Json(std::move(members));
-}
-
-std::function<void(Json::Object&)> Set(const char* key, const char* member) {
-  return [key, member](Json::Object& object) {
-    if (member == nullptr) {
-      object.erase(key);
-    } else {
-      object[key] = ParseJson(member);
-    }
-  };
+Json ItemWith(const testing::MemberChange& change) {
+  return testing::ObjectWith(WriteItem(BusyItem()), change);
 }
 
 TEST(MediaEncoding, ReadsLenientValues) {
