@@ -38,8 +38,9 @@ constexpr auto kChildDeadline = std::chrono::seconds(30);
 // Long enough for any crash the scenario starts to end the child first.
 constexpr auto kCrashWait = std::chrono::seconds(20);
 
-// The faults themselves, out of the sanitizers' sight so that the crash handlers see them.
-#define CRASH_SITE [[gnu::noinline]] __attribute__((no_sanitize("address", "undefined")))
+// The faults themselves, out of the sanitizers' sight so that the crash handlers see them (two
+// threads writing through null at once are no data race, they are two crashes).
+#define CRASH_SITE [[gnu::noinline]] __attribute__((no_sanitize("address", "undefined", "thread")))
 
 volatile std::uintptr_t gZero = 0;
 
