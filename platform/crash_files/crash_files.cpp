@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -164,7 +165,9 @@ bool BudgetedEntryList::Add(std::string name, std::vector<uint8_t> bytes) {
 
 bool BudgetedEntryList::AddText(std::string name, std::string_view utf8) {
   if (kBudgetBytes - totalBytes_ < utf8.size()) return false;
-  return Add(std::move(name), std::vector<uint8_t>(utf8.begin(), utf8.end()));
+  std::vector<uint8_t> bytes(utf8.size());
+  if (!utf8.empty()) std::memcpy(bytes.data(), utf8.data(), utf8.size());
+  return Add(std::move(name), std::move(bytes));
 }
 
 bool BudgetedEntryList::Contains(std::string_view name) const {

@@ -39,7 +39,9 @@ namespace {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 // Room for the handler's own frames, which are skipped, above the reported ones.
 constexpr std::size_t kMaxCapturedFrames = kMaxReportedFrames + 16;
-constexpr std::size_t kReporterStackBytes = 512 * 1024;
+// Reading the line tables of the debug information takes more than half a megabyte of stack in
+// instrumented builds; a report that ran out of it would lose its symbols.
+constexpr std::size_t kReporterStackBytes = 2 * 1024 * 1024;
 // A fault this close to the stack pointer is the stack running out, not a stray pointer.
 constexpr std::uintptr_t kStackPointerReach = 64 * 1024;
 // Below a thread's recorded stack: its guard, and for the main thread the kernel's gap.

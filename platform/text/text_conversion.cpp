@@ -35,22 +35,24 @@ bool IsAcceptedScalar(uint32_t value, int length) {
   return value <= 0xD7FF || (value >= 0xE000 && value <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// Writes the UTF-8 form of `cp` at `out` and returns the position after it (1 to 4 bytes).
+char* PutUtf8(char* out, uint32_t cp) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 }  // namespace
@@ -97,9 +99,12 @@ std::u16string WidenText(std::string_view utf8) {
 }
 
 std::string NarrowText(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size() * 2);
+  // No unit becomes more than 3 bytes (a surrogate pair, two units, becomes 4), so the bytes are
+  // written straight into room made once: reports of many megabytes convert in one pass.
   const size_t size = utf16.size();
+  std::string out(size * 3, '\0');
+  char* const begin = out.data();
+  char* end = begin;
   for (size_t i = 0; i < size; ++i) {
     const uint32_t unit = utf16[i];
     uint32_t cp = unit;
@@ -113,8 +118,9 @@ std::string NarrowText(std::u16string_view utf16) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       cp = kReplacement;
     }
-    AppendUtf8(out, cp);
+    end = PutUtf8(end, cp);
   }
+  out.resize(static_cast<size_t>(end - begin));
   return out;
 }
 

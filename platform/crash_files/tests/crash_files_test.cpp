@@ -19,9 +19,11 @@
 #include "platform/dialogs/file_chooser_backend.h"
 #include "platform/dialogs/scripted_file_chooser.h"
 #include "platform/dialogs/scripted_message_box.h"
+#include "platform/runtime/runtime_folder.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/text_pattern.h"
+#include "platform/testing/unprivileged.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -274,6 +276,40 @@ TEST_F(CrashArchiveTest, BesideTheReportAndNothingToArchive) {
 
   EXPECT_FALSE(WriteCrashArchive(folder_ / "missing" / "a.zip", report_, &error));
   EXPECT_EQ(error, u"the archive could not be written");
+}
+
+TEST_F(CrashArchiveTest, AReportFolderThatCannotBeListedStillGivesTheReportLogAndAttachments) {
+  SetCrashAttachmentProvider([] {
+    return std::vector<CrashAttachment>{{"untitled.rhvproj", "{}"}};
+  });
+  // Others (and, when the tests do not run as root, the owner too) may pass through the folders
+  // and read the files, but not list the crash folder.
+  const fs::path out = folder_ / "out";
+  fs::create_directories(out);
+  fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(out, fs::perms::all);
+  fs::permissions(crashFolder_,
+                  fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_exec);
+  for (const fs::path& file : {report_, log_})
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const fs::path archive = out / "a.zip";
+  EXPECT_TRUE(testing::RunUnprivileged([&] {
+    std::error_code unlisted;
+    fs::directory_iterator(crashFolder_, unlisted);
+    // The archive is published under a lock in a runtime folder of the unprivileged user's own.
+    const fs::path runtime = out / "run";
+    if (mkdir(runtime.c_str(), 0700) != 0) return false;
+    SetRuntimeFolderForTesting(runtime);
+    const bool written = WriteCrashArchive(archive, report_, nullptr);
+    SetRuntimeFolderForTesting({});
+    return unlisted && written;
+  }));
+  const std::vector<std::string> expected = {
+      "rhv-crash-20260916-123421/rhv-crash-20260916-123421.log",
+      "rhv-crash-20260916-123421/startup.log",
+      "rhv-crash-20260916-123421/untitled.rhvproj",
+  };
+  EXPECT_EQ(ZipNames(archive), expected);
 }
 
 // A clipboard that takes nothing.

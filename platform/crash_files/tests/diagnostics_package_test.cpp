@@ -158,6 +158,24 @@ TEST_F(DiagnosticsPackageTest, CancellingAtAnyStepLeavesTheDestinationAlone) {
   EXPECT_EQ(Write({}, [] { return false; }), "");
 }
 
+TEST_F(DiagnosticsPackageTest, OnlyTheFirst256EntriesOfTheCrashFolderAreExamined) {
+  // Cancel is asked once before each entry examined; the rest of the package is the same for
+  // every folder here (no crash reports), so the number of questions follows the entries looked
+  // at.
+  const auto questions = [&](int files) {
+    fs::remove_all(crashFolder_);
+    fs::create_directories(crashFolder_);
+    for (int i = 0; i < files; ++i)
+      WriteText(crashFolder_ / ("unrelated-" + std::to_string(i) + ".txt"), "");
+    int asked = 0;
+    EXPECT_EQ(Write({}, [&] { return ++asked < 0; }), "");
+    return asked;
+  };
+  const int at255 = questions(255);
+  EXPECT_EQ(questions(256), at255 + 1);
+  EXPECT_EQ(questions(300), at255 + 1);
+}
+
 TEST_F(DiagnosticsPackageTest, AnUnwritableDestinationIsReported) {
   zip_ = folder_ / "missing" / "package.zip";
   EXPECT_EQ(Write(), "The ZIP could not be saved. Check the destination and available disk space.");

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/crash/crash_reporter_state.h"
+#include "platform/crash_dialog/crash_dialog.h"
 #include "platform/crash_handlers/crash_capture.h"
 #include "platform/crash_handlers/crash_reporter_install.h"
 #include "platform/text/text_conversion.h"
@@ -38,8 +39,9 @@ constexpr auto kChildDeadline = std::chrono::seconds(30);
 // Long enough for any crash the scenario starts to end the child first.
 constexpr auto kCrashWait = std::chrono::seconds(20);
 
-// The faults themselves, out of the sanitizers' sight so that the crash handlers see them.
-#define CRASH_SITE [[gnu::noinline]] __attribute__((no_sanitize("address", "undefined")))
+// The faults themselves, out of the sanitizers' sight so that the crash handlers see them (two
+// threads writing through null at once are no data race, they are two crashes).
+#define CRASH_SITE [[gnu::noinline]] __attribute__((no_sanitize("address", "undefined", "thread")))
 
 volatile std::uintptr_t gZero = 0;
 
@@ -100,6 +102,11 @@ void CallVirtual(Base* object) {
 struct Derived final : Base {
   void Act() override {}
 };
+
+void WriteErrorLine(const char* text) {
+  const std::string line = std::string(text) + "\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
 
 // Waits for a crash that a scenario set off elsewhere; the child ends long before.
 int WaitForCrash() {
@@ -168,6 +175,24 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder) {
     SetCrashReportDeadline(std::chrono::milliseconds(500));
     WriteThroughNull();
   }
+  if (scenario == "slow-dialog") {
+    // The user keeps the dialog open longer than a report may take (the report itself takes
+    // well under its deadline).
+    SetCrashReportDeadline(std::chrono::milliseconds(2000));
+    SetCrashDialogPresenter([](const CrashDialogTexts&) {
+      WriteErrorLine("dialog shown");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    });
+    WriteThroughNull();
+  }
+  if (scenario == "fault-in-dialog") {
+    // The dialog itself faults, after the report was written.
+    SetCrashDialogPresenter([](const CrashDialogTexts&) {
+      WriteErrorLine("dialog shown");
+      WriteThroughNull();
+    });
+    WriteThroughNull();
+  }
   if (scenario == "two-threads") {
     std::atomic<int> ready{0};
     const auto crash = [&] {
@@ -212,8 +237,9 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (text.starts_with("ASAN_OPTIONS=") || text.starts_with("UBSAN_OPTIONS=") ||
-        text.starts_with("CRL_")) {
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" || name.starts_with("CRL_") ||
+        name.ends_with("_UI_TEST_MODE")) {
       continue;
     }
     variables.emplace_back(text);
@@ -227,9 +253,12 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   variables.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
                       handOver);
   variables.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:" + handOver);
-  variables.push_back("CRL_CRASH_DIALOG=0");
-  for (const auto& [name, value] : environment)
+  bool dialogChosen = false;
+  for (const auto& [name, value] : environment) {
     variables.push_back(name + "=" + value);
+    dialogChosen = dialogChosen || name == "CRL_CRASH_DIALOG";
+  }
+  if (!dialogChosen) variables.push_back("CRL_CRASH_DIALOG=0");
   std::vector<char*> envp;
   for (std::string& variable : variables)
     envp.push_back(variable.data());

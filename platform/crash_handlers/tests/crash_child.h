@@ -24,8 +24,9 @@ struct ChildRun {
 };
 
 // Starts the scenario in a child process working in `folder` (where no core file may be left),
-// with the sanitizers leaving the fault signals to the crash handlers, no crash dialog, and the
-// extra environment variables given. Waits at most 30 seconds.
+// with the sanitizers leaving the fault signals to the crash handlers, no crash dialog unless the
+// extra environment variables given set CRL_CRASH_DIALOG, and those variables. Waits at most 30
+// seconds.
 ChildRun RunCrashChild(const std::string& scenario, const std::filesystem::path& folder,
                        const std::vector<std::pair<std::string, std::string>>& environment = {});
 

@@ -75,7 +75,10 @@ struct CrashCase {
   int signal;            // 0: exit code 3
   std::vector<std::pair<std::string, std::string>> environment = {};
   bool uiThread = true;
+  bool dialog = false;
 };
+
+const std::vector<std::pair<std::string, std::string>> kDialogOn = {{"CRL_CRASH_DIALOG", "1"}};
 
 void PrintTo(const CrashCase& c, std::ostream* out) {
   *out << c.scenario;
@@ -133,6 +136,9 @@ TEST_P(CrashChildTest, WritesOneReportWithTheKindOurFramesAndTheExitStatus) {
       << run.errors;
   EXPECT_NE(run.errors.find("Crash report: " + reports[0].string() + "\n"), std::string::npos)
       << run.errors;
+  EXPECT_EQ(run.errors.find("dialog shown") != std::string::npos, c.dialog) << run.errors;
+  // Every report here completes; time the dialog stays open does not count against it.
+  EXPECT_EQ(run.errors.find("could not be completed in time"), std::string::npos) << run.errors;
   EXPECT_FALSE(fs::exists(folder / "core"));
 }
 
@@ -172,6 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
         // is written without it.
         CrashCase{"crash-in-report", "Access violation", "writing address 0x0000000000000000",
                   "WriteThroughNull", SIGSEGV},
+        // The dialog stays open longer than a report may take: no deadline is hit.
+        CrashCase{"slow-dialog", "Access violation", "writing address 0x0000000000000000",
+                  "WriteThroughNull", SIGSEGV, kDialogOn, true, true},
+        // The dialog faults: the report stands and the process still ends by its signal.
+        CrashCase{"fault-in-dialog", "Access violation", "writing address 0x0000000000000000",
+                  "WriteThroughNull", SIGSEGV, kDialogOn, true, true},
         CrashCase{"two-threads",
                   "Access violation",
                   "writing address 0x0000000000000000",
