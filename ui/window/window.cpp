@@ -339,6 +339,62 @@ void Window::SetFullscreen(bool on) {
   }
 }
 
+void Window::ResizeAndCenter(float width, float height) {
+  if (!native_ || !(width > 0) || !(height > 0)) return;
+  const int32_t w = static_cast<int32_t>(std::lround(width * dpiScale_));
+  const int32_t h = static_cast<int32_t>(std::lround(height * dpiScale_));
+  const Rect area = CurrentBackend().WorkArea();
+  native_->SetPlacement(
+      {static_cast<int32_t>(area.x) + std::max(0, (static_cast<int32_t>(area.width) - w) / 2),
+       static_cast<int32_t>(area.y) + std::max(0, (static_cast<int32_t>(area.height) - h) / 2), w,
+       h, false});
+  native_->Show(false, false);
+  OnResize(w, h);
+}
+
+bool Window::EmulateDisplay(int32_t width, int32_t height, float scale) {
+  if (!UiTestMode() || width < 1 || height < 1 || !(scale >= 0.5f && scale <= 4.0f) ||
+      clientWidth_ <= 0 || clientHeight_ <= 0) {
+    return false;
+  }
+  if (!emulation_.active) {
+    const float s = std::max(dpiScale_, 0.01f);
+    emulation_.active = true;
+    emulation_.dpiScale = dpiScale_;
+    emulation_.forcedScale = forcedDpiScale_;
+    emulation_.logicalWidth = static_cast<int32_t>(std::lround(clientWidth_ / s));
+    emulation_.logicalHeight = static_cast<int32_t>(std::lround(clientHeight_ / s));
+    emulation_.rect = GetPlacement();
+  }
+  forcedDpiScale_ = dpiScale_ = scale;
+  if (renderer_) renderer_->SetDpi(scale * 96.0f);
+  ResizeAndCenter(std::round(static_cast<float>(width) / scale),
+                  std::round(static_cast<float>(height) / scale));
+  if (root_) root_->Invalidate(kDirtyAll);
+  Relayout();
+  RequestRepaint(nullptr);
+  return true;
+}
+
+void Window::RestoreDisplay() {
+  if (!emulation_.active) return;
+  dpiScale_ = emulation_.dpiScale;
+  forcedDpiScale_ = emulation_.forcedScale;
+  if (renderer_) renderer_->SetDpi(dpiScale_ * 96.0f);
+  ResizeAndCenter(static_cast<float>(emulation_.logicalWidth),
+                  static_cast<float>(emulation_.logicalHeight));
+  if (emulation_.rect.maximized) {
+    ShowMaximized();
+  } else if (emulation_.rect.width > 0 && emulation_.rect.height > 0) {
+    WindowPlacement p = emulation_.rect;
+    SetPlacement(p);
+  }
+  emulation_ = Emulation{};
+  if (root_) root_->Invalidate(kDirtyAll);
+  Relayout();
+  RequestRepaint(nullptr);
+}
+
 void Window::SetTitle(std::u16string_view title) {
   if (native_) native_->SetTitle(title);
 }

@@ -105,6 +105,11 @@ class Window : public ElementWindow {
   void Hide();
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
+  // Client area of width x height DIPs (at the DPI scale), centred in the work area.
+  void ResizeAndCenter(float width, float height);
+  // UI test mode: pretend a display of width x height pixels at a scale, and go back.
+  bool EmulateDisplay(int32_t width, int32_t height, float scale);
+  void RestoreDisplay();
   void SetTitle(std::u16string_view title);
   Size SizeInDips() const;
   void SetFrameRate(double fps);
@@ -252,6 +257,12 @@ class Window : public ElementWindow {
   int32_t suppressedKey_ = 0;
   float dpiScale_ = 1;
   float forcedDpiScale_ = 0;
+  struct Emulation {
+    bool active = false;
+    int32_t logicalWidth = 0, logicalHeight = 0;
+    float dpiScale = 1, forcedScale = 0;
+    WindowPlacement rect;
+  } emulation_;
   int32_t clientWidth_ = 0, clientHeight_ = 0;
   double targetFrameRate_ = 60;
   Point pointerPosition_;
