@@ -39,11 +39,17 @@ class HeadlessWindow : public NativeWindow {
   void RequestClose() override;
   void Activate() override;
   uint32_t Id() const override { return id_; }
+  // No other program takes a drop without a display; the files are kept for tests to see.
+  bool DragFilesOut(const std::vector<std::string>& paths) override {
+    draggedOut = paths;
+    return false;
+  }
 
   const std::u16string& Title() const { return title_; }
   void SetCursorPosition(Point client) { cursor_ = client; }
   int32_t cursorKind = 0;
   bool captured = false;
+  std::vector<std::string> draggedOut;
 
  private:
   friend class HeadlessBackend;

@@ -121,6 +121,10 @@ class NativeWindow {
   virtual void RequestClose() = 0;
   virtual void Activate() = 0;
   virtual uint32_t Id() const = 0;
+  // Drags files (absolute UTF-8 paths) out to the window under the pointer, whichever program
+  // shows it; modal until the left button is released or Escape is pressed. True when the
+  // target took a copy.
+  virtual bool DragFilesOut(const std::vector<std::string>& paths) = 0;
 };
 
 // Where a native window's events go.

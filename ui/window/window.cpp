@@ -783,6 +783,19 @@ void Window::CancelDrag() {
   RequestRepaint(nullptr);
 }
 
+bool Window::BeginFileDrag(const std::vector<std::filesystem::path>& paths) {
+  if (paths.empty() || !native_) return false;
+  std::vector<std::string> absolute;
+  absolute.reserve(paths.size());
+  for (const auto& path : paths) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error && !full.empty()) absolute.push_back(full.lexically_normal().string());
+  }
+  if (absolute.empty()) return false;
+  return native_->DragFilesOut(absolute);
+}
+
 DropEffect Window::FileDragEffect(const std::vector<std::filesystem::path>& paths, Point point) {
   if (onFileDragFeedback) return onFileDragFeedback(paths, point);
   return onFileDrop && !paths.empty() ? 1 : 0;

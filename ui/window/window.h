@@ -156,6 +156,9 @@ class Window : public ElementWindow {
   void CancelDrag();
   DragSession& Drag() { return drag_; }
   DropEffect FileDragEffect(const std::vector<std::filesystem::path>& paths, Point point);
+  // Drags files out of the program to the window under the pointer (modal until the drop or
+  // Escape); true when the target took a copy. Relative paths are taken from the current folder.
+  bool BeginFileDrag(const std::vector<std::filesystem::path>& paths);
   void Announce(std::u16string_view text) override;
   const std::vector<std::u16string>& Announcements() const { return announcements_; }
 

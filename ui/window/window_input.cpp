@@ -295,10 +295,18 @@ void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool pr
       } else {
         // Leaving the window with files: the drag becomes a file drag of the system.
         SetCounter("test_drag_promoted", 1);
+        const std::vector<std::filesystem::path> paths = drag_.Payload().paths;
+        const bool internal = drag_.Payload().internal;
         drag_.Cancel(root_.get());
         SetCounter("test_drag_active", 0);
         ReleaseCapture();
         RequestRepaint(nullptr);
+        // Files dropped back on this window while it drags them out count as its own.
+        const std::weak_ptr<bool> alive = alive_;
+        fileDragSource_ = internal;
+        BeginFileDrag(paths);
+        if (alive.expired()) return;
+        fileDragSource_ = false;
       }
       return;
     }

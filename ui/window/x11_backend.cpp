@@ -6,9 +6,11 @@
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#include <poll.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -257,6 +259,9 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   uint32_t Id() const override { return id_; }
+  bool DragFilesOut(const std::vector<std::string>& paths) override {
+    return backend_->RunFileDrag(id_, paths);
+  }
 
   void Send(const NativeEvent& e) {
     if (sink_) sink_(e);
@@ -870,6 +875,244 @@ void X11Backend::HandleSelectionNotify(void* raw) {
   }
   if (dnd_.dropPending) DeliverDrag(kMsgFileDrop);
   else if (dnd_.rootX != 0 || dnd_.rootY != 0) DeliverDrag(kMsgFileDragOver);
+}
+
+void X11Backend::SendDndMessage(uint32_t to, const char* type, uint32_t d1, uint32_t d2,
+                                uint32_t d3, uint32_t d4) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = to;
+  ev.type = Atom(type);
+  ev.data.data32[1] = d1;
+  ev.data.data32[2] = d2;
+  ev.data.data32[3] = d3;
+  ev.data.data32[4] = d4;
+  ev.data.data32[0] = dndSource_;
+  xcb_send_event(connection_, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+}
+
+std::pair<uint32_t, uint32_t> X11Backend::DndTargetAt(int32_t rootX, int32_t rootY) {
+  // Down from the root through the mapped windows under the point until one says it is aware
+  // (a window manager's frame does not; the client inside it does).
+  uint32_t parent = root_;
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        connection_,
+        xcb_translate_coordinates(connection_, root_, parent, static_cast<int16_t>(rootX),
+                                  static_cast<int16_t>(rootY)),
+        nullptr);
+    const uint32_t child = r ? r->child : XCB_NONE;
+    std::free(r);
+    if (child == XCB_NONE) return {0, 0};
+    const std::string aware = ReadProperty(connection_, child, Atom("XdndAware"), XCB_ATOM_ATOM);
+    if (aware.size() >= 4) {
+      uint32_t version = 0;
+      std::memcpy(&version, aware.data(), sizeof version);
+      if (version >= 3) return {child, std::min<uint32_t>(version, 5)};
+      return {0, 0};
+    }
+    parent = child;
+  }
+  return {0, 0};
+}
+
+void X11Backend::AnswerSelectionRequest(void* raw, const std::string& uriList) {
+  auto* r = static_cast<xcb_selection_request_event_t*>(raw);
+  xcb_selection_notify_event_t n{};
+  n.response_type = XCB_SELECTION_NOTIFY;
+  n.time = r->time;
+  n.requestor = r->requestor;
+  n.selection = r->selection;
+  n.target = r->target;
+  n.property = XCB_NONE;
+  // Old clients name no property; the target's name is used then (ICCCM).
+  const uint32_t property = r->property == XCB_NONE ? r->target : r->property;
+  if (r->target == Atom("text/uri-list")) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, r->target, 8,
+                        static_cast<uint32_t>(uriList.size()), uriList.data());
+    n.property = property;
+  } else if (r->target == Atom("TARGETS")) {
+    const uint32_t targets[] = {Atom("TARGETS"), Atom("text/uri-list")};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM,
+                        32, 2, targets);
+    n.property = property;
+  }
+  xcb_send_event(connection_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&n));
+  xcb_flush(connection_);
+}
+
+bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& paths) {
+  if (paths.empty() || dndSource_ != 0) return false;
+  xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+      connection_,
+      xcb_grab_pointer(connection_, 0, source,
+                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                           XCB_EVENT_MASK_POINTER_MOTION,
+                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                       XCB_CURRENT_TIME),
+      nullptr);
+  const bool grabbed = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(grab);
+  if (!grabbed) return false;
+  // Escape cancels, so the keyboard comes along (a failure only loses that).
+  std::free(xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, source, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+  dndSource_ = source;
+  const std::string uriList = platform::UriListFromPaths(paths);
+  const uint32_t selection = Atom("XdndSelection");
+  const uint32_t copy = Atom("XdndActionCopy");
+  xcb_set_selection_owner(connection_, source, selection, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+
+  using Clock = std::chrono::steady_clock;
+  uint32_t target = 0, version = 5;
+  bool accepted = false, waitingStatus = false, released = false, dropSent = false;
+  bool done = false, result = false;
+  bool positionPending = false;
+  int32_t x = 0, y = 0;
+  uint32_t time = XCB_CURRENT_TIME;
+  // A target that stops answering does not hold the program: the status after the release and
+  // the finish after the drop are each awaited for a few seconds.
+  Clock::time_point deadline = Clock::time_point::max();
+
+  auto sendPosition = [&] {
+    SendDndMessage(target, "XdndPosition", 0,
+                   (static_cast<uint32_t>(x & 0xFFFF) << 16) | static_cast<uint32_t>(y & 0xFFFF),
+                   time, copy);
+    waitingStatus = true;
+    positionPending = false;
+  };
+  auto moveTo = [&](int32_t rootX, int32_t rootY) {
+    x = rootX;
+    y = rootY;
+    const auto [next, nextVersion] = DndTargetAt(x, y);
+    if (next != target) {
+      if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+      target = next;
+      version = nextVersion;
+      accepted = false;
+      waitingStatus = false;
+      if (target != 0) {
+        SendDndMessage(target, "XdndEnter", version << 24, Atom("text/uri-list"), 0, 0);
+      }
+    }
+    if (target == 0) return;
+    if (waitingStatus)
+      positionPending = true;  // one position at a time (XDND)
+    else
+      sendPosition();
+  };
+  auto release = [&] {
+    released = true;
+    if (target != 0 && waitingStatus) {
+      deadline = Clock::now() + std::chrono::seconds(3);  // the answer to the last position
+      return;
+    }
+    if (target != 0 && accepted) {
+      SendDndMessage(target, "XdndDrop", 0, time, 0, 0);
+      dropSent = true;
+      deadline = Clock::now() + std::chrono::seconds(5);
+    } else {
+      if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+      done = true;
+    }
+  };
+
+  // The button may have been let go before the grab: then the drop happens where the pointer is.
+  if (xcb_query_pointer_reply_t* p =
+          xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr)) {
+    moveTo(p->root_x, p->root_y);
+    const bool down = (p->mask & XCB_BUTTON_MASK_1) != 0;
+    std::free(p);
+    if (!down) release();
+  } else {
+    done = true;
+  }
+
+  while (!done) {
+    if (xcb_connection_has_error(connection_)) break;
+    void* raw = pending_;
+    pending_ = nullptr;
+    if (!raw) raw = xcb_poll_for_event(connection_);
+    if (!raw) {
+      int timeout = -1;
+      if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+          if (target != 0 && !dropSent) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+          break;
+        }
+        timeout = static_cast<int>(left.count()) + 1;
+      }
+      pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      ::poll(&fd, 1, timeout);
+      continue;
+    }
+    auto* generic = static_cast<xcb_generic_event_t*>(raw);
+    const uint8_t type = generic->response_type & 0x7F;
+    if (type == XCB_MOTION_NOTIFY) {
+      auto* e = static_cast<xcb_motion_notify_event_t*>(raw);
+      time = e->time;
+      if (!released) moveTo(e->root_x, e->root_y);
+    } else if (type == XCB_BUTTON_RELEASE) {
+      auto* e = static_cast<xcb_button_release_event_t*>(raw);
+      time = e->time;
+      if (e->detail == 1 && !released) {
+        moveTo(e->root_x, e->root_y);
+        release();
+      }
+    } else if (type == XCB_KEY_PRESS) {
+      auto* e = static_cast<xcb_key_press_event_t*>(raw);
+      if (!dropSent && xkb_state_key_get_one_sym(state_, e->detail) == XKB_KEY_Escape) {
+        if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+        done = true;
+      }
+    } else if (type == XCB_BUTTON_PRESS || type == XCB_KEY_RELEASE) {
+      // Taken by the drag.
+    } else if (type == XCB_SELECTION_REQUEST &&
+               static_cast<xcb_selection_request_event_t*>(raw)->owner == source &&
+               static_cast<xcb_selection_request_event_t*>(raw)->selection == selection) {
+      AnswerSelectionRequest(raw, uriList);
+    } else if (type == XCB_CLIENT_MESSAGE &&
+               static_cast<xcb_client_message_event_t*>(raw)->window == source &&
+               static_cast<xcb_client_message_event_t*>(raw)->type == Atom("XdndStatus")) {
+      auto* e = static_cast<xcb_client_message_event_t*>(raw);
+      if (target != 0 && e->data.data32[0] == target && !dropSent) {
+        accepted = (e->data.data32[1] & 1) != 0;
+        waitingStatus = false;
+        if (released) {
+          release();
+        } else if (positionPending) {
+          sendPosition();
+        }
+      }
+    } else if (type == XCB_CLIENT_MESSAGE &&
+               static_cast<xcb_client_message_event_t*>(raw)->window == source &&
+               static_cast<xcb_client_message_event_t*>(raw)->type == Atom("XdndFinished")) {
+      auto* e = static_cast<xcb_client_message_event_t*>(raw);
+      if (dropSent && e->data.data32[0] == target) {
+        // Before version 5 the finish carries no outcome: the drop was taken.
+        result = version < 5 || ((e->data.data32[1] & 1) != 0 && e->data.data32[2] == copy);
+        done = true;
+      }
+    } else {
+      // Everything else reaches the windows as usual, ours included when they are the target.
+      Deliver(raw);
+    }
+    std::free(raw);
+  }
+  xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+  xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+  xcb_set_selection_owner(connection_, XCB_NONE, selection, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+  dndSource_ = 0;
+  return result;
 }
 
 }  // namespace crl::ui

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ui/window/native_backend.h"
@@ -46,6 +47,10 @@ class X11Backend : public NativeBackend {
   int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
   // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
   uint32_t CursorFor(int32_t kind);
+  // Drags files out of `source` over XDND (version 5, text/uri-list) to the aware window under
+  // the pointer, ours or another program's; modal until the left button is released or Escape
+  // is pressed. True when the target took a copy.
+  bool RunFileDrag(uint32_t source, const std::vector<std::string>& paths);
 
  private:
   friend class X11Window;
@@ -62,6 +67,11 @@ class X11Backend : public NativeBackend {
   void DeliverDrag(uint32_t message);
   void SendDndStatus(int32_t effect);
   void FinishDrop(int32_t effect);
+  // The XDND-aware top-level window at a root position and its protocol version, 0 for none.
+  std::pair<uint32_t, uint32_t> DndTargetAt(int32_t rootX, int32_t rootY);
+  void SendDndMessage(uint32_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d3,
+                      uint32_t d4);
+  void AnswerSelectionRequest(void* event, const std::string& uriList);
 
   xcb_connection_t* connection_ = nullptr;
   uint32_t root_ = 0;
@@ -98,6 +108,7 @@ class X11Backend : public NativeBackend {
     bool haveData = false;
     bool dropPending = false;
   } dnd_;
+  uint32_t dndSource_ = 0;  // our window while it drags files out
 };
 
 }  // namespace crl::ui

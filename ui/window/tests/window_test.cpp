@@ -255,5 +255,47 @@ TEST_F(HeadlessWindowTest, FilesFromAnotherProgramGoToAnAcceptingElementOrElseTh
   EXPECT_FALSE(window_->Drag().IsActive());
 }
 
+TEST_F(HeadlessWindowTest, AnInWindowDragBecomesAFileDragOnlyWhenItCarriesFilesAndLeaves) {
+  struct Case {
+    const char* name;
+    std::vector<std::filesystem::path> paths;
+    Point to;
+    bool staysInWindow;
+  };
+  const std::vector<Case> cases = {
+      {"data only, outside", {}, {500, 10}, true},
+      {"files, inside", {"/media/a.mov"}, {200, 10}, true},
+      {"files, outside", {"/media/a.mov", "/media/b c.wav"}, {500, 10}, false},
+      {"files, above", {"/media/a.mov"}, {20, -5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(std::make_shared<Element>());
+    Pointer(kMsgLButtonDown, {20, 20});
+    window_->BeginDragAt(DragPayload{"media", std::make_shared<int>(1), c.paths, false}, {},
+                         {20, 20});
+    ASSERT_TRUE(window_->Drag().IsActive());
+    Pointer(kMsgMouseMove, c.to);
+    EXPECT_EQ(window_->Drag().IsActive(), c.staysInWindow);
+    std::vector<std::string> expected;
+    if (!c.staysInWindow) {
+      for (const auto& path : c.paths)
+        expected.push_back(path.string());
+    }
+    EXPECT_EQ(Native().draggedOut, expected);
+    window_->CancelDrag();
+  }
+}
+
+TEST_F(HeadlessWindowTest, FileDragsOutTakeAbsolutePathsAndNeedFiles) {
+  Open(std::make_shared<Element>());
+  EXPECT_FALSE(window_->BeginFileDrag({}));
+  EXPECT_TRUE(Native().draggedOut.empty());
+  // Without a display nobody takes the drop.
+  EXPECT_FALSE(window_->BeginFileDrag({"clip.mov"}));
+  EXPECT_EQ(Native().draggedOut,
+            (std::vector<std::string>{(std::filesystem::current_path() / "clip.mov").string()}));
+}
+
 }  // namespace
 }  // namespace crl::ui
