@@ -39,6 +39,7 @@ packages=(
   x11-xkb-utils
   xkb-data
   openbox
+  libx11-data
 )
 
 missing=()

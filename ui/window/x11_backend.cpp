@@ -7,6 +7,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 #include <poll.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -327,6 +328,7 @@ bool X11Backend::Init(const char* display) {
   xkbEvent_ = extension->first_event;
   xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!xkbContext_ || !LoadKeymap()) return false;
+  LoadComposeTable();
   // Held keys repeat as presses without releases, so a repeat is told apart from a new press.
   const uint32_t flags = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -387,6 +389,8 @@ X11Backend::~X11Backend() {
     }
   }
   if (cursorContext_) xcb_cursor_context_free(cursorContext_);
+  if (compose_) xkb_compose_state_unref(compose_);
+  if (composeTable_) xkb_compose_table_unref(composeTable_);
   if (state_) xkb_state_unref(state_);
   if (keymap_) xkb_keymap_unref(keymap_);
   if (xkbContext_) xkb_context_unref(xkbContext_);
@@ -463,6 +467,55 @@ bool X11Backend::LoadKeymap() {
   keymap_ = map;
   state_ = state;
   return true;
+}
+
+void X11Backend::LoadComposeTable() {
+  // The locale as the C library would pick it for character types; a C locale gets the UTF-8
+  // table of English, and a locale without a table does too.
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  if (locale) {
+    composeTable_ =
+        xkb_compose_table_new_from_locale(xkbContext_, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+  }
+  if (!composeTable_) {
+    composeTable_ =
+        xkb_compose_table_new_from_locale(xkbContext_, "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+  }
+  if (composeTable_) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+std::string X11Backend::TextOfKeyPress(uint32_t keycode) {
+  char utf8[64];
+  if (compose_) {
+    xkb_compose_state_feed(compose_, xkb_state_key_get_one_sym(state_, keycode));
+    switch (xkb_compose_state_get_status(compose_)) {
+      case XKB_COMPOSE_COMPOSING:
+        return {};
+      case XKB_COMPOSE_COMPOSED: {
+        const int len = xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
+        xkb_compose_state_reset(compose_);
+        return len > 0
+                   ? std::string(utf8, std::min<size_t>(static_cast<size_t>(len), sizeof utf8 - 1))
+                   : std::string();
+      }
+      case XKB_COMPOSE_CANCELLED:
+        // A sequence with no result types nothing, as other programs on the desktop do.
+        xkb_compose_state_reset(compose_);
+        return {};
+      case XKB_COMPOSE_NOTHING:
+        break;
+    }
+  }
+  const int len = xkb_state_key_get_utf8(state_, keycode, utf8, sizeof utf8);
+  return len > 0 ? std::string(utf8, std::min<size_t>(static_cast<size_t>(len), sizeof utf8 - 1))
+                 : std::string();
 }
 
 uint32_t X11Backend::Atom(const char* name) {
@@ -705,11 +758,10 @@ void X11Backend::Deliver(void* raw) {
       }
       w->Send(ev);
       if (down && find(e->event)) {
-        char utf8[64];
-        const int len = xkb_state_key_get_utf8(state_, e->detail, utf8, sizeof utf8);
-        if (len > 0) {
+        const std::string text = TextOfKeyPress(e->detail);
+        if (!text.empty()) {
           // One character event per UTF-16 unit.
-          for (char16_t unit : platform::WidenText(std::string_view(utf8, static_cast<size_t>(len)))) {
+          for (char16_t unit : platform::WidenText(text)) {
             NativeEvent ch;
             ch.message = kMsgChar;
             ch.character = unit;

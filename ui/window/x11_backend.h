@@ -14,6 +14,8 @@ struct xcb_connection_t;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 struct xcb_cursor_context_t;
 
 namespace crl::ui {
@@ -57,6 +59,10 @@ class X11Backend : public NativeBackend {
   X11Backend() = default;
   bool Init(const char* display);
   bool LoadKeymap();
+  void LoadComposeTable();
+  // The text a key press types: its characters, a finished compose sequence, or nothing while a
+  // sequence is under way.
+  std::string TextOfKeyPress(uint32_t keycode);
   void Deliver(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
@@ -81,6 +87,9 @@ class X11Backend : public NativeBackend {
   xkb_context* xkbContext_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  // Dead keys and compose sequences of the user's locale, typed without an input method.
+  xkb_compose_table* composeTable_ = nullptr;
+  xkb_compose_state* compose_ = nullptr;
   float dpi_ = 96;
   uint32_t doubleClickMs_ = 500;
   std::unordered_map<std::string, uint32_t> atoms_;

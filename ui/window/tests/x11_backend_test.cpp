@@ -193,6 +193,36 @@ TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
   EXPECT_TRUE(Has(root->log, "char64/0"));  // '@' without Ctrl or Alt
 }
 
+TEST_F(X11WindowTest, DeadKeysComposeWithTheNextKeyWithoutAnInputMethod) {
+  ASSERT_TRUE(server_.Run({"setxkbmap", "-layout", "de"})) << "setxkbmap failed";
+  Connect();
+  auto root = std::make_shared<Recorder>();
+  root->focusable = true;
+  root->done = [&] { return Has(root->log, "char120/0"); };
+  OpenAt(root, 0, 0, 200, 100);
+  Settle(150);
+  root->Focus();
+  FakeInput input(server_.Display());
+  std::thread typist([&] {
+    // Each pair: a dead key of the German layout and the key after it.
+    for (const uint8_t key : {21, 26,  // dead acute, e: "é"
+                              49, 65,  // dead circumflex, space: "^"
+                              21, 24,  // dead acute, q: no such letter, nothing is typed
+                              53}) {   // x: plain typing again
+      input.Key(key, true);
+      input.Key(key, false);
+    }
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  typist.join();
+  std::vector<std::string> chars;
+  for (const std::string& entry : root->log) {
+    if (entry.rfind("char", 0) == 0) chars.push_back(entry);
+  }
+  EXPECT_EQ(chars, (std::vector<std::string>{"char233/0", "char94/0", "char120/0"}));
+  EXPECT_TRUE(Has(root->log, "key187/0")) << "the dead key itself still arrives as a key";
+}
+
 TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   Connect();
   auto root = std::make_shared<Recorder>();
