@@ -44,12 +44,22 @@ class HeadlessWindow : public NativeWindow {
     draggedOut = paths;
     return false;
   }
+  void RequestAttention() override { ++attentionRequests; }
+  void ShowProgress(int32_t state, int32_t thousandths) override {
+    progressState = state;
+    progressThousandths = thousandths;
+    ++progressUpdates;
+  }
 
   const std::u16string& Title() const { return title_; }
   void SetCursorPosition(Point client) { cursor_ = client; }
   int32_t cursorKind = 0;
   bool captured = false;
   std::vector<std::string> draggedOut;
+  int32_t attentionRequests = 0;
+  int32_t progressState = 0;
+  int32_t progressThousandths = 0;
+  int32_t progressUpdates = 0;
 
  private:
   friend class HeadlessBackend;

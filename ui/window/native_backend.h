@@ -125,6 +125,11 @@ class NativeWindow {
   // shows it; modal until the left button is released or Escape is pressed. True when the
   // target took a copy.
   virtual bool DragFilesOut(const std::vector<std::string>& paths) = 0;
+  // Asks the desktop to draw the user's eye to the window (its task bar entry flashes).
+  virtual void RequestAttention() = 0;
+  // Progress shown on the window's task bar entry: state 0 none, 1 normal, 2 error, 3 paused,
+  // 4 indeterminate; value in thousandths.
+  virtual void ShowProgress(int32_t state, int32_t thousandths) = 0;
 };
 
 // Where a native window's events go.

@@ -783,6 +783,33 @@ void Window::CancelDrag() {
   RequestRepaint(nullptr);
 }
 
+void Window::SetTaskbarProgress(int32_t state, float fraction) {
+  const float f = std::isnan(fraction) || fraction >= 1 ? 1.0f : std::max(fraction, 0.0f);
+  if (state == taskbarState_ &&
+      (state == 0 || state == 4 || std::fabs(f - taskbarValue_) < 0.0005f)) {
+    return;
+  }
+  taskbarState_ = state;
+  taskbarValue_ = f;
+  if (popup_ || !native_) return;
+  if (state >= 1 && state <= 3) {
+    native_->ShowProgress(state, static_cast<int32_t>(std::floor(f * 1000 + 0.5f)));
+  } else {
+    native_->ShowProgress(state == 4 ? 4 : 0, 0);
+  }
+}
+
+void BringToFrontOrFlash(Window* window) {
+  if (!window || !window->Native()) return;
+  NativeWindow* native = window->Native();
+  if (native->IsMinimized()) native->Show(false, false);
+  if (CurrentBackend().AppHasForeground()) {
+    native->Activate();
+  } else {
+    native->RequestAttention();
+  }
+}
+
 bool Window::BeginFileDrag(const std::vector<std::filesystem::path>& paths) {
   if (paths.empty() || !native_) return false;
   std::vector<std::string> absolute;

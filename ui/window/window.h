@@ -118,6 +118,11 @@ class Window : public ElementWindow {
   bool IsForeground() const;
   bool IsHidden() const;
   bool IsInteractive() const;
+  // Progress on the task bar entry: state 0 none, 1 normal, 2 error, 3 paused, 4 indeterminate;
+  // the fraction is kept within 0..1 (not a number counts as 1).
+  void SetTaskbarProgress(int32_t state, float fraction);
+  int32_t TaskbarProgressState() const { return taskbarState_; }
+  float TaskbarProgressValue() const { return taskbarValue_; }
   float DpiScale() const { return dpiScale_; }
   Size ClientSizeDips() const;
 
@@ -308,6 +313,8 @@ class Window : public ElementWindow {
   uint64_t tooltipSequence_ = 0;
   uint64_t tooltipTimer_ = 0;
   uint64_t paintRetryTimer_ = 0;
+  int32_t taskbarState_ = 0;
+  float taskbarValue_ = 0;
 
   // Counters and timings.
   std::vector<std::pair<std::string, double>> counters_;
@@ -323,6 +330,9 @@ class Window : public ElementWindow {
 std::vector<Window*> ThreadWindows();
 bool IsThreadWindow(const Window* window);
 void InvalidateAllWindows();
+// Brings a window forward: activated while the program has the foreground, else its task bar
+// entry asks for attention (the desktop would refuse to hand over the focus).
+void BringToFrontOrFlash(Window* window);
 void HideOtherTooltips(Window* keep);
 void TidyTooltips();
 

@@ -88,10 +88,10 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
       case kMsgChar:
       case kMsgSysKeyDown:
       case kMsgSysKeyUp:
-        if (modalBlocker->native_) modalBlocker->native_->Activate();
+        BringToFrontOrFlash(modalBlocker);
         return;
       case kMsgActivate:
-        if (e.active && modalBlocker->native_) modalBlocker->native_->Activate();
+        if (e.active) BringToFrontOrFlash(modalBlocker);
         break;
       default: break;
     }

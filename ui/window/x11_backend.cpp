@@ -263,6 +263,28 @@ class X11Window : public NativeWindow {
   bool DragFilesOut(const std::vector<std::string>& paths) override {
     return backend_->RunFileDrag(id_, paths);
   }
+  void RequestAttention() override { SetState("_NET_WM_STATE_DEMANDS_ATTENTION", nullptr, true); }
+  void ShowProgress(int32_t state, int32_t thousandths) override {
+    // The task bar hints of the XApp desktops: a percentage, or a pulse when the end is unknown.
+    // Error and paused show their value like a normal progress.
+    const uint32_t progress = backend_->Atom("_NET_WM_XAPP_PROGRESS");
+    const uint32_t pulse = backend_->Atom("_NET_WM_XAPP_PROGRESS_PULSE");
+    xcb_connection_t* c = backend_->connection_;
+    if (state >= 1 && state <= 3) {
+      const uint32_t percent = static_cast<uint32_t>(std::clamp(thousandths, 0, 1000) / 10);
+      xcb_delete_property(c, id_, pulse);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, progress, XCB_ATOM_CARDINAL, 32, 1,
+                          &percent);
+    } else if (state == 4) {
+      const uint32_t on = 1;
+      xcb_delete_property(c, id_, progress);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, pulse, XCB_ATOM_CARDINAL, 32, 1, &on);
+    } else {
+      xcb_delete_property(c, id_, progress);
+      xcb_delete_property(c, id_, pulse);
+    }
+    xcb_flush(c);
+  }
 
   void Send(const NativeEvent& e) {
     if (sink_) sink_(e);

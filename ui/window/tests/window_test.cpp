@@ -297,5 +297,53 @@ TEST_F(HeadlessWindowTest, FileDragsOutTakeAbsolutePathsAndNeedFiles) {
             (std::vector<std::string>{(std::filesystem::current_path() / "clip.mov").string()}));
 }
 
+TEST_F(HeadlessWindowTest, TaskbarProgressIsClampedAndSkipsChangesTooSmallToSee) {
+  Open(std::make_shared<Element>());
+  struct Step {
+    int32_t state;
+    float fraction;
+    int32_t shownState, shownThousandths, updates;
+  };
+  const float nan = std::nanf("");
+  const std::vector<Step> steps = {
+      {1, 0.5f, 1, 500, 1},  {1, 0.5003f, 1, 500, 1},  // too small a change
+      {1, 0.6f, 1, 600, 2},  {1, 1.7f, 1, 1000, 3},   {1, nan, 1, 1000, 3}, {2, -3.0f, 2, 0, 4},
+      {3, 0.25f, 3, 250, 5}, {4, 0.3f, 4, 0, 6},      {4, 0.9f, 4, 0, 6},   {0, 0.0f, 0, 0, 7},
+      {0, 0.7f, 0, 0, 7},    {9, 0.5f, 0, 0, 8},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(i);
+    window_->SetTaskbarProgress(s.state, s.fraction);
+    EXPECT_EQ(Native().progressState, s.shownState);
+    EXPECT_EQ(Native().progressThousandths, s.shownThousandths);
+    EXPECT_EQ(Native().progressUpdates, s.updates);
+  }
+  EXPECT_EQ(window_->TaskbarProgressState(), 9);
+  EXPECT_FLOAT_EQ(window_->TaskbarProgressValue(), 0.5f);
+}
+
+TEST_F(HeadlessWindowTest, ABlockedWindowBringsItsBlockerForwardOrMakesItAskForAttention) {
+  Open(std::make_shared<Element>());
+  Window blocker;
+  WindowOptions options;
+  options.secondary = true;
+  ASSERT_TRUE(blocker.Create(u"Dialog", 200, 100, options));
+  blocker.ShowNoActivate();
+  window_->modalBlocker = &blocker;
+  auto& blockerNative = *static_cast<HeadlessWindow*>(blocker.Native());
+  for (const bool programInFront : {true, false}) {
+    SCOPED_TRACE(programInFront);
+    backend_->foreground = programInFront;
+    Native().Activate();
+    Pump();
+    const int32_t before = blockerNative.attentionRequests;
+    Key(kMsgKeyDown, 'A');
+    EXPECT_EQ(backend_->ActiveWindow() == &blockerNative, programInFront);
+    EXPECT_EQ(blockerNative.attentionRequests - before, programInFront ? 0 : 1);
+  }
+  window_->modalBlocker = nullptr;
+}
+
 }  // namespace
 }  // namespace crl::ui
