@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
+#include <xcb/xinput.h>
 // xkb.h names a member `explicit`, a keyword of C++.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clipboard/uri_list.h"
 #include "platform/text/text_conversion.h"
@@ -230,16 +232,10 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   void CapturePointer(bool on) override {
-    if (on) {
-      xcb_grab_pointer(backend_->connection_, 0, id_,
-                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                           XCB_EVENT_MASK_POINTER_MOTION,
-                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                       XCB_CURRENT_TIME);
-    } else {
-      xcb_ungrab_pointer(backend_->connection_, XCB_CURRENT_TIME);
-    }
-    xcb_flush(backend_->connection_);
+    if (on)
+      backend_->GrabPointer(id_);
+    else
+      backend_->UngrabPointer();
   }
   void RequestClose() override {
     NativeEvent e;
@@ -351,6 +347,7 @@ bool X11Backend::Init(const char* display) {
   xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!xkbContext_ || !LoadKeymap()) return false;
   LoadComposeTable();
+  InitXInput();
   // Held keys repeat as presses without releases, so a repeat is told apart from a new press.
   const uint32_t flags = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -366,6 +363,108 @@ bool X11Backend::Init(const char* display) {
   WatchDesktopSettings(screenNumber);
   xcb_flush(connection_);
   return true;
+}
+
+namespace {
+
+double ValueOf(const xcb_input_fp3232_t& v) {
+  return v.integral + v.frac / 4294967296.0;
+}
+
+// The pointer events every window takes through XInput2, which then replace the core ones.
+void SelectPointerEvents(xcb_connection_t* c, uint32_t window) {
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } masks{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+          XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
+              XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_ENTER};
+  xcb_input_xi_select_events(c, window, 1, &masks.head);
+}
+
+}  // namespace
+
+void X11Backend::InitXInput() {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_input_id);
+  if (!extension || !extension->present) return;
+  xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+      connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
+  const bool usable = version && (version->major_version > 2 ||
+                                  (version->major_version == 2 && version->minor_version >= 1));
+  std::free(version);
+  if (!usable) return;
+  xiOpcode_ = extension->major_opcode;
+  if (xcb_input_xi_get_client_pointer_reply_t* pointer = xcb_input_xi_get_client_pointer_reply(
+          connection_, xcb_input_xi_get_client_pointer(connection_, XCB_NONE), nullptr)) {
+    if (pointer->set) xiPointer_ = pointer->deviceid;
+    std::free(pointer);
+  }
+  ReadScrollDevices();
+  // New devices and a pointer whose device changed (a touchpad after a mouse) bring new axes.
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } masks{{XCB_INPUT_DEVICE_ALL, 1},
+          XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED};
+  xcb_input_xi_select_events(connection_, root_, 1, &masks.head);
+}
+
+bool X11Backend::GrabPointer(uint32_t window) {
+  bool grabbed = false;
+  if (xiOpcode_) {
+    const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
+                          XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE;
+    xcb_input_xi_grab_device_reply_t* r = xcb_input_xi_grab_device_reply(
+        connection_,
+        xcb_input_xi_grab_device(connection_, window, XCB_CURRENT_TIME, XCB_NONE, xiPointer_,
+                                 XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                 XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask),
+        nullptr);
+    grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+  } else {
+    xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, window,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                             XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+  }
+  xcb_flush(connection_);
+  return grabbed;
+}
+
+void X11Backend::UngrabPointer() {
+  if (xiOpcode_)
+    xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME, xiPointer_);
+  else
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+}
+
+void X11Backend::ReadScrollDevices() {
+  scroll_.Clear();
+  xcb_input_xi_query_device_reply_t* reply = xcb_input_xi_query_device_reply(
+      connection_, xcb_input_xi_query_device(connection_, XCB_INPUT_DEVICE_ALL), nullptr);
+  if (!reply) return;
+  for (auto device = xcb_input_xi_query_device_infos_iterator(reply); device.rem;
+       xcb_input_xi_device_info_next(&device)) {
+    for (auto c = xcb_input_xi_device_info_classes_iterator(device.data); c.rem;
+         xcb_input_device_class_next(&c)) {
+      if (c.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) continue;
+      const auto* s = reinterpret_cast<const xcb_input_scroll_class_t*>(c.data);
+      scroll_.AddAxis(device.data->deviceid, s->number,
+                      s->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL
+                          ? ScrollValuators::Direction::kHorizontal
+                          : ScrollValuators::Direction::kVertical,
+                      ValueOf(s->increment));
+    }
+  }
+  std::free(reply);
 }
 
 void X11Backend::WatchDesktopSettings(int screenNumber) {
@@ -617,6 +716,7 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &o.ownerWindow);
   }
+  if (xiOpcode_) SelectPointerEvents(connection_, id);
   if (!o.popup) {
     // Other programs may drop files on it (XDND version 5).
     const uint32_t version = 5;
@@ -684,6 +784,10 @@ void X11Backend::Deliver(void* raw) {
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second;
   };
+  if (type == XCB_GE_GENERIC) {
+    DeliverXInput(raw);
+    return;
+  }
   if (type == xkbEvent_) {
     auto* xkb = reinterpret_cast<xcb_xkb_state_notify_event_t*>(raw);
     if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) LoadKeymap();
@@ -798,58 +902,17 @@ void X11Backend::Deliver(void* raw) {
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
       auto* e = reinterpret_cast<xcb_button_press_event_t*>(raw);
-      X11Window* w = find(e->event);
-      if (!w) break;
-      const bool down = type == XCB_BUTTON_PRESS;
-      NativeEvent ev;
-      ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-      ev.modifiers = ModifiersAfter(e->state, 0, true);
-      ev.timeMs = e->time;
-      if (e->detail >= 4 && e->detail <= 7) {
-        if (!down) break;
-        ev.message = e->detail <= 5 ? kMsgMouseWheel : kMsgMouseHWheel;
-        ev.wheelNotches = (e->detail == 4 || e->detail == 7) ? 1.0f : -1.0f;
-        w->Send(ev);
-        break;
-      }
-      // X numbers the middle button 2 and the right button 3.
-      if (e->detail == 1) {
-        ev.message = down ? kMsgLButtonDown : kMsgLButtonUp;
-        if (down) {
-          const bool near = std::abs(e->event_x - lastClickX_) <= 4 &&
-                            std::abs(e->event_y - lastClickY_) <= 4;
-          if (!lastWasDouble_ && lastClickWindow_ == e->event && near &&
-              e->time - lastClickTime_ <= doubleClickMs_) {
-            ev.message = kMsgLButtonDblClk;
-            lastWasDouble_ = true;
-          } else {
-            lastWasDouble_ = false;
-          }
-          lastClickTime_ = e->time;
-          lastClickX_ = e->event_x;
-          lastClickY_ = e->event_y;
-          lastClickWindow_ = e->event;
-        }
-      } else if (e->detail == 2) {
-        ev.message = down ? kMsgMButtonDown : kMsgMButtonUp;
-      } else if (e->detail == 3) {
-        ev.message = down ? kMsgRButtonDown : kMsgRButtonUp;
-      } else {
-        break;
-      }
-      w->Send(ev);
+      // Core events come while a grab holds the pointer; smooth scrolling went past us then.
+      scroll_.Forget();
+      DeliverButton(find(e->event), e->event, e->detail, type == XCB_BUTTON_PRESS, e->event_x,
+                    e->event_y, e->state, e->time);
       break;
     }
     case XCB_MOTION_NOTIFY: {
       auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(raw);
-      if (X11Window* w = find(e->event)) {
-        NativeEvent ev;
-        ev.message = kMsgMouseMove;
-        ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-        ev.modifiers = ModifiersAfter(e->state, 0, true);
-        ev.timeMs = e->time;
-        w->Send(ev);
-      }
+      DeliverMotion(find(e->event),
+                    {static_cast<float>(e->event_x), static_cast<float>(e->event_y)}, e->state,
+                    e->time);
       break;
     }
     case XCB_LEAVE_NOTIFY: {
@@ -863,6 +926,126 @@ void X11Backend::Deliver(void* raw) {
     }
     default:
       break;
+  }
+}
+
+void X11Backend::DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
+                               int32_t y, uint16_t state, uint32_t time) {
+  if (!w) return;
+  NativeEvent ev;
+  ev.pixels = {static_cast<float>(x), static_cast<float>(y)};
+  ev.modifiers = ModifiersAfter(state, 0, true);
+  ev.timeMs = time;
+  if (button >= 4 && button <= 7) {
+    if (!down) return;
+    ev.message = button <= 5 ? kMsgMouseWheel : kMsgMouseHWheel;
+    ev.wheelNotches = (button == 4 || button == 7) ? 1.0f : -1.0f;
+    w->Send(ev);
+    return;
+  }
+  // X numbers the middle button 2 and the right button 3.
+  if (button == 1) {
+    ev.message = down ? kMsgLButtonDown : kMsgLButtonUp;
+    if (down) {
+      const bool near = std::abs(x - lastClickX_) <= 4 && std::abs(y - lastClickY_) <= 4;
+      if (!lastWasDouble_ && lastClickWindow_ == window && near &&
+          time - lastClickTime_ <= doubleClickMs_) {
+        ev.message = kMsgLButtonDblClk;
+        lastWasDouble_ = true;
+      } else {
+        lastWasDouble_ = false;
+      }
+      lastClickTime_ = time;
+      lastClickX_ = x;
+      lastClickY_ = y;
+      lastClickWindow_ = window;
+    }
+  } else if (button == 2) {
+    ev.message = down ? kMsgMButtonDown : kMsgMButtonUp;
+  } else if (button == 3) {
+    ev.message = down ? kMsgRButtonDown : kMsgRButtonUp;
+  } else {
+    return;
+  }
+  w->Send(ev);
+}
+
+void X11Backend::DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time) {
+  if (!w) return;
+  NativeEvent ev;
+  ev.message = kMsgMouseMove;
+  ev.pixels = pixels;
+  ev.modifiers = ModifiersAfter(state, 0, true);
+  ev.timeMs = time;
+  w->Send(ev);
+}
+
+void X11Backend::DeliverXInput(void* raw) {
+  auto* generic = static_cast<xcb_ge_generic_event_t*>(raw);
+  if (xiOpcode_ == 0 || generic->extension != xiOpcode_) return;
+  auto find = [this](uint32_t id) -> X11Window* {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+  };
+  switch (generic->event_type) {
+    case XCB_INPUT_HIERARCHY:
+    case XCB_INPUT_DEVICE_CHANGED:
+      ReadScrollDevices();
+      return;
+    case XCB_INPUT_ENTER:
+      // The pointer scrolled elsewhere meanwhile: the next values start afresh.
+      scroll_.Forget();
+      return;
+    case XCB_INPUT_BUTTON_PRESS:
+    case XCB_INPUT_BUTTON_RELEASE: {
+      auto* e = static_cast<xcb_input_button_press_event_t*>(raw);
+      // Wheel buttons the server made from smooth scrolling: the scrolling itself is counted.
+      if (e->detail >= 4 && e->detail <= 7 &&
+          (e->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0) {
+        return;
+      }
+      DeliverButton(find(e->event), e->event, e->detail,
+                    generic->event_type == XCB_INPUT_BUTTON_PRESS, e->event_x >> 16,
+                    e->event_y >> 16, static_cast<uint16_t>(e->mods.effective), e->time);
+      return;
+    }
+    case XCB_INPUT_MOTION: {
+      auto* e = static_cast<xcb_input_motion_event_t*>(raw);
+      X11Window* w = find(e->event);
+      if (!w) return;
+      const xcb_input_fp3232_t* fixed = xcb_input_button_press_axisvalues(e);
+      std::vector<double> values(
+          static_cast<size_t>(std::max(xcb_input_button_press_axisvalues_length(e), 0)));
+      for (size_t i = 0; i < values.size(); ++i)
+        values[i] = ValueOf(fixed[i]);
+      const ScrollValuators::Motion motion = scroll_.FeedMotion(
+          e->sourceid,
+          {xcb_input_button_press_valuator_mask(e),
+           static_cast<size_t>(std::max(xcb_input_button_press_valuator_mask_length(e), 0))},
+          values);
+      const bool moved = motion.moved;
+      const double vertical = motion.vertical, horizontal = motion.horizontal;
+      const Point pixels{static_cast<float>(e->event_x) / 65536.0f,
+                         static_cast<float>(e->event_y) / 65536.0f};
+      const auto state = static_cast<uint16_t>(e->mods.effective);
+      if (moved) DeliverMotion(w, pixels, state, e->time);
+      for (const auto& [message, notches] :
+           {std::pair{kMsgMouseWheel, vertical}, std::pair{kMsgMouseHWheel, horizontal}}) {
+        if (notches == 0) continue;
+        NativeEvent ev;
+        ev.message = message;
+        ev.pixels = pixels;
+        ev.modifiers = ModifiersAfter(state, 0, true);
+        ev.timeMs = e->time;
+        ev.wheelNotches = static_cast<float>(notches);
+        // A part of a notch comes from a touchpad or a free-spinning wheel.
+        ev.precise = std::fabs(notches - std::round(notches)) > 1e-6;
+        w->Send(ev);
+      }
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -1020,17 +1203,7 @@ void X11Backend::AnswerSelectionRequest(void* raw, const std::string& uriList) {
 
 bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& paths) {
   if (paths.empty() || dndSource_ != 0) return false;
-  xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
-      connection_,
-      xcb_grab_pointer(connection_, 0, source,
-                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                           XCB_EVENT_MASK_POINTER_MOTION,
-                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                       XCB_CURRENT_TIME),
-      nullptr);
-  const bool grabbed = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-  std::free(grab);
-  if (!grabbed) return false;
+  if (!GrabPointer(source)) return false;
   // Escape cancels, so the keyboard comes along (a failure only loses that).
   std::free(xcb_grab_keyboard_reply(connection_,
                                     xcb_grab_keyboard(connection_, 0, source, XCB_CURRENT_TIME,
@@ -1129,16 +1302,36 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
       continue;
     }
     auto* generic = static_cast<xcb_generic_event_t*>(raw);
-    const uint8_t type = generic->response_type & 0x7F;
+    uint8_t type = generic->response_type & 0x7F;
+    // The grabbed pointer's events, core or XInput2, as one motion, press or release.
+    uint32_t button = 0;
+    int32_t rootX = 0, rootY = 0;
+    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+      auto* e = static_cast<xcb_button_press_event_t*>(raw);
+      button = e->detail;
+      rootX = e->root_x;
+      rootY = e->root_y;
+      time = e->time;
+    } else if (type == XCB_GE_GENERIC && xiOpcode_ != 0 &&
+               static_cast<xcb_ge_generic_event_t*>(raw)->extension == xiOpcode_) {
+      auto* e = static_cast<xcb_input_button_press_event_t*>(raw);
+      const uint16_t xiType = static_cast<xcb_ge_generic_event_t*>(raw)->event_type;
+      if (xiType == XCB_INPUT_MOTION || xiType == XCB_INPUT_BUTTON_PRESS ||
+          xiType == XCB_INPUT_BUTTON_RELEASE) {
+        type = xiType == XCB_INPUT_MOTION         ? XCB_MOTION_NOTIFY
+               : xiType == XCB_INPUT_BUTTON_PRESS ? XCB_BUTTON_PRESS
+                                                  : XCB_BUTTON_RELEASE;
+        button = e->detail;
+        rootX = e->root_x >> 16;
+        rootY = e->root_y >> 16;
+        time = e->time;
+      }
+    }
     if (type == XCB_MOTION_NOTIFY) {
-      auto* e = static_cast<xcb_motion_notify_event_t*>(raw);
-      time = e->time;
-      if (!released) moveTo(e->root_x, e->root_y);
+      if (!released) moveTo(rootX, rootY);
     } else if (type == XCB_BUTTON_RELEASE) {
-      auto* e = static_cast<xcb_button_release_event_t*>(raw);
-      time = e->time;
-      if (e->detail == 1 && !released) {
-        moveTo(e->root_x, e->root_y);
+      if (button == 1 && !released) {
+        moveTo(rootX, rootY);
         release();
       }
     } else if (type == XCB_KEY_PRESS) {
@@ -1182,7 +1375,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
     std::free(raw);
   }
   xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-  xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+  UngrabPointer();
   xcb_set_selection_owner(connection_, XCB_NONE, selection, XCB_CURRENT_TIME);
   xcb_flush(connection_);
   dndSource_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/window/native_backend.h"
+#include "ui/window/scroll_valuators.h"
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -60,6 +61,16 @@ class X11Backend : public NativeBackend {
   bool Init(const char* display);
   bool LoadKeymap();
   void LoadComposeTable();
+  void InitXInput();
+  // Grabs the pointer for a window: through XInput2 when it serves the pointer events (a core
+  // grab would be refused during a press that XInput2 delivered), else the core way.
+  bool GrabPointer(uint32_t window);
+  void UngrabPointer();
+  void ReadScrollDevices();
+  void DeliverXInput(void* event);
+  void DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
+                     int32_t y, uint16_t state, uint32_t time);
+  void DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time);
   // The text a key press types: its characters, a finished compose sequence, or nothing while a
   // sequence is under way.
   std::string TextOfKeyPress(uint32_t keycode);
@@ -84,6 +95,10 @@ class X11Backend : public NativeBackend {
   uint32_t rootVisual_ = 0;
   uint32_t blackPixel_ = 0;
   uint8_t xkbEvent_ = 0;
+  // XInput2 (2.1 or later) for smooth scrolling; 0 without it, and the core events serve.
+  uint8_t xiOpcode_ = 0;
+  uint16_t xiPointer_ = 2;  // the master pointer (the virtual core pointer)
+  ScrollValuators scroll_;
   xkb_context* xkbContext_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;

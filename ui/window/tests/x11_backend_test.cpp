@@ -253,6 +253,40 @@ TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   EXPECT_TRUE(Has(root->log, "up"));
 }
 
+// Logs each wheel event as its axis and notches.
+class WheelLog : public Element {
+ public:
+  bool OnPointerWheel(PointerEvent& e) override {
+    const bool vertical = e.wheelDelta[0] != 0;
+    log.push_back(std::string(vertical ? "v" : "h") +
+                  std::to_string(static_cast<int>(vertical ? e.wheelDelta[0] : e.wheelDelta[1])));
+    if (log.size() >= 5) PostQuit(0);
+    return true;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(X11WindowTest, EachWheelClickArrivesOnceOnItsAxis) {
+  Connect();
+  auto root = std::make_shared<WheelLog>();
+  OpenAt(root, 50, 50, 200, 100);
+  Settle(150);
+  FakeInput input(server_.Display());
+  std::thread wheel([&] {
+    input.Move(100, 100);
+    for (const uint8_t button : {4, 5, 5, 6, 7}) {
+      input.Button(button, true);
+      input.Button(button, false);
+    }
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  wheel.join();
+  Settle(100);  // a click counted twice would arrive by now
+  // Up counts positive; the horizontal steps of elements have their sign inverted, so the
+  // left button (6) gives +1.
+  EXPECT_EQ(root->log, (std::vector<std::string>{"v1", "v-1", "v-1", "h1", "h-1"}));
+}
+
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -446,8 +480,8 @@ class DropTargetProgram {
           }
         }
         std::free(r);
+        finished = true;  // before the source hears of it and the test looks
         Send(source, "XdndFinished", 1, copy, 0);
-        finished = true;
       }
       std::free(e);
     }
