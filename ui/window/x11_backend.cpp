@@ -371,14 +371,19 @@ double ValueOf(const xcb_input_fp3232_t& v) {
   return v.integral + v.frac / 4294967296.0;
 }
 
-// The pointer events every window takes through XInput2, which then replace the core ones.
-void SelectPointerEvents(xcb_connection_t* c, uint32_t window) {
+// The pointer events every window takes through XInput2, which then replace the core ones;
+// pinch gestures too where the server has them.
+void SelectPointerEvents(xcb_connection_t* c, uint32_t window, bool gestures) {
+  uint32_t mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
+                  XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_ENTER;
+  if (gestures) {
+    mask |= (1u << XCB_INPUT_GESTURE_PINCH_BEGIN) | (1u << XCB_INPUT_GESTURE_PINCH_UPDATE) |
+            (1u << XCB_INPUT_GESTURE_PINCH_END);
+  }
   struct {
     xcb_input_event_mask_t head;
     uint32_t mask;
-  } masks{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-          XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
-              XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_ENTER};
+  } masks{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
   xcb_input_xi_select_events(c, window, 1, &masks.head);
 }
 
@@ -388,9 +393,10 @@ void X11Backend::InitXInput() {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_input_id);
   if (!extension || !extension->present) return;
   xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
-      connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
+      connection_, xcb_input_xi_query_version(connection_, 2, 4), nullptr);
   const bool usable = version && (version->major_version > 2 ||
                                   (version->major_version == 2 && version->minor_version >= 1));
+  xiGestures_ = usable && (version->major_version > 2 || version->minor_version >= 4);
   std::free(version);
   if (!usable) return;
   xiOpcode_ = extension->major_opcode;
@@ -716,7 +722,7 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &o.ownerWindow);
   }
-  if (xiOpcode_) SelectPointerEvents(connection_, id);
+  if (xiOpcode_) SelectPointerEvents(connection_, id, xiGestures_);
   if (!o.popup) {
     // Other programs may drop files on it (XDND version 5).
     const uint32_t version = 5;
@@ -1007,6 +1013,27 @@ void X11Backend::DeliverXInput(void* raw) {
       DeliverButton(find(e->event), e->event, e->detail,
                     generic->event_type == XCB_INPUT_BUTTON_PRESS, e->event_x >> 16,
                     e->event_y >> 16, static_cast<uint16_t>(e->mods.effective), e->time);
+      return;
+    }
+    case XCB_INPUT_GESTURE_PINCH_BEGIN:
+    case XCB_INPUT_GESTURE_PINCH_UPDATE:
+    case XCB_INPUT_GESTURE_PINCH_END: {
+      auto* e = static_cast<xcb_input_gesture_pinch_begin_event_t*>(raw);
+      X11Window* w = find(e->event);
+      if (!w) return;
+      // The gesture's absolute scale; the window turns it into steps between events. A
+      // cancelled or ended gesture ends with scale 0.
+      NativeEvent ev;
+      ev.message = kMsgGesture;
+      ev.pixels = {static_cast<float>(e->event_x) / 65536.0f,
+                   static_cast<float>(e->event_y) / 65536.0f};
+      ev.modifiers = ModifiersAfter(static_cast<uint16_t>(e->mods.effective), 0, true);
+      ev.timeMs = e->time;
+      ev.pinchBegin = generic->event_type == XCB_INPUT_GESTURE_PINCH_BEGIN;
+      ev.pinchScale = generic->event_type == XCB_INPUT_GESTURE_PINCH_END
+                          ? 0.0f
+                          : static_cast<float>(e->scale) / 65536.0f;
+      w->Send(ev);
       return;
     }
     case XCB_INPUT_MOTION: {

@@ -98,6 +98,7 @@ class X11Backend : public NativeBackend {
   // XInput2 (2.1 or later) for smooth scrolling; 0 without it, and the core events serve.
   uint8_t xiOpcode_ = 0;
   uint16_t xiPointer_ = 2;  // the master pointer (the virtual core pointer)
+  bool xiGestures_ = false;  // the server sends pinch gestures (XInput 2.4)
   ScrollValuators scroll_;
   xkb_context* xkbContext_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
