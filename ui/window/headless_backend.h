@@ -45,6 +45,11 @@ class HeadlessWindow : public NativeWindow {
     return false;
   }
   void RequestAttention() override { ++attentionRequests; }
+  void SetTextInput(bool on) override { textInput = on; }
+  void PlaceInputMethod(Point composition, Point candidates) override {
+    imeComposition = composition;
+    imeCandidates = candidates;
+  }
   void ShowProgress(int32_t state, int32_t thousandths) override {
     progressState = state;
     progressThousandths = thousandths;
@@ -60,6 +65,9 @@ class HeadlessWindow : public NativeWindow {
   int32_t progressState = 0;
   int32_t progressThousandths = 0;
   int32_t progressUpdates = 0;
+  bool textInput = true;  // as a new window has it
+  Point imeComposition;
+  Point imeCandidates;
 
  private:
   friend class HeadlessBackend;

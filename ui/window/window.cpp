@@ -254,6 +254,59 @@ void Window::SetFocus(Element* element) {
     RaiseAccessibleFocusChanged(element);
   }
   if (tooltipFromKeyboard_) HideTooltip();
+  UpdateImeAssociation();
+}
+
+void Window::UpdateImeAssociation() {
+  if (!native_) return;
+  if (dynamic_cast<TextInputClient*>(focused_)) {
+    if (imeDetached_) {
+      imeDetached_ = false;
+      native_->SetTextInput(true);
+    }
+    PositionImeWindows();
+  } else if (!imeDetached_) {
+    imeDetached_ = true;
+    native_->SetTextInput(false);
+  }
+}
+
+void Window::PositionImeWindows() {
+  auto* client = dynamic_cast<TextInputClient*>(focused_);
+  if (imePositioning_ || !native_ || !client) return;
+  imePositioning_ = true;
+  const Rect caret = client->CaretRect();
+  // A caret that is not a number has no place on the screen.
+  if (std::isfinite(caret.x) && std::isfinite(caret.y) && std::isfinite(caret.height)) {
+    const Point at{std::round(caret.x * dpiScale_), std::round(caret.y * dpiScale_)};
+    native_->PlaceInputMethod(at,
+                              {at.x, at.y + std::round(std::max(caret.height, 1.0f) * dpiScale_)});
+  }
+  imePositioning_ = false;
+}
+
+bool Window::HandleImeComposition(const NativeEvent& e) {
+  auto* client = dynamic_cast<TextInputClient*>(focused_);
+  if (!client) return false;
+  if (e.hasResult) {
+    std::u16string_view result = e.result;
+    while (!result.empty() && result.back() == u'\0')
+      result.remove_suffix(1);
+    if (!result.empty())
+      client->CommitText(result);
+    else if (client->HasComposition())
+      client->CancelComposition();
+  }
+  if (e.hasComposition) {
+    if (!e.composition.empty()) {
+      const auto length = static_cast<int32_t>(e.composition.size());
+      const int32_t caret = e.caret < 0 || e.caret > length ? length : e.caret;
+      client->SetComposition(e.composition, caret, 0, -1, 0);
+    } else if (client->HasComposition()) {
+      client->CancelComposition();
+    }
+  }
+  return true;
 }
 
 // --- Placement ------------------------------------------------------------------------------------

@@ -228,6 +228,11 @@ class Window : public ElementWindow {
   void HandleKeyDown(KeyEvent event, bool fromTest);
   void HandleKeyUp(KeyEvent event);
   void HandleChar(KeyEvent event);
+  // Input methods: the context follows text editors, is placed at their caret, and its
+  // composition and results reach the focused editor.
+  void UpdateImeAssociation();
+  void PositionImeWindows();
+  bool HandleImeComposition(const NativeEvent& event);
   bool OfferKeyDownToRoot(KeyEvent& event);
   bool OfferKeyUpToRoot(KeyEvent& event);
   bool OfferCharToRoot(KeyEvent& event);
@@ -262,6 +267,8 @@ class Window : public ElementWindow {
   bool secondary_ = false, popup_ = false, tool_ = false, tooltip_ = false, topmost_ = false;
   bool fullscreen_ = false;
   bool altPending_ = false;
+  bool imeDetached_ = false;
+  bool imePositioning_ = false;
   int32_t suppressedKey_ = 0;
   float dpiScale_ = 1;
   float forcedDpiScale_ = 0;

@@ -93,6 +93,10 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
       case kMsgActivate:
         if (e.active) BringToFrontOrFlash(modalBlocker);
         break;
+      case kMsgImeStartComposition:
+      case kMsgImeEndComposition:
+      case kMsgImeComposition:
+        return;
       default: break;
     }
   }
@@ -124,6 +128,25 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
         Element* f = focused_;
         focused_ = nullptr;
         f->SetFocused(false);
+      }
+      UpdateImeAssociation();
+      break;
+    case kMsgImeStartComposition:
+      PositionImeWindows();
+      break;
+    case kMsgImeEndComposition:
+      if (auto* client = dynamic_cast<TextInputClient*>(focused_);
+          client && client->HasComposition()) {
+        client->CancelComposition();
+      }
+      break;
+    case kMsgImeComposition:
+      // Without an editor in focus, committed text is typed like keys.
+      if (!HandleImeComposition(e) && e.hasResult) {
+        for (const char16_t unit : e.result) {
+          if (unit != 0) HandleChar(KeyEvent{0, static_cast<uint16_t>(unit), 0, false});
+          if (alive.expired()) return;
+        }
       }
       break;
     case kMsgClose:

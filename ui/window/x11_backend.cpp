@@ -259,6 +259,9 @@ class X11Window : public NativeWindow {
   bool DragFilesOut(const std::vector<std::string>& paths) override {
     return backend_->RunFileDrag(id_, paths);
   }
+  // Text input goes through the keymap and compose tables; an input method would be placed here.
+  void SetTextInput(bool) override {}
+  void PlaceInputMethod(Point, Point) override {}
   void RequestAttention() override { SetState("_NET_WM_STATE_DEMANDS_ATTENTION", nullptr, true); }
   void ShowProgress(int32_t state, int32_t thousandths) override {
     // The task bar hints of the XApp desktops: a percentage, or a pulse when the end is unknown.
