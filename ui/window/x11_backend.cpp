@@ -1095,31 +1095,17 @@ void X11Backend::DeliverDrag(uint32_t message) {
 }
 
 void X11Backend::SendDndStatus(int32_t effect) {
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = dnd_.source;
-  ev.type = Atom("XdndStatus");
-  ev.data.data32[0] = dnd_.target;
-  ev.data.data32[1] = (effect != 0 ? 1u : 0u) | 2u;  // accepts; send positions everywhere
-  ev.data.data32[4] = effect == 0 ? 0 : effect == 2 ? Atom("XdndActionMove")
-                                        : effect == 3 ? Atom("XdndActionLink")
-                                                      : Atom("XdndActionCopy");
-  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  xcb_flush(connection_);
+  // Accepts or not; positions are wanted everywhere in the window.
+  SendDndMessage(dnd_.source, dnd_.target, "XdndStatus", (effect != 0 ? 1u : 0u) | 2u, 0, 0,
+                 effect == 0   ? 0
+                 : effect == 2 ? Atom("XdndActionMove")
+                 : effect == 3 ? Atom("XdndActionLink")
+                               : Atom("XdndActionCopy"));
 }
 
 void X11Backend::FinishDrop(int32_t effect) {
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = dnd_.source;
-  ev.type = Atom("XdndFinished");
-  ev.data.data32[0] = dnd_.target;
-  ev.data.data32[1] = effect != 0 ? 1u : 0u;
-  ev.data.data32[2] = effect != 0 ? Atom("XdndActionCopy") : 0;
-  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  xcb_flush(connection_);
+  SendDndMessage(dnd_.source, dnd_.target, "XdndFinished", effect != 0 ? 1u : 0u,
+                 effect != 0 ? Atom("XdndActionCopy") : 0, 0, 0);
   dnd_ = DndState{};
 }
 
@@ -1164,8 +1150,8 @@ void X11Backend::HandleSelectionNotify(void* raw) {
   else if (dnd_.rootX != 0 || dnd_.rootY != 0) DeliverDrag(kMsgFileDragOver);
 }
 
-void X11Backend::SendDndMessage(uint32_t to, const char* type, uint32_t d1, uint32_t d2,
-                                uint32_t d3, uint32_t d4) {
+void X11Backend::SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1,
+                                uint32_t d2, uint32_t d3, uint32_t d4) {
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
@@ -1175,7 +1161,7 @@ void X11Backend::SendDndMessage(uint32_t to, const char* type, uint32_t d1, uint
   ev.data.data32[2] = d2;
   ev.data.data32[3] = d3;
   ev.data.data32[4] = d4;
-  ev.data.data32[0] = dndSource_;
+  ev.data.data32[0] = from;
   xcb_send_event(connection_, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
   xcb_flush(connection_);
 }
@@ -1258,7 +1244,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
   Clock::time_point deadline = Clock::time_point::max();
 
   auto sendPosition = [&] {
-    SendDndMessage(target, "XdndPosition", 0,
+    SendDndMessage(target, source, "XdndPosition", 0,
                    (static_cast<uint32_t>(x & 0xFFFF) << 16) | static_cast<uint32_t>(y & 0xFFFF),
                    time, copy);
     waitingStatus = true;
@@ -1269,13 +1255,13 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
     y = rootY;
     const auto [next, nextVersion] = DndTargetAt(x, y);
     if (next != target) {
-      if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+      if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
       target = next;
       version = nextVersion;
       accepted = false;
       waitingStatus = false;
       if (target != 0) {
-        SendDndMessage(target, "XdndEnter", version << 24, Atom("text/uri-list"), 0, 0);
+        SendDndMessage(target, source, "XdndEnter", version << 24, Atom("text/uri-list"), 0, 0);
       }
     }
     if (target == 0) return;
@@ -1291,11 +1277,11 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
       return;
     }
     if (target != 0 && accepted) {
-      SendDndMessage(target, "XdndDrop", 0, time, 0, 0);
+      SendDndMessage(target, source, "XdndDrop", 0, time, 0, 0);
       dropSent = true;
       deadline = Clock::now() + std::chrono::seconds(5);
     } else {
-      if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+      if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
       done = true;
     }
   };
@@ -1322,7 +1308,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
-          if (target != 0 && !dropSent) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+          if (target != 0 && !dropSent) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
           break;
         }
         timeout = static_cast<int>(left.count()) + 1;
@@ -1367,7 +1353,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
     } else if (type == XCB_KEY_PRESS) {
       auto* e = static_cast<xcb_key_press_event_t*>(raw);
       if (!dropSent && xkb_state_key_get_one_sym(state_, e->detail) == XKB_KEY_Escape) {
-        if (target != 0) SendDndMessage(target, "XdndLeave", 0, 0, 0, 0);
+        if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
         done = true;
       }
     } else if (type == XCB_BUTTON_PRESS || type == XCB_KEY_RELEASE) {

@@ -86,8 +86,9 @@ class X11Backend : public NativeBackend {
   void FinishDrop(int32_t effect);
   // The XDND-aware top-level window at a root position and its protocol version, 0 for none.
   std::pair<uint32_t, uint32_t> DndTargetAt(int32_t rootX, int32_t rootY);
-  void SendDndMessage(uint32_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d3,
-                      uint32_t d4);
+  // An XDND message of ours (`from`, the first word) to another window.
+  void SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1, uint32_t d2,
+                      uint32_t d3, uint32_t d4);
   void AnswerSelectionRequest(void* event, const std::string& uriList);
 
   xcb_connection_t* connection_ = nullptr;

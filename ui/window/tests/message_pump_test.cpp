@@ -66,10 +66,9 @@ TEST_F(HeadlessWindowTest, TheLoopWakesForATimerDeadlineWithoutBusyWaiting) {
 
 TEST_F(HeadlessWindowTest, FramesArePacedAtTheHighestTickRate) {
   Open(std::make_shared<Element>());
-  Window other;
-  WindowOptions o;
-  o.secondary = true;
-  ASSERT_TRUE(other.Create(u"Other", 100, 100, o));
+  auto otherWindow = CreateOther(100, 100);
+  ASSERT_TRUE(otherWindow);
+  Window& other = *otherWindow;
   int ticks = 0;
   window_->SetFrameRate(30);
   other.SetFrameRate(144);

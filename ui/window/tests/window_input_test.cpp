@@ -395,11 +395,9 @@ TEST_F(HeadlessWindowTest, CommittedTextWithoutAnEditorIsTypedAndABlockedWindowT
   Inject(Composition(u"äb", u"x"));
   EXPECT_EQ(root->log, (std::vector<std::string>{"char228", "char98"}));
   root->log.clear();
-  Window blocker;
-  WindowOptions options;
-  options.secondary = true;
-  ASSERT_TRUE(blocker.Create(u"Dialog", 100, 100, options));
-  window_->modalBlocker = &blocker;
+  auto blocker = CreateOther();
+  ASSERT_TRUE(blocker);
+  window_->modalBlocker = blocker.get();
   Inject(Composition(u"c", {}));
   EXPECT_TRUE(root->log.empty());
   window_->modalBlocker = nullptr;

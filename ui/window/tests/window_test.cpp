@@ -159,10 +159,9 @@ TEST_F(HeadlessWindowTest, TooltipsShowAfterTheHoverDelayAndHideOnPress) {
 
 TEST_F(HeadlessWindowTest, OnlyTheNewestTooltipSurvivesAFrame) {
   Open(std::make_shared<Element>());
-  Window second;
-  WindowOptions options;
-  options.secondary = true;
-  ASSERT_TRUE(second.Create(u"Second", 200, 200, options));
+  auto secondWindow = CreateOther(200, 200);
+  ASSERT_TRUE(secondWindow);
+  Window& second = *secondWindow;
   second.SetContent(std::make_shared<Element>());
   second.ShowNoActivate();
   window_->ShowTooltip(u"One", {1, 1}, 0);
@@ -325,10 +324,9 @@ TEST_F(HeadlessWindowTest, TaskbarProgressIsClampedAndSkipsChangesTooSmallToSee)
 
 TEST_F(HeadlessWindowTest, ABlockedWindowBringsItsBlockerForwardOrMakesItAskForAttention) {
   Open(std::make_shared<Element>());
-  Window blocker;
-  WindowOptions options;
-  options.secondary = true;
-  ASSERT_TRUE(blocker.Create(u"Dialog", 200, 100, options));
+  auto blockerWindow = CreateOther();
+  ASSERT_TRUE(blockerWindow);
+  Window& blocker = *blockerWindow;
   blocker.ShowNoActivate();
   window_->modalBlocker = &blocker;
   auto& blockerNative = *static_cast<HeadlessWindow*>(blocker.Native());
