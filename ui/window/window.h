@@ -75,6 +75,8 @@ class Window : public ElementWindow {
               const WindowOptions& options = {});
   void Close();
   bool IsCreated() const { return native_ != nullptr; }
+  // A secondary window does not end the message loop when it goes.
+  bool IsSecondary() const { return secondary_; }
   NativeWindow* Native() const { return native_.get(); }
   Renderer* GetRenderer() override { return renderer_.get(); }
 
