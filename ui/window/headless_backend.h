@@ -46,6 +46,8 @@ class HeadlessWindow : public NativeWindow {
   }
   void RequestAttention() override { ++attentionRequests; }
   void SetTextInput(bool on) override { textInput = on; }
+  void SetOpacity(float value) override { opacity = value; }
+  void SetClickThrough(bool on) override { clickThrough = on; }
   void PlaceInputMethod(Point composition, Point candidates) override {
     imeComposition = composition;
     imeCandidates = candidates;
@@ -66,6 +68,8 @@ class HeadlessWindow : public NativeWindow {
   int32_t progressThousandths = 0;
   int32_t progressUpdates = 0;
   bool textInput = true;  // as a new window has it
+  float opacity = 1;
+  bool clickThrough = false;
   Point imeComposition;
   Point imeCandidates;
 

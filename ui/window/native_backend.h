@@ -144,6 +144,10 @@ class NativeWindow {
   virtual void SetTextInput(bool on) = 0;
   // Where the input method shows its composition and its candidates, in client pixels.
   virtual void PlaceInputMethod(Point composition, Point candidates) = 0;
+  // The whole window's opacity, 0..1, where a compositor runs.
+  virtual void SetOpacity(float opacity) = 0;
+  // Pointer input passes through to the windows below.
+  virtual void SetClickThrough(bool on) = 0;
 };
 
 // Where a native window's events go.

@@ -852,6 +852,14 @@ void Window::SetTaskbarProgress(int32_t state, float fraction) {
   }
 }
 
+void Window::SetOpacity(float opacity) {
+  if (native_ && !std::isnan(opacity)) native_->SetOpacity(std::clamp(opacity, 0.0f, 1.0f));
+}
+
+void Window::SetClickThrough(bool on) {
+  if (native_) native_->SetClickThrough(on);
+}
+
 void BringToFrontOrFlash(Window* window) {
   if (!window || !window->Native()) return;
   NativeWindow* native = window->Native();

@@ -120,6 +120,10 @@ class Window : public ElementWindow {
   bool IsForeground() const;
   bool IsHidden() const;
   bool IsInteractive() const;
+  // The window's opacity (0..1) and whether pointer input passes through it (labels that
+  // follow a drag).
+  void SetOpacity(float opacity);
+  void SetClickThrough(bool on);
   // Progress on the task bar entry: state 0 none, 1 normal, 2 error, 3 paused, 4 indeterminate;
   // the fraction is kept within 0..1 (not a number counts as 1).
   void SetTaskbarProgress(int32_t state, float fraction);

@@ -1,5 +1,6 @@
 #include "ui/window/x11_backend.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
 #include <xcb/xinput.h>
@@ -262,6 +263,32 @@ class X11Window : public NativeWindow {
   // Text input goes through the keymap and compose tables; an input method would be placed here.
   void SetTextInput(bool) override {}
   void PlaceInputMethod(Point, Point) override {}
+  void SetOpacity(float opacity) override {
+    // The compositor's window opacity hint; without a compositor the window stays opaque.
+    const uint32_t atom = backend_->Atom("_NET_WM_WINDOW_OPACITY");
+    if (!(opacity < 1)) {
+      xcb_delete_property(backend_->connection_, id_, atom);
+    } else {
+      const auto value = static_cast<uint32_t>(std::lround(std::max(opacity, 0.0f) * 4294967295.0));
+      xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_, atom,
+                          XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    xcb_flush(backend_->connection_);
+  }
+  void SetClickThrough(bool on) override {
+    const xcb_query_extension_reply_t* shape =
+        xcb_get_extension_data(backend_->connection_, &xcb_shape_id);
+    if (!shape || !shape->present) return;
+    // An empty input shape lets the pointer through; no mask gives the whole window back.
+    if (on) {
+      xcb_shape_rectangles(backend_->connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                           XCB_CLIP_ORDERING_UNSORTED, id_, 0, 0, 0, nullptr);
+    } else {
+      xcb_shape_mask(backend_->connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id_, 0, 0,
+                     XCB_NONE);
+    }
+    xcb_flush(backend_->connection_);
+  }
   void RequestAttention() override { SetState("_NET_WM_STATE_DEMANDS_ATTENTION", nullptr, true); }
   void ShowProgress(int32_t state, int32_t thousandths) override {
     // The task bar hints of the XApp desktops: a percentage, or a pulse when the end is unknown.

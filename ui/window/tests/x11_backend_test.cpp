@@ -1,6 +1,7 @@
 #include "ui/window/x11_backend.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -588,6 +589,46 @@ TEST_F(X11WindowTest, AnInWindowDragThatLeavesBecomesAFileDragOntoAnotherWindow)
   EXPECT_EQ(otherDrop, (std::vector<std::filesystem::path>{"/tmp/take.mov"}));
   EXPECT_TRUE(ownDrop.empty());
   EXPECT_FALSE(window_->Drag().IsActive());
+}
+
+TEST_F(X11WindowTest, ALabelWindowLetsThePointerThroughAndAsksForItsOpacity) {
+  Connect();
+  Window label;
+  WindowOptions options;
+  options.popup = true;
+  options.secondary = true;
+  ASSERT_TRUE(label.Create(u"", 160, 36, options));
+  xcb_connection_t* c = backend_->Connection();
+  const uint32_t id = label.Native()->Id();
+  auto inputRectangles = [&] {
+    xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, id, XCB_SHAPE_SK_INPUT), nullptr);
+    const int n = r ? r->rectangles_len : -1;
+    std::free(r);
+    return n;
+  };
+  auto opacity = [&]() -> int64_t {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, id, InternAtom(c, "_NET_WM_WINDOW_OPACITY"),
+                                                XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr);
+    int64_t value = -1;
+    if (r && xcb_get_property_value_length(r) == 4)
+      value = *static_cast<uint32_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return value;
+  };
+  EXPECT_EQ(inputRectangles(), 1);
+  label.SetClickThrough(true);
+  EXPECT_EQ(inputRectangles(), 0);
+  label.SetClickThrough(false);
+  EXPECT_EQ(inputRectangles(), 1);
+  EXPECT_EQ(opacity(), -1);
+  label.SetOpacity(0.5f);
+  EXPECT_EQ(opacity(), 0x80000000);
+  label.SetOpacity(1);
+  EXPECT_EQ(opacity(), -1);
 }
 
 // A desktop settings manager on a connection of the test's own.
