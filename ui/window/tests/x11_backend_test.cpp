@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -296,6 +297,21 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
+// An XDND message of another program's window `from` to `to`: four words after the sender.
+void SendXdnd(xcb_connection_t* c, xcb_window_t to, xcb_window_t from, const char* type,
+              std::array<uint32_t, 4> words) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = to;
+  ev.type = InternAtom(c, type);
+  ev.data.data32[0] = from;
+  for (size_t i = 0; i < words.size(); ++i)
+    ev.data.data32[i + 1] = words[i];
+  xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+}
+
 // Another program dragging a file onto the window over XDND: it owns XdndSelection, sends
 // enter, position and drop, answers the request for text/uri-list and waits for the finish.
 void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX, int16_t rootY,
@@ -308,17 +324,7 @@ void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX
   const xcb_atom_t selection = InternAtom(c, "XdndSelection");
   xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
   auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d3) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = target;
-    ev.type = InternAtom(c, type);
-    ev.data.data32[0] = source;
-    ev.data.data32[1] = d1;
-    ev.data.data32[2] = d2;
-    ev.data.data32[3] = d3;
-    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    SendXdnd(c, target, source, type, {d1, d2, d3, 0});
   };
   send("XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0);
   send("XdndPosition", 0, (static_cast<uint32_t>(rootX) << 16) | static_cast<uint16_t>(rootY), 0);
@@ -433,17 +439,7 @@ class DropTargetProgram {
 
  private:
   void Send(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d4) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = to;
-    ev.type = InternAtom(c_, type);
-    ev.data.data32[0] = window_;
-    ev.data.data32[1] = d1;
-    ev.data.data32[2] = d2;
-    ev.data.data32[4] = d4;
-    xcb_send_event(c_, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    xcb_flush(c_);
+    SendXdnd(c_, to, window_, type, {d1, d2, 0, d4});
   }
   void Run() {
     const xcb_atom_t copy = InternAtom(c_, "XdndActionCopy");
