@@ -49,6 +49,7 @@ packages=(
   x11-xkb-utils
   xkb-data
   openbox
+  libx11-data
 )
 
 missing=()

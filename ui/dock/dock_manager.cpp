@@ -269,7 +269,8 @@ void DockManager::SetModalLock(bool locked) {
       w->RequestRepaint();
     }
     if (mainHost && mainHost->Window()) {
-      if (auto* main = dynamic_cast<crl::ui::Window*>(mainHost->Window())) main->ShowAndActivate();
+      if (auto* main = dynamic_cast<crl::ui::Window*>(mainHost->Window()))
+        BringToFrontOrFlash(main);
     }
   } else {
     for (const auto& w : windows_) {

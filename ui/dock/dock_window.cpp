@@ -153,6 +153,8 @@ class WindowDragOverlay : public DockDragOverlay {
         return false;
       }
       window_->SetContent(label_);
+      // The pointer passes through to the windows the drag goes over.
+      window_->SetClickThrough(true);
     }
     label_->text = std::u16string(text);
     label_->style = style;
@@ -162,6 +164,7 @@ class WindowDragOverlay : public DockDragOverlay {
     window_->SetPlacement({static_cast<int32_t>(std::lround(screen.x + 16)),
                            static_cast<int32_t>(std::lround(screen.y + 20)),
                            static_cast<int32_t>(size.width), static_cast<int32_t>(size.height), false});
+    window_->SetOpacity(236.0f / 255.0f);
     window_->ShowNoActivate();
     window_->RequestRepaint(nullptr);
     return true;
@@ -195,6 +198,7 @@ class WindowDragOverlay : public DockDragOverlay {
     const double t =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count() / duration_;
     const OverlayFrame frame = DockDragOverlayStep(start_, target_, t);
+    window_->SetOpacity(static_cast<float>(frame.opacity) / 255.0f);
     window_->SetPlacement({static_cast<int32_t>(frame.rect.x), static_cast<int32_t>(frame.rect.y),
                            static_cast<int32_t>(frame.rect.width), static_cast<int32_t>(frame.rect.height),
                            false});

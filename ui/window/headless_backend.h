@@ -39,11 +39,39 @@ class HeadlessWindow : public NativeWindow {
   void RequestClose() override;
   void Activate() override;
   uint32_t Id() const override { return id_; }
+  // No other program takes a drop without a display; the files are kept for tests to see.
+  bool DragFilesOut(const std::vector<std::string>& paths) override {
+    draggedOut = paths;
+    return false;
+  }
+  void RequestAttention() override { ++attentionRequests; }
+  void SetTextInput(bool on) override { textInput = on; }
+  void SetOpacity(float value) override { opacity = value; }
+  void SetClickThrough(bool on) override { clickThrough = on; }
+  void PlaceInputMethod(Point composition, Point candidates) override {
+    imeComposition = composition;
+    imeCandidates = candidates;
+  }
+  void ShowProgress(int32_t state, int32_t thousandths) override {
+    progressState = state;
+    progressThousandths = thousandths;
+    ++progressUpdates;
+  }
 
   const std::u16string& Title() const { return title_; }
   void SetCursorPosition(Point client) { cursor_ = client; }
   int32_t cursorKind = 0;
   bool captured = false;
+  std::vector<std::string> draggedOut;
+  int32_t attentionRequests = 0;
+  int32_t progressState = 0;
+  int32_t progressThousandths = 0;
+  int32_t progressUpdates = 0;
+  bool textInput = true;  // as a new window has it
+  float opacity = 1;
+  bool clickThrough = false;
+  Point imeComposition;
+  Point imeCandidates;
 
  private:
   friend class HeadlessBackend;

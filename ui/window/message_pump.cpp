@@ -1,11 +1,13 @@
 #include "ui/window/message_pump.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -50,6 +52,64 @@ struct LoopState {
 };
 
 thread_local LoopState tLoop;
+
+// SIGINT and SIGTERM while a loop runs: the handler only wakes the loop, which then closes the
+// main windows as a user would (their close handlers may still keep them open).
+int TerminationFd() {
+  static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd;
+}
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(TerminationFd(), &one, sizeof one);
+  errno = saved;
+}
+
+// Installs the handlers for the outermost loop of the thread and gives the old ones back after.
+class TerminationSignals {
+ public:
+  TerminationSignals() {
+    if (tDepth++ > 0 || TerminationFd() < 0) return;
+    uint64_t stale = 0;  // a signal of an earlier loop that ended before it was seen
+    [[maybe_unused]] ssize_t n = ::read(TerminationFd(), &stale, sizeof stale);
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    installed_ = ::sigaction(SIGINT, &action, &oldInt_) == 0;
+    installed_ = (::sigaction(SIGTERM, &action, &oldTerm_) == 0) && installed_;
+  }
+  ~TerminationSignals() {
+    --tDepth;
+    if (!installed_) return;
+    ::sigaction(SIGINT, &oldInt_, nullptr);
+    ::sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  static thread_local int tDepth;
+  bool installed_ = false;
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+thread_local int TerminationSignals::tDepth = 0;
+
+void ServeTerminationSignal() {
+  uint64_t count = 0;
+  if (::read(TerminationFd(), &count, sizeof count) != sizeof count || count == 0) return;
+  bool closing = false;
+  for (Window* w : ThreadWindows()) {
+    if (w->IsCreated() && !w->IsSecondary()) {
+      w->Close();
+      closing = true;
+    }
+  }
+  if (!closing) PostQuit(0);
+}
 
 void Wake() {
   const uint64_t one = 1;
@@ -148,6 +208,7 @@ PumpStats CurrentPumpStats() { return tLoop.stats; }
 
 int RunMessageLoop() {
   NativeBackend& backend = CurrentBackend();
+  const TerminationSignals signals;
   // The test channel lives while the loop runs, and only in UI test mode.
   const bool openedChannel = !TestChannel::IsOpen() && TestChannel::Open();
   // A quit posted before the loop started still ends it.
@@ -172,6 +233,7 @@ int RunMessageLoop() {
     }
     RunDueTimers();
     TestChannel::Serve();
+    ServeTerminationSignal();
     if (tLoop.quit) break;
     // Frame phase.
     auto now = Clock::now();
@@ -221,6 +283,7 @@ int RunMessageLoop() {
     }
     std::vector<pollfd> fds;
     fds.push_back({Posted().eventFd, POLLIN, 0});
+    if (TerminationFd() >= 0) fds.push_back({TerminationFd(), POLLIN, 0});
     if (backend.EventFd() >= 0) fds.push_back({backend.EventFd(), POLLIN, 0});
     for (int fd : TestChannel::WatchedFds()) fds.push_back({fd, POLLIN, 0});
     timespec timeout{};

@@ -30,6 +30,9 @@ enum NativeMessage : uint32_t {
   kMsgChar = 0x0102,
   kMsgSysKeyDown = 0x0104,
   kMsgSysKeyUp = 0x0105,
+  kMsgImeStartComposition = 0x010D,
+  kMsgImeEndComposition = 0x010E,
+  kMsgImeComposition = 0x010F,
   kMsgTimer = 0x0113,
   kMsgMouseMove = 0x0200,
   kMsgLButtonDown = 0x0201,
@@ -70,6 +73,13 @@ struct NativeEvent {
   KeyMod modifiers = 0;    // state after the event (the pressed modifier counts)
   bool altGr = false;
   float dpi = 0;           // kMsgDpiChanged
+  // kMsgImeComposition from an input method: text it committed, and the text it is composing
+  // with the caret in UTF-16 units (-1 or beyond the text: at its end).
+  bool hasResult = false;
+  std::u16string result;
+  bool hasComposition = false;
+  std::u16string composition;
+  int32_t caret = -1;
   uint64_t timeMs = 0;     // event time in milliseconds
   std::vector<std::string> paths;  // kMsgFileDragOver / kMsgFileDrop: UTF-8 file paths
   // kMsgFileDragOver / kMsgFileDrop: the window writes the drop effect it shows or took
@@ -121,6 +131,23 @@ class NativeWindow {
   virtual void RequestClose() = 0;
   virtual void Activate() = 0;
   virtual uint32_t Id() const = 0;
+  // Drags files (absolute UTF-8 paths) out to the window under the pointer, whichever program
+  // shows it; modal until the left button is released or Escape is pressed. True when the
+  // target took a copy.
+  virtual bool DragFilesOut(const std::vector<std::string>& paths) = 0;
+  // Asks the desktop to draw the user's eye to the window (its task bar entry flashes).
+  virtual void RequestAttention() = 0;
+  // Progress shown on the window's task bar entry: state 0 none, 1 normal, 2 error, 3 paused,
+  // 4 indeterminate; value in thousandths.
+  virtual void ShowProgress(int32_t state, int32_t thousandths) = 0;
+  // Input methods serve the window only while a text editor has the focus.
+  virtual void SetTextInput(bool on) = 0;
+  // Where the input method shows its composition and its candidates, in client pixels.
+  virtual void PlaceInputMethod(Point composition, Point candidates) = 0;
+  // The whole window's opacity, 0..1, where a compositor runs.
+  virtual void SetOpacity(float opacity) = 0;
+  // Pointer input passes through to the windows below.
+  virtual void SetClickThrough(bool on) = 0;
 };
 
 // Where a native window's events go.

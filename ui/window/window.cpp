@@ -254,6 +254,59 @@ void Window::SetFocus(Element* element) {
     RaiseAccessibleFocusChanged(element);
   }
   if (tooltipFromKeyboard_) HideTooltip();
+  UpdateImeAssociation();
+}
+
+void Window::UpdateImeAssociation() {
+  if (!native_) return;
+  if (dynamic_cast<TextInputClient*>(focused_)) {
+    if (imeDetached_) {
+      imeDetached_ = false;
+      native_->SetTextInput(true);
+    }
+    PositionImeWindows();
+  } else if (!imeDetached_) {
+    imeDetached_ = true;
+    native_->SetTextInput(false);
+  }
+}
+
+void Window::PositionImeWindows() {
+  auto* client = dynamic_cast<TextInputClient*>(focused_);
+  if (imePositioning_ || !native_ || !client) return;
+  imePositioning_ = true;
+  const Rect caret = client->CaretRect();
+  // A caret that is not a number has no place on the screen.
+  if (std::isfinite(caret.x) && std::isfinite(caret.y) && std::isfinite(caret.height)) {
+    const Point at{std::round(caret.x * dpiScale_), std::round(caret.y * dpiScale_)};
+    native_->PlaceInputMethod(at,
+                              {at.x, at.y + std::round(std::max(caret.height, 1.0f) * dpiScale_)});
+  }
+  imePositioning_ = false;
+}
+
+bool Window::HandleImeComposition(const NativeEvent& e) {
+  auto* client = dynamic_cast<TextInputClient*>(focused_);
+  if (!client) return false;
+  if (e.hasResult) {
+    std::u16string_view result = e.result;
+    while (!result.empty() && result.back() == u'\0')
+      result.remove_suffix(1);
+    if (!result.empty())
+      client->CommitText(result);
+    else if (client->HasComposition())
+      client->CancelComposition();
+  }
+  if (e.hasComposition) {
+    if (!e.composition.empty()) {
+      const auto length = static_cast<int32_t>(e.composition.size());
+      const int32_t caret = e.caret < 0 || e.caret > length ? length : e.caret;
+      client->SetComposition(e.composition, caret, 0, -1, 0);
+    } else if (client->HasComposition()) {
+      client->CancelComposition();
+    }
+  }
+  return true;
 }
 
 // --- Placement ------------------------------------------------------------------------------------
@@ -337,6 +390,62 @@ void Window::SetFullscreen(bool on) {
     RebuildHostedRoot();
     SetPlacement(fullscreenSaved_);
   }
+}
+
+void Window::ResizeAndCenter(float width, float height) {
+  if (!native_ || !(width > 0) || !(height > 0)) return;
+  const int32_t w = static_cast<int32_t>(std::lround(width * dpiScale_));
+  const int32_t h = static_cast<int32_t>(std::lround(height * dpiScale_));
+  const Rect area = CurrentBackend().WorkArea();
+  native_->SetPlacement(
+      {static_cast<int32_t>(area.x) + std::max(0, (static_cast<int32_t>(area.width) - w) / 2),
+       static_cast<int32_t>(area.y) + std::max(0, (static_cast<int32_t>(area.height) - h) / 2), w,
+       h, false});
+  native_->Show(false, false);
+  OnResize(w, h);
+}
+
+bool Window::EmulateDisplay(int32_t width, int32_t height, float scale) {
+  if (!UiTestMode() || width < 1 || height < 1 || !(scale >= 0.5f && scale <= 4.0f) ||
+      clientWidth_ <= 0 || clientHeight_ <= 0) {
+    return false;
+  }
+  if (!emulation_.active) {
+    const float s = std::max(dpiScale_, 0.01f);
+    emulation_.active = true;
+    emulation_.dpiScale = dpiScale_;
+    emulation_.forcedScale = forcedDpiScale_;
+    emulation_.logicalWidth = static_cast<int32_t>(std::lround(clientWidth_ / s));
+    emulation_.logicalHeight = static_cast<int32_t>(std::lround(clientHeight_ / s));
+    emulation_.rect = GetPlacement();
+  }
+  forcedDpiScale_ = dpiScale_ = scale;
+  if (renderer_) renderer_->SetDpi(scale * 96.0f);
+  ResizeAndCenter(std::round(static_cast<float>(width) / scale),
+                  std::round(static_cast<float>(height) / scale));
+  if (root_) root_->Invalidate(kDirtyAll);
+  Relayout();
+  RequestRepaint(nullptr);
+  return true;
+}
+
+void Window::RestoreDisplay() {
+  if (!emulation_.active) return;
+  dpiScale_ = emulation_.dpiScale;
+  forcedDpiScale_ = emulation_.forcedScale;
+  if (renderer_) renderer_->SetDpi(dpiScale_ * 96.0f);
+  ResizeAndCenter(static_cast<float>(emulation_.logicalWidth),
+                  static_cast<float>(emulation_.logicalHeight));
+  if (emulation_.rect.maximized) {
+    ShowMaximized();
+  } else if (emulation_.rect.width > 0 && emulation_.rect.height > 0) {
+    WindowPlacement p = emulation_.rect;
+    SetPlacement(p);
+  }
+  emulation_ = Emulation{};
+  if (root_) root_->Invalidate(kDirtyAll);
+  Relayout();
+  RequestRepaint(nullptr);
 }
 
 void Window::SetTitle(std::u16string_view title) {
@@ -725,6 +834,54 @@ void Window::CancelDrag() {
   SetCounter("test_drag_active", 0);
   ReleaseCapture();
   RequestRepaint(nullptr);
+}
+
+void Window::SetTaskbarProgress(int32_t state, float fraction) {
+  const float f = std::isnan(fraction) || fraction >= 1 ? 1.0f : std::max(fraction, 0.0f);
+  if (state == taskbarState_ &&
+      (state == 0 || state == 4 || std::fabs(f - taskbarValue_) < 0.0005f)) {
+    return;
+  }
+  taskbarState_ = state;
+  taskbarValue_ = f;
+  if (popup_ || !native_) return;
+  if (state >= 1 && state <= 3) {
+    native_->ShowProgress(state, static_cast<int32_t>(std::floor(f * 1000 + 0.5f)));
+  } else {
+    native_->ShowProgress(state == 4 ? 4 : 0, 0);
+  }
+}
+
+void Window::SetOpacity(float opacity) {
+  if (native_ && !std::isnan(opacity)) native_->SetOpacity(std::clamp(opacity, 0.0f, 1.0f));
+}
+
+void Window::SetClickThrough(bool on) {
+  if (native_) native_->SetClickThrough(on);
+}
+
+void BringToFrontOrFlash(Window* window) {
+  if (!window || !window->Native()) return;
+  NativeWindow* native = window->Native();
+  if (native->IsMinimized()) native->Show(false, false);
+  if (CurrentBackend().AppHasForeground()) {
+    native->Activate();
+  } else {
+    native->RequestAttention();
+  }
+}
+
+bool Window::BeginFileDrag(const std::vector<std::filesystem::path>& paths) {
+  if (paths.empty() || !native_) return false;
+  std::vector<std::string> absolute;
+  absolute.reserve(paths.size());
+  for (const auto& path : paths) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error && !full.empty()) absolute.push_back(full.lexically_normal().string());
+  }
+  if (absolute.empty()) return false;
+  return native_->DragFilesOut(absolute);
 }
 
 DropEffect Window::FileDragEffect(const std::vector<std::filesystem::path>& paths, Point point) {

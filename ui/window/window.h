@@ -75,6 +75,8 @@ class Window : public ElementWindow {
               const WindowOptions& options = {});
   void Close();
   bool IsCreated() const { return native_ != nullptr; }
+  // A secondary window does not end the message loop when it goes.
+  bool IsSecondary() const { return secondary_; }
   NativeWindow* Native() const { return native_.get(); }
   Renderer* GetRenderer() override { return renderer_.get(); }
 
@@ -105,6 +107,11 @@ class Window : public ElementWindow {
   void Hide();
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
+  // Client area of width x height DIPs (at the DPI scale), centred in the work area.
+  void ResizeAndCenter(float width, float height);
+  // UI test mode: pretend a display of width x height pixels at a scale, and go back.
+  bool EmulateDisplay(int32_t width, int32_t height, float scale);
+  void RestoreDisplay();
   void SetTitle(std::u16string_view title);
   Size SizeInDips() const;
   void SetFrameRate(double fps);
@@ -113,6 +120,15 @@ class Window : public ElementWindow {
   bool IsForeground() const;
   bool IsHidden() const;
   bool IsInteractive() const;
+  // The window's opacity (0..1) and whether pointer input passes through it (labels that
+  // follow a drag).
+  void SetOpacity(float opacity);
+  void SetClickThrough(bool on);
+  // Progress on the task bar entry: state 0 none, 1 normal, 2 error, 3 paused, 4 indeterminate;
+  // the fraction is kept within 0..1 (not a number counts as 1).
+  void SetTaskbarProgress(int32_t state, float fraction);
+  int32_t TaskbarProgressState() const { return taskbarState_; }
+  float TaskbarProgressValue() const { return taskbarValue_; }
   float DpiScale() const { return dpiScale_; }
   Size ClientSizeDips() const;
 
@@ -151,6 +167,9 @@ class Window : public ElementWindow {
   void CancelDrag();
   DragSession& Drag() { return drag_; }
   DropEffect FileDragEffect(const std::vector<std::filesystem::path>& paths, Point point);
+  // Drags files out of the program to the window under the pointer (modal until the drop or
+  // Escape); true when the target took a copy. Relative paths are taken from the current folder.
+  bool BeginFileDrag(const std::vector<std::filesystem::path>& paths);
   void Announce(std::u16string_view text) override;
   const std::vector<std::u16string>& Announcements() const { return announcements_; }
 
@@ -215,6 +234,11 @@ class Window : public ElementWindow {
   void HandleKeyDown(KeyEvent event, bool fromTest);
   void HandleKeyUp(KeyEvent event);
   void HandleChar(KeyEvent event);
+  // Input methods: the context follows text editors, is placed at their caret, and its
+  // composition and results reach the focused editor.
+  void UpdateImeAssociation();
+  void PositionImeWindows();
+  bool HandleImeComposition(const NativeEvent& event);
   bool OfferKeyDownToRoot(KeyEvent& event);
   bool OfferKeyUpToRoot(KeyEvent& event);
   bool OfferCharToRoot(KeyEvent& event);
@@ -249,9 +273,17 @@ class Window : public ElementWindow {
   bool secondary_ = false, popup_ = false, tool_ = false, tooltip_ = false, topmost_ = false;
   bool fullscreen_ = false;
   bool altPending_ = false;
+  bool imeDetached_ = false;
+  bool imePositioning_ = false;
   int32_t suppressedKey_ = 0;
   float dpiScale_ = 1;
   float forcedDpiScale_ = 0;
+  struct Emulation {
+    bool active = false;
+    int32_t logicalWidth = 0, logicalHeight = 0;
+    float dpiScale = 1, forcedScale = 0;
+    WindowPlacement rect;
+  } emulation_;
   int32_t clientWidth_ = 0, clientHeight_ = 0;
   double targetFrameRate_ = 60;
   Point pointerPosition_;
@@ -294,6 +326,8 @@ class Window : public ElementWindow {
   uint64_t tooltipSequence_ = 0;
   uint64_t tooltipTimer_ = 0;
   uint64_t paintRetryTimer_ = 0;
+  int32_t taskbarState_ = 0;
+  float taskbarValue_ = 0;
 
   // Counters and timings.
   std::vector<std::pair<std::string, double>> counters_;
@@ -309,6 +343,9 @@ class Window : public ElementWindow {
 std::vector<Window*> ThreadWindows();
 bool IsThreadWindow(const Window* window);
 void InvalidateAllWindows();
+// Brings a window forward: activated while the program has the foreground, else its task bar
+// entry asks for attention (the desktop would refuse to hand over the focus).
+void BringToFrontOrFlash(Window* window);
 void HideOtherTooltips(Window* keep);
 void TidyTooltips();
 

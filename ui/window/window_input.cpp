@@ -88,11 +88,15 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
       case kMsgChar:
       case kMsgSysKeyDown:
       case kMsgSysKeyUp:
-        if (modalBlocker->native_) modalBlocker->native_->Activate();
+        BringToFrontOrFlash(modalBlocker);
         return;
       case kMsgActivate:
-        if (e.active && modalBlocker->native_) modalBlocker->native_->Activate();
+        if (e.active) BringToFrontOrFlash(modalBlocker);
         break;
+      case kMsgImeStartComposition:
+      case kMsgImeEndComposition:
+      case kMsgImeComposition:
+        return;
       default: break;
     }
   }
@@ -124,6 +128,25 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
         Element* f = focused_;
         focused_ = nullptr;
         f->SetFocused(false);
+      }
+      UpdateImeAssociation();
+      break;
+    case kMsgImeStartComposition:
+      PositionImeWindows();
+      break;
+    case kMsgImeEndComposition:
+      if (auto* client = dynamic_cast<TextInputClient*>(focused_);
+          client && client->HasComposition()) {
+        client->CancelComposition();
+      }
+      break;
+    case kMsgImeComposition:
+      // Without an editor in focus, committed text is typed like keys.
+      if (!HandleImeComposition(e) && e.hasResult) {
+        for (const char16_t unit : e.result) {
+          if (unit != 0) HandleChar(KeyEvent{0, static_cast<uint16_t>(unit), 0, false});
+          if (alive.expired()) return;
+        }
       }
       break;
     case kMsgClose:
@@ -295,10 +318,18 @@ void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool pr
       } else {
         // Leaving the window with files: the drag becomes a file drag of the system.
         SetCounter("test_drag_promoted", 1);
+        const std::vector<std::filesystem::path> paths = drag_.Payload().paths;
+        const bool internal = drag_.Payload().internal;
         drag_.Cancel(root_.get());
         SetCounter("test_drag_active", 0);
         ReleaseCapture();
         RequestRepaint(nullptr);
+        // Files dropped back on this window while it drags them out count as its own.
+        const std::weak_ptr<bool> alive = alive_;
+        fileDragSource_ = internal;
+        BeginFileDrag(paths);
+        if (alive.expired()) return;
+        fileDragSource_ = false;
       }
       return;
     }

@@ -1,18 +1,24 @@
 #include "ui/window/x11_backend.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
+#include <xcb/xinput.h>
 // xkb.h names a member `explicit`, a keyword of C++.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#include <poll.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clipboard/uri_list.h"
 #include "platform/text/text_conversion.h"
@@ -227,16 +233,10 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   void CapturePointer(bool on) override {
-    if (on) {
-      xcb_grab_pointer(backend_->connection_, 0, id_,
-                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                           XCB_EVENT_MASK_POINTER_MOTION,
-                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                       XCB_CURRENT_TIME);
-    } else {
-      xcb_ungrab_pointer(backend_->connection_, XCB_CURRENT_TIME);
-    }
-    xcb_flush(backend_->connection_);
+    if (on)
+      backend_->GrabPointer(id_);
+    else
+      backend_->UngrabPointer();
   }
   void RequestClose() override {
     NativeEvent e;
@@ -257,6 +257,60 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   uint32_t Id() const override { return id_; }
+  bool DragFilesOut(const std::vector<std::string>& paths) override {
+    return backend_->RunFileDrag(id_, paths);
+  }
+  // Text input goes through the keymap and compose tables; an input method would be placed here.
+  void SetTextInput(bool) override {}
+  void PlaceInputMethod(Point, Point) override {}
+  void SetOpacity(float opacity) override {
+    // The compositor's window opacity hint; without a compositor the window stays opaque.
+    const uint32_t atom = backend_->Atom("_NET_WM_WINDOW_OPACITY");
+    if (!(opacity < 1)) {
+      xcb_delete_property(backend_->connection_, id_, atom);
+    } else {
+      const auto value = static_cast<uint32_t>(std::lround(std::max(opacity, 0.0f) * 4294967295.0));
+      xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_, atom,
+                          XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    xcb_flush(backend_->connection_);
+  }
+  void SetClickThrough(bool on) override {
+    const xcb_query_extension_reply_t* shape =
+        xcb_get_extension_data(backend_->connection_, &xcb_shape_id);
+    if (!shape || !shape->present) return;
+    // An empty input shape lets the pointer through; no mask gives the whole window back.
+    if (on) {
+      xcb_shape_rectangles(backend_->connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                           XCB_CLIP_ORDERING_UNSORTED, id_, 0, 0, 0, nullptr);
+    } else {
+      xcb_shape_mask(backend_->connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id_, 0, 0,
+                     XCB_NONE);
+    }
+    xcb_flush(backend_->connection_);
+  }
+  void RequestAttention() override { SetState("_NET_WM_STATE_DEMANDS_ATTENTION", nullptr, true); }
+  void ShowProgress(int32_t state, int32_t thousandths) override {
+    // The task bar hints of the XApp desktops: a percentage, or a pulse when the end is unknown.
+    // Error and paused show their value like a normal progress.
+    const uint32_t progress = backend_->Atom("_NET_WM_XAPP_PROGRESS");
+    const uint32_t pulse = backend_->Atom("_NET_WM_XAPP_PROGRESS_PULSE");
+    xcb_connection_t* c = backend_->connection_;
+    if (state >= 1 && state <= 3) {
+      const uint32_t percent = static_cast<uint32_t>(std::clamp(thousandths, 0, 1000) / 10);
+      xcb_delete_property(c, id_, pulse);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, progress, XCB_ATOM_CARDINAL, 32, 1,
+                          &percent);
+    } else if (state == 4) {
+      const uint32_t on = 1;
+      xcb_delete_property(c, id_, progress);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, pulse, XCB_ATOM_CARDINAL, 32, 1, &on);
+    } else {
+      xcb_delete_property(c, id_, progress);
+      xcb_delete_property(c, id_, pulse);
+    }
+    xcb_flush(c);
+  }
 
   void Send(const NativeEvent& e) {
     if (sink_) sink_(e);
@@ -322,6 +376,8 @@ bool X11Backend::Init(const char* display) {
   xkbEvent_ = extension->first_event;
   xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!xkbContext_ || !LoadKeymap()) return false;
+  LoadComposeTable();
+  InitXInput();
   // Held keys repeat as presses without releases, so a repeat is told apart from a new press.
   const uint32_t flags = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -337,6 +393,114 @@ bool X11Backend::Init(const char* display) {
   WatchDesktopSettings(screenNumber);
   xcb_flush(connection_);
   return true;
+}
+
+namespace {
+
+double ValueOf(const xcb_input_fp3232_t& v) {
+  return v.integral + v.frac / 4294967296.0;
+}
+
+// The pointer events every window takes through XInput2, which then replace the core ones;
+// pinch gestures too where the server has them.
+void SelectPointerEvents(xcb_connection_t* c, uint32_t window, bool gestures) {
+  uint32_t mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
+                  XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_ENTER;
+  if (gestures) {
+    mask |= (1u << XCB_INPUT_GESTURE_PINCH_BEGIN) | (1u << XCB_INPUT_GESTURE_PINCH_UPDATE) |
+            (1u << XCB_INPUT_GESTURE_PINCH_END);
+  }
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } masks{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+  xcb_input_xi_select_events(c, window, 1, &masks.head);
+}
+
+}  // namespace
+
+void X11Backend::InitXInput() {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_input_id);
+  if (!extension || !extension->present) return;
+  xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+      connection_, xcb_input_xi_query_version(connection_, 2, 4), nullptr);
+  const bool usable = version && (version->major_version > 2 ||
+                                  (version->major_version == 2 && version->minor_version >= 1));
+  xiGestures_ = usable && (version->major_version > 2 || version->minor_version >= 4);
+  std::free(version);
+  if (!usable) return;
+  xiOpcode_ = extension->major_opcode;
+  if (xcb_input_xi_get_client_pointer_reply_t* pointer = xcb_input_xi_get_client_pointer_reply(
+          connection_, xcb_input_xi_get_client_pointer(connection_, XCB_NONE), nullptr)) {
+    if (pointer->set) xiPointer_ = pointer->deviceid;
+    std::free(pointer);
+  }
+  ReadScrollDevices();
+  // New devices and a pointer whose device changed (a touchpad after a mouse) bring new axes.
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } masks{{XCB_INPUT_DEVICE_ALL, 1},
+          XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED};
+  xcb_input_xi_select_events(connection_, root_, 1, &masks.head);
+}
+
+bool X11Backend::GrabPointer(uint32_t window) {
+  bool grabbed = false;
+  if (xiOpcode_) {
+    const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
+                          XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE;
+    xcb_input_xi_grab_device_reply_t* r = xcb_input_xi_grab_device_reply(
+        connection_,
+        xcb_input_xi_grab_device(connection_, window, XCB_CURRENT_TIME, XCB_NONE, xiPointer_,
+                                 XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                 XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask),
+        nullptr);
+    grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+  } else {
+    xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, window,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                             XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+  }
+  xcb_flush(connection_);
+  return grabbed;
+}
+
+void X11Backend::UngrabPointer() {
+  if (xiOpcode_)
+    xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME, xiPointer_);
+  else
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+}
+
+void X11Backend::ReadScrollDevices() {
+  scroll_.Clear();
+  xcb_input_xi_query_device_reply_t* reply = xcb_input_xi_query_device_reply(
+      connection_, xcb_input_xi_query_device(connection_, XCB_INPUT_DEVICE_ALL), nullptr);
+  if (!reply) return;
+  for (auto device = xcb_input_xi_query_device_infos_iterator(reply); device.rem;
+       xcb_input_xi_device_info_next(&device)) {
+    for (auto c = xcb_input_xi_device_info_classes_iterator(device.data); c.rem;
+         xcb_input_device_class_next(&c)) {
+      if (c.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) continue;
+      const auto* s = reinterpret_cast<const xcb_input_scroll_class_t*>(c.data);
+      scroll_.AddAxis(device.data->deviceid, s->number,
+                      s->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL
+                          ? ScrollValuators::Direction::kHorizontal
+                          : ScrollValuators::Direction::kVertical,
+                      ValueOf(s->increment));
+    }
+  }
+  std::free(reply);
 }
 
 void X11Backend::WatchDesktopSettings(int screenNumber) {
@@ -382,6 +546,8 @@ X11Backend::~X11Backend() {
     }
   }
   if (cursorContext_) xcb_cursor_context_free(cursorContext_);
+  if (compose_) xkb_compose_state_unref(compose_);
+  if (composeTable_) xkb_compose_table_unref(composeTable_);
   if (state_) xkb_state_unref(state_);
   if (keymap_) xkb_keymap_unref(keymap_);
   if (xkbContext_) xkb_context_unref(xkbContext_);
@@ -458,6 +624,55 @@ bool X11Backend::LoadKeymap() {
   keymap_ = map;
   state_ = state;
   return true;
+}
+
+void X11Backend::LoadComposeTable() {
+  // The locale as the C library would pick it for character types; a C locale gets the UTF-8
+  // table of English, and a locale without a table does too.
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  if (locale) {
+    composeTable_ =
+        xkb_compose_table_new_from_locale(xkbContext_, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+  }
+  if (!composeTable_) {
+    composeTable_ =
+        xkb_compose_table_new_from_locale(xkbContext_, "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+  }
+  if (composeTable_) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+std::string X11Backend::TextOfKeyPress(uint32_t keycode) {
+  char utf8[64];
+  if (compose_) {
+    xkb_compose_state_feed(compose_, xkb_state_key_get_one_sym(state_, keycode));
+    switch (xkb_compose_state_get_status(compose_)) {
+      case XKB_COMPOSE_COMPOSING:
+        return {};
+      case XKB_COMPOSE_COMPOSED: {
+        const int len = xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
+        xkb_compose_state_reset(compose_);
+        return len > 0
+                   ? std::string(utf8, std::min<size_t>(static_cast<size_t>(len), sizeof utf8 - 1))
+                   : std::string();
+      }
+      case XKB_COMPOSE_CANCELLED:
+        // A sequence with no result types nothing, as other programs on the desktop do.
+        xkb_compose_state_reset(compose_);
+        return {};
+      case XKB_COMPOSE_NOTHING:
+        break;
+    }
+  }
+  const int len = xkb_state_key_get_utf8(state_, keycode, utf8, sizeof utf8);
+  return len > 0 ? std::string(utf8, std::min<size_t>(static_cast<size_t>(len), sizeof utf8 - 1))
+                 : std::string();
 }
 
 uint32_t X11Backend::Atom(const char* name) {
@@ -537,6 +752,7 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &o.ownerWindow);
   }
+  if (xiOpcode_) SelectPointerEvents(connection_, id, xiGestures_);
   if (!o.popup) {
     // Other programs may drop files on it (XDND version 5).
     const uint32_t version = 5;
@@ -604,6 +820,10 @@ void X11Backend::Deliver(void* raw) {
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second;
   };
+  if (type == XCB_GE_GENERIC) {
+    DeliverXInput(raw);
+    return;
+  }
   if (type == xkbEvent_) {
     auto* xkb = reinterpret_cast<xcb_xkb_state_notify_event_t*>(raw);
     if (xkb->xkbType != XCB_XKB_STATE_NOTIFY) LoadKeymap();
@@ -700,11 +920,10 @@ void X11Backend::Deliver(void* raw) {
       }
       w->Send(ev);
       if (down && find(e->event)) {
-        char utf8[64];
-        const int len = xkb_state_key_get_utf8(state_, e->detail, utf8, sizeof utf8);
-        if (len > 0) {
+        const std::string text = TextOfKeyPress(e->detail);
+        if (!text.empty()) {
           // One character event per UTF-16 unit.
-          for (char16_t unit : platform::WidenText(std::string_view(utf8, static_cast<size_t>(len)))) {
+          for (char16_t unit : platform::WidenText(text)) {
             NativeEvent ch;
             ch.message = kMsgChar;
             ch.character = unit;
@@ -719,58 +938,17 @@ void X11Backend::Deliver(void* raw) {
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
       auto* e = reinterpret_cast<xcb_button_press_event_t*>(raw);
-      X11Window* w = find(e->event);
-      if (!w) break;
-      const bool down = type == XCB_BUTTON_PRESS;
-      NativeEvent ev;
-      ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-      ev.modifiers = ModifiersAfter(e->state, 0, true);
-      ev.timeMs = e->time;
-      if (e->detail >= 4 && e->detail <= 7) {
-        if (!down) break;
-        ev.message = e->detail <= 5 ? kMsgMouseWheel : kMsgMouseHWheel;
-        ev.wheelNotches = (e->detail == 4 || e->detail == 7) ? 1.0f : -1.0f;
-        w->Send(ev);
-        break;
-      }
-      // X numbers the middle button 2 and the right button 3.
-      if (e->detail == 1) {
-        ev.message = down ? kMsgLButtonDown : kMsgLButtonUp;
-        if (down) {
-          const bool near = std::abs(e->event_x - lastClickX_) <= 4 &&
-                            std::abs(e->event_y - lastClickY_) <= 4;
-          if (!lastWasDouble_ && lastClickWindow_ == e->event && near &&
-              e->time - lastClickTime_ <= doubleClickMs_) {
-            ev.message = kMsgLButtonDblClk;
-            lastWasDouble_ = true;
-          } else {
-            lastWasDouble_ = false;
-          }
-          lastClickTime_ = e->time;
-          lastClickX_ = e->event_x;
-          lastClickY_ = e->event_y;
-          lastClickWindow_ = e->event;
-        }
-      } else if (e->detail == 2) {
-        ev.message = down ? kMsgMButtonDown : kMsgMButtonUp;
-      } else if (e->detail == 3) {
-        ev.message = down ? kMsgRButtonDown : kMsgRButtonUp;
-      } else {
-        break;
-      }
-      w->Send(ev);
+      // Core events come while a grab holds the pointer; smooth scrolling went past us then.
+      scroll_.Forget();
+      DeliverButton(find(e->event), e->event, e->detail, type == XCB_BUTTON_PRESS, e->event_x,
+                    e->event_y, e->state, e->time);
       break;
     }
     case XCB_MOTION_NOTIFY: {
       auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(raw);
-      if (X11Window* w = find(e->event)) {
-        NativeEvent ev;
-        ev.message = kMsgMouseMove;
-        ev.pixels = {static_cast<float>(e->event_x), static_cast<float>(e->event_y)};
-        ev.modifiers = ModifiersAfter(e->state, 0, true);
-        ev.timeMs = e->time;
-        w->Send(ev);
-      }
+      DeliverMotion(find(e->event),
+                    {static_cast<float>(e->event_x), static_cast<float>(e->event_y)}, e->state,
+                    e->time);
       break;
     }
     case XCB_LEAVE_NOTIFY: {
@@ -784,6 +962,147 @@ void X11Backend::Deliver(void* raw) {
     }
     default:
       break;
+  }
+}
+
+void X11Backend::DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
+                               int32_t y, uint16_t state, uint32_t time) {
+  if (!w) return;
+  NativeEvent ev;
+  ev.pixels = {static_cast<float>(x), static_cast<float>(y)};
+  ev.modifiers = ModifiersAfter(state, 0, true);
+  ev.timeMs = time;
+  if (button >= 4 && button <= 7) {
+    if (!down) return;
+    ev.message = button <= 5 ? kMsgMouseWheel : kMsgMouseHWheel;
+    ev.wheelNotches = (button == 4 || button == 7) ? 1.0f : -1.0f;
+    w->Send(ev);
+    return;
+  }
+  // X numbers the middle button 2 and the right button 3.
+  if (button == 1) {
+    ev.message = down ? kMsgLButtonDown : kMsgLButtonUp;
+    if (down) {
+      const bool near = std::abs(x - lastClickX_) <= 4 && std::abs(y - lastClickY_) <= 4;
+      if (!lastWasDouble_ && lastClickWindow_ == window && near &&
+          time - lastClickTime_ <= doubleClickMs_) {
+        ev.message = kMsgLButtonDblClk;
+        lastWasDouble_ = true;
+      } else {
+        lastWasDouble_ = false;
+      }
+      lastClickTime_ = time;
+      lastClickX_ = x;
+      lastClickY_ = y;
+      lastClickWindow_ = window;
+    }
+  } else if (button == 2) {
+    ev.message = down ? kMsgMButtonDown : kMsgMButtonUp;
+  } else if (button == 3) {
+    ev.message = down ? kMsgRButtonDown : kMsgRButtonUp;
+  } else {
+    return;
+  }
+  w->Send(ev);
+}
+
+void X11Backend::DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time) {
+  if (!w) return;
+  NativeEvent ev;
+  ev.message = kMsgMouseMove;
+  ev.pixels = pixels;
+  ev.modifiers = ModifiersAfter(state, 0, true);
+  ev.timeMs = time;
+  w->Send(ev);
+}
+
+void X11Backend::DeliverXInput(void* raw) {
+  auto* generic = static_cast<xcb_ge_generic_event_t*>(raw);
+  if (xiOpcode_ == 0 || generic->extension != xiOpcode_) return;
+  auto find = [this](uint32_t id) -> X11Window* {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+  };
+  switch (generic->event_type) {
+    case XCB_INPUT_HIERARCHY:
+    case XCB_INPUT_DEVICE_CHANGED:
+      ReadScrollDevices();
+      return;
+    case XCB_INPUT_ENTER:
+      // The pointer scrolled elsewhere meanwhile: the next values start afresh.
+      scroll_.Forget();
+      return;
+    case XCB_INPUT_BUTTON_PRESS:
+    case XCB_INPUT_BUTTON_RELEASE: {
+      auto* e = static_cast<xcb_input_button_press_event_t*>(raw);
+      // Wheel buttons the server made from smooth scrolling: the scrolling itself is counted.
+      if (e->detail >= 4 && e->detail <= 7 &&
+          (e->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0) {
+        return;
+      }
+      DeliverButton(find(e->event), e->event, e->detail,
+                    generic->event_type == XCB_INPUT_BUTTON_PRESS, e->event_x >> 16,
+                    e->event_y >> 16, static_cast<uint16_t>(e->mods.effective), e->time);
+      return;
+    }
+    case XCB_INPUT_GESTURE_PINCH_BEGIN:
+    case XCB_INPUT_GESTURE_PINCH_UPDATE:
+    case XCB_INPUT_GESTURE_PINCH_END: {
+      auto* e = static_cast<xcb_input_gesture_pinch_begin_event_t*>(raw);
+      X11Window* w = find(e->event);
+      if (!w) return;
+      // The gesture's absolute scale; the window turns it into steps between events. A
+      // cancelled or ended gesture ends with scale 0.
+      NativeEvent ev;
+      ev.message = kMsgGesture;
+      ev.pixels = {static_cast<float>(e->event_x) / 65536.0f,
+                   static_cast<float>(e->event_y) / 65536.0f};
+      ev.modifiers = ModifiersAfter(static_cast<uint16_t>(e->mods.effective), 0, true);
+      ev.timeMs = e->time;
+      ev.pinchBegin = generic->event_type == XCB_INPUT_GESTURE_PINCH_BEGIN;
+      ev.pinchScale = generic->event_type == XCB_INPUT_GESTURE_PINCH_END
+                          ? 0.0f
+                          : static_cast<float>(e->scale) / 65536.0f;
+      w->Send(ev);
+      return;
+    }
+    case XCB_INPUT_MOTION: {
+      auto* e = static_cast<xcb_input_motion_event_t*>(raw);
+      X11Window* w = find(e->event);
+      if (!w) return;
+      const xcb_input_fp3232_t* fixed = xcb_input_button_press_axisvalues(e);
+      std::vector<double> values(
+          static_cast<size_t>(std::max(xcb_input_button_press_axisvalues_length(e), 0)));
+      for (size_t i = 0; i < values.size(); ++i)
+        values[i] = ValueOf(fixed[i]);
+      const ScrollValuators::Motion motion = scroll_.FeedMotion(
+          e->sourceid,
+          {xcb_input_button_press_valuator_mask(e),
+           static_cast<size_t>(std::max(xcb_input_button_press_valuator_mask_length(e), 0))},
+          values);
+      const bool moved = motion.moved;
+      const double vertical = motion.vertical, horizontal = motion.horizontal;
+      const Point pixels{static_cast<float>(e->event_x) / 65536.0f,
+                         static_cast<float>(e->event_y) / 65536.0f};
+      const auto state = static_cast<uint16_t>(e->mods.effective);
+      if (moved) DeliverMotion(w, pixels, state, e->time);
+      for (const auto& [message, notches] :
+           {std::pair{kMsgMouseWheel, vertical}, std::pair{kMsgMouseHWheel, horizontal}}) {
+        if (notches == 0) continue;
+        NativeEvent ev;
+        ev.message = message;
+        ev.pixels = pixels;
+        ev.modifiers = ModifiersAfter(state, 0, true);
+        ev.timeMs = e->time;
+        ev.wheelNotches = static_cast<float>(notches);
+        // A part of a notch comes from a touchpad or a free-spinning wheel.
+        ev.precise = std::fabs(notches - std::round(notches)) > 1e-6;
+        w->Send(ev);
+      }
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -803,31 +1122,17 @@ void X11Backend::DeliverDrag(uint32_t message) {
 }
 
 void X11Backend::SendDndStatus(int32_t effect) {
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = dnd_.source;
-  ev.type = Atom("XdndStatus");
-  ev.data.data32[0] = dnd_.target;
-  ev.data.data32[1] = (effect != 0 ? 1u : 0u) | 2u;  // accepts; send positions everywhere
-  ev.data.data32[4] = effect == 0 ? 0 : effect == 2 ? Atom("XdndActionMove")
-                                        : effect == 3 ? Atom("XdndActionLink")
-                                                      : Atom("XdndActionCopy");
-  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  xcb_flush(connection_);
+  // Accepts or not; positions are wanted everywhere in the window.
+  SendDndMessage(dnd_.source, dnd_.target, "XdndStatus", (effect != 0 ? 1u : 0u) | 2u, 0, 0,
+                 effect == 0   ? 0
+                 : effect == 2 ? Atom("XdndActionMove")
+                 : effect == 3 ? Atom("XdndActionLink")
+                               : Atom("XdndActionCopy"));
 }
 
 void X11Backend::FinishDrop(int32_t effect) {
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = dnd_.source;
-  ev.type = Atom("XdndFinished");
-  ev.data.data32[0] = dnd_.target;
-  ev.data.data32[1] = effect != 0 ? 1u : 0u;
-  ev.data.data32[2] = effect != 0 ? Atom("XdndActionCopy") : 0;
-  xcb_send_event(connection_, 0, dnd_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  xcb_flush(connection_);
+  SendDndMessage(dnd_.source, dnd_.target, "XdndFinished", effect != 0 ? 1u : 0u,
+                 effect != 0 ? Atom("XdndActionCopy") : 0, 0, 0);
   dnd_ = DndState{};
 }
 
@@ -870,6 +1175,254 @@ void X11Backend::HandleSelectionNotify(void* raw) {
   }
   if (dnd_.dropPending) DeliverDrag(kMsgFileDrop);
   else if (dnd_.rootX != 0 || dnd_.rootY != 0) DeliverDrag(kMsgFileDragOver);
+}
+
+void X11Backend::SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1,
+                                uint32_t d2, uint32_t d3, uint32_t d4) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = to;
+  ev.type = Atom(type);
+  ev.data.data32[1] = d1;
+  ev.data.data32[2] = d2;
+  ev.data.data32[3] = d3;
+  ev.data.data32[4] = d4;
+  ev.data.data32[0] = from;
+  xcb_send_event(connection_, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(connection_);
+}
+
+std::pair<uint32_t, uint32_t> X11Backend::DndTargetAt(int32_t rootX, int32_t rootY) {
+  // Down from the root through the mapped windows under the point until one says it is aware
+  // (a window manager's frame does not; the client inside it does).
+  uint32_t parent = root_;
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        connection_,
+        xcb_translate_coordinates(connection_, root_, parent, static_cast<int16_t>(rootX),
+                                  static_cast<int16_t>(rootY)),
+        nullptr);
+    const uint32_t child = r ? r->child : XCB_NONE;
+    std::free(r);
+    if (child == XCB_NONE) return {0, 0};
+    const std::string aware = ReadProperty(connection_, child, Atom("XdndAware"), XCB_ATOM_ATOM);
+    if (aware.size() >= 4) {
+      uint32_t version = 0;
+      std::memcpy(&version, aware.data(), sizeof version);
+      if (version >= 3) return {child, std::min<uint32_t>(version, 5)};
+      return {0, 0};
+    }
+    parent = child;
+  }
+  return {0, 0};
+}
+
+void X11Backend::AnswerSelectionRequest(void* raw, const std::string& uriList) {
+  auto* r = static_cast<xcb_selection_request_event_t*>(raw);
+  xcb_selection_notify_event_t n{};
+  n.response_type = XCB_SELECTION_NOTIFY;
+  n.time = r->time;
+  n.requestor = r->requestor;
+  n.selection = r->selection;
+  n.target = r->target;
+  n.property = XCB_NONE;
+  // Old clients name no property; the target's name is used then (ICCCM).
+  const uint32_t property = r->property == XCB_NONE ? r->target : r->property;
+  if (r->target == Atom("text/uri-list")) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, r->target, 8,
+                        static_cast<uint32_t>(uriList.size()), uriList.data());
+    n.property = property;
+  } else if (r->target == Atom("TARGETS")) {
+    const uint32_t targets[] = {Atom("TARGETS"), Atom("text/uri-list")};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM,
+                        32, 2, targets);
+    n.property = property;
+  }
+  xcb_send_event(connection_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&n));
+  xcb_flush(connection_);
+}
+
+bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& paths) {
+  if (paths.empty() || dndSource_ != 0) return false;
+  if (!GrabPointer(source)) return false;
+  // Escape cancels, so the keyboard comes along (a failure only loses that).
+  std::free(xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, source, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+  dndSource_ = source;
+  const std::string uriList = platform::UriListFromPaths(paths);
+  const uint32_t selection = Atom("XdndSelection");
+  const uint32_t copy = Atom("XdndActionCopy");
+  xcb_set_selection_owner(connection_, source, selection, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+
+  using Clock = std::chrono::steady_clock;
+  uint32_t target = 0, version = 5;
+  bool accepted = false, waitingStatus = false, released = false, dropSent = false;
+  bool done = false, result = false;
+  bool positionPending = false;
+  int32_t x = 0, y = 0;
+  uint32_t time = XCB_CURRENT_TIME;
+  // A target that stops answering does not hold the program: the status after the release and
+  // the finish after the drop are each awaited for a few seconds.
+  Clock::time_point deadline = Clock::time_point::max();
+
+  auto sendPosition = [&] {
+    SendDndMessage(target, source, "XdndPosition", 0,
+                   (static_cast<uint32_t>(x & 0xFFFF) << 16) | static_cast<uint32_t>(y & 0xFFFF),
+                   time, copy);
+    waitingStatus = true;
+    positionPending = false;
+  };
+  auto moveTo = [&](int32_t rootX, int32_t rootY) {
+    x = rootX;
+    y = rootY;
+    const auto [next, nextVersion] = DndTargetAt(x, y);
+    if (next != target) {
+      if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
+      target = next;
+      version = nextVersion;
+      accepted = false;
+      waitingStatus = false;
+      if (target != 0) {
+        SendDndMessage(target, source, "XdndEnter", version << 24, Atom("text/uri-list"), 0, 0);
+      }
+    }
+    if (target == 0) return;
+    if (waitingStatus)
+      positionPending = true;  // one position at a time (XDND)
+    else
+      sendPosition();
+  };
+  auto release = [&] {
+    released = true;
+    if (target != 0 && waitingStatus) {
+      deadline = Clock::now() + std::chrono::seconds(3);  // the answer to the last position
+      return;
+    }
+    if (target != 0 && accepted) {
+      SendDndMessage(target, source, "XdndDrop", 0, time, 0, 0);
+      dropSent = true;
+      deadline = Clock::now() + std::chrono::seconds(5);
+    } else {
+      if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
+      done = true;
+    }
+  };
+
+  // The button may have been let go before the grab: then the drop happens where the pointer is.
+  if (xcb_query_pointer_reply_t* p =
+          xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr)) {
+    moveTo(p->root_x, p->root_y);
+    const bool down = (p->mask & XCB_BUTTON_MASK_1) != 0;
+    std::free(p);
+    if (!down) release();
+  } else {
+    done = true;
+  }
+
+  while (!done) {
+    if (xcb_connection_has_error(connection_)) break;
+    void* raw = pending_;
+    pending_ = nullptr;
+    if (!raw) raw = xcb_poll_for_event(connection_);
+    if (!raw) {
+      int timeout = -1;
+      if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+          if (target != 0 && !dropSent) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
+          break;
+        }
+        timeout = static_cast<int>(left.count()) + 1;
+      }
+      pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      ::poll(&fd, 1, timeout);
+      continue;
+    }
+    auto* generic = static_cast<xcb_generic_event_t*>(raw);
+    uint8_t type = generic->response_type & 0x7F;
+    // The grabbed pointer's events, core or XInput2, as one motion, press or release.
+    uint32_t button = 0;
+    int32_t rootX = 0, rootY = 0;
+    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+      auto* e = static_cast<xcb_button_press_event_t*>(raw);
+      button = e->detail;
+      rootX = e->root_x;
+      rootY = e->root_y;
+      time = e->time;
+    } else if (type == XCB_GE_GENERIC && xiOpcode_ != 0 &&
+               static_cast<xcb_ge_generic_event_t*>(raw)->extension == xiOpcode_) {
+      auto* e = static_cast<xcb_input_button_press_event_t*>(raw);
+      const uint16_t xiType = static_cast<xcb_ge_generic_event_t*>(raw)->event_type;
+      if (xiType == XCB_INPUT_MOTION || xiType == XCB_INPUT_BUTTON_PRESS ||
+          xiType == XCB_INPUT_BUTTON_RELEASE) {
+        type = xiType == XCB_INPUT_MOTION         ? XCB_MOTION_NOTIFY
+               : xiType == XCB_INPUT_BUTTON_PRESS ? XCB_BUTTON_PRESS
+                                                  : XCB_BUTTON_RELEASE;
+        button = e->detail;
+        rootX = e->root_x >> 16;
+        rootY = e->root_y >> 16;
+        time = e->time;
+      }
+    }
+    if (type == XCB_MOTION_NOTIFY) {
+      if (!released) moveTo(rootX, rootY);
+    } else if (type == XCB_BUTTON_RELEASE) {
+      if (button == 1 && !released) {
+        moveTo(rootX, rootY);
+        release();
+      }
+    } else if (type == XCB_KEY_PRESS) {
+      auto* e = static_cast<xcb_key_press_event_t*>(raw);
+      if (!dropSent && xkb_state_key_get_one_sym(state_, e->detail) == XKB_KEY_Escape) {
+        if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
+        done = true;
+      }
+    } else if (type == XCB_BUTTON_PRESS || type == XCB_KEY_RELEASE) {
+      // Taken by the drag.
+    } else if (type == XCB_SELECTION_REQUEST &&
+               static_cast<xcb_selection_request_event_t*>(raw)->owner == source &&
+               static_cast<xcb_selection_request_event_t*>(raw)->selection == selection) {
+      AnswerSelectionRequest(raw, uriList);
+    } else if (type == XCB_CLIENT_MESSAGE &&
+               static_cast<xcb_client_message_event_t*>(raw)->window == source &&
+               static_cast<xcb_client_message_event_t*>(raw)->type == Atom("XdndStatus")) {
+      auto* e = static_cast<xcb_client_message_event_t*>(raw);
+      if (target != 0 && e->data.data32[0] == target && !dropSent) {
+        accepted = (e->data.data32[1] & 1) != 0;
+        waitingStatus = false;
+        if (released) {
+          release();
+        } else if (positionPending) {
+          sendPosition();
+        }
+      }
+    } else if (type == XCB_CLIENT_MESSAGE &&
+               static_cast<xcb_client_message_event_t*>(raw)->window == source &&
+               static_cast<xcb_client_message_event_t*>(raw)->type == Atom("XdndFinished")) {
+      auto* e = static_cast<xcb_client_message_event_t*>(raw);
+      if (dropSent && e->data.data32[0] == target) {
+        // Before version 5 the finish carries no outcome: the drop was taken.
+        result = version < 5 || ((e->data.data32[1] & 1) != 0 && e->data.data32[2] == copy);
+        done = true;
+      }
+    } else {
+      // Everything else reaches the windows as usual, ours included when they are the target.
+      Deliver(raw);
+    }
+    std::free(raw);
+  }
+  xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+  UngrabPointer();
+  xcb_set_selection_owner(connection_, XCB_NONE, selection, XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+  dndSource_ = 0;
+  return result;
 }
 
 }  // namespace crl::ui

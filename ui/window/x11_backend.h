@@ -5,14 +5,18 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ui/window/native_backend.h"
+#include "ui/window/scroll_valuators.h"
 
 struct xcb_connection_t;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 struct xcb_cursor_context_t;
 
 namespace crl::ui {
@@ -46,12 +50,30 @@ class X11Backend : public NativeBackend {
   int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
   // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
   uint32_t CursorFor(int32_t kind);
+  // Drags files out of `source` over XDND (version 5, text/uri-list) to the aware window under
+  // the pointer, ours or another program's; modal until the left button is released or Escape
+  // is pressed. True when the target took a copy.
+  bool RunFileDrag(uint32_t source, const std::vector<std::string>& paths);
 
  private:
   friend class X11Window;
   X11Backend() = default;
   bool Init(const char* display);
   bool LoadKeymap();
+  void LoadComposeTable();
+  void InitXInput();
+  // Grabs the pointer for a window: through XInput2 when it serves the pointer events (a core
+  // grab would be refused during a press that XInput2 delivered), else the core way.
+  bool GrabPointer(uint32_t window);
+  void UngrabPointer();
+  void ReadScrollDevices();
+  void DeliverXInput(void* event);
+  void DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
+                     int32_t y, uint16_t state, uint32_t time);
+  void DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time);
+  // The text a key press types: its characters, a finished compose sequence, or nothing while a
+  // sequence is under way.
+  std::string TextOfKeyPress(uint32_t keycode);
   void Deliver(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
@@ -62,15 +84,29 @@ class X11Backend : public NativeBackend {
   void DeliverDrag(uint32_t message);
   void SendDndStatus(int32_t effect);
   void FinishDrop(int32_t effect);
+  // The XDND-aware top-level window at a root position and its protocol version, 0 for none.
+  std::pair<uint32_t, uint32_t> DndTargetAt(int32_t rootX, int32_t rootY);
+  // An XDND message of ours (`from`, the first word) to another window.
+  void SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1, uint32_t d2,
+                      uint32_t d3, uint32_t d4);
+  void AnswerSelectionRequest(void* event, const std::string& uriList);
 
   xcb_connection_t* connection_ = nullptr;
   uint32_t root_ = 0;
   uint32_t rootVisual_ = 0;
   uint32_t blackPixel_ = 0;
   uint8_t xkbEvent_ = 0;
+  // XInput2 (2.1 or later) for smooth scrolling; 0 without it, and the core events serve.
+  uint8_t xiOpcode_ = 0;
+  uint16_t xiPointer_ = 2;  // the master pointer (the virtual core pointer)
+  bool xiGestures_ = false;  // the server sends pinch gestures (XInput 2.4)
+  ScrollValuators scroll_;
   xkb_context* xkbContext_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  // Dead keys and compose sequences of the user's locale, typed without an input method.
+  xkb_compose_table* composeTable_ = nullptr;
+  xkb_compose_state* compose_ = nullptr;
   float dpi_ = 96;
   uint32_t doubleClickMs_ = 500;
   std::unordered_map<std::string, uint32_t> atoms_;
@@ -98,6 +134,7 @@ class X11Backend : public NativeBackend {
     bool haveData = false;
     bool dropPending = false;
   } dnd_;
+  uint32_t dndSource_ = 0;  // our window while it drags files out
 };
 
 }  // namespace crl::ui

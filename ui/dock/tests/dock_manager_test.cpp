@@ -180,5 +180,26 @@ TEST(DockDragOverlayTest, LabelSizesAndTheLandingFlight) {
   EXPECT_EQ(DockDragOverlayStep({0, 0, 100, 40}, {0, 0, 100, 40}, 0.2).opacity, 236);
 }
 
+TEST_F(DockTest, TheDragLabelLetsThePointerThroughAndIsTranslucent) {
+  auto overlay = MakeDockDragOverlay();
+  ASSERT_TRUE(overlay->Show(u"Media", {100, 100}, {}, false));
+  crl::ui::Window* label = ThreadWindows().back();
+  ASSERT_NE(label, window_.get());
+  auto* native = static_cast<HeadlessWindow*>(label->Native());
+  EXPECT_TRUE(native->clickThrough);
+  EXPECT_FLOAT_EQ(native->opacity, 236.0f / 255.0f);
+  EXPECT_EQ(label->GetPlacement(), (crl::ui::WindowPlacement{116, 120, 160, 36, false}));
+  overlay->Animate({0, 0, 0, 0}, 200);  // no target: gone at once
+  EXPECT_TRUE(label->IsHidden());
+  ASSERT_TRUE(overlay->Show(u"Media", {100, 100}, {}, false));
+  native->SetOpacity(0.1f);
+  overlay->Animate({300, 300, 100, 40},
+                   60000);  // the flight's first step: still at full label opacity
+  EXPECT_FALSE(label->IsHidden());
+  EXPECT_FLOAT_EQ(native->opacity, 236.0f / 255.0f);
+  overlay->Hide();
+  EXPECT_TRUE(label->IsHidden());
+}
+
 }  // namespace
 }  // namespace crl::ui::dock

@@ -41,6 +41,14 @@ class HeadlessWindowTest : public ::testing::Test {
     window_->ShowAndActivate();
     Pump();
   }
+  // Another window, such as a dialog or a second editor window, created and secondary too.
+  static std::unique_ptr<Window> CreateOther(float width = 200, float height = 100) {
+    auto other = std::make_unique<Window>();
+    WindowOptions options;
+    options.secondary = true;
+    if (!other->Create(u"Other", width, height, options)) return nullptr;
+    return other;
+  }
   HeadlessWindow& Native() { return *static_cast<HeadlessWindow*>(window_->Native()); }
   RecordingRenderer& Recorder() { return *static_cast<RecordingRenderer*>(window_->GetRenderer()); }
   void Pump() { PumpPendingMessages(1000); }

@@ -1,6 +1,7 @@
 #include "ui/window/message_pump.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -66,10 +67,9 @@ TEST_F(HeadlessWindowTest, TheLoopWakesForATimerDeadlineWithoutBusyWaiting) {
 
 TEST_F(HeadlessWindowTest, FramesArePacedAtTheHighestTickRate) {
   Open(std::make_shared<Element>());
-  Window other;
-  WindowOptions o;
-  o.secondary = true;
-  ASSERT_TRUE(other.Create(u"Other", 100, 100, o));
+  auto otherWindow = CreateOther(100, 100);
+  ASSERT_TRUE(otherWindow);
+  Window& other = *otherWindow;
   int ticks = 0;
   window_->SetFrameRate(30);
   other.SetFrameRate(144);
@@ -137,6 +137,39 @@ TEST_F(HeadlessWindowTest, AtMost256EventsAreDeliveredBeforeADueFrame) {
   RunMessageLoop();
   EXPECT_LE(eventsAtFirstFrame, 256u);
   EXPECT_GE(framesSeen, 2);
+}
+
+TEST_F(HeadlessWindowTest, TerminationSignalsCloseTheMainWindowAsAUserWould) {
+  Open(std::make_shared<Element>(), 400, 300, /*secondary=*/false);
+  auto dialog = CreateOther();
+  ASSERT_TRUE(dialog);
+  int asked = 0;
+  bool dialogAsked = false;
+  dialog->onClose = [&] { return dialogAsked = true; };
+  // The first request is refused, as by a user with unsaved work; the next one closes.
+  window_->onClose = [&] {
+    if (++asked == 1) {
+      ::raise(SIGINT);
+      return false;
+    }
+    return true;
+  };
+  bool timedOut = false;
+  StartTimer(std::chrono::milliseconds(1), [] { ::raise(SIGTERM); });
+  const uint64_t guard = StartTimer(std::chrono::seconds(5), [&] {
+    timedOut = true;
+    PostQuit(1);
+  });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  CancelTimer(guard);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(dialogAsked) << "only the main window is closed";
+  EXPECT_TRUE(dialog->IsCreated());
+  // Outside a loop the signals have their own handlers again.
+  struct sigaction now {};
+  ::sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 }  // namespace

@@ -100,6 +100,27 @@ TEST_F(TestModeWindowTest, ForcedDpiScalesTheClientArea) {
   EXPECT_EQ(window_->HandleTestMessage(0x8005, 99, 0), 0);
 }
 
+TEST_F(TestModeWindowTest, AnEmulatedDisplayGivesItsPixelsAndScaleAndIsRestored) {
+  Open(std::make_shared<Element>(), 1000, 700);
+  ASSERT_TRUE(window_->EmulateDisplay(1920, 1080, 2));
+  Pump();
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 2);
+  EXPECT_EQ(window_->ClientSizeDips(), (Size{960, 540}));
+  EXPECT_EQ(Native().ClientPixels(), (Size{1920, 1080}));
+  ASSERT_TRUE(window_->EmulateDisplay(800, 600, 1));  // the first saved state is kept
+  window_->RestoreDisplay();
+  Pump();
+  EXPECT_FLOAT_EQ(window_->DpiScale(), 1);
+  EXPECT_EQ(window_->ClientSizeDips(), (Size{1000, 700}));
+  EXPECT_FALSE(window_->EmulateDisplay(0, 100, 1));
+  EXPECT_FALSE(window_->EmulateDisplay(100, 100, 5));
+}
+
+TEST_F(HeadlessWindowTest, DisplayEmulationIsATestModeTool) {
+  Open(std::make_shared<Element>());
+  EXPECT_FALSE(window_->EmulateDisplay(1920, 1080, 2));
+}
+
 TEST_F(TestModeWindowTest, ASimulatedFileDropWithoutTakersReportsUnhandled) {
   platform::testing::TempFolder dir;
   SetTestOutputFolder(platform::WidenText(dir.path().string()));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
+#include "platform/text/text_conversion.h"
 #include "ui/window/tests/headless_fixture.h"
 
 namespace crl::ui {
@@ -279,6 +283,124 @@ TEST_F(HeadlessWindowTest, TheCursorFollowsTheElementUnderThePointerAndItsModifi
   EXPECT_EQ(Native().cursorKind, 5);
   Pointer(kMsgMouseMove, {50, 50});
   EXPECT_EQ(Native().cursorKind, 1);  // nobody asks for one: the arrow
+}
+
+// A text editor as input methods see it: it logs what they do to it.
+class Editor : public Probe, public TextInputClient {
+ public:
+  Editor() { focusable = true; }
+  void SetComposition(std::u16string_view text, int32_t caret, int32_t, int32_t, int32_t) override {
+    composing = !text.empty();
+    log.push_back("set:" + platform::NarrowText(text) + "@" + std::to_string(caret));
+  }
+  void CommitText(std::u16string_view text) override {
+    composing = false;
+    log.push_back("commit:" + platform::NarrowText(text));
+  }
+  void CancelComposition() override {
+    composing = false;
+    log.push_back("cancel");
+  }
+  bool HasComposition() const override { return composing; }
+  Rect CaretRect() const override { return caret; }
+  bool composing = false;
+  Rect caret{10, 20, 2, 16};
+};
+
+NativeEvent Composition(std::optional<std::u16string> result,
+                        std::optional<std::u16string> composing, int32_t caret = -1) {
+  NativeEvent e;
+  e.message = kMsgImeComposition;
+  e.hasResult = result.has_value();
+  e.result = result.value_or(u"");
+  e.hasComposition = composing.has_value();
+  e.composition = composing.value_or(u"");
+  e.caret = caret;
+  return e;
+}
+
+TEST_F(HeadlessWindowTest, InputMethodCompositionsAndResultsReachTheFocusedEditor) {
+  auto root = std::make_shared<Probe>();
+  auto editor = std::make_shared<Editor>();
+  root->AddChild(editor);
+  Open(root);
+  window_->SetFocus(editor.get());
+  struct Step {
+    const char* what;
+    NativeEvent event;
+    std::vector<std::string> log;
+  };
+  NativeEvent end;
+  end.message = kMsgImeEndComposition;
+  const std::vector<Step> steps = {
+      {"composing with the caret inside", Composition({}, u"ni", 1), {"set:ni@1"}},
+      {"no caret: at the end", Composition({}, u"nih", -1), {"set:nih@3"}},
+      {"a caret beyond the text: at the end", Composition({}, u"nihon", 99), {"set:nihon@5"}},
+      {"the result", Composition(u"日本", {}), {"commit:日本"}},
+      {"composing again", Composition({}, u"go"), {"set:go@2"}},
+      {"an empty composition cancels", Composition({}, u""), {"cancel"}},
+      {"an empty composition with none running does nothing", Composition({}, u""), {}},
+      {"composing", Composition({}, u"a"), {"set:a@1"}},
+      {"an empty result cancels", Composition(u"", {}), {"cancel"}},
+      {"trailing NULs are not text", Composition(std::u16string(u"x\0\0", 3), {}), {"commit:x"}},
+      {"a result and the next composition at once",
+       Composition(u"語", u"k", 0),
+       {"commit:語", "set:k@0"}},
+      {"the end of composition cancels a running one", end, {"cancel"}},
+      {"and nothing when none runs", end, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    editor->log.clear();
+    Inject(s.event);
+    EXPECT_EQ(editor->log, s.log);
+  }
+  EXPECT_TRUE(root->log.empty());
+}
+
+TEST_F(HeadlessWindowTest, TheInputMethodFollowsTextEditorsAndSitsAtTheirCaret) {
+  backend_->systemDpi = 144;
+  auto root = std::make_shared<Probe>();
+  auto editor = std::make_shared<Editor>();
+  auto button = std::make_shared<Probe>();
+  button->focusable = true;
+  root->AddChild(editor);
+  root->AddChild(button);
+  Open(root);
+  window_->SetFocus(button.get());
+  EXPECT_FALSE(Native().textInput);
+  window_->SetFocus(editor.get());
+  EXPECT_TRUE(Native().textInput);
+  // The caret (10, 20, 16 high) at 150 per cent.
+  EXPECT_EQ(Native().imeComposition, (Point{15, 30}));
+  EXPECT_EQ(Native().imeCandidates, (Point{15, 54}));
+  editor->caret = {std::nanf(""), 0, 16, 16};
+  NativeEvent start;
+  start.message = kMsgImeStartComposition;
+  Inject(start);
+  EXPECT_EQ(Native().imeComposition, (Point{15, 30}))
+      << "a caret that is not a number moves nothing";
+  NativeEvent lost;
+  lost.message = kMsgKillFocus;
+  Inject(lost);
+  EXPECT_FALSE(Native().textInput);
+}
+
+TEST_F(HeadlessWindowTest, CommittedTextWithoutAnEditorIsTypedAndABlockedWindowTakesNone) {
+  auto root = std::make_shared<Probe>();
+  root->focusable = true;
+  root->takesKeys = true;
+  Open(root);
+  window_->SetFocus(root.get());
+  Inject(Composition(u"äb", u"x"));
+  EXPECT_EQ(root->log, (std::vector<std::string>{"char228", "char98"}));
+  root->log.clear();
+  auto blocker = CreateOther();
+  ASSERT_TRUE(blocker);
+  window_->modalBlocker = blocker.get();
+  Inject(Composition(u"c", {}));
+  EXPECT_TRUE(root->log.empty());
+  window_->modalBlocker = nullptr;
 }
 
 }  // namespace

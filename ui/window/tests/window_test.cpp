@@ -159,10 +159,9 @@ TEST_F(HeadlessWindowTest, TooltipsShowAfterTheHoverDelayAndHideOnPress) {
 
 TEST_F(HeadlessWindowTest, OnlyTheNewestTooltipSurvivesAFrame) {
   Open(std::make_shared<Element>());
-  Window second;
-  WindowOptions options;
-  options.secondary = true;
-  ASSERT_TRUE(second.Create(u"Second", 200, 200, options));
+  auto secondWindow = CreateOther(200, 200);
+  ASSERT_TRUE(secondWindow);
+  Window& second = *secondWindow;
   second.SetContent(std::make_shared<Element>());
   second.ShowNoActivate();
   window_->ShowTooltip(u"One", {1, 1}, 0);
@@ -253,6 +252,95 @@ TEST_F(HeadlessWindowTest, FilesFromAnotherProgramGoToAnAcceptingElementOrElseTh
   EXPECT_TRUE(handled.empty());
   EXPECT_EQ(root->taken, (std::vector<std::filesystem::path>{"/tmp/a.wav"}));
   EXPECT_FALSE(window_->Drag().IsActive());
+}
+
+TEST_F(HeadlessWindowTest, AnInWindowDragBecomesAFileDragOnlyWhenItCarriesFilesAndLeaves) {
+  struct Case {
+    const char* name;
+    std::vector<std::filesystem::path> paths;
+    Point to;
+    bool staysInWindow;
+  };
+  const std::vector<Case> cases = {
+      {"data only, outside", {}, {500, 10}, true},
+      {"files, inside", {"/media/a.mov"}, {200, 10}, true},
+      {"files, outside", {"/media/a.mov", "/media/b c.wav"}, {500, 10}, false},
+      {"files, above", {"/media/a.mov"}, {20, -5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(std::make_shared<Element>());
+    Pointer(kMsgLButtonDown, {20, 20});
+    window_->BeginDragAt(DragPayload{"media", std::make_shared<int>(1), c.paths, false}, {},
+                         {20, 20});
+    ASSERT_TRUE(window_->Drag().IsActive());
+    Pointer(kMsgMouseMove, c.to);
+    EXPECT_EQ(window_->Drag().IsActive(), c.staysInWindow);
+    std::vector<std::string> expected;
+    if (!c.staysInWindow) {
+      for (const auto& path : c.paths)
+        expected.push_back(path.string());
+    }
+    EXPECT_EQ(Native().draggedOut, expected);
+    window_->CancelDrag();
+  }
+}
+
+TEST_F(HeadlessWindowTest, FileDragsOutTakeAbsolutePathsAndNeedFiles) {
+  Open(std::make_shared<Element>());
+  EXPECT_FALSE(window_->BeginFileDrag({}));
+  EXPECT_TRUE(Native().draggedOut.empty());
+  // Without a display nobody takes the drop.
+  EXPECT_FALSE(window_->BeginFileDrag({"clip.mov"}));
+  EXPECT_EQ(Native().draggedOut,
+            (std::vector<std::string>{(std::filesystem::current_path() / "clip.mov").string()}));
+}
+
+TEST_F(HeadlessWindowTest, TaskbarProgressIsClampedAndSkipsChangesTooSmallToSee) {
+  Open(std::make_shared<Element>());
+  struct Step {
+    int32_t state;
+    float fraction;
+    int32_t shownState, shownThousandths, updates;
+  };
+  const float nan = std::nanf("");
+  const std::vector<Step> steps = {
+      {1, 0.5f, 1, 500, 1},  {1, 0.5003f, 1, 500, 1},  // too small a change
+      {1, 0.6f, 1, 600, 2},  {1, 1.7f, 1, 1000, 3},   {1, nan, 1, 1000, 3}, {2, -3.0f, 2, 0, 4},
+      {3, 0.25f, 3, 250, 5}, {4, 0.3f, 4, 0, 6},      {4, 0.9f, 4, 0, 6},   {0, 0.0f, 0, 0, 7},
+      {0, 0.7f, 0, 0, 7},    {9, 0.5f, 0, 0, 8},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(i);
+    window_->SetTaskbarProgress(s.state, s.fraction);
+    EXPECT_EQ(Native().progressState, s.shownState);
+    EXPECT_EQ(Native().progressThousandths, s.shownThousandths);
+    EXPECT_EQ(Native().progressUpdates, s.updates);
+  }
+  EXPECT_EQ(window_->TaskbarProgressState(), 9);
+  EXPECT_FLOAT_EQ(window_->TaskbarProgressValue(), 0.5f);
+}
+
+TEST_F(HeadlessWindowTest, ABlockedWindowBringsItsBlockerForwardOrMakesItAskForAttention) {
+  Open(std::make_shared<Element>());
+  auto blockerWindow = CreateOther();
+  ASSERT_TRUE(blockerWindow);
+  Window& blocker = *blockerWindow;
+  blocker.ShowNoActivate();
+  window_->modalBlocker = &blocker;
+  auto& blockerNative = *static_cast<HeadlessWindow*>(blocker.Native());
+  for (const bool programInFront : {true, false}) {
+    SCOPED_TRACE(programInFront);
+    backend_->foreground = programInFront;
+    Native().Activate();
+    Pump();
+    const int32_t before = blockerNative.attentionRequests;
+    Key(kMsgKeyDown, 'A');
+    EXPECT_EQ(backend_->ActiveWindow() == &blockerNative, programInFront);
+    EXPECT_EQ(blockerNative.attentionRequests - before, programInFront ? 0 : 1);
+  }
+  window_->modalBlocker = nullptr;
 }
 
 }  // namespace

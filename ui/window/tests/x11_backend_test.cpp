@@ -1,13 +1,17 @@
 #include "ui/window/x11_backend.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "ui/testing/xvfb_server.h"
@@ -191,6 +195,36 @@ TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
   EXPECT_TRUE(Has(root->log, "char64/0"));  // '@' without Ctrl or Alt
 }
 
+TEST_F(X11WindowTest, DeadKeysComposeWithTheNextKeyWithoutAnInputMethod) {
+  ASSERT_TRUE(server_.Run({"setxkbmap", "-layout", "de"})) << "setxkbmap failed";
+  Connect();
+  auto root = std::make_shared<Recorder>();
+  root->focusable = true;
+  root->done = [&] { return Has(root->log, "char120/0"); };
+  OpenAt(root, 0, 0, 200, 100);
+  Settle(150);
+  root->Focus();
+  FakeInput input(server_.Display());
+  std::thread typist([&] {
+    // Each pair: a dead key of the German layout and the key after it.
+    for (const uint8_t key : {21, 26,  // dead acute, e: "é"
+                              49, 65,  // dead circumflex, space: "^"
+                              21, 24,  // dead acute, q: no such letter, nothing is typed
+                              53}) {   // x: plain typing again
+      input.Key(key, true);
+      input.Key(key, false);
+    }
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  typist.join();
+  std::vector<std::string> chars;
+  for (const std::string& entry : root->log) {
+    if (entry.rfind("char", 0) == 0) chars.push_back(entry);
+  }
+  EXPECT_EQ(chars, (std::vector<std::string>{"char233/0", "char94/0", "char120/0"}));
+  EXPECT_TRUE(Has(root->log, "key187/0")) << "the dead key itself still arrives as a key";
+}
+
 TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   Connect();
   auto root = std::make_shared<Recorder>();
@@ -221,12 +255,61 @@ TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   EXPECT_TRUE(Has(root->log, "up"));
 }
 
+// Logs each wheel event as its axis and notches.
+class WheelLog : public Element {
+ public:
+  bool OnPointerWheel(PointerEvent& e) override {
+    const bool vertical = e.wheelDelta[0] != 0;
+    log.push_back(std::string(vertical ? "v" : "h") +
+                  std::to_string(static_cast<int>(vertical ? e.wheelDelta[0] : e.wheelDelta[1])));
+    if (log.size() >= 5) PostQuit(0);
+    return true;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(X11WindowTest, EachWheelClickArrivesOnceOnItsAxis) {
+  Connect();
+  auto root = std::make_shared<WheelLog>();
+  OpenAt(root, 50, 50, 200, 100);
+  Settle(150);
+  FakeInput input(server_.Display());
+  std::thread wheel([&] {
+    input.Move(100, 100);
+    for (const uint8_t button : {4, 5, 5, 6, 7}) {
+      input.Button(button, true);
+      input.Button(button, false);
+    }
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  wheel.join();
+  Settle(100);  // a click counted twice would arrive by now
+  // Up counts positive; the horizontal steps of elements have their sign inverted, so the
+  // left button (6) gives +1.
+  EXPECT_EQ(root->log, (std::vector<std::string>{"v1", "v-1", "v-1", "h1", "h-1"}));
+}
+
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t a = r ? r->atom : XCB_NONE;
   std::free(r);
   return a;
+}
+
+// An XDND message of another program's window `from` to `to`: four words after the sender.
+void SendXdnd(xcb_connection_t* c, xcb_window_t to, xcb_window_t from, const char* type,
+              std::array<uint32_t, 4> words) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = to;
+  ev.type = InternAtom(c, type);
+  ev.data.data32[0] = from;
+  for (size_t i = 0; i < words.size(); ++i)
+    ev.data.data32[i + 1] = words[i];
+  xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
 }
 
 // Another program dragging a file onto the window over XDND: it owns XdndSelection, sends
@@ -241,17 +324,7 @@ void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX
   const xcb_atom_t selection = InternAtom(c, "XdndSelection");
   xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
   auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d3) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = target;
-    ev.type = InternAtom(c, type);
-    ev.data.data32[0] = source;
-    ev.data.data32[1] = d1;
-    ev.data.data32[2] = d2;
-    ev.data.data32[3] = d3;
-    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    SendXdnd(c, target, source, type, {d1, d2, d3, 0});
   };
   send("XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0);
   send("XdndPosition", 0, (static_cast<uint32_t>(rootX) << 16) | static_cast<uint16_t>(rootY), 0);
@@ -312,6 +385,246 @@ TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
   EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/clip one.mov"}));
   EXPECT_EQ(where, (Point{100, 50}));
   EXPECT_TRUE(accepted);
+}
+
+// Waits for a condition another thread or program makes true, up to a deadline.
+template <class Condition>
+bool WaitFor(Condition condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+xcb_window_t SelectionOwner(xcb_connection_t* c, const char* selection) {
+  xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
+      c, xcb_get_selection_owner(c, InternAtom(c, selection)), nullptr);
+  const xcb_window_t owner = r ? r->owner : XCB_NONE;
+  std::free(r);
+  return owner;
+}
+
+// Another program's window that takes files over XDND: every position is answered with a
+// copy (or a refusal), and a drop asks for text/uri-list and finishes with it.
+class DropTargetProgram {
+ public:
+  DropTargetProgram(const std::string& display, int16_t x, int16_t y, bool accepts)
+      : c_(xcb_connect(display.c_str(), nullptr)), accepts_(accepts) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    const uint32_t values[] = {1};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, x, y, 200, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    const uint32_t version = 5;
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, InternAtom(c_, "XdndAware"),
+                        XCB_ATOM_ATOM, 32, 1, &version);
+    xcb_map_window(c_, window_);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DropTargetProgram() {
+    stop_ = true;
+    thread_.join();
+    xcb_disconnect(c_);
+  }
+  std::atomic<bool> sawPosition{false};
+  std::atomic<bool> finished{false};
+  std::string UriList() {
+    std::lock_guard lock(mutex_);
+    return uriList_;
+  }
+
+ private:
+  void Send(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d4) {
+    SendXdnd(c_, to, window_, type, {d1, d2, 0, d4});
+  }
+  void Run() {
+    const xcb_atom_t copy = InternAtom(c_, "XdndActionCopy");
+    xcb_window_t source = XCB_NONE;
+    while (!stop_ && !finished) {
+      xcb_generic_event_t* e = xcb_poll_for_event(c_);
+      if (!e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const uint8_t type = e->response_type & 0x7F;
+      if (type == XCB_CLIENT_MESSAGE) {
+        auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+        if (m->type == InternAtom(c_, "XdndEnter")) {
+          source = m->data.data32[0];
+        } else if (m->type == InternAtom(c_, "XdndPosition")) {
+          Send(source, "XdndStatus", accepts_ ? 1 : 0, 0, accepts_ ? copy : 0);
+          sawPosition = true;
+        } else if (m->type == InternAtom(c_, "XdndDrop")) {
+          xcb_convert_selection(c_, window_, InternAtom(c_, "XdndSelection"),
+                                InternAtom(c_, "text/uri-list"), InternAtom(c_, "TEST_DROP"),
+                                m->data.data32[2]);
+          xcb_flush(c_);
+        }
+      } else if (type == XCB_SELECTION_NOTIFY) {
+        auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, window_, n->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr);
+        {
+          std::lock_guard lock(mutex_);
+          if (r) {
+            uriList_.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                            static_cast<size_t>(xcb_get_property_value_length(r)));
+          }
+        }
+        std::free(r);
+        finished = true;  // before the source hears of it and the test looks
+        Send(source, "XdndFinished", 1, copy, 0);
+      }
+      std::free(e);
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t window_ = XCB_NONE;
+  bool accepts_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string uriList_;
+  std::thread thread_;
+};
+
+// Presses the left button over our window so a drag can start from it, and waits until the
+// server has seen the press.
+void PressAt(FakeInput& input, int16_t x, int16_t y) {
+  input.Move(x, y);
+  input.Button(1, true);
+  std::free(xcb_get_input_focus_reply(input.Connection(), xcb_get_input_focus(input.Connection()),
+                                      nullptr));
+}
+
+TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
+  for (const bool accepts : {true, false}) {
+    SCOPED_TRACE(accepts ? "target takes copies" : "target refuses");
+    Connect();
+    OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
+    Settle(100);
+    DropTargetProgram target(server_.Display(), 400, 300, accepts);
+    FakeInput input(server_.Display());
+    PressAt(input, 100, 100);
+    const uint32_t source = window_->Native()->Id();
+    std::atomic<bool> sawOwner{false}, sawPosition{false};
+    std::thread mover([&] {
+      sawOwner =
+          WaitFor([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
+      input.Move(500, 380);
+      sawPosition = WaitFor([&] { return target.sawPosition.load(); });
+      input.Button(1, false);
+    });
+    const bool copied = window_->BeginFileDrag({"/tmp/clip one.mov", "/tmp/b.wav"});
+    mover.join();
+    EXPECT_TRUE(sawOwner);
+    EXPECT_TRUE(sawPosition);
+    EXPECT_EQ(copied, accepts);
+    if (accepts) {
+      EXPECT_TRUE(target.finished);
+      EXPECT_EQ(target.UriList(), "file:///tmp/clip%20one.mov\r\nfile:///tmp/b.wav\r\n");
+    } else {
+      EXPECT_FALSE(target.finished);  // a refused drag is left, never dropped
+    }
+    // The selection and the pointer are given back.
+    EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
+    window_.reset();
+    SetCurrentBackend(nullptr);
+  }
+}
+
+// Begins a drag of files when pressed.
+class FileDragStarter : public Element {
+ public:
+  bool OnPointerDown(PointerEvent&) override {
+    return BeginDrag(DragPayload{"media", nullptr, {"/tmp/take.mov"}, false}, {});
+  }
+};
+
+TEST_F(X11WindowTest, AnInWindowDragThatLeavesBecomesAFileDragOntoAnotherWindow) {
+  Connect();
+  OpenAt(std::make_shared<FileDragStarter>(), 40, 30, 200, 150);
+  std::vector<std::filesystem::path> ownDrop;
+  window_->onFileDrop = [&](const std::vector<std::filesystem::path>& p, Point) { ownDrop = p; };
+  Window other;
+  WindowOptions options;
+  options.secondary = true;
+  ASSERT_TRUE(other.Create(u"Other", 200, 150, options));
+  other.SetContent(std::make_shared<Element>());
+  other.SetPlacement({400, 30, 200, 150, false});
+  other.ShowNoActivate();
+  std::atomic<bool> hovered{false};
+  std::vector<std::filesystem::path> otherDrop;
+  other.onFileDragFeedback = [&](const std::vector<std::filesystem::path>& p, Point) -> DropEffect {
+    if (!p.empty()) hovered = true;
+    return 1;
+  };
+  other.onFileDrop = [&](const std::vector<std::filesystem::path>& p, Point) {
+    otherDrop = p;
+    PostQuit(0);
+  };
+  Settle(100);
+  FakeInput input(server_.Display());
+  std::atomic<bool> sawHover{false};
+  std::thread mover([&] {
+    input.Move(100, 100);
+    input.Button(1, true);
+    input.Move(120, 100);
+    input.Move(500, 100);
+    sawHover = WaitFor([&] { return hovered.load(); });
+    input.Button(1, false);
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  mover.join();
+  EXPECT_TRUE(sawHover);
+  EXPECT_EQ(otherDrop, (std::vector<std::filesystem::path>{"/tmp/take.mov"}));
+  EXPECT_TRUE(ownDrop.empty());
+  EXPECT_FALSE(window_->Drag().IsActive());
+}
+
+TEST_F(X11WindowTest, ALabelWindowLetsThePointerThroughAndAsksForItsOpacity) {
+  Connect();
+  Window label;
+  WindowOptions options;
+  options.popup = true;
+  options.secondary = true;
+  ASSERT_TRUE(label.Create(u"", 160, 36, options));
+  xcb_connection_t* c = backend_->Connection();
+  const uint32_t id = label.Native()->Id();
+  auto inputRectangles = [&] {
+    xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, id, XCB_SHAPE_SK_INPUT), nullptr);
+    const int n = r ? r->rectangles_len : -1;
+    std::free(r);
+    return n;
+  };
+  auto opacity = [&]() -> int64_t {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, id, InternAtom(c, "_NET_WM_WINDOW_OPACITY"),
+                                                XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr);
+    int64_t value = -1;
+    if (r && xcb_get_property_value_length(r) == 4)
+      value = *static_cast<uint32_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return value;
+  };
+  EXPECT_EQ(inputRectangles(), 1);
+  label.SetClickThrough(true);
+  EXPECT_EQ(inputRectangles(), 0);
+  label.SetClickThrough(false);
+  EXPECT_EQ(inputRectangles(), 1);
+  EXPECT_EQ(opacity(), -1);
+  label.SetOpacity(0.5f);
+  EXPECT_EQ(opacity(), 0x80000000);
+  label.SetOpacity(1);
+  EXPECT_EQ(opacity(), -1);
 }
 
 // A desktop settings manager on a connection of the test's own.
