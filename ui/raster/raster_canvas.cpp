@@ -163,19 +163,19 @@ void RasterCanvas::FillCircle(Point centre, float radius, const Color& color) {
   });
 }
 
-void RasterCanvas::FillPolygon(const Point* points, int32_t count, const Color& color) {
+void RasterCanvas::FillPolygon(const Point* points, size_t count, const Color& color) {
   if (points == nullptr || count < 3) return;
-  std::vector<Point> mapped(static_cast<size_t>(count));
+  std::vector<Point> mapped(count);
   float top = 0.0f;
   float bottom = 0.0f;
-  for (int32_t k = 0; k < count; ++k) {
+  for (size_t k = 0; k < count; ++k) {
     mapped[k] = {MapX(points[k].x), MapY(points[k].y)};
     top = k == 0 ? mapped[k].y : std::min(top, mapped[k].y);
     bottom = k == 0 ? mapped[k].y : std::max(bottom, mapped[k].y);
   }
   Scan(top, bottom, color, [&](float y) {
     Span s;
-    for (int32_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < count; ++k) {
       const Point& p = mapped[k];
       const Point& q = mapped[(k + 1) % count];
       if ((p.y > y) == (q.y > y)) continue;

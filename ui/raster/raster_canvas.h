@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,7 @@ class RasterCanvas {
   void FillCircle(Point centre, float radius, const Color& color);
   // Fills the horizontal hull of the polygon on every sample line, which is exact for convex
   // polygons; fewer than 3 points draw nothing.
-  void FillPolygon(const Point* points, int32_t count, const Color& color);
+  void FillPolygon(const Point* points, size_t count, const Color& color);
 
  private:
   float MapX(float x) const { return (x - originX_) * scaleX_; }
