@@ -49,6 +49,16 @@ packages=(
   x11-xkb-utils
   xkb-data
   openbox
+  # ui rendering:
+  libcairo2-dev
+  libpango1.0-dev
+  libharfbuzz-dev
+  libfreetype-dev
+  libfontconfig-dev
+  librsvg2-dev
+  libpng-dev
+  libjpeg62-turbo-dev
+  libgif-dev
 )
 
 missing=()

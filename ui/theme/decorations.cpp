@@ -29,9 +29,15 @@ float Clamp(float v, float lo, float hi) {
 
 }  // namespace
 
-void SetWallpaperSetting(std::string setting) { State().wallpaper = std::move(setting); }
-const std::string& WallpaperSetting() { return State().wallpaper; }
-void SetThemeDecorationId(std::string id) { State().themeDecoration = std::move(id); }
+void SetWallpaperSetting(std::string setting) {
+  State().wallpaper = std::move(setting);
+}
+const std::string& WallpaperSetting() {
+  return State().wallpaper;
+}
+void SetThemeDecorationId(std::string id) {
+  State().themeDecoration = std::move(id);
+}
 
 bool DecorationActive() {
   const DecorationState& s = State();
@@ -39,7 +45,9 @@ bool DecorationActive() {
   return !s.wallpaper.empty() || CurrentThemeId() != "default";
 }
 
-std::string ActiveDecorationId() { return DecorationActive() ? State().themeDecoration : ""; }
+std::string ActiveDecorationId() {
+  return DecorationActive() ? State().themeDecoration : "";
+}
 
 float DockGutterWidth() {
   if (!DockGuttersEnabled() || !DecorationActive()) return 0;
@@ -68,9 +76,15 @@ PanelGlassValues PanelGlass() {
   return State().glass;
 }
 
-bool PanelsTranslucent() { return PanelGlass().tint > 0.001f; }
+bool PanelsTranslucent() {
+  return PanelGlass().tint > 0.001f;
+}
 
-void SetWallpaperSpansWindowSetting(bool on) { State().spansWindow = on; }
-bool WallpaperSpansWindow() { return State().spansWindow && PanelGlass().tint > 0.001f; }
+void SetWallpaperSpansWindowSetting(bool on) {
+  State().spansWindow = on;
+}
+bool WallpaperSpansWindow() {
+  return State().spansWindow && PanelGlass().tint > 0.001f;
+}
 
 }  // namespace crl::ui

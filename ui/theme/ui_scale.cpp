@@ -21,7 +21,9 @@ ScaleState& State() {
 
 }  // namespace
 
-float UiScale() { return State().scale; }
+float UiScale() {
+  return State().scale;
+}
 
 void SetUiScale(float scale) {
   // NaN fails the comparison and becomes 2, like any value of 2 or more.
@@ -38,11 +40,23 @@ std::u16string FormatScaleLabel(float scale) {
   return std::u16string(digits.begin(), digits.end()) + u"%";
 }
 
-bool AnimationsEnabled() { return State().animations; }
-void SetAnimationsEnabled(bool on) { State().animations = on; }
-bool DockGuttersEnabled() { return State().gutters; }
-void SetDockGutters(bool on) { State().gutters = on; }
-bool BareDockTabStripSetting() { return State().bareStrip; }
-void SetBareDockTabStrip(bool on) { State().bareStrip = on; }
+bool AnimationsEnabled() {
+  return State().animations;
+}
+void SetAnimationsEnabled(bool on) {
+  State().animations = on;
+}
+bool DockGuttersEnabled() {
+  return State().gutters;
+}
+void SetDockGutters(bool on) {
+  State().gutters = on;
+}
+bool BareDockTabStripSetting() {
+  return State().bareStrip;
+}
+void SetBareDockTabStrip(bool on) {
+  State().bareStrip = on;
+}
 
 }  // namespace crl::ui
