@@ -141,6 +141,7 @@ rhv_layer(ui
   crl_ui_render
   crl_ui_text
   crl_ui_images
+  crl_ui_icons
   crl_ui_core
   crl_ui_window
   crl_ui_accessibility
