@@ -142,6 +142,7 @@ rhv_layer(ui
   crl_ui_text
   crl_ui_images
   crl_ui_icons
+  crl_ui_cairo
   crl_ui_core
   crl_ui_window
   crl_ui_accessibility
