@@ -429,6 +429,19 @@ void CairoRenderer::DrawRoundedRect(const Rect& r, float radius, const Color& co
 void CairoRenderer::DrawLine(Point a, Point b, const Color& color, float strokeWidth) {
   Count(&RendererStats::lines);
   if ((suppress_ & kSuppressLine) || !SetColor(color)) return;
+  // A horizontal or vertical line with flat caps covers exactly a rectangle; filling it skips
+  // the stroker, the most expensive part of a line.
+  const float half = strokeWidth / 2;
+  if (a.y == b.y && strokeWidth > 0) {
+    cairo_rectangle(cr_, std::min(a.x, b.x), a.y - half, std::fabs(b.x - a.x), strokeWidth);
+    cairo_fill(cr_);
+    return;
+  }
+  if (a.x == b.x && strokeWidth > 0) {
+    cairo_rectangle(cr_, a.x - half, std::min(a.y, b.y), strokeWidth, std::fabs(b.y - a.y));
+    cairo_fill(cr_);
+    return;
+  }
   cairo_set_dash(cr_, nullptr, 0, 0);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_width(cr_, strokeWidth);

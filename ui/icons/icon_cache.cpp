@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -154,7 +155,8 @@ IconCache::~IconCache() {
 void IconCache::Release(Document& d) {
   for (Slot& s : d.slots) {
     if (s.recording) cairo_surface_destroy(s.recording);
-    s.recording = nullptr;
+    if (s.raster) cairo_surface_destroy(s.raster);
+    s = Slot{};
   }
   if (d.handle) g_object_unref(d.handle);
   d.handle = nullptr;
@@ -225,13 +227,47 @@ bool IconCache::Draw(cairo_t* cr, std::string_view svgTemplate, const Rect& rect
       if (s.tick < slot->tick) slot = &s;
     }
     if (slot->recording) cairo_surface_destroy(slot->recording);
-    *slot = Slot{color.r, color.g, color.b, m, 0, recording};
+    if (slot->raster) cairo_surface_destroy(slot->raster);
+    *slot = Slot{color.r, color.g, color.b, m, 0, recording, nullptr, 0, 0};
   }
   slot->tick = tick_;
   const float s = std::min(rect.height / d.viewBox.height, rect.width / d.viewBox.width);
+  const double ux = (rect.width - s * d.viewBox.width) / 2 + rect.x;
+  const double uy = (rect.height - s * d.viewBox.height) / 2 + rect.y;
+  cairo_matrix_t m0;
+  cairo_get_matrix(cr, &m0);
+  if (m0.xy == 0 && m0.yx == 0 && m0.xx > 0 && m0.yy > 0) {
+    // Axis-aligned: blit a picture rasterised once at this device size, on whole pixels.
+    const double w = s * d.viewBox.width * m0.xx, h = s * d.viewBox.height * m0.yy;
+    if (w >= 1 && h >= 1 && w <= 4096 && h <= 4096) {
+      if (!slot->raster || slot->rasterWidth != w || slot->rasterHeight != h) {
+        if (slot->raster) cairo_surface_destroy(slot->raster);
+        slot->raster = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        cairo_t* rc = cairo_create(slot->raster);
+        cairo_scale(rc, w / d.viewBox.width, h / d.viewBox.height);
+        cairo_set_source_surface(rc, slot->recording, 0, 0);
+        cairo_paint(rc);
+        cairo_destroy(rc);
+        slot->rasterWidth = w;
+        slot->rasterHeight = h;
+      }
+      double dx = ux, dy = uy;
+      cairo_user_to_device(cr, &dx, &dy);
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      cairo_set_source_surface(cr, slot->raster, std::round(dx), std::round(dy));
+      if (m >= 1) {
+        cairo_paint(cr);
+      } else {
+        cairo_paint_with_alpha(cr, m);
+      }
+      cairo_restore(cr);
+      return true;
+    }
+  }
   cairo_save(cr);
-  cairo_translate(cr, (rect.width - s * d.viewBox.width) / 2 + rect.x,
-                  (rect.height - s * d.viewBox.height) / 2 + rect.y);
+  cairo_translate(cr, ux, uy);
   cairo_scale(cr, s, s);
   cairo_set_source_surface(cr, slot->recording, 0, 0);
   cairo_paint_with_alpha(cr, m);

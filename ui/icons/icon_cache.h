@@ -50,6 +50,9 @@ class IconCache {
     float r = 0, g = 0, b = 0, opacity = 0;
     uint64_t tick = 0;
     cairo_surface_t* recording = nullptr;
+    // The recording rasterised at the last device size it was drawn at (axis-aligned draws).
+    cairo_surface_t* raster = nullptr;
+    double rasterWidth = 0, rasterHeight = 0;
   };
   struct Document {
     RsvgHandle* handle = nullptr;

@@ -210,13 +210,24 @@ Rect OverflowBox(PangoLayout* layout, const Rect& rect, int32_t v) {
 
 void ShowLayout(cairo_t* cr, PangoLayout* layout, const Rect& rect, const Rect& clip,
                 const Color& color, float dx, float dy) {
-  cairo_save(cr);
-  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
-  cairo_clip(cr);
+  // Most labels fit their box: they are drawn without the cost of a clip.
+  PangoRectangle ink;
+  pango_layout_get_extents(layout, &ink, nullptr);
+  const double x0 = rect.x + dx + static_cast<double>(ink.x) / PANGO_SCALE;
+  const double y0 = rect.y + dy + static_cast<double>(ink.y) / PANGO_SCALE;
+  const double x1 = x0 + static_cast<double>(ink.width) / PANGO_SCALE;
+  const double y1 = y0 + static_cast<double>(ink.height) / PANGO_SCALE;
+  const bool inside =
+      x0 >= clip.x && y0 >= clip.y && x1 <= clip.x + clip.width && y1 <= clip.y + clip.height;
+  if (!inside) {
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_clip(cr);
+  }
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
   cairo_move_to(cr, rect.x + dx, rect.y + dy);
   pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
+  if (!inside) cairo_restore(cr);
 }
 
 }  // namespace
