@@ -80,13 +80,13 @@ class CairoRenderer : public Renderer {
                        float strokeWidth) override;
   void DrawLine(Point a, Point b, const Color& color, float strokeWidth) override;
   void DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash, float phase,
-                  bool roundCaps);
+                  bool roundCaps) override;
   void FillCircle(Point centre, float radius, const Color& color) override;
   void FillPolygon(const Point* points, size_t count, const Color& color) override;
   void FillRectExcludingPolygon(const Rect& rect, const Point* points, size_t count,
                                 const Color& color);
   void FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
-                   const Color& background, float cell);
+                   const Color& background, float cell) override;
   void FillGlow(const Rect& rect, Point start, Point end, const Color& color, float opacity);
   void FillRainbowGlow(const Rect& rect, Point start, Point end, float opacity);
 
