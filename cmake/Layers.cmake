@@ -136,6 +136,7 @@ rhv_layer(gpu
 rhv_layer(ui
   # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
   crl_ui_geometry
+  crl_ui_raster
   crl_ui_splash
   crl_ui_theme
   crl_ui_render
@@ -143,6 +144,7 @@ rhv_layer(ui
   crl_ui_images
   crl_ui_icons
   crl_ui_cairo
+  crl_ui_chrome
   crl_ui_core
   crl_ui_window
   crl_ui_accessibility
