@@ -15,6 +15,8 @@
 #include <mutex>
 
 #include "platform/colors/label_color.h"
+#include "platform/language/translate.h"
+#include "platform/text/text_conversion.h"
 #include "ui/cairo/x11_presenter.h"
 #include "ui/icons/icon_cache.h"
 #include "ui/images/image_codec.h"
@@ -62,7 +64,10 @@ cairo_pattern_t* BuildGradient(const std::vector<Stop>& stops) {
 
 }  // namespace
 
-CairoRenderer::CairoRenderer() : icons_(std::make_unique<IconCache>()) {}
+CairoRenderer::CairoRenderer()
+    : icons_(std::make_unique<IconCache>()),
+      suppress_(static_cast<uint8_t>(PaintSuppressionMask())),
+      textCostTiming_(TextCostTimingEnabled()) {}
 
 CairoRenderer::~CairoRenderer() {
   ReleaseTarget();
@@ -721,10 +726,51 @@ void CairoRenderer::DrawText(std::u16string_view text, const Rect& rect, const C
                              float size, bool bold, int32_t horizontal, int32_t vertical,
                              bool ellipsis, TextKind kind, bool italic, bool literal) {
   if (text.empty() || EmptyRect(rect)) return;
+  const auto start = std::chrono::steady_clock::now();
   Count(&RendererStats::texts);
+  CheckTextFit(text, rect, size, bold, kind, italic, literal);
   const Color c{color.r, color.g, color.b, color.a * CurrentOpacity()};
   text_.DrawText((suppress_ & kSuppressText) ? nullptr : cr_, text, rect, c, size, bold, horizontal,
                  vertical, ellipsis, kind, italic, literal);
+  if (textCostTiming_) {
+    stats_.textDrawNanos +=
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+  }
+}
+
+void CairoRenderer::CheckTextFit(std::u16string_view text, const Rect& rect, float size, bool bold,
+                                 TextKind kind, bool italic, bool literal) {
+  if (!textFitCheck_ || text.empty() || !(rect.width > 0)) return;
+  if (textFitProbe_.width > 0) {
+    const float cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+    if (!(textFitProbe_.x <= cx && cx < textFitProbe_.x + textFitProbe_.width &&
+          textFitProbe_.y <= cy && cy < textFitProbe_.y + textFitProbe_.height)) {
+      return;
+    }
+  }
+  const float measured = MeasureText(text, size, bold, 1e6f, kind, italic, literal).width;
+  if (!(measured > rect.width + 0.5f)) return;
+  auto rounded = [](float v) {
+    const long long n = static_cast<long long>(std::fabs(v) + 0.5f);
+    return (v < 0 ? "-" : "") + std::to_string(n);
+  };
+  const std::u16string shown =
+      literal || !text_.TranslateTexts() ? std::u16string(text) : platform::Translate(text);
+  textFitReports_.push_back(platform::NarrowText(shown) + " needs " + rounded(measured) +
+                            " dip in " + rounded(rect.width));
+}
+
+void CairoRenderer::DrawMarquee(const Rect& rect) {
+  if (EmptyRect(rect)) return;
+  const Style& style = CurrentStyle();
+  FillRect(rect, {style.accent.r, style.accent.g, style.accent.b, 0.12f});
+  DrawRect(rect, style.textOverMediaShadow, 1);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  DrawDashedRect(rect, style.textOverMedia, 1, 4, static_cast<float>(ms % 16));
 }
 
 void CairoRenderer::DrawParagraph(std::u16string_view text, const Rect& rect, const Color& color,
@@ -805,7 +851,7 @@ bool WholeToken(std::string_view line, std::string_view token) {
   return before && (after == line.size() || separator(line[after]));
 }
 
-std::atomic<int> g_gpuPreference{0};
+std::atomic<int> g_gpuPreference{-1};
 
 }  // namespace
 
@@ -824,11 +870,42 @@ bool ResolveGpuRendererFrom(std::string_view environment, std::string_view comma
   return false;
 }
 
-void SetGpuRendererPreference(int preference) {
-  g_gpuPreference = preference;
+void SetGpuRendererPreference(std::optional<bool> preference) {
+  g_gpuPreference = preference ? (*preference ? 1 : 0) : -1;
 }
-int GetGpuRendererPreference() {
-  return g_gpuPreference;
+
+std::optional<bool> GetGpuRendererPreference() {
+  const int p = g_gpuPreference;
+  if (p < 0) return std::nullopt;
+  return p != 0;
+}
+
+uint32_t ParsePaintSuppression(std::string_view value) {
+  if (value.empty() || value.size() >= 128) return 0;
+  static constexpr std::pair<std::string_view, uint32_t> kWords[] = {
+      {"text", kSuppressText}, {"paragraph", kSuppressParagraph}, {"line", kSuppressLine},
+      {"icon", kSuppressIcon}, {"shape", kSuppressShape},         {"image", kSuppressImage}};
+  uint32_t mask = 0;
+  for (const auto& [word, bit] : kWords) {
+    if (value.find(word) != std::string_view::npos) mask |= bit;
+  }
+  return mask;
+}
+
+uint32_t PaintSuppressionMask() {
+  static const uint32_t mask = [] {
+    const char* v = std::getenv("CRLI_PAINT_SUPPRESS");
+    return v ? ParsePaintSuppression(v) : 0u;
+  }();
+  return mask;
+}
+
+bool TextCostTimingEnabled() {
+  static const bool on = [] {
+    const char* v = std::getenv("CRLI_TEXT_COST_TIMING");
+    return v && std::strlen(v) < 8 && v[0] == '1';
+  }();
+  return on;
 }
 
 bool ResolveGpuRenderer() {
@@ -838,7 +915,7 @@ bool ResolveGpuRenderer() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::replace(line.begin(), line.end(), '\0', ' ');
-    return ResolveGpuRendererFrom(value, line, g_gpuPreference);
+    return ResolveGpuRendererFrom(value, line, g_gpuPreference.load());
   }();
   return answer;
 }

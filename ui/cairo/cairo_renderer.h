@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -119,8 +121,21 @@ class CairoRenderer : public Renderer {
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
 
-  // Diagnostics.
+  // Diagnostics. The mask starts as the process's CRLI_PAINT_SUPPRESS, text cost timing as its
+  // CRLI_TEXT_COST_TIMING.
   void SetPaintSuppressionMask(uint8_t mask) { suppress_ = mask; }
+  void SetTextCostTiming(bool on) { textCostTiming_ = on; }
+  // The text fit probe: while on, every drawn text wider than its box (whose centre lies in the
+  // probe rectangle, when that has a width) is reported as "<text> needs <w> dip in <box>".
+  void SetTextFitCheck(bool on, const Rect& probe = {}) {
+    textFitCheck_ = on;
+    textFitProbe_ = probe;
+  }
+  void CheckTextFit(std::u16string_view text, const Rect& rect, float size, bool bold,
+                    TextKind kind, bool italic, bool literal);
+  const std::vector<std::string>& TextFitReports() const { return textFitReports_; }
+  // The rubber-band rectangle: an accent wash, a dark line and white dashes marching with time.
+  void DrawMarquee(const Rect& rect);
   size_t DashStyleCount() const { return dashStyles_.size(); }
   size_t PatternCount() const { return patterns_.size(); }
   uint64_t GlowBuilds() const { return glowBuilds_; }
@@ -196,18 +211,31 @@ class CairoRenderer : public Renderer {
   std::unique_ptr<X11Presenter> presenter_;
   bool counting_ = false;
   uint8_t suppress_ = 0;
+  bool textCostTiming_ = false;
+  bool textFitCheck_ = false;
+  Rect textFitProbe_{};
+  std::vector<std::string> textFitReports_;
   RendererStats stats_;
 };
 
 // Whether new windows draw through the GPU display list: CRL_GPU_RENDERER "0" or
 // "--no-gpu-renderer" say no, CRL_GPU_RENDERER "1" or "--gpu-renderer" yes, then the stored
-// preference (0 unset, 1 on, 2 off); no by default. Switches count only as whole tokens.
+// preference (-1 none, 0 off, 1 on); no by default. Switches count only as whole tokens.
 bool ResolveGpuRendererFrom(std::string_view environment, std::string_view commandLine,
                             int preference);
 // The same for this process (the environment, /proc/self/cmdline and the stored preference),
 // worked out once.
 bool ResolveGpuRenderer();
-void SetGpuRendererPreference(int preference);
-int GetGpuRendererPreference();
+// The stored user preference: absent, on or off.
+void SetGpuRendererPreference(std::optional<bool> preference);
+std::optional<bool> GetGpuRendererPreference();
+
+// CRLI_PAINT_SUPPRESS: each word found anywhere in the value ("text", "paragraph", "line",
+// "icon", "shape", "image") sets its bit; an empty value or one of 128 characters or more gives 0.
+uint32_t ParsePaintSuppression(std::string_view value);
+// The process's mask and text cost timing switch (CRLI_TEXT_COST_TIMING starting with "1"),
+// read once.
+uint32_t PaintSuppressionMask();
+bool TextCostTimingEnabled();
 
 }  // namespace crl::ui

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,16 +292,66 @@ TEST(GpuRendererChoiceTest, SwitchesCountOnlyAsWholeTokens) {
       {"", "reelhaven\t--gpu-renderer\tx", 0, true},
       {"", "reelhaven --gpu-rendererx", 0, false},
       {"", "reelhaven x--gpu-renderer", 0, false},
-      {"1", "reelhaven", 2, true},
+      {"1", "reelhaven", 0, true},  // the environment beats a stored "off"
       {"yes", "reelhaven", 1, true},
-      {"", "reelhaven", 2, false},
       {"", "reelhaven", 0, false},
+      {"", "reelhaven", -1, false},
       {"", "--no-gpu-renderer --gpu-renderer", 1, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveGpuRendererFrom(c.env, c.line, c.preference), c.gpu)
         << c.env << " | " << c.line << " | " << c.preference;
   }
+}
+
+TEST(DiagnosticsTest, PaintSuppressionWordsAndPreference) {
+  struct Case {
+    std::string value;
+    uint32_t mask;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"text,image", kSuppressText | kSuppressImage},
+      {"textimage", kSuppressText | kSuppressImage},
+      {"Text", 0},  // words are case-sensitive
+      {"shape line icon paragraph",
+       kSuppressShape | kSuppressLine | kSuppressIcon | kSuppressParagraph},
+      {std::string(128, 'x') + "text", 0},  // too long: off
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParsePaintSuppression(c.value), c.mask) << c.value;
+  EXPECT_FALSE(GetGpuRendererPreference().has_value());
+  SetGpuRendererPreference(false);
+  EXPECT_EQ(GetGpuRendererPreference(), std::optional<bool>(false));
+  SetGpuRendererPreference(std::nullopt);
+  EXPECT_FALSE(GetGpuRendererPreference().has_value());
+}
+
+TEST_F(CairoRendererTest, TextFitProbeReportsTextsWiderThanTheirBoxes) {
+  Open(200, 40);
+  r.DrawText(u"Wide enough", {0, 0, 200, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  EXPECT_TRUE(r.TextFitReports().empty());  // the probe is off
+  r.SetTextFitCheck(true);
+  r.DrawText(u"Wide enough", {0, 0, 200, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  r.DrawText(u"Far too long for this", {0, 0, 20, 20}, kWhite, 13, false, 0, 1, true, 0, false,
+             true);
+  ASSERT_EQ(r.TextFitReports().size(), 1u);
+  EXPECT_EQ(r.TextFitReports()[0].rfind("Far too long for this needs ", 0), 0u);
+  EXPECT_NE(r.TextFitReports()[0].find(" dip in 20"), std::string::npos);
+  // With a probe rectangle only texts centred inside it are checked.
+  r.SetTextFitCheck(true, {100, 0, 100, 40});
+  r.DrawText(u"Far too long for this", {0, 0, 20, 20}, kWhite, 13, false, 0, 1, true, 0, false,
+             true);
+  EXPECT_EQ(r.TextFitReports().size(), 1u);
+}
+
+TEST_F(CairoRendererTest, MarqueeWashesAndOutlinesItsRectangle) {
+  Open(10, 10);
+  r.DrawMarquee({0, 0, 0, 5});
+  EXPECT_EQ(At(0, 0)[3], 0);
+  r.DrawMarquee({0.5f, 0.5f, 8, 8});
+  EXPECT_GT(At(0, 0)[3], 180);      // the dark line (and perhaps a dash) on the edge
+  EXPECT_NEAR(At(4, 4)[3], 31, 1);  // the 0.12 wash inside
 }
 
 TEST(CairoX11Test, PresentsToAWindowOfARealServer) {
