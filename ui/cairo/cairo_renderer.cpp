@@ -703,15 +703,8 @@ void CairoRenderer::PopOpacity() {
 
 void CairoRenderer::PushTransform(const Matrix3x2& m) {
   Count(&RendererStats::transforms);
-  const Matrix3x2& t = transforms_.back();
-  Matrix3x2 n;
-  n.m11 = m.m11 * t.m11 + m.m12 * t.m21;
-  n.m12 = m.m11 * t.m12 + m.m12 * t.m22;
-  n.m21 = m.m21 * t.m11 + m.m22 * t.m21;
-  n.m22 = m.m21 * t.m12 + m.m22 * t.m22;
-  n.dx = m.dx * t.m11 + m.dy * t.m21 + t.dx;
-  n.dy = m.dx * t.m12 + m.dy * t.m22 + t.dy;
-  transforms_.push_back(n);
+  // The new matrix applies first, then the one in force.
+  transforms_.push_back(Multiply(m, transforms_.back()));
   ApplyTransform();
 }
 
