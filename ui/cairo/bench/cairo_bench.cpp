@@ -92,7 +92,7 @@ void BM_PaintPanelLayout2000(benchmark::State& state) {
   }
   state.counters["elements"] = elements;
 }
-BENCHMARK(BM_PaintPanelLayout2000)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPanelLayout2000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace crl::ui
