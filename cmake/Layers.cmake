@@ -144,6 +144,11 @@ rhv_layer(ui
   crl_ui_render
   crl_ui_raster
   crl_ui_decorations
+  crl_ui_text
+  crl_ui_images
+  crl_ui_icons
+  crl_ui_cairo
+  crl_ui_chrome
   crl_ui_core
   crl_ui_window
   crl_ui_accessibility

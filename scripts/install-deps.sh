@@ -50,6 +50,16 @@ packages=(
   xkb-data
   openbox
   libx11-data
+  # ui rendering:
+  libcairo2-dev
+  libpango1.0-dev
+  libharfbuzz-dev
+  libfreetype-dev
+  libfontconfig-dev
+  librsvg2-dev
+  libpng-dev
+  libjpeg62-turbo-dev
+  libgif-dev
 )
 
 missing=()

@@ -14,7 +14,9 @@ std::string RectText(const Rect& r) {
          " " + FormatCallNumber(r.height);
 }
 
-std::string PointText(Point p) { return FormatCallNumber(p.x) + " " + FormatCallNumber(p.y); }
+std::string PointText(Point p) {
+  return FormatCallNumber(p.x) + " " + FormatCallNumber(p.y);
+}
 
 }  // namespace
 
@@ -71,7 +73,9 @@ bool RecordingRenderer::Resize(uint32_t w, uint32_t h) {
   return true;
 }
 
-void RecordingRenderer::SetDpi(float dpi) { dpi_ = std::isnan(dpi) ? 96.0f : std::max(dpi, 96.0f); }
+void RecordingRenderer::SetDpi(float dpi) {
+  dpi_ = std::isnan(dpi) ? 96.0f : std::max(dpi, 96.0f);
+}
 
 bool RecordingRenderer::BeginFrame() {
   if (!IsReady()) return false;
@@ -86,7 +90,9 @@ bool RecordingRenderer::BeginFrame() {
   return true;
 }
 
-void RecordingRenderer::Clear(const Color& color) { Log("Clear " + FormatCallColor(color)); }
+void RecordingRenderer::Clear(const Color& color) {
+  Log("Clear " + FormatCallColor(color));
+}
 
 bool RecordingRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* capture) {
   if (!inFrame_) return false;
@@ -127,20 +133,19 @@ void RecordingRenderer::DrawRect(const Rect& r, const Color& c, float w) {
 void RecordingRenderer::DrawDashedRect(const Rect& r, const Color& c, float w, float dash,
                                        float phase) {
   if (counting_) ++stats_.rects;
-  Log("DrawDashedRect " + RectText(r) + " " + FormatCallColor(c) + " " + FormatCallNumber(w) +
-      " " + FormatCallNumber(dash) + " " + FormatCallNumber(phase));
+  Log("DrawDashedRect " + RectText(r) + " " + FormatCallColor(c) + " " + FormatCallNumber(w) + " " +
+      FormatCallNumber(dash) + " " + FormatCallNumber(phase));
 }
 
 void RecordingRenderer::FillRoundedRect(const Rect& r, float radius, const Color& c) {
   if (counting_) ++stats_.rounded;
-  Log("FillRoundedRect " + RectText(r) + " " + FormatCallNumber(radius) + " " +
-      FormatCallColor(c));
+  Log("FillRoundedRect " + RectText(r) + " " + FormatCallNumber(radius) + " " + FormatCallColor(c));
 }
 
 void RecordingRenderer::DrawRoundedRect(const Rect& r, float radius, const Color& c, float w) {
   if (counting_) ++stats_.rounded;
-  Log("DrawRoundedRect " + RectText(r) + " " + FormatCallNumber(radius) + " " +
-      FormatCallColor(c) + " " + FormatCallNumber(w));
+  Log("DrawRoundedRect " + RectText(r) + " " + FormatCallNumber(radius) + " " + FormatCallColor(c) +
+      " " + FormatCallNumber(w));
 }
 
 void RecordingRenderer::DrawLine(Point a, Point b, const Color& c, float w) {
@@ -158,8 +163,25 @@ void RecordingRenderer::FillCircle(Point centre, float radius, const Color& c) {
 void RecordingRenderer::FillPolygon(const Point* points, size_t count, const Color& c) {
   if (counting_) ++stats_.polygons;
   std::string line = "FillPolygon";
-  for (size_t i = 0; i < count; ++i) line += " " + PointText(points[i]);
+  for (size_t i = 0; i < count; ++i)
+    line += " " + PointText(points[i]);
   Log(line + " " + FormatCallColor(c));
+}
+
+void RecordingRenderer::DrawLineEx(Point a, Point b, const Color& c, float w, float dash,
+                                   float phase, bool roundCaps) {
+  if (counting_) ++stats_.dashedLines;
+  Log("DrawLineEx " + PointText(a) + " " + PointText(b) + " " + FormatCallColor(c) + " " +
+      FormatCallNumber(w) + " " + FormatCallNumber(dash) + " " + FormatCallNumber(phase) +
+      (roundCaps ? " round" : ""));
+}
+
+void RecordingRenderer::FillPattern(const Rect& r, uint32_t kind, const Color& fg, const Color& bg,
+                                    float cell) {
+  if (r.width <= 0 || r.height <= 0) return;
+  if (counting_) ++stats_.patterns;
+  Log("FillPattern " + RectText(r) + " " + std::to_string(kind) + " " + FormatCallColor(fg) + " " +
+      FormatCallColor(bg) + " " + FormatCallNumber(cell));
 }
 
 void RecordingRenderer::PushClip(const Rect& r) {
@@ -187,8 +209,8 @@ void RecordingRenderer::PushTransform(const Matrix3x2& m) {
   if (counting_) ++stats_.transforms;
   ++transformDepth_;
   Log("PushTransform " + FormatCallNumber(m.m11) + " " + FormatCallNumber(m.m12) + " " +
-      FormatCallNumber(m.m21) + " " + FormatCallNumber(m.m22) + " " + FormatCallNumber(m.dx) +
-      " " + FormatCallNumber(m.dy));
+      FormatCallNumber(m.m21) + " " + FormatCallNumber(m.m22) + " " + FormatCallNumber(m.dx) + " " +
+      FormatCallNumber(m.dy));
 }
 
 void RecordingRenderer::PopTransform() {
@@ -202,11 +224,11 @@ void RecordingRenderer::DrawText(std::u16string_view text, const Rect& r, const 
   if (counting_) ++stats_.texts;
   ++stats_.textDraws;
   stats_.textChars += text.size();
-  Log("DrawText \"" + platform::NarrowText(text) + "\" " + RectText(r) + " " +
-      FormatCallColor(c) + " " + FormatCallNumber(size) + (bold ? " bold" : "") +
-      " h" + std::to_string(horizontal) + " v" + std::to_string(vertical) +
-      (ellipsis ? " ellipsis" : "") + (kind != 0 ? " kind" + std::to_string(kind) : "") +
-      (italic ? " italic" : "") + (literal ? " literal" : ""));
+  Log("DrawText \"" + platform::NarrowText(text) + "\" " + RectText(r) + " " + FormatCallColor(c) +
+      " " + FormatCallNumber(size) + (bold ? " bold" : "") + " h" + std::to_string(horizontal) +
+      " v" + std::to_string(vertical) + (ellipsis ? " ellipsis" : "") +
+      (kind != 0 ? " kind" + std::to_string(kind) : "") + (italic ? " italic" : "") +
+      (literal ? " literal" : ""));
 }
 
 Size RecordingRenderer::MeasureText(std::u16string_view text, float size, bool, float maxWidth,

@@ -46,6 +46,10 @@ class RecordingRenderer : public Renderer {
   void DrawLine(Point a, Point b, const Color& color, float strokeWidth) override;
   void FillCircle(Point centre, float radius, const Color& color) override;
   void FillPolygon(const Point* points, size_t count, const Color& color) override;
+  void DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash, float phase,
+                  bool roundCaps) override;
+  void FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
+                   const Color& background, float cell) override;
   void PushClip(const Rect& rect) override;
   void PopClip() override;
   void PushOpacity(float opacity) override;
@@ -55,8 +59,8 @@ class RecordingRenderer : public Renderer {
   void DrawText(std::u16string_view text, const Rect& rect, const Color& color, float size,
                 bool bold, int32_t horizontal, int32_t vertical, bool ellipsis, TextKind kind,
                 bool italic, bool literal) override;
-  Size MeasureText(std::u16string_view text, float size, bool bold, float maxWidth,
-                   TextKind kind, bool italic, bool literal) override;
+  Size MeasureText(std::u16string_view text, float size, bool bold, float maxWidth, TextKind kind,
+                   bool italic, bool literal) override;
   void DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) override;
   void DrawCursor(int32_t cursorKind, Point position, float size) override;
   void DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) override;

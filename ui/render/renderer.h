@@ -49,9 +49,9 @@ struct RendererStats {
   uint64_t clipImbalance = 0;
   bool gpuBackend = false;
   double gpuSubmitP50 = 0, gpuSubmitP99 = 0, gpuBatchP99 = 0, gpuUploadP99 = 0, gpuPresentP99 = 0;
-  uint64_t gpuAtlasUploads = 0, gpuFramesPresented = 0, gpuFramesDropped = 0,
-           gpuFramesPacedOut = 0, gpuFramesRefused = 0, gpuRecoveries = 0,
-           gpuCommandsDeferred = 0, gpuCommandsUnsupported = 0;
+  uint64_t gpuAtlasUploads = 0, gpuFramesPresented = 0, gpuFramesDropped = 0, gpuFramesPacedOut = 0,
+           gpuFramesRefused = 0, gpuRecoveries = 0, gpuCommandsDeferred = 0,
+           gpuCommandsUnsupported = 0;
   uint64_t busyFrames = 0, lockWaits = 0, lockWaitMicros = 0;
   // Text counters.
   uint64_t textDraws = 0, textChars = 0, textDrawNanos = 0, textSubmitNanos = 0;
@@ -93,14 +93,32 @@ class Renderer {
   // Primitives.
   virtual void FillRect(const Rect& rect, const Color& color) = 0;
   virtual void DrawRect(const Rect& rect, const Color& color, float strokeWidth) = 0;
-  virtual void DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth,
-                              float dash, float phase) = 0;
+  virtual void DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth, float dash,
+                              float phase) = 0;
   virtual void FillRoundedRect(const Rect& rect, float radius, const Color& color) = 0;
   virtual void DrawRoundedRect(const Rect& rect, float radius, const Color& color,
                                float strokeWidth) = 0;
   virtual void DrawLine(Point a, Point b, const Color& color, float strokeWidth) = 0;
   virtual void FillCircle(Point centre, float radius, const Color& color) = 0;
   virtual void FillPolygon(const Point* points, size_t count, const Color& color) = 0;
+  // A dashed line: dashes `dash` long (in stroke widths at least a quarter) with equal gaps,
+  // shifted by `phase`, with round caps when asked.
+  virtual void DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash,
+                          float phase, bool roundCaps) {
+    (void)dash;
+    (void)phase;
+    (void)roundCaps;
+    DrawLine(a, b, color, strokeWidth);
+  }
+  // An 8 x 8 two-colour pattern (kinds 0 to 5) of square cells `cell` units wide (at least 1),
+  // anchored at the origin; nothing for an empty rectangle.
+  virtual void FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
+                           const Color& background, float cell) {
+    (void)kind;
+    (void)foreground;
+    (void)cell;
+    if (rect.width > 0 && rect.height > 0) FillRect(rect, background);
+  }
 
   // State stacks: clip rectangles, opacity (multiplied with the current one), transforms
   // (combined with the current one).
@@ -112,9 +130,9 @@ class Renderer {
   virtual void PopTransform() = 0;
 
   // Text. Size 0 means the default size of the kind. `literal` draws the text untranslated.
-  virtual void DrawText(std::u16string_view text, const Rect& rect, const Color& color,
-                        float size, bool bold, int32_t horizontal, int32_t vertical,
-                        bool ellipsis, TextKind kind, bool italic, bool literal) = 0;
+  virtual void DrawText(std::u16string_view text, const Rect& rect, const Color& color, float size,
+                        bool bold, int32_t horizontal, int32_t vertical, bool ellipsis,
+                        TextKind kind, bool italic, bool literal) = 0;
   virtual Size MeasureText(std::u16string_view text, float size, bool bold, float maxWidth,
                            TextKind kind, bool italic, bool literal) = 0;
 

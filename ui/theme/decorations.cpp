@@ -29,9 +29,15 @@ float Clamp(float v, float lo, float hi) {
 
 }  // namespace
 
-void SetWallpaperSetting(std::string setting) { State().wallpaper = std::move(setting); }
-const std::string& WallpaperSetting() { return State().wallpaper; }
-void SetThemeDecorationId(std::string id) { State().themeDecoration = std::move(id); }
+void SetWallpaperSetting(std::string setting) {
+  State().wallpaper = std::move(setting);
+}
+const std::string& WallpaperSetting() {
+  return State().wallpaper;
+}
+void SetThemeDecorationId(std::string id) {
+  State().themeDecoration = std::move(id);
+}
 
 bool DecorationActive() {
   const DecorationState& s = State();
@@ -39,7 +45,9 @@ bool DecorationActive() {
   return !s.wallpaper.empty() || CurrentThemeId() != "default";
 }
 
-std::string ActiveDecorationId() { return DecorationActive() ? State().themeDecoration : ""; }
+std::string ActiveDecorationId() {
+  return DecorationActive() ? State().themeDecoration : "";
+}
 
 float DockGutterWidth() {
   if (!DockGuttersEnabled() || !DecorationActive()) return 0;
@@ -68,9 +76,52 @@ PanelGlassValues PanelGlass() {
   return State().glass;
 }
 
-bool PanelsTranslucent() { return PanelGlass().tint > 0.001f; }
+bool PanelsTranslucent() {
+  return PanelGlass().tint > 0.001f;
+}
 
-void SetWallpaperSpansWindowSetting(bool on) { State().spansWindow = on; }
-bool WallpaperSpansWindow() { return State().spansWindow && PanelGlass().tint > 0.001f; }
+void SetWallpaperSpansWindowSetting(bool on) {
+  State().spansWindow = on;
+}
+bool WallpaperSpansWindow() {
+  return State().spansWindow && PanelGlass().tint > 0.001f;
+}
+
+}  // namespace crl::ui
+
+namespace crl::ui {
+
+namespace {
+
+bool SurfaceLightingOn() {
+  return !HighContrastEnabled() && CurrentStyle().decorationStrength > 0;
+}
+
+}  // namespace
+
+LightingSpec LightingSpecFor(int elevation) {
+  // Each level lifts the surface further: a wider, darker shadow and stronger light on it.
+  static constexpr LightingSpec kLevels[5] = {
+      {},
+      {0.18f, 6, 1, 0.020f, 0.015f, 0.010f, 0.50f, 0.10f, 0.05f, 0.010f},
+      {0.24f, 10, 2, 0.030f, 0.020f, 0.015f, 0.50f, 0.14f, 0.07f, 0.012f},
+      {0.30f, 16, 3, 0.040f, 0.030f, 0.020f, 0.55f, 0.18f, 0.09f, 0.014f},
+      {0.36f, 24, 4, 0.050f, 0.040f, 0.025f, 0.60f, 0.22f, 0.11f, 0.016f},
+  };
+  if (elevation <= 0 || !SurfaceLightingOn()) return {};
+  LightingSpec s = kLevels[std::min(elevation, 4)];
+  const float k = std::min(CurrentStyle().decorationStrength, 1.0f);
+  for (float* v : {&s.shadowOpacity, &s.topSheen, &s.bottomShade, &s.highlightBand,
+                   &s.bevelStrength, &s.sheenStrength, &s.edgeGrain}) {
+    *v *= k;
+  }
+  return s;
+}
+
+LightDirection LightDirectionFor(float, float, float, float, int elevation) {
+  LightDirection d;
+  d.strength = elevation > 0 && SurfaceLightingOn() ? 1.0f : 0.0f;
+  return d;
+}
 
 }  // namespace crl::ui

@@ -40,3 +40,25 @@ void SetWallpaperSpansWindowSetting(bool on);
 bool WallpaperSpansWindow();
 
 }  // namespace crl::ui
+
+namespace crl::ui {
+
+// The lighting of an elevated surface (levels 0 to 4). All zero for level 0 and whenever surface
+// lighting does not apply: the theme's decoration strength is 0 (the classic presets) or high
+// contrast is on.
+struct LightingSpec {
+  float shadowOpacity = 0, shadowBlur = 0, shadowOffset = 0;
+  float topSheen = 0, bottomShade = 0, highlightBand = 0, bandPosition = 0;
+  float bevelStrength = 0, sheenStrength = 0, edgeGrain = 0;
+  friend bool operator==(const LightingSpec&, const LightingSpec&) = default;
+};
+LightingSpec LightingSpecFor(int elevation);
+
+// Where the light comes from for a rectangle: up and to the left by default, strength 0 when the
+// elevation is 0 or lighting is off, and the vertical centre of the highlight band (a fraction).
+struct LightDirection {
+  float x = -0.5f, y = -0.866f, strength = 0, bandCentre = 0.5f;
+};
+LightDirection LightDirectionFor(float x, float y, float width, float height, int elevation);
+
+}  // namespace crl::ui

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/theme/theme_presets.h"
 #include "ui/theme/ui_scale.h"
 
 namespace crl::ui {
@@ -11,8 +12,8 @@ namespace {
 
 // What a token names: a colour, a float (and whether it is scaled), or something else.
 struct FieldRef {
-  Color Style::* color = nullptr;
-  float Style::* number = nullptr;
+  Color Style::*color = nullptr;
+  float Style::*number = nullptr;
   bool scaled = false;
 };
 
@@ -20,7 +21,7 @@ const std::array<FieldRef, style_token::kCount>& FieldTable() {
   static const std::array<FieldRef, style_token::kCount> table = [] {
     std::array<FieldRef, style_token::kCount> t{};
 #define CRL_REF_COLOR(n, d) t[style_token::n].color = &Style::n;
-#define CRL_REF_FLOAT(n, d, s) \
+#define CRL_REF_FLOAT(n, d, s)          \
   t[style_token::n].number = &Style::n; \
   t[style_token::n].scaled = s;
 #define CRL_REF_NONE(n, ...)
@@ -103,10 +104,16 @@ Style StyleFromNothing() {
   return s;
 }
 
-Style DefaultThemeStyle() { return Style{}; }
+Style DefaultThemeStyle() {
+  return Style{};
+}
 
-const Style& CurrentStyle() { return State().live; }
-const Style& BaseStyle() { return State().base; }
+const Style& CurrentStyle() {
+  return State().live;
+}
+const Style& BaseStyle() {
+  return State().base;
+}
 
 void RescaleLiveStyle(float scale) {
   ThemeState& s = State();
@@ -121,10 +128,14 @@ void ApplyStyle(const Style& style) {
   s.base = style;
   s.live = style;
   RescaleLiveStyle(UiScale());
+  // High contrast is an overlay of the live record only; the base keeps the theme's colours.
+  if (s.highContrast) ApplySystemColors(s.live, CurrentSystemColors());
   NotifyThemeListeners();
 }
 
-uint64_t StyleRevision() { return State().revision; }
+uint64_t StyleRevision() {
+  return State().revision;
+}
 
 int32_t AddThemeListener(std::function<void()> callback) {
   if (!callback) return 0;
@@ -145,21 +156,29 @@ void RemoveThemeListener(int32_t id) {
   }
 }
 
-const std::string& CurrentThemeId() { return State().themeId; }
+const std::string& CurrentThemeId() {
+  return State().themeId;
+}
 
 void SetCurrentThemeId(std::string id, uint8_t captionMode) {
   State().themeId = std::move(id);
   State().captionMode = captionMode;
 }
 
-uint8_t CurrentCaptionMode() { return State().captionMode; }
+uint8_t CurrentCaptionMode() {
+  return State().captionMode;
+}
 
 std::string CanonicalThemeId(std::string_view id) {
   return id.empty() ? std::string("default") : std::string(id);
 }
 
-bool HighContrastEnabled() { return State().highContrast; }
-void SetHighContrastEnabled(bool on) { State().highContrast = on; }
+bool HighContrastEnabled() {
+  return State().highContrast;
+}
+void SetHighContrastEnabled(bool on) {
+  State().highContrast = on;
+}
 
 Color PlayingTitleColor(const Style& style, double seconds) {
   const double k = AnimationsEnabled()

@@ -1,6 +1,8 @@
 #include "ui/theme/ui_scale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "ui/theme/style.h"
 
@@ -21,7 +23,9 @@ ScaleState& State() {
 
 }  // namespace
 
-float UiScale() { return State().scale; }
+float UiScale() {
+  return State().scale;
+}
 
 void SetUiScale(float scale) {
   // NaN fails the comparison and becomes 2, like any value of 2 or more.
@@ -38,11 +42,159 @@ std::u16string FormatScaleLabel(float scale) {
   return std::u16string(digits.begin(), digits.end()) + u"%";
 }
 
-bool AnimationsEnabled() { return State().animations; }
-void SetAnimationsEnabled(bool on) { State().animations = on; }
-bool DockGuttersEnabled() { return State().gutters; }
-void SetDockGutters(bool on) { State().gutters = on; }
-bool BareDockTabStripSetting() { return State().bareStrip; }
-void SetBareDockTabStrip(bool on) { State().bareStrip = on; }
+bool AnimationsEnabled() {
+  return State().animations;
+}
+void SetAnimationsEnabled(bool on) {
+  State().animations = on;
+}
+bool DockGuttersEnabled() {
+  return State().gutters;
+}
+void SetDockGutters(bool on) {
+  State().gutters = on;
+}
+bool BareDockTabStripSetting() {
+  return State().bareStrip;
+}
+void SetBareDockTabStrip(bool on) {
+  State().bareStrip = on;
+}
+
+}  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+struct DecorationState {
+  uint8_t level = 1;
+  float pointerX = 0, pointerY = 0;
+  bool inside = false;
+  bool suspended = false;
+};
+
+DecorationState& Decorations() {
+  static DecorationState state;
+  return state;
+}
+
+float LevelFactor() {
+  if (HighContrastEnabled()) return 0;
+  const uint8_t level = Decorations().level;
+  return level == 0 ? 1.0f : level == 1 ? 0.35f : 0.0f;
+}
+
+}  // namespace
+
+void SetDecorationLevel(uint8_t level) {
+  Decorations().level = level;
+}
+uint8_t DecorationLevel() {
+  return Decorations().level;
+}
+uint8_t EffectiveDecorationLevel() {
+  return HighContrastEnabled() ? 2 : Decorations().level;
+}
+
+uint8_t ParseDecorationLevel(const char* text) {
+  if (!text) return 1;
+  const std::string_view t(text);
+  return t == "full" ? 0 : t == "off" ? 2 : 1;
+}
+
+const char* DecorationLevelName(uint8_t level) {
+  return level == 0 ? "full" : level == 2 ? "off" : "subtle";
+}
+
+void SetDecorationPointer(float x, float y, bool inside) {
+  Decorations().pointerX = x;
+  Decorations().pointerY = y;
+  Decorations().inside = inside;
+}
+
+void SuspendDecorationPointer(bool suspended) {
+  Decorations().suspended = suspended;
+}
+
+DecorationLight DecorationLighting(float x, float y, float w, float h, bool lit) {
+  DecorationLight light;
+  if (lit) light.intensity = LevelFactor();
+  if (light.intensity <= 0) return light;
+  float c = 0.38f;
+  const DecorationState& d = Decorations();
+  if (d.inside && !d.suspended && w > 0 && h > 0) {
+    const float px = d.pointerX, py = d.pointerY;
+    const float dx = std::max({0.0f, x - px, px - (x + w)});
+    const float dy = std::max({0.0f, y - py, py - (y + h)});
+    const float u = 1 - std::clamp(std::sqrt(dx * dx + dy * dy) / 24, 0.0f, 1.0f);
+    if (u > 0) {
+      const float vx = px - (x + w / 2), vy = py - (y + h / 2);
+      if (std::sqrt(vx * vx + vy * vy) > 0.001f) {
+        const double base = std::atan2(-0.866, -0.5);
+        double delta = std::atan2(vy, vx) - base;
+        while (delta > M_PI)
+          delta -= 2 * M_PI;
+        while (delta < -M_PI)
+          delta += 2 * M_PI;
+        delta = std::clamp(delta, -0.43633232, 0.43633232);
+        const double angle = base + u * delta;
+        light.directionX = static_cast<float>(std::cos(angle));
+        light.directionY = static_cast<float>(std::sin(angle));
+      }
+      const float t = std::clamp((py - y) / h, 0.0f, 1.0f);
+      c = (t - 0.38f) * u + 0.38f;
+    }
+  }
+  light.highlightPosition = std::clamp(c, 0.02f, 0.98f);
+  return light;
+}
+
+DecorationMaterial DecorationMaterialFor(uint8_t kind) {
+  DecorationMaterial m;
+  const float d = std::max(CurrentStyle().decorationStrength, 0.0f) * LevelFactor();
+  if (d <= 0 || kind == 0 || kind > 4) return m;
+  static constexpr float kKinds[4][8] = {
+      {0, 0, 0, 0, 0, 0, 0.2f, 0.16f},
+      {0, 0, 0, 0.032f, 0.022f, 0.05f, 0.16f, 0.1f},
+      {0.26f, 12, 4, 0.045f, 0.032f, 0.07f, 0.22f, 0.16f},
+      {0.38f, 28, 10, 0.045f, 0.032f, 0.07f, 0.22f, 0.16f},
+  };
+  const float* k = kKinds[kind - 1];
+  m = {k[0], k[1], k[2], k[3], k[4], k[5], 0.5f, k[6], k[7], 0};
+  switch (CurrentStyle().materialStyle) {
+    case 1:
+    case 4:
+      m.sheenPosition = 0.62f;
+      m.sheen *= 0.18f;
+      m.rimShade *= 0.4f;
+      m.highlight *= 1.15f;
+      m.shade *= 1.15f;
+      m.shadowOpacity *= 0.85f;
+      m.rimHighlight *= 0.9f;
+      if (CurrentStyle().materialStyle == 4 && m.highlight > 0) m.grain = 0.01f;
+      break;
+    case 2:
+      m.sheenPosition = 0.42f;
+      m.rimShade *= 1.25f;
+      m.sheen *= 1.12f;
+      m.highlight *= 0.75f;
+      m.shade *= 0.75f;
+      m.shadowOpacity *= 1.05f;
+      m.rimHighlight *= 1.12f;
+      break;
+    case 3:
+      m.highlight = m.shade = m.sheen = 0;
+      m.rimShade *= 0.35f;
+      m.rimHighlight *= 1.05f;
+      break;
+    default:
+      break;
+  }
+  for (float* v : {&m.shadowOpacity, &m.highlight, &m.shade, &m.sheen, &m.rimHighlight, &m.rimShade,
+                   &m.grain}) {
+    *v *= d;
+  }
+  return m;
+}
 
 }  // namespace crl::ui

@@ -18,7 +18,8 @@ TEST(PackColorTest, ChannelsAreClampedAndRoundedHalfUp) {
       {{0, 0, 0, 0}, 0u},
       {{0.0019f, 0.002f, 0, 0.5f}, 0x80000100u},
   };
-  for (const Case& c : cases) EXPECT_EQ(PackColor(c.color), c.packed);
+  for (const Case& c : cases)
+    EXPECT_EQ(PackColor(c.color), c.packed);
 }
 
 TEST(RecordingRendererTest, CallsAreWrittenWithRoundedNumbersAndHexColours) {

@@ -30,15 +30,16 @@ TEST_F(DecorationsTest, ADecorationIsActiveOnlyWithAThemeDecorationAndAWallpaper
     bool active;
   };
   const Case cases[] = {
-      {"", "", "default", false},          {"", "aurora", "default", false},
-      {"", "aurora", "prism", true},       {"aurora", "aurora", "default", true},
+      {"", "", "default", false},         {"", "aurora", "default", false},
+      {"", "aurora", "prism", true},      {"aurora", "aurora", "default", true},
       {"none", "aurora", "prism", false},
   };
   for (const Case& c : cases) {
     SetWallpaperSetting(c.wallpaper);
     SetThemeDecorationId(c.themeDecoration);
     SetCurrentThemeId(c.theme, 0);
-    EXPECT_EQ(DecorationActive(), c.active) << c.wallpaper << "/" << c.themeDecoration << "/" << c.theme;
+    EXPECT_EQ(DecorationActive(), c.active)
+        << c.wallpaper << "/" << c.themeDecoration << "/" << c.theme;
     EXPECT_EQ(ActiveDecorationId().empty(), !c.active);
   }
 }

@@ -95,9 +95,10 @@ TEST_F(StyleTest, UiScaleIsClampedNeverRefused) {
 
 TEST_F(StyleTest, ScaleLabelsAreWholePercentages) {
   const std::vector<std::pair<float, std::u16string>> cases = {
-      {0.75f, u"75%"}, {0.85f, u"85%"}, {1, u"100%"},   {1.15f, u"115%"},
+      {0.75f, u"75%"}, {0.85f, u"85%"}, {1, u"100%"},     {1.15f, u"115%"},
       {1.3f, u"130%"}, {1.5f, u"150%"}, {1.75f, u"175%"}, {2, u"200%"}};
-  for (const auto& [scale, label] : cases) EXPECT_EQ(FormatScaleLabel(scale), label);
+  for (const auto& [scale, label] : cases)
+    EXPECT_EQ(FormatScaleLabel(scale), label);
 }
 
 TEST_F(StyleTest, ApplyStyleKeepsTheBaseExactAndScalesTheLiveRecord) {
@@ -140,7 +141,8 @@ TEST_F(StyleTest, PlayingTitleSwingsBetweenDeepAndBrightOnlyWithMotion) {
   const Style& s = CurrentStyle();
   SetAnimationsEnabled(false);
   const Color fixed = PlayingTitleColor(s, 0.7);
-  EXPECT_FLOAT_EQ(fixed.r, s.playingTitleDeep.r + (s.playingTitleBright.r - s.playingTitleDeep.r) * 0.28f);
+  EXPECT_FLOAT_EQ(fixed.r,
+                  s.playingTitleDeep.r + (s.playingTitleBright.r - s.playingTitleDeep.r) * 0.28f);
   EXPECT_EQ(PlayingTitleColor(s, 3.1), fixed);
   SetAnimationsEnabled(true);
   // sin(0) gives k = 0.39; a quarter period (0.7 s) gives the top of the swing, 0.60.

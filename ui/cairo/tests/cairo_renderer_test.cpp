@@ -1,0 +1,391 @@
+#include "ui/cairo/cairo_renderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/images/image_codec.h"
+#include "ui/testing/xvfb_server.h"
+#include "ui/theme/style.h"
+
+namespace crl::ui {
+namespace {
+
+const Color kRed{1, 0, 0, 1};
+const Color kWhite{1, 1, 1, 1};
+const Color kClear{0, 0, 0, 0};
+
+// A small offscreen renderer with one frame open on a transparent target.
+class CairoRendererTest : public ::testing::Test {
+ protected:
+  void Open(uint32_t w, uint32_t h, float dpi = 96) {
+    NativeSurface s;
+    s.pixelWidth = w;
+    s.pixelHeight = h;
+    ASSERT_TRUE(r.Initialize(s, false));
+    r.SetDpi(dpi);
+    ASSERT_TRUE(r.BeginFrame());
+    r.Clear(kClear);
+  }
+  // B, G, R, A of one pixel of the target.
+  std::vector<int> At(uint32_t x, uint32_t y) {
+    std::vector<uint8_t> px;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(r.ReadBackTarget(px, w, h));
+    const uint8_t* p = &px[(size_t{y} * w + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  // Every pixel's alpha, row by row, as one string of '#' (opaque), '+' (partial), '.' (empty).
+  std::string Mask() {
+    std::vector<uint8_t> px;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(r.ReadBackTarget(px, w, h));
+    std::string out;
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t a = px[(size_t{y} * w + x) * 4 + 3];
+        out += a == 255 ? '#' : a == 0 ? '.' : '+';
+      }
+      out += '\n';
+    }
+    return out;
+  }
+  CairoRenderer r;
+};
+
+TEST_F(CairoRendererTest, SizesAndDpiAreKeptInRange) {
+  EXPECT_FALSE(r.BeginFrame());  // not initialised
+  NativeSurface s;
+  s.pixelWidth = 0;
+  s.pixelHeight = 0;
+  ASSERT_TRUE(r.Initialize(s, true));
+  EXPECT_TRUE(r.IsReady());
+  std::vector<uint8_t> px;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(r.ReadBackTarget(px, w, h));
+  EXPECT_EQ(w, 1u);
+  EXPECT_EQ(h, 1u);
+  ASSERT_TRUE(r.Resize(0, 0));
+  ASSERT_TRUE(r.Resize(1, 7));
+  ASSERT_TRUE(r.ReadBackTarget(px, w, h));
+  EXPECT_EQ(w, 1u);
+  EXPECT_EQ(h, 7u);
+  struct Case {
+    float in, dpi;
+  };
+  for (const Case& c : std::vector<Case>{{72, 96}, {NAN, 96}, {144, 144}, {96, 96}}) {
+    r.SetDpi(c.in);
+    EXPECT_EQ(r.Dpi(), c.dpi);
+  }
+}
+
+TEST_F(CairoRendererTest, PrimitivesLandOnTheirPixels) {
+  struct Case {
+    const char* name;
+    float dpi;
+    void (*paint)(CairoRenderer&);
+    const char* mask;
+  };
+  const std::vector<Case> cases = {
+      {"fill", 96,
+       [](CairoRenderer& r) {
+         r.FillRect({1, 1, 2, 1}, kRed);
+       },
+       "....\n.##.\n....\n"},
+      {"fill at twice the DPI", 192,
+       [](CairoRenderer& r) {
+         r.FillRect({0, 0, 1, 0.5f}, kRed);
+       },
+       "##..\n....\n....\n"},
+      {"stroke", 96,
+       [](CairoRenderer& r) {
+         r.DrawRect({0.5f, 0.5f, 3, 2}, kRed, 1);
+       },
+       "####\n#..#\n####\n"},
+      {"translate then scale", 96,
+       [](CairoRenderer& r) {
+         r.PushTransform({1, 0, 0, 1, 2, 0});
+         r.PushTransform({2, 0, 0, 1, 0, 0});
+         r.FillRect({0, 1, 1, 1}, kRed);  // (0, 1) maps to (2, 1), 2 wide
+       },
+       "....\n..##\n....\n"},
+      {"clip", 96,
+       [](CairoRenderer& r) {
+         r.PushClip({1, 0, 2, 3});
+         r.PushClip({0, 1, 4, 1});
+         r.FillRect({0, 0, 4, 3}, kRed);
+       },
+       "....\n.##.\n....\n"},
+      {"popped clip", 96,
+       [](CairoRenderer& r) {
+         r.PushClip({0, 0, 1, 1});
+         r.PopClip();
+         r.FillRect({0, 2, 4, 1}, kRed);
+       },
+       "....\n....\n####\n"},
+      {"hole", 96,
+       [](CairoRenderer& r) {
+         const Point hole[4] = {{1, 1}, {3, 1}, {3, 2}, {1, 2}};
+         r.FillRectExcludingPolygon({0, 0, 4, 3}, hole, 4, kRed);
+       },
+       "####\n#..#\n####\n"},
+      {"polygon of two points", 96,
+       [](CairoRenderer& r) {
+         const Point line[2] = {{0, 0}, {4, 3}};
+         r.FillPolygon(line, 2, kRed);
+       },
+       "....\n....\n....\n"},
+      {"checkerboard", 96,
+       [](CairoRenderer& r) {
+         r.FillPattern({0, 0, 4, 3}, 0, kRed, kClear, 1);
+       },
+       "#.#.\n.#.#\n#.#.\n"},
+      {"horizontal lines, two units a cell", 96,
+       [](CairoRenderer& r) {
+         r.FillPattern({0, 0, 4, 3}, 3, kRed, kClear, 2);
+       },
+       "####\n####\n....\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(4, 3, c.dpi);
+    c.paint(r);
+    EXPECT_EQ(Mask(), c.mask);
+  }
+}
+
+TEST_F(CairoRendererTest, OpacityScalesColourAlphaAndKeepsItsBase) {
+  Open(3, 1);
+  r.PushOpacity(0.5f);
+  r.PushOpacity(0.5f);
+  r.FillRect({0, 0, 1, 1}, kWhite);
+  r.PopOpacity();
+  r.PopOpacity();
+  r.PopOpacity();  // the base entry stays
+  EXPECT_EQ(r.CurrentOpacity(), 1.0f);
+  r.FillRect({1, 0, 1, 1}, kWhite);
+  EXPECT_NEAR(At(0, 0)[3], 64, 1);
+  EXPECT_EQ(At(1, 0)[3], 255);
+}
+
+TEST_F(CairoRendererTest, UnbalancedClipsAreCountedAndRepaired) {
+  Open(2, 2);
+  r.PopClip();
+  EXPECT_EQ(r.Stats().clipImbalance, 1u);
+  r.PushClip({0, 0, 1, 1});
+  r.PushClip({0, 0, 1, 1});
+  ASSERT_TRUE(r.Present(nullptr, nullptr));  // left pushed: one more
+  EXPECT_EQ(r.Stats().clipImbalance, 2u);
+  ASSERT_TRUE(r.BeginFrame());
+  r.FillRect({0, 0, 2, 2}, kRed);  // nothing clips any more
+  EXPECT_EQ(Mask(), "##\n##\n");
+}
+
+TEST_F(CairoRendererTest, CachesOfDashesPatternsAndGlows) {
+  Open(8, 8);
+  // Phases less than a sixteenth of the period apart share a style.
+  r.DrawLineEx({0, 0}, {8, 0}, kRed, 1, 2, 0.0f, false);
+  r.DrawLineEx({0, 0}, {8, 0}, kRed, 1, 2, 0.2f, false);
+  EXPECT_EQ(r.DashStyleCount(), 1u);
+  r.DrawLineEx({0, 0}, {8, 0}, kRed, 1, 0.1f, 0, false);  // 0.25 widths at least
+  r.DrawLineEx({0, 0}, {8, 0}, kRed, 1, 0.2f, 0, false);
+  EXPECT_EQ(r.DashStyleCount(), 2u);
+  for (int i = 0; i < 64; ++i)
+    r.DrawLineEx({0, 0}, {8, 0}, kRed, 1, 1 + i * 0.5f, 0, true);
+  EXPECT_LE(r.DashStyleCount(), 65u);  // the cache was emptied on the way
+  EXPECT_GT(r.DashStyleCount(), 0u);
+
+  r.FillPattern({0, 0, 8, 8}, 1, kRed, kWhite, 0.5f);
+  r.FillPattern({0, 0, 8, 8}, 1, kRed, kWhite, 1);
+  EXPECT_EQ(r.PatternCount(), 1u);
+
+  r.FillGlow({0, 0, 8, 8}, {0, 0}, {8, 0}, kRed, 3);
+  r.FillGlow({0, 0, 8, 8}, {0, 0}, {8, 0}, kRed, 1);
+  EXPECT_EQ(r.GlowBuilds(), 1u);
+  r.FillGlow({0, 0, 0, 8}, {0, 0}, {8, 0}, kWhite, 1);  // empty: nothing built
+  r.FillGlow({0, 0, 8, 8}, {0, 0}, {8, 0}, kWhite, 0);
+  EXPECT_EQ(r.GlowBuilds(), 1u);
+}
+
+TEST_F(CairoRendererTest, GlowFollowsItsStopsAlongTheLine) {
+  Open(10, 1);
+  r.FillGlow({0, 0, 10, 1}, {0, 0}, {10, 0}, kWhite, 1);
+  // Transparent at the start, strongest near 0.8, transparent again at the end.
+  EXPECT_LT(At(0, 0)[3], 10);
+  EXPECT_GT(At(7, 0)[3], 180);
+  EXPECT_LT(At(9, 0)[3], 140);
+}
+
+TEST_F(CairoRendererTest, PresentCapturesAndSavesTheFrame) {
+  Open(6, 4);
+  r.FillRect({0, 0, 3, 4}, {0, 0, 1, 0.5f});
+  FrameCapture capture;
+  const std::filesystem::path png = std::filesystem::temp_directory_path() /
+                                    ("rhv-cairo-frame-" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(r.Present(&png, &capture));
+  EXPECT_TRUE(capture.complete);
+  EXPECT_TRUE(capture.premultiplied);
+  ASSERT_EQ(capture.pixels.size(), 6u * 4 * 4);
+  EXPECT_NEAR(capture.pixels[0], 128, 1);  // premultiplied blue
+  EXPECT_NEAR(capture.pixels[3], 128, 1);
+  const DecodedImage saved = DecodeImage(png);
+  ASSERT_EQ(saved.width, 6u);
+  for (size_t i = 0; i < saved.pixels.size(); ++i)
+    EXPECT_NEAR(saved.pixels[i], capture.pixels[i], 1);
+  std::filesystem::remove(png);
+  EXPECT_EQ(r.SaveFramePng(""), kFrameFailed);
+  EXPECT_EQ(r.WriteFramePixels(-1), kFrameFailed);
+}
+
+TEST_F(CairoRendererTest, CapturedBaseFrameLastsUntilTheSizeChanges) {
+  Open(4, 2);
+  r.FillRect({0, 0, 2, 2}, kRed);
+  ASSERT_TRUE(r.CaptureBaseFrame());
+  r.Clear(kClear);
+  ASSERT_TRUE(r.HasCapturedBaseFrame());
+  ASSERT_TRUE(r.DrawCapturedBaseFrame());
+  EXPECT_EQ(Mask(), "##..\n##..\n");
+  ASSERT_TRUE(r.Resize(5, 2));
+  EXPECT_FALSE(r.HasCapturedBaseFrame());
+  EXPECT_FALSE(r.DrawCapturedBaseFrame());
+}
+
+TEST_F(CairoRendererTest, TextAndIconsDrawAndCount) {
+  Open(80, 24);
+  r.SetDrawCounting(true);
+  r.DrawText(u"Hello", {2, 2, 76, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  r.DrawText(u"", {2, 2, 76, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  static constexpr char kIcon[] =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)";
+  r.DrawIcon(kIcon, {70, 0, 10, 10}, kRed);
+  const RendererStats stats = r.Stats();
+  EXPECT_EQ(stats.texts, 1u);
+  EXPECT_EQ(stats.textDraws, 1u);
+  EXPECT_EQ(stats.icons, 1u);
+  EXPECT_EQ(At(75, 5), (std::vector<int>{0, 0, 255, 255}));
+  int inked = 0;
+  for (uint32_t x = 2; x < 40; ++x)
+    inked += At(x, 12)[3] > 0;
+  EXPECT_GT(inked, 3);
+  r.SetPaintSuppressionMask(kSuppressShape);
+  r.FillRect({0, 0, 80, 24}, kRed);
+  EXPECT_EQ(At(1, 1)[3], 0);
+}
+
+TEST(GpuRendererChoiceTest, SwitchesCountOnlyAsWholeTokens) {
+  struct Case {
+    const char* env;
+    const char* line;
+    int preference;
+    bool gpu;
+  };
+  const std::vector<Case> cases = {
+      {"1", "reelhaven --no-gpu-renderer", 0, false},
+      {"0", "reelhaven --gpu-renderer", 0, false},
+      {"", "reelhaven --gpu-renderer", 0, true},
+      {"", "reelhaven\t--gpu-renderer\tx", 0, true},
+      {"", "reelhaven --gpu-rendererx", 0, false},
+      {"", "reelhaven x--gpu-renderer", 0, false},
+      {"1", "reelhaven", 0, true},  // the environment beats a stored "off"
+      {"yes", "reelhaven", 1, true},
+      {"", "reelhaven", 0, false},
+      {"", "reelhaven", -1, false},
+      {"", "--no-gpu-renderer --gpu-renderer", 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveGpuRendererFrom(c.env, c.line, c.preference), c.gpu)
+        << c.env << " | " << c.line << " | " << c.preference;
+  }
+}
+
+TEST(DiagnosticsTest, PaintSuppressionWordsAndPreference) {
+  struct Case {
+    std::string value;
+    uint32_t mask;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"text,image", kSuppressText | kSuppressImage},
+      {"textimage", kSuppressText | kSuppressImage},
+      {"Text", 0},  // words are case-sensitive
+      {"shape line icon paragraph",
+       kSuppressShape | kSuppressLine | kSuppressIcon | kSuppressParagraph},
+      {std::string(128, 'x') + "text", 0},  // too long: off
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParsePaintSuppression(c.value), c.mask) << c.value;
+  EXPECT_FALSE(GetGpuRendererPreference().has_value());
+  SetGpuRendererPreference(false);
+  EXPECT_EQ(GetGpuRendererPreference(), std::optional<bool>(false));
+  SetGpuRendererPreference(std::nullopt);
+  EXPECT_FALSE(GetGpuRendererPreference().has_value());
+}
+
+TEST_F(CairoRendererTest, TextFitProbeReportsTextsWiderThanTheirBoxes) {
+  Open(200, 40);
+  r.DrawText(u"Wide enough", {0, 0, 200, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  EXPECT_TRUE(r.TextFitReports().empty());  // the probe is off
+  r.SetTextFitCheck(true);
+  r.DrawText(u"Wide enough", {0, 0, 200, 20}, kWhite, 13, false, 0, 1, true, 0, false, true);
+  r.DrawText(u"Far too long for this", {0, 0, 20, 20}, kWhite, 13, false, 0, 1, true, 0, false,
+             true);
+  ASSERT_EQ(r.TextFitReports().size(), 1u);
+  EXPECT_EQ(r.TextFitReports()[0].rfind("Far too long for this needs ", 0), 0u);
+  EXPECT_NE(r.TextFitReports()[0].find(" dip in 20"), std::string::npos);
+  // With a probe rectangle only texts centred inside it are checked.
+  r.SetTextFitCheck(true, {100, 0, 100, 40});
+  r.DrawText(u"Far too long for this", {0, 0, 20, 20}, kWhite, 13, false, 0, 1, true, 0, false,
+             true);
+  EXPECT_EQ(r.TextFitReports().size(), 1u);
+}
+
+TEST_F(CairoRendererTest, MarqueeWashesAndOutlinesItsRectangle) {
+  Open(10, 10);
+  r.DrawMarquee({0, 0, 0, 5});
+  EXPECT_EQ(At(0, 0)[3], 0);
+  r.DrawMarquee({0.5f, 0.5f, 8, 8});
+  EXPECT_GT(At(0, 0)[3], 180);      // the dark line (and perhaps a dash) on the edge
+  EXPECT_NEAR(At(4, 4)[3], 31, 1);  // the 0.12 wash inside
+}
+
+TEST(CairoX11Test, PresentsToAWindowOfARealServer) {
+  testing::XvfbServer server("320x200x24");
+  if (!server.Started()) GTEST_SKIP() << "no Xvfb";
+  xcb_connection_t* c = xcb_connect(server.Display().c_str(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const uint32_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 40, 30, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(c, window);
+  xcb_flush(c);
+
+  CairoRenderer r;
+  NativeSurface s{NativeSurface::Kind::kX11, c, window, 40, 30};
+  ASSERT_TRUE(r.Initialize(s, false));
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(r.BeginFrame());
+    r.Clear({0, 0, 0, 1});
+    r.FillRect({10, 5, 20, 10}, {0, 1, 0, 1});
+    ASSERT_TRUE(r.Present(nullptr, nullptr));
+  }
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 40, 30, ~0u), nullptr);
+  ASSERT_NE(image, nullptr);
+  const uint8_t* data = xcb_get_image_data(image);
+  auto pixel = [data](int x, int y) { return data + (y * 40 + x) * 4; };
+  EXPECT_EQ(pixel(15, 10)[1], 255);  // green inside
+  EXPECT_EQ(pixel(15, 10)[2], 0);
+  EXPECT_EQ(pixel(2, 2)[1], 0);  // black outside
+  free(image);
+  xcb_disconnect(c);
+}
+
+}  // namespace
+}  // namespace crl::ui
