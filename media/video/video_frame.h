@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "media/hardware/d3d12_decode_session.h"
 #include "media/probe/stream_probe.h"
 
 namespace rhv::media {
@@ -29,6 +30,7 @@ struct VideoFrame {
   std::shared_ptr<std::vector<std::uint8_t>> pixels;  // CPU BGRA rows
   std::int32_t rowPitch = 0;
   std::shared_ptr<void> keepAlive;
+  D3D12DecodedPicture gpuPicture;  // a hardware decode session's picture, when it made this one
   SourceColor color;
 };
 
