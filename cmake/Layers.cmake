@@ -99,6 +99,7 @@ rhv_layer(media
   rhv_media_import
   rhv_media_probe
   rhv_media_video
+  rhv_media_audio
   rhv_media_residency
   rhv_media_scene_colors
 )
