@@ -100,6 +100,7 @@ rhv_layer(media
   rhv_media_probe
   rhv_media_video
   rhv_media_audio
+  rhv_media_probe_store
   rhv_media_residency
   rhv_media_scene_colors
 )
