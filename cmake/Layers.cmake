@@ -101,6 +101,7 @@ rhv_layer(media
   rhv_media_video
   rhv_media_audio
   rhv_media_probe_store
+  rhv_media_filmstrips
   rhv_media_residency
   rhv_media_scene_colors
 )

@@ -40,6 +40,7 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees counter-clockwise
 //   interlaced.mkv   720x576 MPEG-2, top field first
 //   alpha.mov        160x120 QuickTime animation with alpha
+//   six_seconds.mp4  160x90 H.264, 5 fps, 6 s, a key picture every 5 frames
 //   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
 //   audio.wav        1 s of a 440 Hz tone, 48 kHz stereo 16-bit
 //   audio.flac       the same tone in FLAC
@@ -77,6 +78,9 @@ inline std::filesystem::path Fixture(const std::string& name) {
                     "-c:a", "aac", "-shortest", o});
   } else if (name == "h264_576p.mp4") {
     ok = video("720x576", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  } else if (name == "six_seconds.mp4") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "160x90:rate=5:duration=6", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "5", o});
   } else if (name == "rotated.mp4") {
     // The muxer writes a display matrix for the tag only when it copies the stream.
     const std::string plain = (folder.path() / "unrotated.mp4").string();
