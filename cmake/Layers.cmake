@@ -104,6 +104,7 @@ rhv_layer(media
   rhv_media_filmstrips
   rhv_media_residency
   rhv_media_scene_colors
+  rhv_media_frame_store
 )
 
 rhv_layer(gpu
