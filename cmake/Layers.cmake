@@ -105,6 +105,7 @@ rhv_layer(media
   rhv_media_residency
   rhv_media_scene_colors
   rhv_media_frame_store
+  rhv_media_frame_timing
 )
 
 rhv_layer(gpu
