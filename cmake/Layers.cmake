@@ -94,6 +94,7 @@ rhv_layer(media
   rhv_media_testing
   rhv_media_ffmpeg
   rhv_media_bytes
+  rhv_media_cutout
   rhv_media_hardware
   rhv_media_hardware_testing
   rhv_media_import
