@@ -236,8 +236,8 @@ class VectorFilmstripTest : public FilmstripBuildTest {
           static_cast<std::uint8_t>(ticks / kSecond + 100));
       return raster;
     };
-    renderers.loadLottie = [this, draw](std::u16string_view path, std::int32_t w, std::int32_t h,
-                                        std::string* error) -> VectorFrameSource {
+    renderers.loadLottie = [draw](std::u16string_view path, std::int32_t w, std::int32_t h,
+                                  std::string* error) -> VectorFrameSource {
       if (path.find(u"broken") != std::u16string_view::npos) {
         *error = "The Lottie document has no layers.";
         return {};
