@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "media/testing/media_fixtures.h"
 #include "platform/json/json_file.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_sync.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::media {
@@ -239,6 +241,11 @@ TEST_F(ProbeStoreTest, BudgetsDecideWhatStays) {
   MediaProbeResult found;
   EXPECT_FALSE(store_.Lookup(Wide(video_), &found));
   EXPECT_FALSE(store_.Store(Wide(video_), probe_));
+  // The folder is emptied by the new generation's background rescan.
+  const auto deadline = std::chrono::steady_clock::now() + crl::platform::test_sync::kDeadline;
+  while (!fs::is_empty(probes) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(fs::is_empty(probes));
   EXPECT_EQ(store_.Stats().evictions, 2u);
   EXPECT_EQ(store_.Stats().writes, 1u);
