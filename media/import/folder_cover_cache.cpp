@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -69,13 +70,9 @@ std::u16string FolderCoverCache::CoverFilePath(const std::u16string& folder) con
     hash ^= unit;
     hash *= 0x100000001b3ULL;
   }
-  static const char kDigits[] = "0123456789abcdef";
-  std::u16string name(16, u'0');
-  for (int i = 15; i >= 0; --i) {
-    name[static_cast<std::size_t>(i)] = static_cast<char16_t>(kDigits[hash & 0xF]);
-    hash >>= 4;
-  }
-  return (fs::path(folder_) / fs::path(name + u".fcover")).u16string();
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx.fcover", static_cast<unsigned long long>(hash));
+  return (fs::path(folder_) / name).u16string();
 }
 
 FolderCoverEntry FolderCoverCache::Load(const std::u16string& folder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -227,13 +228,9 @@ std::u16string MediaProbeCache::EntryName(std::uint64_t volumeSerial, std::u16st
     hash ^= unit;
     hash *= 0x100000001b3ULL;
   }
-  static const char kDigits[] = "0123456789abcdef";
-  std::u16string name(16, u'0');
-  for (int i = 15; i >= 0; --i) {
-    name[static_cast<std::size_t>(i)] = static_cast<char16_t>(kDigits[hash & 0xF]);
-    hash >>= 4;
-  }
-  return name + u".json";
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(hash));
+  return crl::platform::WidenText(name);
 }
 
 void MediaProbeCache::SetFolder(std::u16string folder, std::uint64_t budget) {
