@@ -114,13 +114,19 @@ rhv_layer(media
   rhv_media_testing
   rhv_media_ffmpeg
   rhv_media_bytes
+  rhv_media_cutout
   rhv_media_hardware
   rhv_media_hardware_testing
   rhv_media_import
   rhv_media_probe
   rhv_media_video
+  rhv_media_audio
+  rhv_media_probe_store
+  rhv_media_filmstrips
   rhv_media_residency
   rhv_media_scene_colors
+  rhv_media_frame_store
+  rhv_media_frame_timing
 )
 
 rhv_layer(gpu

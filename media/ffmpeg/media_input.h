@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -90,6 +91,16 @@ class SourceBytesProvider {
  public:
   virtual ~SourceBytesProvider() = default;
   virtual SharedMediaBytes Take(std::u16string_view path) = 0;
+};
+
+// Hands the same bytes whatever the path: input that exists only in memory.
+class FixedSourceBytes final : public SourceBytesProvider {
+ public:
+  explicit FixedSourceBytes(SharedMediaBytes bytes) : bytes_(std::move(bytes)) {}
+  SharedMediaBytes Take(std::u16string_view) override { return bytes_; }
+
+ private:
+  SharedMediaBytes bytes_;
 };
 
 }  // namespace rhv::media

@@ -40,10 +40,15 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees counter-clockwise
 //   interlaced.mkv   720x576 MPEG-2, top field first
 //   alpha.mov        160x120 QuickTime animation with alpha
+//   six_seconds.mp4  160x90 H.264, 5 fps, 6 s, a key picture every 5 frames
 //   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
 //   audio.wav        1 s of a 440 Hz tone, 48 kHz stereo 16-bit
 //   audio.flac       the same tone in FLAC
 //   cover.mp3        MP3 audio with a PNG cover picture
+//   ramp.wav         1 s, 48 kHz stereo 32-bit float: sample n is n/48000 left and -n/48000 right
+//   ramp.flac        the same ramp in 24-bit FLAC (compressed blocks of 4608 samples)
+//   six.wav          0.2 s, 48 kHz 5.1, channel c holding the constant (c+1)/10
+//   channels_change.mp3  0.5 s of stereo MP3 followed by 0.5 s of mono MP3 in one file
 //   still.png, still.jpg, still.bmp, still.tif, still.webp, still.tga  128x96 test pictures
 //   anim.gif         5 frames of 10 hundredths
 //   single.gif       one frame
@@ -73,6 +78,9 @@ inline std::filesystem::path Fixture(const std::string& name) {
                     "-c:a", "aac", "-shortest", o});
   } else if (name == "h264_576p.mp4") {
     ok = video("720x576", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  } else if (name == "six_seconds.mp4") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "160x90:rate=5:duration=6", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "5", o});
   } else if (name == "rotated.mp4") {
     // The muxer writes a display matrix for the tag only when it copies the stream.
     const std::string plain = (folder.path() / "unrotated.mp4").string();
@@ -98,6 +106,38 @@ inline std::filesystem::path Fixture(const std::string& name) {
                     "-i", picture.string(), "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame",
                     "-c:v", "png", "-disposition:v:0", "attached_pic", "-id3v2_version", "3",
                     o});
+  } else if (name == "ramp.wav" || name == "ramp.flac") {
+    const bool flac = name == "ramp.flac";
+    std::vector<std::string> args{"-f", "lavfi", "-i",
+                                  "aevalsrc=exprs=n/48000|-n/48000:s=48000:d=1"};
+    if (flac) {
+      args.insert(args.end(), {"-c:a", "flac", "-sample_fmt", "s32"});
+    } else {
+      args.insert(args.end(), {"-c:a", "pcm_f32le"});
+    }
+    args.push_back(o);
+    ok = RunFfmpeg(args);
+  } else if (name == "six.wav") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i",
+                    "aevalsrc=exprs=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.2:channel_layout=5.1",
+                    "-c:a", "pcm_f32le", o});
+  } else if (name == "channels_change.mp3") {
+    const std::string stereo = (folder.path() / "part_stereo.mp3").string();
+    const std::string mono = (folder.path() / "part_mono.mp3").string();
+    ok = RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.5",
+                    "-ac", "2", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version",
+                    "0", stereo}) &&
+         RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.5",
+                    "-ac", "1", "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version",
+                    "0", mono});
+    if (ok) {
+      std::ofstream joined(out, std::ios::binary);
+      for (const std::string& part : {stereo, mono}) {
+        std::ifstream in(part, std::ios::binary);
+        joined << in.rdbuf();
+      }
+      ok = static_cast<bool>(joined);
+    }
   } else if (name.rfind("still.", 0) == 0) {
     ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "128x96:rate=1:duration=1", "-frames:v", "1",
                     "-update", "1", o});

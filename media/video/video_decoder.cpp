@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/hardware/d3d12_decode_session.h"
 #include "media/import/import_classification.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
@@ -47,6 +48,29 @@ std::int64_t OneFrame(AVRational rate) {
   return crl::FrameDuration(crl::Rational{rate.num, rate.den});
 }
 
+// What a hardware decoder must hold for the stream.
+DecodeStreamInfo DescribeStream(const AVStream& stream, std::int32_t extraFrames) {
+  const AVCodecParameters& par = *stream.codecpar;
+  DecodeStreamInfo info;
+  info.codecKind = CodecKindOf(par.codec_id);
+  info.width = std::max(par.width, 0);
+  info.height = std::max(par.height, 0);
+  info.level = NormalizeCodecLevel(info.codecKind, par.level);
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par.format));
+  info.bitDepth = format != nullptr && format->nb_components > 0 ? format->comp[0].depth : 8;
+  if (format != nullptr && format->log2_chroma_w == 0 && format->log2_chroma_h == 0) {
+    info.chroma = 444;
+  } else if (format != nullptr && format->log2_chroma_w == 1 && format->log2_chroma_h == 0) {
+    info.chroma = 422;
+  } else {
+    info.chroma = 420;
+  }
+  info.extraFrames = extraFrames;
+  const AVRational rate = stream.avg_frame_rate;
+  info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+  return info;
+}
+
 }  // namespace
 
 struct VideoDecoder::Impl {
@@ -56,13 +80,21 @@ struct VideoDecoder::Impl {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
+  // The hardware decode session, opened and destroyed with the decode configuration's lock held.
+  std::unique_ptr<D3D12DecodeSession> session;
   int streamIndex = -1;
   bool still = false;
   bool draining = false;
+  bool hardwareAccelerated = false;
+  bool hardwareAllowed = true;
+  bool hardwareFormat = false;  // the codec hands out hardware pictures
   bool packetPending = false;
   bool openedFromProbe = false;
+  bool d3d12GivenUp = false;
+  bool hardwareGivenUp = false;
   std::int64_t nominalDuration = 0;
   std::int64_t streamStart = 0;
+  std::int64_t d3d12Pictures = 0;
   std::int64_t delivered = 0;
   std::int64_t target = 0;
   std::string error;
@@ -70,6 +102,7 @@ struct VideoDecoder::Impl {
   std::optional<VideoFrame> stillFrame;
 
   ~Impl() {
+    DropSession();
     stillFrame.reset();
     sws_freeContext(scaler);
     av_frame_free(&frame);
@@ -86,6 +119,13 @@ struct VideoDecoder::Impl {
   bool Fail(std::string message) {
     error = std::move(message);
     return false;
+  }
+
+  void DropSession() {
+    if (!session) return;
+    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    std::lock_guard lock(config.mutex);
+    session.reset();
   }
 
   bool OpenInput(const std::u16string& path, SourceBytesProvider* provider,
@@ -154,12 +194,8 @@ struct VideoDecoder::Impl {
     return true;
   }
 
-  bool OpenCodec() {
+  bool ConfigureCodec() {
     AVStream* stream = Stream();
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (decoder == nullptr) return Fail("FFmpeg has no decoder for this video codec.");
-    codec = avcodec_alloc_context3(decoder);
-    if (codec == nullptr) return Fail("FFmpeg could not allocate a video decoder.");
     const int configured = avcodec_parameters_to_context(codec, stream->codecpar);
     if (configured < 0) {
       return Fail("FFmpeg could not configure the video decoder: " + FfmpegErrorText(configured));
@@ -167,12 +203,64 @@ struct VideoDecoder::Impl {
     codec->pkt_timebase = stream->time_base;
     codec->thread_count = 0;
     codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    const int opened = avcodec_open2(codec, decoder, nullptr);
+    return true;
+  }
+
+  bool OpenCodec() {
+    AVStream* stream = Stream();
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (decoder == nullptr) return Fail("FFmpeg has no decoder for this video codec.");
+    codec = avcodec_alloc_context3(decoder);
+    if (codec == nullptr) return Fail("FFmpeg could not allocate a video decoder.");
+    if (!ConfigureCodec()) return false;
+    int opened = 0;
+    if (TryD3D12(*decoder)) {
+      opened = avcodec_open2(codec, decoder, nullptr);
+      if (opened >= 0) return AllocateBuffers();
+      DropSession();
+      hardwareFormat = false;
+      avcodec_free_context(&codec);
+      codec = avcodec_alloc_context3(decoder);
+      if (codec == nullptr) return Fail("FFmpeg could not rebuild the video decoder.");
+      if (!ConfigureCodec()) return false;
+    }
+    // Direct3D 11 decoding has no counterpart on this platform: the software path follows.
+    opened = avcodec_open2(codec, decoder, nullptr);
     if (opened < 0) return Fail("FFmpeg could not open the video decoder: " + FfmpegErrorText(opened));
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
+    return AllocateBuffers();
+  }
+
+  // Attaches a hardware decode session when the decode configuration offers one that has room for
+  // the stream; false leaves the codec context as it was.
+  bool TryD3D12(const AVCodec& decoder) {
+    if (!hardwareAllowed || d3d12GivenUp) return false;
+    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    {
+      std::lock_guard lock(config.mutex);
+      if (!config.runtime || !config.runtime->OffersDecoderFor(decoder.id)) return false;
+      auto opened = std::make_unique<D3D12DecodeSession>();
+      if (!opened->Open(config.runtime, config.budget.get(),
+                        DescribeStream(*Stream(), config.extraFrames), nullptr)) {
+        return false;
+      }
+      session = std::move(opened);
+    }
+    hardwareFormat = true;
+    session->AttachTo(codec);
+    codec->opaque = this;
+    codec->thread_count = 1;
+    codec->thread_type = FF_THREAD_SLICE;
+    session->CreateFramePool(codec, nullptr);  // a pool that fails shows when pictures arrive
+    return true;
+  }
+
+  bool AllocateBuffers() {
+    if (packet == nullptr) packet = av_packet_alloc();
+    if (frame == nullptr) frame = av_frame_alloc();
     if (packet == nullptr || frame == nullptr) return Fail("FFmpeg could not allocate video decode buffers.");
+    hardwareAccelerated = session != nullptr;
     packetPending = false;
+    const AVStream* stream = Stream();
     if (stream->start_time != AV_NOPTS_VALUE) {
       streamStart = stream->start_time;
     } else if (format->start_time != AV_NOPTS_VALUE) {
@@ -180,6 +268,39 @@ struct VideoDecoder::Impl {
     } else {
       streamStart = 0;
     }
+    return true;
+  }
+
+  // Leaves a hardware session that has not delivered a picture yet, for good.
+  bool LeaveD3D12() {
+    if (!session || d3d12Pictures > 0) return false;
+    d3d12GivenUp = true;
+    return ReopenWithoutHardware();
+  }
+
+  // Leaves hardware decoding for good, once, after pictures were delivered.
+  bool LeaveHardware() {
+    if (hardwareGivenUp || !hardwareAllowed || !hardwareFormat) return false;
+    hardwareGivenUp = true;
+    hardwareAllowed = false;
+    return ReopenWithoutHardware();
+  }
+
+  // Opens the codec again without the hardware it left and goes back to the last target time, so
+  // the pictures from there on are delivered again.
+  bool ReopenWithoutHardware() {
+    DropSession();
+    hardwareFormat = false;
+    avcodec_free_context(&codec);
+    draining = false;
+    if (!OpenCodec()) return false;
+    av_packet_unref(packet);
+    packetPending = false;
+    av_frame_unref(frame);
+    const int sought = av_seek_frame(format, streamIndex, TicksToStreamTime(target), AVSEEK_FLAG_BACKWARD);
+    if (sought < 0) return Fail("FFmpeg could not seek video: " + FfmpegErrorText(sought));
+    avcodec_flush_buffers(codec);
+    error.clear();
     return true;
   }
 
@@ -223,6 +344,22 @@ struct VideoDecoder::Impl {
     if (colorOverride.transfer != rhv::project::ColorTransfer::Auto) color.transfer = colorOverride.transfer;
     if (colorOverride.primaries != rhv::project::ColorPrimaries::Auto) color.primaries = colorOverride.primaries;
     out.color = color;
+
+    if (session && session->IsHardwarePicture(*frame)) {
+      D3D12DecodedPicture picture = session->Import(*frame);
+      av_frame_unref(frame);
+      if (!picture.texture) {
+        error = "The D3D12 video decoder produced a picture that could not be imported.";
+        return std::nullopt;
+      }
+      out.onGpu = true;
+      out.layout = kLayoutDecoderSurface;
+      out.keepAlive = picture.texture->lease;
+      out.gpuPicture = std::move(picture);
+      ++d3d12Pictures;
+      ++delivered;
+      return out;
+    }
 
     const std::int64_t w = frame->width;
     const std::int64_t h = frame->height;
@@ -269,17 +406,25 @@ struct VideoDecoder::Impl {
     return out;
   }
 
+  // After a failure: continue without the hardware that caused it, when there is any to leave.
+  bool FallBack() { return LeaveD3D12() || LeaveHardware(); }
+
   std::optional<VideoFrame> Read() {
     if (stillFrame) return stillFrame;
     for (;;) {
       const int received = avcodec_receive_frame(codec, frame);
       if (received >= 0) {
         std::optional<VideoFrame> made = MakeFrame();
-        if (made && still) stillFrame = made;
-        return made;
+        if (made) {
+          if (still) stillFrame = made;
+          return made;
+        }
+        if (FallBack()) continue;
+        return std::nullopt;
       }
       if (received == AVERROR_EOF) return std::nullopt;
       if (received != AVERROR(EAGAIN)) {
+        if (FallBack()) continue;
         error = "FFmpeg video decode failed: " + FfmpegErrorText(received);
         return std::nullopt;
       }
@@ -294,6 +439,7 @@ struct VideoDecoder::Impl {
       av_packet_unref(packet);
       packetPending = false;
       if (sent < 0) {
+        if (FallBack()) continue;
         error = "FFmpeg rejected a video packet: " + FfmpegErrorText(sent);
         return std::nullopt;
       }
@@ -341,6 +487,8 @@ const std::string& VideoDecoder::LastError() const {
   return impl_ ? impl_->error : none;
 }
 
+bool VideoDecoder::IsHardwareAccelerated() const { return impl_ && impl_->hardwareAccelerated; }
+
 bool VideoDecoder::IsOpen() const {
   return impl_ && impl_->format != nullptr && impl_->codec != nullptr && impl_->streamIndex >= 0;
 }
@@ -365,6 +513,7 @@ bool VideoDecoder::Open(const rhv::project::MediaItem& item, SourceBytesProvider
     if (attempt > 0) Reset();
     impl_->colorOverride = item.colorOverride;
     impl_->still = IsStillImagePath(path);
+    impl_->hardwareAllowed = !item.softwareDecodeOnly;
     impl_->nominalDuration = std::max<std::int64_t>(crl::FrameDuration(rate), 0);
     if (impl_->OpenInput(path, bytes, attempt == 0 ? &item : nullptr) && impl_->OpenCodec()) {
       return true;

@@ -15,8 +15,11 @@ namespace rhv::media {
 // Callers read forward until a frame's interval covers the time they want. Move-only; an empty
 // (moved-from) decoder answers as one that is not open. One thread at a time.
 //
-// Decoding is in software here: no hardware decoder is available on this platform, so frames are
-// CPU BGRA pictures (layout 1).
+// Decoding is in software unless the process-wide decode configuration holds a hardware decode
+// device (none exists on this platform): frames are then CPU BGRA pictures (layout 1). With a
+// device, a stream it has room for is decoded through a hardware session, and any failure of that
+// session before or while pictures arrive continues silently in software from the last target
+// time. Setting the item's softwareDecodeOnly keeps hardware out.
 class VideoDecoder {
  public:
   static VideoDecoder Create();
@@ -32,7 +35,7 @@ class VideoDecoder {
   std::optional<VideoFrame> ReadFrame();
   bool Seek(std::int64_t ticks);
   bool IsOpen() const;
-  bool IsHardwareAccelerated() const { return false; }
+  bool IsHardwareAccelerated() const;
   const std::string& LastError() const;
   void Reset();
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "media/cutout/cutout_matte.h"
+#include "media/hardware/d3d12_decode_session.h"
 #include "media/probe/stream_probe.h"
 
 namespace rhv::media {
@@ -29,7 +31,13 @@ struct VideoFrame {
   std::shared_ptr<std::vector<std::uint8_t>> pixels;  // CPU BGRA rows
   std::int32_t rowPitch = 0;
   std::shared_ptr<void> keepAlive;
+  D3D12DecodedPicture gpuPicture;  // a hardware decode session's picture, when it made this one
   SourceColor color;
+
+  // Keys the picture with the Cutout effect: computes its matte and composites it in the
+  // settings' view into a new pixel array (holders of the old array are unaffected). False, and
+  // the frame unchanged, for anything but a whole CPU BGRA picture.
+  bool ApplyCutout(const CutoutParams& params);
 };
 
 }  // namespace rhv::media

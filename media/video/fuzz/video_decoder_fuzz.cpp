@@ -5,19 +5,8 @@
 
 #include "media/video/video_decoder.h"
 
-namespace {
-class Bytes : public rhv::media::SourceBytesProvider {
- public:
-  explicit Bytes(rhv::media::SharedMediaBytes bytes) : bytes_(std::move(bytes)) {}
-  rhv::media::SharedMediaBytes Take(std::u16string_view) override { return bytes_; }
-
- private:
-  rhv::media::SharedMediaBytes bytes_;
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes bytes(std::make_shared<rhv::media::MediaBytes>(data, data + size));
+  rhv::media::FixedSourceBytes bytes(std::make_shared<rhv::media::MediaBytes>(data, data + size));
   rhv::project::MediaItem item;
   item.path = u"fuzz.mp4";
   rhv::media::VideoDecoder decoder = rhv::media::VideoDecoder::Create();

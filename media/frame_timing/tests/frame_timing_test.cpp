@@ -1,0 +1,172 @@
+#include "media/frame_timing/frame_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "media/testing/media_fixtures.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/test_sync.h"
+
+namespace rhv::media {
+namespace {
+
+namespace fs = std::filesystem;
+using rhv::media::testing::Fixture;
+constexpr std::int64_t kMs = 254016000;  // ticks per millisecond
+constexpr std::int64_t kFrame25 = 10160640000;
+
+TEST(FrameTimingIndexTest, StartsAndSteps) {
+  FrameTimingIndex index;
+  index.times = {100 * kMs, 0, 33 * kMs, 67 * kMs, 33 * kMs};  // unsorted, one duplicate
+  FinishFrameTimingIndex(index, 0, 0);
+  ASSERT_EQ(index.times, (std::vector<std::int64_t>{0, 33 * kMs, 67 * kMs, 100 * kMs}));
+  EXPECT_TRUE(index.irregular);  // gaps of 33 and 34 ms
+  EXPECT_EQ(index.end, 133 * kMs);
+  struct Case {
+    std::int64_t time;
+    std::int64_t count;
+    std::int64_t stepped;
+  };
+  const Case cases[] = {
+      {50 * kMs, 1, 67 * kMs}, {50 * kMs, -5, 0},         {50 * kMs, 10, 100 * kMs},
+      {50 * kMs, 0, 50 * kMs}, {100 * kMs, 1, 100 * kMs}, {67 * kMs, -1, 33 * kMs},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(index.Step(c.time, c.count), c.stepped) << c.time << " " << c.count;
+  EXPECT_EQ(index.FrameStartAt(50 * kMs), 33 * kMs);
+  EXPECT_EQ(index.FrameStartAt(500 * kMs), 100 * kMs);
+  // Before the first picture.
+  FrameTimingIndex later;
+  later.times = {10 * kMs, 20 * kMs, 30 * kMs};
+  FinishFrameTimingIndex(later, 10 * kMs, 0);
+  EXPECT_FALSE(later.irregular);
+  EXPECT_EQ(later.FrameStartAt(5 * kMs), 5 * kMs);
+  EXPECT_EQ(later.Step(5 * kMs, 1), 20 * kMs);
+  EXPECT_EQ(later.Step(5 * kMs, -1), 5 * kMs);
+  // Regular gaps that do not match the declared rate are irregular too.
+  FrameTimingIndex offRate = later;
+  FinishFrameTimingIndex(offRate, 12 * kMs, 0);
+  EXPECT_TRUE(offRate.irregular);
+  // No times: everything comes back unchanged.
+  const FrameTimingIndex empty;
+  EXPECT_EQ(empty.FrameStartAt(7), 7);
+  EXPECT_EQ(empty.Step(7, 3), 7);
+}
+
+TEST(FrameTimingIndexTest, EndOfTheLastPicture) {
+  struct Case {
+    std::vector<std::int64_t> times;
+    std::int64_t nominal;
+    std::int64_t largestEnd;
+    std::int64_t end;
+  };
+  const Case cases[] = {
+      {{0, 40, 80}, 0, 0, 120},             // the last gap
+      {{0, 40, 80}, 0, 130, 130},           // a packet that ends later
+      {{50}, 40, 0, 90},                    // one picture: the nominal duration
+      {{50}, 0, 0, 51},                     // or one tick
+      {{INT64_MAX - 1}, 40, 0, INT64_MAX},  // saturated
+  };
+  for (const Case& c : cases) {
+    FrameTimingIndex index;
+    index.times = c.times;
+    FinishFrameTimingIndex(index, c.nominal, c.largestEnd);
+    EXPECT_EQ(index.end, c.end);
+  }
+}
+
+TEST(ScanFrameTimingTest, WhatAFileGives) {
+  // Regular 25 fps: no times, no warning.
+  const FrameTimingScan regular = ScanFrameTiming(Fixture("h264_576p.mp4").u16string(), 4000000);
+  EXPECT_EQ(regular.error, "");
+  EXPECT_TRUE(regular.index.times.empty());
+  // Matroska with missing pictures declares 25 fps twice; its timestamps show the gaps.
+  const FrameTimingScan gappy = ScanFrameTiming(Fixture("vfr.mkv").u16string(), 4000000);
+  EXPECT_EQ(gappy.error, "");
+  ASSERT_EQ(gappy.index.times.size(), 20u);
+  EXPECT_TRUE(gappy.index.irregular);
+  EXPECT_EQ(gappy.index.times[2], 2 * kFrame25);
+  EXPECT_EQ(gappy.index.times[3], 6 * kFrame25);
+  EXPECT_EQ(gappy.index.Step(2 * kFrame25, 1), 6 * kFrame25);
+  // Too many pictures for the limit.
+  const FrameTimingScan cut = ScanFrameTiming(Fixture("vfr.mkv").u16string(), 3);
+  EXPECT_TRUE(cut.index.times.empty());
+  EXPECT_EQ(
+      cut.error,
+      "The video contains more than 3 timestamped pictures. RHV is using the declared frame rate "
+      "instead of an incomplete picture grid.");
+  struct Case {
+    std::u16string path;
+    std::int64_t limit;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Fixture("vfr.mkv").u16string(), 0, "The frame timing scan limit must be positive."},
+      {u"", 10, "The media file does not exist or is not a regular file."},
+      {Fixture("vfr.mkv").parent_path().u16string(), 10,
+       "The media file does not exist or is not a regular file."},
+      {Fixture("audio.wav").u16string(), 10, "The file has no video stream."},
+      {Fixture("text.mp4").u16string(), 10, "FFmpeg could not open the media: "},
+  };
+  for (const Case& c : cases) {
+    const FrameTimingScan scan = ScanFrameTiming(c.path, c.limit);
+    EXPECT_EQ(scan.error.rfind(c.error, 0), 0u) << scan.error;
+    EXPECT_TRUE(scan.index.times.empty());
+  }
+}
+
+// Waits until the cache holds an index for the path whose source is `key`.
+std::shared_ptr<const FrameTimingIndex> WaitFor(FrameTimingCache& cache, const std::u16string& path,
+                                                const FileChangeKey& key) {
+  const auto deadline = std::chrono::steady_clock::now() + crl::platform::test_sync::kDeadline;
+  for (;;) {
+    std::shared_ptr<const FrameTimingIndex> index = cache.Find(path);
+    if ((index && index->source == key) || std::chrono::steady_clock::now() > deadline)
+      return index;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(FrameTimingCacheTest, ScansInTheBackgroundAndNoticesReplacedFiles) {
+  crl::platform::testing::TempFolder temp("rhv-frame-timing");
+  const fs::path file = temp.path() / "clip.mkv";
+  fs::copy_file(Fixture("vfr.mkv"), file);
+  const std::u16string path = file.u16string();
+  FrameTimingCache cache;
+  EXPECT_EQ(cache.Find(path), nullptr);
+  for (int i = 0; i < 10; ++i)
+    cache.RequestScan(path);
+  const std::shared_ptr<const FrameTimingIndex> first = WaitFor(cache, path, FileChangeKeyOf(path));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->times.size(), 20u);
+  EXPECT_EQ(cache.EntryCount(), 1u);
+  EXPECT_EQ(cache.BytesUsed(), 8 * 20 + 2 * path.size() + 122);
+  // Replaced on disk: Find keeps the old index until a new request rescans.
+  fs::remove(file);
+  fs::copy_file(Fixture("h264_576p.mp4"), file);
+  EXPECT_EQ(cache.Find(path), first);
+  cache.RequestScan(path);
+  const std::shared_ptr<const FrameTimingIndex> second =
+      WaitFor(cache, path, FileChangeKeyOf(path));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->times.empty());
+  EXPECT_EQ(first->times.size(), 20u);  // readers keep what they hold
+  // A failed scan is cached with its warning.
+  const std::u16string text = Fixture("text.mp4").u16string();
+  cache.RequestScan(text);
+  const std::shared_ptr<const FrameTimingIndex> failed =
+      WaitFor(cache, text, FileChangeKeyOf(text));
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->warning.rfind("FFmpeg could not open the media: ", 0), 0u);
+  cache.Clear();
+  EXPECT_EQ(cache.EntryCount(), 0u);
+  EXPECT_EQ(cache.BytesUsed(), 0u);
+  EXPECT_EQ(cache.Stats().budget, FrameTimingCache::kBudget);
+}
+
+}  // namespace
+}  // namespace rhv::media
