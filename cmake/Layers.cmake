@@ -120,6 +120,11 @@ rhv_layer(media
   rhv_media_scene_colors
 )
 
+rhv_layer(audio
+  # The sound side: sample rings, devices over PulseAudio, the mix, DSP and the analyses.
+  crl_audio_ring
+)
+
 rhv_layer(gpu
   # The graphics device, the GPU runtime and the compositor, on a software device.
   crl_gpu_software

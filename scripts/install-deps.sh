@@ -49,6 +49,11 @@ packages=(
   x11-xkb-utils
   xkb-data
   openbox
+  # audio: the PulseAudio client library, the server its tests start with null sinks, and the
+  # filter graphs of the pitch-preserving time stretch
+  libpulse-dev
+  pulseaudio
+  libavfilter-dev
 )
 
 missing=()
