@@ -125,6 +125,8 @@ rhv_layer(audio
   crl_audio_ring
   crl_audio_devices
   crl_audio_testing
+  rhv_audio_clip_audio
+  rhv_audio_clip_audio_testing
 )
 
 rhv_layer(gpu
