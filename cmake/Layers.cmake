@@ -127,6 +127,7 @@ rhv_layer(audio
   crl_audio_testing
   rhv_audio_clip_audio
   rhv_audio_clip_audio_testing
+  rhv_audio_stretch
 )
 
 rhv_layer(gpu
