@@ -130,6 +130,7 @@ rhv_layer(audio
   rhv_audio_clip_audio_testing
   rhv_audio_stretch
   rhv_audio_mixing
+  rhv_audio_effects
 )
 
 rhv_layer(gpu
