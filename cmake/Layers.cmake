@@ -131,6 +131,7 @@ rhv_layer(audio
   rhv_audio_stretch
   rhv_audio_mixing
   rhv_audio_effects
+  rhv_audio_mix
 )
 
 rhv_layer(gpu
