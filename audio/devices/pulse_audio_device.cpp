@@ -588,11 +588,12 @@ uint64_t PulseAudioDevice::PositionAt(SteadyNanos now) const {
   for (int attempt = 0; attempt < 3 && !consistent; ++attempt) {
     const uint64_t before = clock_sequence_.load(std::memory_order_acquire);
     if ((before & 1) != 0) continue;
-    position = clock_position_.load(std::memory_order_relaxed);
-    stamp = clock_stamp_.load(std::memory_order_relaxed);
-    rate = clock_rate_.load(std::memory_order_relaxed);
-    max_extra = clock_max_extra_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads: a value from a publish that began after `before` makes the second read of
+    // the counter see that publish too.
+    position = clock_position_.load(std::memory_order_acquire);
+    stamp = clock_stamp_.load(std::memory_order_acquire);
+    rate = clock_rate_.load(std::memory_order_acquire);
+    max_extra = clock_max_extra_.load(std::memory_order_acquire);
     consistent = clock_sequence_.load(std::memory_order_relaxed) == before;
   }
   if (!consistent) return clock_position_.load(std::memory_order_relaxed);
@@ -603,14 +604,14 @@ uint64_t PulseAudioDevice::PositionAt(SteadyNanos now) const {
 }
 
 void PulseAudioDevice::PublishClock(uint64_t position, SteadyNanos stamp) {
-  clock_sequence_.fetch_add(1, std::memory_order_acq_rel);
-  std::atomic_thread_fence(std::memory_order_release);
-  clock_position_.store(position, std::memory_order_relaxed);
-  clock_stamp_.store(stamp, std::memory_order_relaxed);
+  clock_sequence_.fetch_add(1, std::memory_order_relaxed);
+  // Release stores: whoever reads one of them also sees the counter odd.
+  clock_position_.store(position, std::memory_order_release);
+  clock_stamp_.store(stamp, std::memory_order_release);
   const int32_t rate = stamp == 0 ? 0 : sample_rate_;
-  clock_rate_.store(rate, std::memory_order_relaxed);
+  clock_rate_.store(rate, std::memory_order_release);
   clock_max_extra_.store(stamp == 0 ? 0u : static_cast<uint32_t>(std::max(rate / 100, 1)),
-                         std::memory_order_relaxed);
+                         std::memory_order_release);
   clock_sequence_.fetch_add(1, std::memory_order_release);
 }
 
