@@ -124,6 +124,7 @@ rhv_layer(audio
   # The sound side: sample rings, devices over PulseAudio, the mix, DSP and the analyses.
   crl_audio_ring
   crl_audio_dsp
+  crl_audio_peaks
   crl_audio_devices
   crl_audio_testing
   rhv_audio_clip_audio
