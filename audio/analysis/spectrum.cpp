@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "audio/dsp/spectral_denoiser.h"
+
 namespace crl::audio {
 
 bool IsPowerOfTwo(uint64_t n) {
@@ -11,40 +13,10 @@ bool IsPowerOfTwo(uint64_t n) {
 }
 
 void FftInPlace(std::span<float> re, std::span<float> im) {
-  const size_t n = re.size();
-  if (n < 2 || im.size() != n || !IsPowerOfTwo(n)) return;
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; (j & bit) != 0; bit >>= 1)
-      j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
-    }
-  }
-  for (size_t length = 2; length <= n; length <<= 1) {
-    const float theta = -2.0f * static_cast<float>(M_PI) / static_cast<float>(length);
-    const float rot_re = std::cos(theta);
-    const float rot_im = std::sin(theta);
-    for (size_t s = 0; s < n; s += length) {
-      float w_re = 1.0f;
-      float w_im = 0.0f;
-      for (size_t j = 0; j < length / 2; ++j) {
-        const size_t p = s + j;
-        const size_t q = p + length / 2;
-        const float t_re = w_re * re[q] - w_im * im[q];
-        const float t_im = w_re * im[q] + w_im * re[q];
-        re[q] = re[p] - t_re;
-        im[q] = im[p] - t_im;
-        re[p] += t_re;
-        im[p] += t_im;
-        const float next = w_re * rot_re - w_im * rot_im;
-        w_im = w_re * rot_im + w_im * rot_re;
-        w_re = next;
-      }
-    }
-  }
+  if (re.size() < 2 || im.size() != re.size() || !IsPowerOfTwo(re.size())) return;
+  // One transform serves the de-noiser and the analyses: the same butterflies and the same
+  // twiddle recurrence, so both see identical spectra.
+  crl::dsp::Fft(re.data(), im.data(), static_cast<int>(re.size()), false);
 }
 
 SpectrumAnalyzer::SpectrumAnalyzer(uint32_t sampleRate, uint64_t fftSize)

@@ -15,17 +15,24 @@ struct ListQuery {
   bool done = false;
 };
 
+// The fields sinks and sources share.
+template <typename Info>
+EndpointFacts CommonFacts(const Info& info) {
+  EndpointFacts facts;
+  facts.name = info.name != nullptr ? info.name : "";
+  facts.description = info.description != nullptr ? info.description : "";
+  facts.sampleRate = static_cast<int32_t>(info.sample_spec.rate);
+  facts.channels = static_cast<int32_t>(info.sample_spec.channels);
+  return facts;
+}
+
 void OnSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
   auto* query = static_cast<ListQuery*>(data);
   if (eol != 0 || info == nullptr) {
     query->done = true;
     return;
   }
-  EndpointFacts facts;
-  facts.name = info->name != nullptr ? info->name : "";
-  facts.description = info->description != nullptr ? info->description : "";
-  facts.sampleRate = static_cast<int32_t>(info->sample_spec.rate);
-  facts.channels = static_cast<int32_t>(info->sample_spec.channels);
+  EndpointFacts facts = CommonFacts(*info);
   facts.monitorSource = info->monitor_source_name != nullptr ? info->monitor_source_name : "";
   query->facts.push_back(std::move(facts));
 }
@@ -36,11 +43,7 @@ void OnSource(pa_context*, const pa_source_info* info, int eol, void* data) {
     query->done = true;
     return;
   }
-  EndpointFacts facts;
-  facts.name = info->name != nullptr ? info->name : "";
-  facts.description = info->description != nullptr ? info->description : "";
-  facts.sampleRate = static_cast<int32_t>(info->sample_spec.rate);
-  facts.channels = static_cast<int32_t>(info->sample_spec.channels);
+  EndpointFacts facts = CommonFacts(*info);
   facts.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
   query->facts.push_back(std::move(facts));
 }

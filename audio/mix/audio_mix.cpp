@@ -54,11 +54,9 @@ void BuildInto(AudioMix& mix, const project::Project& project, const project::Se
   mix.channels = sequence->settings.channelCount;
   mix.duration = sequence.Duration();
 
-  bool any_solo = false;
-  for (const project::Track& track : sequence->audioTracks)
-    any_solo = any_solo || track->soloed;
+  const bool any_solo = AnyAudioTrackSoloed(sequence);
   const auto heard = [any_solo](const project::Track& track) {
-    return track->enabled && !track->muted && (!any_solo || track->soloed);
+    return IsTrackHeard(track, any_solo);
   };
   const auto may_nest = [&](uint64_t sequenceId) -> const project::Sequence* {
     const project::Sequence* nested = project.FindSequence(sequenceId);
@@ -136,6 +134,17 @@ void BuildInto(AudioMix& mix, const project::Project& project, const project::Se
 }
 
 }  // namespace
+
+bool AnyAudioTrackSoloed(const project::Sequence& sequence) {
+  for (const project::Track& track : sequence->audioTracks) {
+    if (track->soloed) return true;
+  }
+  return false;
+}
+
+bool IsTrackHeard(const project::Track& track, bool anySolo) {
+  return track->enabled && !track->muted && (!anySolo || track->soloed);
+}
 
 AudioMix BuildSequenceMix(const project::Project& project, const project::Sequence& sequence,
                           bool originalMedia, const GraphicSoundLookup& findSound) {

@@ -51,6 +51,11 @@ using GraphicSoundLookup = std::function<std::optional<GraphicSoundFacts>(std::s
 // sequences (at most 8 levels deep, never through a cycle), with the audio crossfades. With
 // `originalMedia`, optimized media is not used. Cue sounds are found through `findSound`; without
 // it no cue sounds.
+// Whether a track of the sequence is heard: enabled, not muted, and soloed when any audio track
+// of the sequence is (the audio tracks decide solo for the video tracks too).
+bool AnyAudioTrackSoloed(const project::Sequence& sequence);
+bool IsTrackHeard(const project::Track& track, bool anySolo);
+
 AudioMix BuildSequenceMix(const project::Project& project, const project::Sequence& sequence,
                           bool originalMedia, const GraphicSoundLookup& findSound = {});
 AudioMix BuildMediaItemMix(const project::MediaItem& item);

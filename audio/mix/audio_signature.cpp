@@ -3,6 +3,7 @@
 #include <bit>
 #include <unordered_set>
 
+#include "audio/mix/audio_mix.h"
 #include "catalog/effects/effect_types.h"
 
 namespace rhv::engine {
@@ -53,11 +54,9 @@ struct Hash {
 
 void Content(Hash& hash, const project::Project& project, const project::Sequence& sequence,
              std::unordered_set<uint64_t>& visited, int depth) {
-  bool any_solo = false;
-  for (const project::Track& track : sequence->audioTracks)
-    any_solo = any_solo || track->soloed;
+  const bool any_solo = AnyAudioTrackSoloed(sequence);
   const auto heard = [any_solo](const project::Track& track) {
-    return track->enabled && !track->muted && (!any_solo || track->soloed);
+    return IsTrackHeard(track, any_solo);
   };
   const auto descend = [&](uint64_t sequenceId) {
     const project::Sequence* nested = project.FindSequence(sequenceId);
