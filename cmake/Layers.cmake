@@ -126,6 +126,7 @@ rhv_layer(audio
   crl_audio_dsp
   crl_audio_peaks
   crl_audio_analysis
+  crl_audio_features
   crl_audio_devices
   crl_audio_testing
   rhv_audio_clip_audio
