@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "audio/analysis/onset_tempo.h"
@@ -41,6 +43,13 @@ struct FeatureTrack {
   double FrameAt(double seconds) const;
   bool IsValid() const;
   uint64_t MemoryBytes() const;
+
+  // The 64 band levels at a time, between frames interpolated, held at the ends; false for a
+  // track without frames, a span of another size or a time that is not a number.
+  bool SampleBands(double seconds, std::span<float> out) const;
+  // (minimum, maximum) pairs of consecutive time slices; (0, 0) where a slice misses the track.
+  bool SampleWaveform(double startSeconds, double stepSeconds,
+                      std::span<std::pair<float, float>> out) const;
 };
 
 // One frame before it is spread over the track's arrays.
