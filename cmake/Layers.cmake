@@ -136,6 +136,7 @@ rhv_layer(audio
   rhv_audio_effects
   rhv_audio_mix
   rhv_audio_loudness
+  rhv_audio_beats
 )
 
 rhv_layer(gpu

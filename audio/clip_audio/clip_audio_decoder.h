@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace rhv::engine {
@@ -19,5 +21,11 @@ class ClipAudioDecoder {
   virtual size_t Read(float* destination, size_t frames) = 0;
   virtual const std::string& LastError() const = 0;
 };
+
+// Opens a decoder on a file's stream at a rate and channel count; null with `error` set (empty
+// when the cancel check stopped it). The media decoder of media/ is opened through it.
+using OpenClipAudioDecoder = std::function<std::unique_ptr<ClipAudioDecoder>(
+    const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
+    const std::function<bool()>& cancel, std::string& error)>;
 
 }  // namespace rhv::engine

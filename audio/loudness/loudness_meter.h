@@ -89,11 +89,7 @@ class LoudnessMeter {
   double sample_peak_ = 0.0;
 };
 
-// Opens a decoder on a file's stream at a rate and channel count; null with `error` set (empty
-// when the cancel check stopped it).
-using OpenClipDecoder = std::function<std::unique_ptr<rhv::engine::ClipAudioDecoder>(
-    const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
-    const std::function<bool()>& cancel, std::string& error)>;
+using OpenClipDecoder = rhv::engine::OpenClipAudioDecoder;
 
 // A clip's trimmed source range with its gain curve applied (no fades, pan or effects).
 ClipLoudnessMeasurement MeasureClipLoudness(const project::Clip& clip,
