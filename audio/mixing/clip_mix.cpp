@@ -1,7 +1,9 @@
 #include "audio/mixing/clip_mix.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/time/tick_math.h"
 #include "project/records/transition_timing.h"
@@ -12,9 +14,41 @@ namespace {
 constexpr int64_t kTicksPerSecond = 254016000000;
 constexpr float kHalfPi = 1.5707964f;
 
-int64_t FrameTicks(int64_t frame, int32_t sampleRate) {
-  return sampleRate <= 0 ? 0 : crl::MulDiv128(frame, kTicksPerSecond, sampleRate);
-}
+// Frame positions to ticks, exactly as MulDiv128 rounds them; every usual rate divides the tick
+// rate, so the per-frame conversion is then one multiplication instead of a 128-bit division.
+class FrameTicks {
+ public:
+  explicit FrameTicks(int32_t sampleRate)
+      : rate_(sampleRate),
+        exact_(sampleRate > 0 && kTicksPerSecond % sampleRate == 0 ? kTicksPerSecond / sampleRate
+                                                                   : 0) {}
+  int64_t operator()(int64_t frame) const {
+    if (rate_ <= 0) return 0;
+    if (exact_ != 0 && frame < kLimit / exact_ && frame > -kLimit / exact_) return frame * exact_;
+    return crl::MulDiv128(frame, kTicksPerSecond, rate_);
+  }
+
+ private:
+  static constexpr int64_t kLimit = INT64_MAX;
+  int32_t rate_;
+  int64_t exact_;
+};
+
+// 10^(dB ÷ 20), worked out again only when the value changes.
+class GainOfDb {
+ public:
+  double operator()(double db) {
+    if (db != last_db_) {
+      last_db_ = db;
+      last_gain_ = std::pow(10.0, db / 20.0);
+    }
+    return last_gain_;
+  }
+
+ private:
+  double last_db_ = 0.0;
+  double last_gain_ = 1.0;
+};
 
 double DbToGain(double db) {
   return std::pow(10.0, db / 20.0);
@@ -29,6 +63,8 @@ void MixLoop(const ClipMixRequest& r, const project::Curve& gain, const project:
   const bool panned = r.channels >= 2;
   const int64_t relative = r.timelineFrame - r.clipStartFrame;
   const bool crossfades = r.transitions != nullptr && r.transitions->count > 0;
+  const FrameTicks ticks(r.sampleRate);
+  GainOfDb gain_of_db;
 
   // The nesting clip's dragged gain over its stored gain.
   const bool container = live != nullptr && r.containerId != 0 && r.containerBaseGain != nullptr &&
@@ -45,12 +81,12 @@ void MixLoop(const ClipMixRequest& r, const project::Curve& gain, const project:
 
   for (uint64_t i = 0; i < r.frameCount; ++i) {
     const int64_t offset = static_cast<int64_t>(i) * r.frameStep;
-    const int64_t t_rel = FrameTicks(relative + offset, r.sampleRate);
-    const int64_t t_abs = FrameTicks(r.timelineFrame + offset, r.sampleRate);
+    const int64_t t_rel = ticks(relative + offset);
+    const int64_t t_abs = ticks(r.timelineFrame + offset);
     double f = overrideFades ? FadeGainWithLengths(clip, live->fadeIn, live->fadeOut, t_rel)
                              : clip.FadeGainAt(t_rel);
     if (crossfades) f *= CrossfadeGain(*r.transitions, clip.id, t_abs);
-    f *= kGainKeyed ? DbToGain(gain.ValueAt(t_rel)) : gain_constant;
+    f *= kGainKeyed ? gain_of_db(gain.ValueAt(t_rel)) : gain_constant;
     if (container_keyed) {
       const int64_t local = t_abs - r.containerTimeOffset;
       f *= DbToGain(live->gain->ValueAt(local) - r.containerBaseGain->ValueAt(local));
