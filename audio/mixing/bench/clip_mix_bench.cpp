@@ -1,5 +1,5 @@
 // One second of 32 stereo clips mixed into a 48000 Hz bus in blocks of 1024 frames, each with a
-// keyed gain envelope, a pan, fades and a crossfade: the mixing stage of a 32-track sequence.
+// gain (ramped or constant), a pan, fades and a crossfade: the mixing stage of a 32-track sequence.
 // The reported rate is seconds of audio mixed per second of work.
 #include <benchmark/benchmark.h>
 
@@ -22,8 +22,12 @@ void BM_MixOneSecondOf32Tracks(benchmark::State& state) {
     clip.timelineDuration = 2 * kRate * kTick;
     clip.fadeIn = kRate / 10 * kTick;
     clip.fadeOut = kRate / 10 * kTick;
-    clip.audio.gainDb.SetKeyValue(0, -6.0, rhv::project::Interpolation::Linear);
-    clip.audio.gainDb.SetKeyValue(kRate * kTick, 0.0, rhv::project::Interpolation::Linear);
+    if (state.range(0) != 0) {
+      clip.audio.gainDb.SetKeyValue(0, -6.0, rhv::project::Interpolation::Linear);
+      clip.audio.gainDb.SetKeyValue(kRate * kTick, 0.0, rhv::project::Interpolation::Linear);
+    } else {
+      clip.audio.gainDb = rhv::project::Curve(-3.0);
+    }
     clip.audio.pan = rhv::project::Curve(t * 5.0 - 80.0);
   }
   std::vector<rhv::project::Transition> crossfades(1);
@@ -57,7 +61,8 @@ void BM_MixOneSecondOf32Tracks(benchmark::State& state) {
   state.counters["realtime_x"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixOneSecondOf32Tracks)->Unit(benchmark::kMillisecond);
+// Argument 1: every clip's gain is a ramp (a power per frame); 0: constant gains.
+BENCHMARK(BM_MixOneSecondOf32Tracks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
