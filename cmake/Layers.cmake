@@ -129,6 +129,25 @@ rhv_layer(media
   rhv_media_frame_timing
 )
 
+rhv_layer(audio
+  # The sound side: sample rings, devices over PulseAudio, the mix, DSP and the analyses.
+  crl_audio_ring
+  crl_audio_dsp
+  crl_audio_peaks
+  crl_audio_analysis
+  crl_audio_features
+  crl_audio_devices
+  crl_audio_testing
+  rhv_audio_clip_audio
+  rhv_audio_clip_audio_testing
+  rhv_audio_stretch
+  rhv_audio_mixing
+  rhv_audio_effects
+  rhv_audio_mix
+  rhv_audio_loudness
+  rhv_audio_beats
+)
+
 rhv_layer(gpu
   # The graphics device, the GPU runtime and the compositor, on a software device.
   crl_gpu_software

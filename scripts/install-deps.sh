@@ -60,6 +60,11 @@ packages=(
   libpng-dev
   libjpeg62-turbo-dev
   libgif-dev
+  # audio: the PulseAudio client library, the server its tests start with null sinks, and the
+  # filter graphs of the pitch-preserving time stretch
+  libpulse-dev
+  pulseaudio
+  libavfilter-dev
 )
 
 missing=()

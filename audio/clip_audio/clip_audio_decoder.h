@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rhv::engine {
+
+// What the clip readers need of a media decoder opened at the bus's sample rate and channel
+// count: interleaved float frames from an exact source position on. The media decoder of
+// media/ fits behind it; tests put samples in memory behind it.
+class ClipAudioDecoder {
+ public:
+  virtual ~ClipAudioDecoder() = default;
+  // Positions the decoder so that the next read starts exactly at that source tick (a negative
+  // tick counts as 0); false with LastError set when it cannot.
+  virtual bool Seek(int64_t sourceTick) = 0;
+  // Frames delivered, decoding as needed: fewer at the end of the media, 0 on an error.
+  virtual size_t Read(float* destination, size_t frames) = 0;
+  virtual const std::string& LastError() const = 0;
+};
+
+// Opens a decoder on a file's stream at a rate and channel count; null with `error` set (empty
+// when the cancel check stopped it). The media decoder of media/ is opened through it.
+using OpenClipAudioDecoder = std::function<std::unique_ptr<ClipAudioDecoder>(
+    const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
+    const std::function<bool()>& cancel, std::string& error)>;
+
+}  // namespace rhv::engine
