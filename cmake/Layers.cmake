@@ -90,6 +90,7 @@ rhv_layer(commands
   rhv_project_commands_transitions
   rhv_project_commands_clips
   rhv_project_commands_timeline
+  rhv_project_commands_trim
 )
 
 rhv_layer(media
