@@ -91,6 +91,7 @@ rhv_layer(commands
   rhv_project_commands_clips
   rhv_project_commands_timeline
   rhv_project_commands_trim
+  rhv_project_commands_speed
 )
 
 rhv_layer(media
