@@ -92,6 +92,7 @@ rhv_layer(commands
   rhv_project_commands_timeline
   rhv_project_commands_trim
   rhv_project_commands_speed
+  rhv_project_commands_attributes
 )
 
 rhv_layer(media
