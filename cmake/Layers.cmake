@@ -93,6 +93,7 @@ rhv_layer(commands
   rhv_project_commands_trim
   rhv_project_commands_speed
   rhv_project_commands_attributes
+  rhv_project_commands_tracks
 )
 
 rhv_layer(media
