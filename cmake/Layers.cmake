@@ -94,6 +94,7 @@ rhv_layer(commands
   rhv_project_commands_speed
   rhv_project_commands_attributes
   rhv_project_commands_tracks
+  rhv_project_commands_volume
 )
 
 rhv_layer(media
