@@ -64,4 +64,18 @@ void ReissueEffectIds(Project& project, Track& track, std::uint64_t clipId) {
     effect.id = project.NextId();
 }
 
+command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
+                                     const ClipRule& rule) {
+  bool changed = false;
+  for (std::uint64_t id : ids) {
+    const Clip* clip = FindUnlockedClip(sequence, id);
+    if (clip == nullptr) continue;
+    changed =
+        rule(*clip, [&sequence, id]() -> Clip& { return *FindEditableClip(sequence, id).clip; }) ||
+        changed;
+  }
+  return changed ? command_detail::EditResult::Applied
+                 : command_detail::EditResult::NothingToChange;
+}
+
 }  // namespace rhv::project::commands

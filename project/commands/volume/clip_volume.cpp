@@ -35,19 +35,12 @@ double ClampGain(double db) {
   return std::clamp(db, kMinClipGainDb, kMaxClipGainDb);
 }
 
-// Runs the change on every audio clip of the list on an unlocked track; true when any changed.
-template <typename Change>
+// The walk of the attribute commands over audio clips only.
 EditResult WalkAudioClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
-                          Change change) {
-  bool changed = false;
-  for (std::uint64_t id : ids) {
-    const Clip* clip = FindUnlockedClip(sequence, id);
-    if (clip == nullptr || clip->kind != ClipKind::Audio) continue;
-    changed = change(*clip,
-                     [&sequence, id]() -> Clip& { return *FindEditableClip(sequence, id).clip; }) ||
-              changed;
-  }
-  return changed ? EditResult::Applied : EditResult::NothingToChange;
+                          const ClipRule& rule) {
+  return WalkClips(sequence, ids, [&rule](const Clip& clip, const ClipEditor& edit) {
+    return clip.kind == ClipKind::Audio && rule(clip, edit);
+  });
 }
 
 std::u16string GainLabel(double db) {
@@ -115,7 +108,7 @@ std::unique_ptr<crl::Command<Project>> AdjustClipGain(std::uint64_t sequenceId,
   return std::make_unique<command_detail::GainNudgeEdit>(
       GainLabel(deltaDb), sequenceId, std::move(clipIds), deltaDb > 0.0,
       [ids = std::move(ids), deltaDb](Project&, Sequence& sequence) {
-        return WalkAudioClips(sequence, ids, [deltaDb](const Clip& clip, const auto& edit) {
+        return WalkAudioClips(sequence, ids, [deltaDb](const Clip& clip, const ClipEditor& edit) {
           Curve gain = clip.audio.gainDb;
           if (!OffsetGainCurve(gain, deltaDb)) return false;
           edit().audio.gainDb = std::move(gain);
@@ -132,7 +125,7 @@ std::unique_ptr<crl::Command<Project>> SetClipGain(std::uint64_t sequenceId,
   return std::make_unique<command_detail::SequenceEdit>(
       GainLabel(gain), sequenceId,
       [ids = std::move(clipIds), gain](Project&, Sequence& sequence) {
-        return WalkAudioClips(sequence, ids, [gain](const Clip& clip, const auto& edit) {
+        return WalkAudioClips(sequence, ids, [gain](const Clip& clip, const ClipEditor& edit) {
           if (clip.audio.gainDb.keys.empty() && clip.audio.gainDb.constant == gain) return false;
           edit().audio.gainDb = Curve(gain);
           return true;
@@ -151,7 +144,7 @@ std::unique_ptr<crl::Command<Project>> NormalizeClipLoudness(std::uint64_t seque
         for (const ClipGainOffset& offset : offsets) {
           if (offset.gainDb == 0.0 || !std::isfinite(offset.gainDb)) continue;
           changed = WalkAudioClips(sequence, {offset.clipId},
-                                   [&offset](const Clip& clip, const auto& edit) {
+                                   [&offset](const Clip& clip, const ClipEditor& edit) {
                                      Curve gain = clip.audio.gainDb;
                                      if (!OffsetGainCurve(gain, offset.gainDb)) return false;
                                      edit().audio.gainDb = std::move(gain);
@@ -179,7 +172,7 @@ std::unique_ptr<crl::Command<Project>> SetClipChannelLevel(std::uint64_t sequenc
           u" Level",
       sequenceId,
       [ids = std::move(clipIds), at, clamped](Project& project, Sequence& sequence) {
-        return WalkAudioClips(sequence, ids, [&](const Clip& clip, const auto& edit) {
+        return WalkAudioClips(sequence, ids, [&](const Clip& clip, const ClipEditor& edit) {
           const MediaItem* media = project.FindMedia(clip.sourceId);
           if (media == nullptr || static_cast<std::int32_t>(at) >= ChannelCount(*media)) {
             return false;
