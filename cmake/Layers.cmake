@@ -95,6 +95,7 @@ rhv_layer(commands
   rhv_project_commands_attributes
   rhv_project_commands_tracks
   rhv_project_commands_volume
+  rhv_project_commands_parameters
 )
 
 rhv_layer(media
