@@ -96,6 +96,7 @@ rhv_layer(commands
   rhv_project_commands_tracks
   rhv_project_commands_volume
   rhv_project_commands_parameters
+  rhv_project_commands_effects
 )
 
 rhv_layer(media
