@@ -78,4 +78,15 @@ command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::
                  : command_detail::EditResult::NothingToChange;
 }
 
+bool ReplaceClips(Sequence& sequence, std::vector<std::pair<std::uint64_t, Clip>> clips) {
+  for (const auto& [trackId, clip] : clips) {
+    Track* track = sequence.MutableTrack(trackId);
+    if (track == nullptr || !track->RemoveClip(clip.id)) return false;
+  }
+  for (auto& [trackId, clip] : clips) {
+    if (!sequence.MutableTrack(trackId)->InsertClip(std::move(clip))) return false;
+  }
+  return true;
+}
+
 }  // namespace rhv::project::commands

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/time/rational.h"
@@ -50,6 +51,11 @@ using ClipEditor = std::function<Clip&()>;
 using ClipRule = std::function<bool(const Clip&, const ClipEditor&)>;
 command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
                                      const ClipRule& rule);
+
+// Takes every listed clip out of its track by id, then puts each copy back: for edits that move
+// clips and their neighbours at once, where one clip is only out of another's way once all are
+// out. False when a track or clip is missing or a copy overlaps; the caller refuses the edit.
+bool ReplaceClips(Sequence& sequence, std::vector<std::pair<std::uint64_t, Clip>> clips);
 
 // Gives every effect of the clip a fresh id from the project's counter: a piece split off a
 // clip must not share effect ids with the piece it came from. Nothing when the track does not

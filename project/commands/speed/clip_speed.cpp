@@ -161,14 +161,7 @@ EditResult Stretch(Sequence& sequence, const std::vector<ClipTrim>& trims) {
     kept.emplace_back((*sequence.FindTrackOfClip(trim.clipId))->id, std::move(*copy));
   }
   if (!changed) return EditResult::NothingToChange;
-  for (const auto& [trackId, clip] : kept) {
-    Track* track = sequence.MutableTrack(trackId);
-    if (track == nullptr || !track->RemoveClip(clip.id)) return EditResult::Refused;
-  }
-  for (auto& [trackId, clip] : kept) {
-    if (!sequence.MutableTrack(trackId)->InsertClip(std::move(clip))) return EditResult::Refused;
-  }
-  return EditResult::Applied;
+  return ReplaceClips(sequence, std::move(kept)) ? EditResult::Applied : EditResult::Refused;
 }
 
 }  // namespace

@@ -153,14 +153,7 @@ EditResult Slide(const Project& project, Sequence& sequence, const std::set<std:
     if (!adjusted) return EditResult::Refused;
     kept.emplace_back(wanted.trackId, std::move(*adjusted));
   }
-  for (const auto& [trackId, clip] : kept) {
-    Track* track = sequence.MutableTrack(trackId);
-    if (track == nullptr || !track->RemoveClip(clip.id)) return EditResult::Refused;
-  }
-  for (auto& [trackId, clip] : kept) {
-    if (!sequence.MutableTrack(trackId)->InsertClip(std::move(clip))) return EditResult::Refused;
-  }
-  return EditResult::Applied;
+  return ReplaceClips(sequence, std::move(kept)) ? EditResult::Applied : EditResult::Refused;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using testing::EditCase;
 using testing::Frames;
 using testing::Refuses;
 using testing::TimelineProject;
-using testing::WithHistory;
+using testing::WithQuickHistory;
 
 // V1: the fixture's clip 0-100 (frames 0-100 of its file) and `late` 200-250 showing frames
 // 300-350 of the interview. V2: `title` 0-50 and `blank` 50-60. A1: `sound` 0-100. A2, locked:
@@ -205,20 +205,14 @@ TEST(ClipAttributesTest, HeldSourceTicks) {
 }
 
 TEST(ClipAttributesTest, ColourEditsOfOneSelectionMerge) {
-  WithHistory<AttributeProject> d;
-  std::uint64_t now = 1000;
-  d.history.SetClock([&now] { return now; });
-  const auto push = [&](auto command) {
-    EXPECT_EQ(d.Execute(std::move(command)), crl::kCommandApplied);
-    now += 100;
-  };
-  push(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.1f, 0, 0, 1}));
-  push(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.2f, 0, 0, 1}));
+  WithQuickHistory<AttributeProject> d;
+  d.PushApplied(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.1f, 0, 0, 1}));
+  d.PushApplied(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.2f, 0, 0, 1}));
   EXPECT_EQ(d.HistoryCount(), 1u);
-  push(SetClipBackground(d.sequenceId, {d.late, d.clipId}, {0.3f, 0, 0, 1}));
+  d.PushApplied(SetClipBackground(d.sequenceId, {d.late, d.clipId}, {0.3f, 0, 0, 1}));
   EXPECT_EQ(d.HistoryCount(), 2u) << "the ids in another order are another selection";
-  push(SetBlankColor(d.sequenceId, {d.late, d.clipId, d.blank}, {0.3f, 0, 0, 1}));
-  push(SetBlankColor(d.sequenceId, {d.late, d.clipId, d.blank}, {0.4f, 0, 0, 1}));
+  d.PushApplied(SetBlankColor(d.sequenceId, {d.late, d.clipId, d.blank}, {0.3f, 0, 0, 1}));
+  d.PushApplied(SetBlankColor(d.sequenceId, {d.late, d.clipId, d.blank}, {0.4f, 0, 0, 1}));
   EXPECT_EQ(d.HistoryCount(), 3u);
   EXPECT_EQ(d.history.Commands().back()->Label(), u"Set Blank Color");
   ASSERT_TRUE(d.Undo());

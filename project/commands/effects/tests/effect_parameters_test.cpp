@@ -20,7 +20,7 @@ using testing::EditCase;
 using testing::Frames;
 using testing::Refuses;
 using testing::TimelineProject;
-using testing::WithHistory;
+using testing::WithQuickHistory;
 
 // V1: the fixture's clip 0-100 with effect 900: "Amount" 0 to 100 at 40, and "Angle" keyed at
 // frame 0 (hold, 10) and frame 50 (30); and `late` 200-300 with no effect.
@@ -128,18 +128,12 @@ TEST(EffectParametersTest, Writes) {
 }
 
 TEST(EffectParametersTest, WritesOfOneParameterAtOneTimeMerge) {
-  WithHistory<EffectProject> d;
-  std::uint64_t now = 1000;
-  d.history.SetClock([&now] { return now; });
-  const auto push = [&](auto command) {
-    EXPECT_EQ(d.Execute(std::move(command)), crl::kCommandApplied);
-    now += 100;
-  };
-  push(Set(d, u"Amount", 50));
-  push(Set(d, u"Amount", 60));
+  WithQuickHistory<EffectProject> d;
+  d.PushApplied(Set(d, u"Amount", 50));
+  d.PushApplied(Set(d, u"Amount", 60));
   EXPECT_EQ(d.HistoryCount(), 1u);
-  push(Set(d, u"Amount", 70, Frames(1)));
-  push(Set(d, u"Angle", 1, Frames(1)));
+  d.PushApplied(Set(d, u"Amount", 70, Frames(1)));
+  d.PushApplied(Set(d, u"Angle", 1, Frames(1)));
   EXPECT_EQ(d.HistoryCount(), 3u) << "another time or another parameter is another step";
   ASSERT_TRUE(d.Undo());
   ASSERT_TRUE(d.Undo());

@@ -20,7 +20,7 @@ using testing::EditCase;
 using testing::Frames;
 using testing::Refuses;
 using testing::TimelineProject;
-using testing::WithHistory;
+using testing::WithQuickHistory;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -184,19 +184,13 @@ TEST(ClipParametersTest, Commands) {
 }
 
 TEST(ClipParametersTest, WritesOfOneValueMerge) {
-  WithHistory<ParamProject> d;
-  std::uint64_t now = 1000;
-  d.history.SetClock([&now] { return now; });
-  const auto push = [&](auto command) {
-    EXPECT_EQ(d.Execute(std::move(command)), crl::kCommandApplied);
-    now += 100;
-  };
-  push(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 90.0, 0));
-  push(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 80.0, 0));
+  WithQuickHistory<ParamProject> d;
+  d.PushApplied(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 90.0, 0));
+  d.PushApplied(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 80.0, 0));
   EXPECT_EQ(d.HistoryCount(), 1u);
   EXPECT_EQ(d.history.Commands().back()->Label(), u"Set Opacity");
-  push(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 70.0, Frames(5)));
-  push(SetParameter(d.sequenceId, d.clipId, ParamId::CropLeft, 10.0, Frames(5)));
+  d.PushApplied(SetParameter(d.sequenceId, d.clipId, ParamId::Opacity, 70.0, Frames(5)));
+  d.PushApplied(SetParameter(d.sequenceId, d.clipId, ParamId::CropLeft, 10.0, Frames(5)));
   EXPECT_EQ(d.HistoryCount(), 3u) << "another time or another parameter is another step";
 }
 

@@ -20,7 +20,7 @@ using testing::EditCase;
 using testing::Frames;
 using testing::Refuses;
 using testing::TimelineProject;
-using testing::WithHistory;
+using testing::WithQuickHistory;
 
 // V1: the fixture's clip 0-100 and `b` 100-200 with a dissolve between them whose "Intensity"
 // runs 0 to 100 at 40 and whose "Softness" is keyed. A1: two sound clips with a crossfade at 50.
@@ -123,20 +123,14 @@ TEST(TransitionParametersTest, Edits) {
 }
 
 TEST(TransitionParametersTest, EditsOfOneValueMerge) {
-  WithHistory<ParamProject> d;
-  std::uint64_t now = 1000;
-  d.history.SetClock([&now] { return now; });
-  const auto push = [&](auto command) {
-    EXPECT_EQ(d.Execute(std::move(command)), crl::kCommandApplied);
-    now += 100;
-  };
-  push(Set(d, u"Intensity", 50.0));
-  push(Set(d, u"Intensity", 60.0));
+  WithQuickHistory<ParamProject> d;
+  d.PushApplied(Set(d, u"Intensity", 50.0));
+  d.PushApplied(Set(d, u"Intensity", 60.0));
   EXPECT_EQ(d.HistoryCount(), 1u);
-  push(Set(d, u"Softness", 0.5));
+  d.PushApplied(Set(d, u"Softness", 0.5));
   EXPECT_EQ(d.HistoryCount(), 2u) << "another parameter is another step";
-  push(SetTransitionFreezePhase(d.sequenceId, d.videoTrackId, d.dissolve, 0.1));
-  push(SetTransitionFreezePhase(d.sequenceId, d.videoTrackId, d.dissolve, 0.2));
+  d.PushApplied(SetTransitionFreezePhase(d.sequenceId, d.videoTrackId, d.dissolve, 0.1));
+  d.PushApplied(SetTransitionFreezePhase(d.sequenceId, d.videoTrackId, d.dissolve, 0.2));
   EXPECT_EQ(d.HistoryCount(), 3u);
   EXPECT_EQ(d.history.Commands().front()->Label(), u"Set Intensity");
   ASSERT_TRUE(d.Undo());

@@ -20,7 +20,7 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::Frames;
 using testing::TimelineProject;
-using testing::WithHistory;
+using testing::WithQuickHistory;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -159,20 +159,14 @@ TEST(ClipVolumeTest, Labels) {
 }
 
 TEST(ClipVolumeTest, NudgesOfOneSelectionAndDirectionUndoInOneStep) {
-  WithHistory<VolumeProject> d;
-  std::uint64_t now = 1000;
-  d.history.SetClock([&now] { return now; });
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(d.Execute(AdjustClipGain(d.sequenceId, {d.loud, d.keyed}, -1.0)),
-              crl::kCommandApplied);
-    now += 100;
-  }
+  WithQuickHistory<VolumeProject> d;
+  for (int i = 0; i < 3; ++i)
+    d.PushApplied(AdjustClipGain(d.sequenceId, {d.loud, d.keyed}, -1.0));
   EXPECT_EQ(d.HistoryCount(), 1u);
   EXPECT_EQ(d.history.Commands().back()->Label(), u"Clip Volume -1.0 dB");
   EXPECT_EQ(d.Gain(d.loud).constant, 7.0);
-  ASSERT_EQ(d.Execute(AdjustClipGain(d.sequenceId, {d.loud, d.keyed}, 1.0)), crl::kCommandApplied);
-  now += 100;
-  ASSERT_EQ(d.Execute(AdjustClipGain(d.sequenceId, {d.keyed, d.loud}, 1.0)), crl::kCommandApplied);
+  d.PushApplied(AdjustClipGain(d.sequenceId, {d.loud, d.keyed}, 1.0));
+  d.PushApplied(AdjustClipGain(d.sequenceId, {d.keyed, d.loud}, 1.0));
   EXPECT_EQ(d.HistoryCount(), 3u) << "another direction or another order is another step";
   ASSERT_TRUE(d.Undo());
   ASSERT_TRUE(d.Undo());
