@@ -107,6 +107,13 @@ rhv_layer(commands
   rhv_project_commands_transitions
   rhv_project_commands_clips
   rhv_project_commands_timeline
+  rhv_project_commands_trim
+  rhv_project_commands_speed
+  rhv_project_commands_attributes
+  rhv_project_commands_tracks
+  rhv_project_commands_volume
+  rhv_project_commands_parameters
+  rhv_project_commands_effects
 )
 
 rhv_layer(media

@@ -107,13 +107,18 @@ void Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t
     if (clip.id == exceptClipId) return false;
     return inclusive ? clip.timelineStart >= tick : clip.timelineStart > tick;
   };
+  // Only the clips from the first that starts at the tick on can move: the cost follows the
+  // clips that move, not the length of the track.
+  const auto first = static_cast<std::size_t>(LowerBoundIndex(tick));
+  const ClipList& clips = *data_->clips;
   // Refused whole when a moved clip would leave the tick range, so no clip loses its length.
-  for (const ClipHandle& clip : *data_->clips) {
-    if (!moves(*clip)) continue;
-    const Int128 start = Int128{clip->timelineStart} + offset;
-    if (!FitsTicks(start) || !FitsTicks(start + clip->timelineDuration)) return;
+  for (std::size_t i = first; i < clips.size(); ++i) {
+    const Clip& clip = *clips[i];
+    if (!moves(clip)) continue;
+    const Int128 start = Int128{clip.timelineStart} + offset;
+    if (!FitsTicks(start) || !FitsTicks(start + clip.timelineDuration)) return;
   }
-  for (std::size_t i = 0; i < data_->clips->size(); ++i) {
+  for (std::size_t i = first; i < data_->clips->size(); ++i) {
     if (moves(*(*data_->clips)[i])) MutableClipAt(i).timelineStart += offset;
   }
 }

@@ -64,4 +64,29 @@ void ReissueEffectIds(Project& project, Track& track, std::uint64_t clipId) {
     effect.id = project.NextId();
 }
 
+command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
+                                     const ClipRule& rule) {
+  bool changed = false;
+  for (std::uint64_t id : ids) {
+    const Clip* clip = FindUnlockedClip(sequence, id);
+    if (clip == nullptr) continue;
+    changed =
+        rule(*clip, [&sequence, id]() -> Clip& { return *FindEditableClip(sequence, id).clip; }) ||
+        changed;
+  }
+  return changed ? command_detail::EditResult::Applied
+                 : command_detail::EditResult::NothingToChange;
+}
+
+bool ReplaceClips(Sequence& sequence, std::vector<std::pair<std::uint64_t, Clip>> clips) {
+  for (const auto& [trackId, clip] : clips) {
+    Track* track = sequence.MutableTrack(trackId);
+    if (track == nullptr || !track->RemoveClip(clip.id)) return false;
+  }
+  for (auto& [trackId, clip] : clips) {
+    if (!sequence.MutableTrack(trackId)->InsertClip(std::move(clip))) return false;
+  }
+  return true;
+}
+
 }  // namespace rhv::project::commands

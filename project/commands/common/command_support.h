@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/time/rational.h"
+#include "project/commands/edits.h"
 #include "project/model/project.h"
 
 // What the edit command families share: finding what an edit may change, the frame grid of a
@@ -38,6 +42,20 @@ bool TrackAcceptsClipKind(TrackKind trackKind, ClipKind clipKind);
 // Sums and differences of ticks; nothing when the result leaves the 64-bit range.
 std::optional<std::int64_t> CheckedAdd(std::int64_t a, std::int64_t b);
 std::optional<std::int64_t> CheckedSub(std::int64_t a, std::int64_t b);
+
+// The walk of the commands that set one attribute on a list of clips: each id in order, passing
+// over ids that name no clip and clips on locked tracks. The rule looks at the clip and, when its
+// value differs, writes through the editor it is handed (which makes the clip private to the
+// edit) and answers true. Applied when any rule wrote, else nothing to change.
+using ClipEditor = std::function<Clip&()>;
+using ClipRule = std::function<bool(const Clip&, const ClipEditor&)>;
+command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
+                                     const ClipRule& rule);
+
+// Takes every listed clip out of its track by id, then puts each copy back: for edits that move
+// clips and their neighbours at once, where one clip is only out of another's way once all are
+// out. False when a track or clip is missing or a copy overlaps; the caller refuses the edit.
+bool ReplaceClips(Sequence& sequence, std::vector<std::pair<std::uint64_t, Clip>> clips);
 
 // Gives every effect of the clip a fresh id from the project's counter: a piece split off a
 // clip must not share effect ids with the piece it came from. Nothing when the track does not

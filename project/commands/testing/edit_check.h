@@ -72,6 +72,25 @@ struct WithHistory : Fixture {
   std::u16string Sentence() const { return sentence; }
 };
 
+// A history whose clock moves on 100 ms at each push, well inside the merge window, for tests
+// of edits that fold into the one before them.
+template <typename Fixture>
+struct WithQuickHistory : WithHistory<Fixture> {
+  std::uint64_t now = 1000;
+
+  WithQuickHistory() {
+    this->history.SetClock([this] { return now; });
+  }
+  WithQuickHistory(const WithQuickHistory&) = delete;
+  WithQuickHistory& operator=(const WithQuickHistory&) = delete;
+
+  // Pushes a command that must apply.
+  void PushApplied(CommandPointer command) {
+    EXPECT_EQ(this->Execute(std::move(command)), crl::kCommandApplied);
+    now += 100;
+  }
+};
+
 template <typename Fixture>
 using SessionOf = std::conditional_t<EditSession<Fixture>, Fixture, WithHistory<Fixture>>;
 

@@ -19,8 +19,11 @@ std::int64_t EndOf(const Clip& clip) {
 }
 
 // Moves the clips that start at or after `at` (but the kept one) and the cuts at or after it.
+// A track where nothing moves is left as it is, and the clip list is sorted again only when the
+// moved clips passed one that stayed: an edit costs what it moves, and the untouched tracks stay
+// the very records the sequence's check already accepted.
 void ShiftTrackFrom(Track& track, std::int64_t at, std::int64_t offset, std::uint64_t keptClipId) {
-  track.ShiftClipsFrom(at, offset, keptClipId, true);
+  if (offset == 0) return;
   bool anyCut = false;
   for (const Transition& t : *track->transitions)
     anyCut = anyCut || t.cutPoint >= at;
@@ -29,7 +32,17 @@ void ShiftTrackFrom(Track& track, std::int64_t at, std::int64_t offset, std::uin
       if (t.cutPoint >= at) t.cutPoint = SaturatingAdd(t.cutPoint, offset);
     }
   }
-  track.SortClips();
+  const auto first = static_cast<std::size_t>(track.LowerBoundIndex(at));
+  if (first >= track->clips->size()) return;
+  track.ShiftClipsFrom(at, offset, keptClipId, true);
+  const ClipList& clips = *track->clips;
+  const auto earlier = [](const ClipHandle& a, const ClipHandle& b) {
+    return a->timelineStart < b->timelineStart;
+  };
+  if (!std::is_sorted(clips.begin() + static_cast<std::ptrdiff_t>(first > 0 ? first - 1 : 0),
+                      clips.end(), earlier)) {
+    track.SortClips();
+  }
 }
 
 // Removed clips whose gaps close together: linked or grouped clips, or clips that end within a

@@ -1,0 +1,147 @@
+#include "project/commands/timeline/add_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "project/commands/testing/edit_check.h"
+#include "project/commands/testing/timeline_fixtures.h"
+
+namespace rhv::project::commands {
+namespace {
+
+using testing::Applies;
+using testing::CheckEdits;
+using testing::EditCase;
+using testing::Frames;
+using testing::FrameSpan;
+using testing::kFrame;
+using testing::Refuses;
+using testing::Span;
+using testing::TimelineProject;
+
+using Spans = std::vector<Span>;
+
+constexpr std::int64_t kMidFrame50 = Frames(50) + kFrame / 2;
+
+// Every clip 0-100. V1, targeted: the fixture's clip with one effect, linked to `sound` on A1,
+// which is not targeted. V2, not targeted: `v2clip`. A2, locked: `lockedClip`.
+struct CutProject : TimelineProject {
+  std::uint64_t sound = 0;
+  std::uint64_t v2 = 0;
+  std::uint64_t a2 = 0;
+  std::uint64_t v2clip = 0;
+  std::uint64_t lockedClip = 0;
+
+  CutProject() {
+    sound = Place(audioTrackId, ClipKind::Audio, 0, 100, avMediaId);
+    const std::uint64_t effectId = project.NextId();
+    Modify(clipId, [effectId](Clip& clip) {
+      clip.linkGroupId = 900;
+      Effect effect;
+      effect.id = effectId;
+      clip.effects.push_back(effect);
+    });
+    Modify(sound, [](Clip& clip) { clip.linkGroupId = 900; });
+    project.AdoptId(900);
+    SetTrack(audioTrackId, [](Track::Data& t) { t.targeted = false; });
+    v2 = AddTrack(TrackKind::Video);
+    v2clip = Place(v2, ClipKind::Video, 0, 100);
+    SetTrack(v2, [](Track::Data& t) { t.targeted = false; });
+    a2 = AddTrack(TrackKind::Audio);
+    lockedClip = Place(a2, ClipKind::Audio, 0, 100);
+    SetTrack(a2, [](Track::Data& t) { t.locked = true; });
+  }
+
+  std::vector<std::uint64_t> Links(std::uint64_t trackId) const {
+    std::vector<std::uint64_t> links;
+    for (const ClipHandle& clip : *TrackById(trackId)->clips)
+      links.push_back(clip->linkGroupId);
+    return links;
+  }
+};
+
+const Spans kWhole{FrameSpan(0, 100)};
+const Spans kCut{FrameSpan(0, 50), FrameSpan(50, 50)};
+
+const auto kAll = [](const auto& d) {
+  return std::tuple{d.Spans(d.videoTrackId), d.Spans(d.audioTrackId), d.Spans(d.v2), d.Spans(d.a2)};
+};
+
+using Links = std::vector<std::uint64_t>;
+
+const EditCase<CutProject> kCuts[] = {
+    {"the targeted track is cut at the start of the frame that holds the time",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, false); },
+     Applies{kAll, std::tuple{kCut, kWhole, kWhole, kWhole}}},
+    {"one clip of a linked pair cut alone: its right piece is linked to nothing",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, false); },
+     Applies{[](const auto& d) { return d.Links(d.videoTrackId); }, Links{900, 0}}},
+    {"a linked pair cut together: the right pieces share a new group",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, true); },
+     Applies{[](const auto& d) {
+               const Links video = d.Links(d.videoTrackId);
+               const Links audio = d.Links(d.audioTrackId);
+               const bool sharedNewGroup = video.size() == 2 && audio.size() == 2 &&
+                                           video[1] == audio[1] && video[1] != 0 && video[1] != 900;
+               return std::tuple{video[0], audio[0], sharedNewGroup};
+             },
+             std::tuple{std::uint64_t{900}, std::uint64_t{900}, true}}},
+    {"the right piece's effects take fresh ids",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, false); },
+     Applies{[](const auto& d) {
+               const Clip& left = d.ClipAt(d.videoTrackId, 0);
+               const Clip& right = d.ClipAt(d.videoTrackId, 1);
+               return right.effects.size() == 1 && left.effects[0].id != right.effects[0].id;
+             },
+             true}},
+    {"every track: unlocked untargeted tracks are cut, locked ones never",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, true, false); },
+     Applies{kAll, std::tuple{kCut, kCut, kCut, kWhole}}},
+    {"a named track alone",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, d.v2, false, false); },
+     Applies{kAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
+    {"a named clip alone",
+     [](auto& d) { return AddEditOnClips(d.sequenceId, kMidFrame50, {d.v2clip}, false); },
+     Applies{kAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
+    {"a named clip and its linked partner",
+     [](auto& d) { return AddEditOnClips(d.sequenceId, kMidFrame50, {d.sound}, true); },
+     Applies{kAll, std::tuple{kCut, kCut, kWhole, kWhole}}},
+    {"a time on the clips' boundary cuts nothing",
+     [](auto& d) { return AddEdit(d.sequenceId, Frames(100), 0, true, true); }, Refuses{}},
+    {"a linked partner on a locked track",
+     [](auto& d) {
+       d.SetTrack(d.audioTrackId, [](Track::Data& t) { t.locked = true; });
+       return AddEdit(d.sequenceId, kMidFrame50, 0, false, true);
+     },
+     Refuses{}},
+    {"a named clip on a locked track, even beside one that could be cut",
+     [](auto& d) {
+       return AddEditOnClips(d.sequenceId, kMidFrame50, {d.v2clip, d.lockedClip}, false);
+     },
+     Refuses{}},
+};
+
+TEST(AddEditTest, Cuts) {
+  CheckEdits(kCuts);
+}
+
+TEST(AddEditTest, PlansTellWhyNothingIsCut) {
+  CutProject d;
+  SCOPED_TRACE("a clip that starts at the cut is not a target");
+  EXPECT_TRUE(PlanAddEdit(d.Seq(), Frames(100), 0, true, true).targets.empty());
+  d.SetTrack(d.audioTrackId, [](Track::Data& t) { t.locked = true; });
+  const AddEditPlan linked = PlanAddEdit(d.Seq(), kMidFrame50, 0, false, true);
+  EXPECT_EQ(linked.cut, Frames(50));
+  EXPECT_TRUE(linked.lockedLinkedTarget);
+  EXPECT_FALSE(linked.lockedNamedTarget);
+  const AddEditPlan named = PlanAddEditOnClips(d.Seq(), kMidFrame50, {d.lockedClip}, false);
+  EXPECT_TRUE(named.lockedNamedTarget);
+  EXPECT_EQ(AddEditOnClips(d.sequenceId, 0, {}, true), nullptr);
+  EXPECT_EQ(AddEdit(d.sequenceId, 0, 0, true, true)->Label(), u"Add Edit");
+}
+
+}  // namespace
+}  // namespace rhv::project::commands
