@@ -101,6 +101,7 @@ rhv_layer(gpu
   rhv_gpu_compositor
   rhv_gpu_transitions
   rhv_gpu_plates
+  crl_gpu_runtime
 )
 
 rhv_layer(ui
