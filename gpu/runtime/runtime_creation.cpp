@@ -166,15 +166,10 @@ std::shared_ptr<GpuRuntime> CreateRuntimeIn(const CreationEnvironment& environme
   capabilities.debugLayerRequested = options.enableDebugLayer != 0;
   capabilities.debugLayerActive = debugInterface && !madeBySecondAttempt;
   if (chosen->kind != AdapterKind::Software) {
-    const std::vector<std::string> failures = RequirementFailures(capabilities);
-    const bool meets =
-        capabilities.featureLevelMajor >= 12 &&
-        (capabilities.shaderModelMajor > 6 ||
-         (capabilities.shaderModelMajor == 6 && capabilities.shaderModelMinor >= 6)) &&
-        capabilities.bindingTier >= 2 && capabilities.rootSignature11;
-    if (!meets) {
-      Fail(error, 1, "This graphics adapter does not meet the minimum requirements.", failures,
-           *chosen);
+    std::vector<std::string> failures = RequirementFailures(capabilities);
+    if (!failures.empty()) {
+      Fail(error, 1, "This graphics adapter does not meet the minimum requirements.",
+           std::move(failures), *chosen);
       return nullptr;
     }
   }
