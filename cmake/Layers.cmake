@@ -102,6 +102,7 @@ rhv_layer(gpu
   rhv_gpu_transitions
   rhv_gpu_plates
   crl_gpu_runtime
+  rhv_gpu_graphic_support
 )
 
 rhv_layer(ui
