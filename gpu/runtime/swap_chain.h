@@ -50,7 +50,6 @@ class SwapChainSoftware final : public WindowSurface {
   std::shared_ptr<PresentationTarget> window_;
   std::shared_ptr<Latency> latency_;
   std::uint64_t size_ = 0;
-  TextureFormat format_;
   std::uint32_t bufferCount_ = 2;
   SurfaceDesc desc_;
   bool tearing_ = false;

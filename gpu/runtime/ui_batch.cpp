@@ -63,25 +63,36 @@ void PrimitivePixel(const soft::StageBindings&, const soft::Span& span, soft::Fl
   }
 }
 
+// The instance record and its region (the last one when its index runs past the list); false
+// when the instance is not in the batch.
+bool ReadInstance(const soft::StageBindings& bindings, std::uint64_t index, UiInstance& instance,
+                  UiRegion& region) {
+  const soft::ConstantBlock& instances = bindings.constants[kInstanceSlot];
+  const soft::ConstantBlock& regions = bindings.constants[kRegionSlot];
+  if (!instances || !regions || regions->size() < sizeof(UiRegion) ||
+      (index + 1) * sizeof(UiInstance) > instances->size()) {
+    return false;
+  }
+  std::memcpy(&instance, instances->data() + index * sizeof(UiInstance), sizeof instance);
+  const std::uint64_t regionCount = regions->size() / sizeof(UiRegion);
+  std::memcpy(&region,
+              regions->data() +
+                  std::min<std::uint64_t>(instance.region, regionCount - 1) * sizeof(UiRegion),
+              sizeof region);
+  return true;
+}
+
 // Interface quads: each instance becomes a four-vertex strip over its rectangle, moved by its
 // region's offset and scaled. Varyings: u, v, the instance number.
 soft::VertexOutput UiVertexRun(const soft::VertexInput& input, std::uint32_t vertexId,
                                std::uint32_t instanceId) {
   soft::VertexOutput out;
   const RootConstants* root = input.bindings->Block<RootConstants>(kRootSlot);
-  const soft::ConstantBlock& instances = input.bindings->constants[kInstanceSlot];
-  const soft::ConstantBlock& regions = input.bindings->constants[kRegionSlot];
-  if (root == nullptr || !instances || !regions) return out;
+  if (root == nullptr) return out;
   const std::uint64_t index = static_cast<std::uint64_t>(root->firstInstance) + instanceId;
-  if ((index + 1) * sizeof(UiInstance) > instances->size()) return out;
   UiInstance instance;
-  std::memcpy(&instance, instances->data() + index * sizeof(UiInstance), sizeof instance);
   UiRegion region;
-  const std::uint64_t regionCount = regions->size() / sizeof(UiRegion);
-  std::memcpy(&region,
-              regions->data() +
-                  std::min<std::uint64_t>(instance.region, regionCount - 1) * sizeof(UiRegion),
-              sizeof region);
+  if (!ReadInstance(*input.bindings, index, instance, region)) return out;
   const float cx = (vertexId & 1u) != 0 ? 1.0f : 0.0f;
   const float cy = (vertexId & 2u) != 0 ? 1.0f : 0.0f;
   const float px = (instance.rect[0] + region.offset[0] + cx * instance.rect[2]) * root->scale;
@@ -111,20 +122,16 @@ soft::Float4 ApplyTransform(const soft::StageBindings& bindings, std::uint32_t i
 }
 
 void UiPixel(const soft::StageBindings& bindings, const soft::Span& span, soft::Float4* out) {
-  const soft::ConstantBlock& instances = bindings.constants[kInstanceSlot];
-  const soft::ConstantBlock& regions = bindings.constants[kRegionSlot];
   const soft::ShaderResourceView* atlas = bindings.Texture(kAtlasSlot);
   const soft::ShaderResourceView* texture = bindings.Texture(kDrawTextureSlot);
   const soft::SamplerState* sampler = bindings.Sampler(0);
   const auto index = static_cast<std::uint64_t>(std::lround(span.Varying(2, span.x0)));
   UiInstance instance;
-  std::memcpy(&instance, instances->data() + index * sizeof(UiInstance), sizeof instance);
   UiRegion region;
-  const std::uint64_t regionCount = regions->size() / sizeof(UiRegion);
-  std::memcpy(&region,
-              regions->data() +
-                  std::min<std::uint64_t>(instance.region, regionCount - 1) * sizeof(UiRegion),
-              sizeof region);
+  if (!ReadInstance(bindings, index, instance, region)) {
+    std::fill(out, out + (span.x1 - span.x0), soft::Float4{});
+    return;
+  }
   const float y = static_cast<float>(span.y) + 0.5f;
   for (std::int32_t x = span.x0; x < span.x1; ++x) {
     const float px = static_cast<float>(x) + 0.5f;

@@ -67,7 +67,6 @@ SwapChainSoftware::SwapChainSoftware(std::shared_ptr<GpuRuntime> runtime, Runtim
       window_(std::move(window)),
       latency_(std::make_shared<Latency>()),
       size_(PackSize(desc.width, desc.height)),
-      format_(desc.format),
       bufferCount_(std::max<std::uint32_t>(desc.bufferCount, 2)),
       desc_(desc),
       tearing_(tearing) {
