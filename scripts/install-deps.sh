@@ -22,6 +22,8 @@ packages=(
   libglib2.0-dev
   dbus-daemon
   libsecret-1-dev
+  # gpu: the composition benchmark runs the ffmpeg program beside the compositor
+  ffmpeg
 )
 
 missing=()
