@@ -148,7 +148,7 @@ class GpuRuntime {
   virtual std::uint32_t Epoch() const = 0;
   virtual bool IsDeviceHealthy() const = 0;
   virtual MemoryInfo QueryMemory() const = 0;
-  virtual MemoryPressure Pressure() const = 0;
+  virtual gpu::MemoryPressure MemoryPressure() const = 0;
   // True when the budget is unknown.
   virtual bool FitsBudget(BudgetClass budgetClass, std::uint64_t bytes) const = 0;
   // Replaces the local budget of QueryMemory while non-zero.

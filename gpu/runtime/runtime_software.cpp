@@ -94,7 +94,7 @@ MemoryInfo RuntimeSoftware::QueryMemory() const {
   return memory;
 }
 
-MemoryPressure RuntimeSoftware::Pressure() const {
+gpu::MemoryPressure RuntimeSoftware::MemoryPressure() const {
   return PressureOf(QueryMemory());
 }
 

@@ -154,7 +154,7 @@ class RuntimeSoftware final : public GpuRuntime {
   std::uint32_t Epoch() const override { return epoch_; }
   bool IsDeviceHealthy() const override { return Alive(); }
   MemoryInfo QueryMemory() const override;
-  MemoryPressure Pressure() const override;
+  gpu::MemoryPressure MemoryPressure() const override;
   bool FitsBudget(BudgetClass budgetClass, std::uint64_t bytes) const override;
   void SetBudgetOverride(std::uint64_t bytes) override { budgetOverride_.store(bytes); }
   bool HasQueue(QueueKind kind) const override;

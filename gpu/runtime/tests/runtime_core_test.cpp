@@ -285,8 +285,13 @@ TEST(RuntimeInterface, SmallOperationsAnswerAsDocumented) {
   EXPECT_EQ(runtime->QueryMemory().localBudget, 1ull << 40);
   EXPECT_TRUE(runtime->FitsBudget(1, 1));
   EXPECT_FALSE(runtime->FitsBudget(5, 1));
+  EXPECT_EQ(runtime->MemoryPressure(), MemoryPressure::None);
+  const ResourceHandle held = testing::MakeTexture(*runtime, 64, 64);
+  runtime->SetBudgetOverride(runtime->QueryMemory().localUsage);
+  EXPECT_EQ(runtime->MemoryPressure(), MemoryPressure::Critical);
+  EXPECT_FALSE(runtime->FitsBudget(1, 1));
   runtime->SetBudgetOverride(0);
-  EXPECT_NE(runtime->QueryMemory().localBudget, 1ull << 40);
+  EXPECT_NE(runtime->QueryMemory().localBudget, runtime->QueryMemory().localUsage);
 }
 
 TEST(RuntimeInterface, ListenersAreNumberedAndRemovedInOrder) {
