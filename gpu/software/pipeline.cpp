@@ -106,9 +106,11 @@ void MergeRow(const Pass& pass, Resource& target, std::uint32_t subresource, For
     StoreRow(format, shaded, count, row);
     return;
   }
+  const bool over = IsPremultipliedOver(blend);
+  if (over && BlendOverIntoRow(format, shaded, count, row)) return;
   std::vector<Float4>& existing = ScratchRow(2, count);
   LoadRow(format, row, count, existing.data());
-  if (IsPremultipliedOver(blend)) {
+  if (over) {
     BlendOverRow(shaded, count, existing.data());
   } else {
     for (std::uint32_t i = 0; i < count; ++i) {
