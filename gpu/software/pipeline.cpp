@@ -391,6 +391,24 @@ Float4 Fetch(Format format, const std::byte* p) {
   }
 }
 
+bool IsUnorm(Format format) {
+  switch (format) {
+    case Format::B8G8R8A8Unorm:
+    case Format::B8G8R8A8UnormSrgb:
+    case Format::R8G8B8A8Unorm:
+    case Format::R8G8B8A8UnormSrgb:
+    case Format::R16G16B16A16Unorm:
+    case Format::R10G10B10A2Unorm:
+    case Format::R16G16Unorm:
+    case Format::R8G8Unorm:
+    case Format::R16Unorm:
+    case Format::R8Unorm:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::int32_t Address(std::int32_t i, std::int32_t n, AddressMode mode, bool& border) {
   if (i >= 0 && i < n) return i;
   switch (mode) {
@@ -455,6 +473,12 @@ Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u
   const std::int32_t y0 = static_cast<std::int32_t>(std::clamp(fy0, -limit, limit));
   const float tx = x - fx0;
   const float ty = y - fy0;
+  // On a texel centre the weights are zero and each blend gives back its first texel exactly
+  // (a + (b - a) x 0), as long as the texels are finite and never negative zero: true of every
+  // unorm format. Skipping the other three reads changes no bit.
+  if (tx == 0.0f && ty == 0.0f && x0 >= 0 && x0 < w && y0 >= 0 && y0 < h && IsUnorm(view.format)) {
+    return fetch(x0, y0);
+  }
   const Float4 top = Lerp(fetch(x0, y0), fetch(x0 + 1, y0), tx);
   const Float4 bottom = Lerp(fetch(x0, y0 + 1), fetch(x0 + 1, y0 + 1), tx);
   return Lerp(top, bottom, ty);
