@@ -166,6 +166,9 @@ rhv_layer(gpu
   rhv_gpu_compositor
   rhv_gpu_transitions
   rhv_gpu_plates
+  crl_gpu_runtime
+  rhv_gpu_graphic_support
+  rhv_gpu_generated_clips
 )
 
 rhv_layer(ui

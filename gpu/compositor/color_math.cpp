@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace rhv::gfx {
 namespace {
@@ -148,7 +151,9 @@ float LinearToSrgb(float v) {
   return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
 
-float DecodeTransfer(float v, std::uint32_t transfer) {
+namespace {
+
+float DecodeCurve(float v, std::uint32_t transfer) {
   switch (transfer) {
     case 1:
       return v > 0.0f ? std::pow(v, 2.4f) : 0.0f;
@@ -163,6 +168,58 @@ float DecodeTransfer(float v, std::uint32_t transfer) {
     default:
       return SrgbToLinear(v);
   }
+}
+
+// Every 8-bit and 16-bit code decoded once per transfer, so that colours read from such
+// textures skip the curve's pow. A code's entry is used only when the value is bit for bit what
+// a texture read makes of that code (8-bit reads divide by 255 or multiply by its reciprocal,
+// 16-bit reads multiply), so a hit returns exactly what the curve would.
+struct DecodeTable {
+  struct Code {
+    float in;
+    float out;
+  };
+  std::array<Code, 256> divided8;
+  std::array<Code, 256> multiplied8;
+  std::vector<Code> multiplied16;
+};
+
+constexpr std::uint32_t kTableTransfers = 6;
+
+std::unique_ptr<DecodeTable> MakeDecodeTable(std::uint32_t transfer) {
+  auto table = std::make_unique<DecodeTable>();
+  const auto code = [transfer](float in) {
+    return DecodeTable::Code{in, DecodeCurve(in, transfer)};
+  };
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    table->divided8[i] = code(static_cast<float>(i) / 255.0f);
+    table->multiplied8[i] = code(static_cast<float>(i) * (1.0f / 255.0f));
+  }
+  table->multiplied16.resize(65536);
+  for (std::uint32_t i = 0; i < 65536; ++i)
+    table->multiplied16[i] = code(static_cast<float>(i) * (1.0f / 65535.0f));
+  return table;
+}
+
+const DecodeTable& DecodeTableFor(std::uint32_t transfer) {
+  static std::array<std::once_flag, kTableTransfers> made;
+  static std::array<std::unique_ptr<DecodeTable>, kTableTransfers> tables;
+  std::call_once(made[transfer], [transfer] { tables[transfer] = MakeDecodeTable(transfer); });
+  return *tables[transfer];
+}
+
+}  // namespace
+
+float DecodeTransfer(float v, std::uint32_t transfer) {
+  // Linear needs no curve; anything past the known codes decodes as sRGB, as code 0.
+  if (transfer == 3 || !(v >= 0.0f && v <= 1.0f)) return DecodeCurve(v, transfer);
+  const DecodeTable& table = DecodeTableFor(transfer < kTableTransfers ? transfer : 0);
+  const auto index8 = static_cast<std::uint32_t>(v * 255.0f + 0.5f);
+  if (table.divided8[index8].in == v) return table.divided8[index8].out;
+  if (table.multiplied8[index8].in == v) return table.multiplied8[index8].out;
+  const auto index16 = static_cast<std::uint32_t>(v * 65535.0f + 0.5f);
+  if (table.multiplied16[index16].in == v) return table.multiplied16[index16].out;
+  return DecodeCurve(v, transfer);
 }
 
 float EncodeTransfer(float v, std::uint32_t transfer) {

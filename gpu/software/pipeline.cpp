@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gpu/software/half.h"
@@ -106,9 +107,11 @@ void MergeRow(const Pass& pass, Resource& target, std::uint32_t subresource, For
     StoreRow(format, shaded, count, row);
     return;
   }
+  const bool over = IsPremultipliedOver(blend);
+  if (over && BlendOverIntoRow(format, shaded, count, row)) return;
   std::vector<Float4>& existing = ScratchRow(2, count);
   LoadRow(format, row, count, existing.data());
-  if (IsPremultipliedOver(blend)) {
+  if (over) {
     BlendOverRow(shaded, count, existing.data());
   } else {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -389,6 +392,40 @@ Float4 Fetch(Format format, const std::byte* p) {
   }
 }
 
+bool IsUnorm(Format format) {
+  switch (format) {
+    case Format::B8G8R8A8Unorm:
+    case Format::B8G8R8A8UnormSrgb:
+    case Format::R8G8B8A8Unorm:
+    case Format::R8G8B8A8UnormSrgb:
+    case Format::R16G16B16A16Unorm:
+    case Format::R10G10B10A2Unorm:
+    case Format::R16G16Unorm:
+    case Format::R8G8Unorm:
+    case Format::R16Unorm:
+    case Format::R8Unorm:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the 2 x 2 half-float texels from (x, row) blend with zero weights to exactly the
+// first: all sixteen values finite and none of the first's negative zero.
+bool HalfTapsKeepFirst(const std::byte* row, const std::byte* next, std::int32_t x) {
+  std::uint16_t taps[16];
+  const std::size_t offset = static_cast<std::size_t>(x) * 8;
+  std::memcpy(taps, row + offset, 16);
+  std::memcpy(taps + 8, next + offset, 16);
+  for (const std::uint16_t h : taps) {
+    if ((h & 0x7C00u) == 0x7C00u) return false;
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (taps[c] == 0x8000u) return false;
+  }
+  return true;
+}
+
 std::int32_t Address(std::int32_t i, std::int32_t n, AddressMode mode, bool& border) {
   if (i >= 0 && i < n) return i;
   switch (mode) {
@@ -453,6 +490,18 @@ Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u
   const std::int32_t y0 = static_cast<std::int32_t>(std::clamp(fy0, -limit, limit));
   const float tx = x - fx0;
   const float ty = y - fy0;
+  // On a texel centre the weights are zero and each blend gives back its first texel exactly
+  // (a + (b - a) x 0), as long as the texels are finite and the first is never negative zero:
+  // true of every unorm format, and checked on the bits of half-float texels. Skipping the
+  // other reads changes no bit.
+  if (tx == 0.0f && ty == 0.0f && x0 >= 0 && x0 < w && y0 >= 0 && y0 < h) {
+    if (IsUnorm(view.format)) return fetch(x0, y0);
+    if (view.format == Format::R16G16B16A16Float && x0 + 1 < w && y0 + 1 < h &&
+        HalfTapsKeepFirst(r.RowPointer(index, static_cast<std::uint32_t>(y0)),
+                          r.RowPointer(index, static_cast<std::uint32_t>(y0 + 1)), x0)) {
+      return fetch(x0, y0);
+    }
+  }
   const Float4 top = Lerp(fetch(x0, y0), fetch(x0 + 1, y0), tx);
   const Float4 bottom = Lerp(fetch(x0, y0 + 1), fetch(x0 + 1, y0 + 1), tx);
   return Lerp(top, bottom, ty);

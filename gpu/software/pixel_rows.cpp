@@ -13,6 +13,7 @@ namespace crl::gpu::soft {
 void LoadRowX86V3(Format format, const void* source, std::uint32_t count, Float4* destination);
 void StoreRowX86V3(Format format, const Float4* source, std::uint32_t count, void* destination);
 void BlendOverRowX86V3(const Float4* source, std::uint32_t count, Float4* destination);
+bool BlendOverIntoRowX86V3(Format format, const Float4* source, std::uint32_t count, void* row);
 
 namespace {
 
@@ -20,12 +21,14 @@ struct RowKernels {
   void (*load)(Format, const void*, std::uint32_t, Float4*);
   void (*store)(Format, const Float4*, std::uint32_t, void*);
   void (*over)(const Float4*, std::uint32_t, Float4*);
+  bool (*overInto)(Format, const Float4*, std::uint32_t, void*);
   bool x86v3;
 };
 
 RowKernels ChooseRowKernels() {
-  if (MachineHasX86V3()) return {LoadRowX86V3, StoreRowX86V3, BlendOverRowX86V3, true};
-  return {LoadRowBaseline, StoreRowBaseline, BlendOverRowBaseline, false};
+  if (MachineHasX86V3())
+    return {LoadRowX86V3, StoreRowX86V3, BlendOverRowX86V3, BlendOverIntoRowX86V3, true};
+  return {LoadRowBaseline, StoreRowBaseline, BlendOverRowBaseline, BlendOverIntoRowBaseline, false};
 }
 
 const RowKernels& Kernels() {
@@ -55,6 +58,10 @@ void StoreRow(Format format, const Float4* source, std::uint32_t count, void* de
 
 void BlendOverRow(const Float4* source, std::uint32_t count, Float4* destination) {
   Kernels().over(source, count, destination);
+}
+
+bool BlendOverIntoRow(Format format, const Float4* source, std::uint32_t count, void* row) {
+  return Kernels().overInto(format, source, count, row);
 }
 
 bool RowKernelsUseX86V3() {

@@ -25,4 +25,8 @@ void BlendOverRowBaseline(const Float4* source, std::uint32_t count, Float4* des
   baseline::BlendOverRowImpl(source, count, destination);
 }
 
+bool BlendOverIntoRowBaseline(Format format, const Float4* source, std::uint32_t count, void* row) {
+  return baseline::BlendOverIntoRowImpl(format, source, count, row);
+}
+
 }  // namespace crl::gpu::soft

@@ -30,4 +30,8 @@ void BlendOverRowX86V3(const Float4* source, std::uint32_t count, Float4* destin
   x86v3::BlendOverRowImpl(source, count, destination);
 }
 
+bool BlendOverIntoRowX86V3(Format format, const Float4* source, std::uint32_t count, void* row) {
+  return x86v3::BlendOverIntoRowImpl(format, source, count, row);
+}
+
 }  // namespace crl::gpu::soft

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,63 @@ TEST(PipelineTest, SamplingFollowsFilterAndAddressMode) {
     EXPECT_EQ(Sample(view, &sampler, c.u, 0.5f).r, c.red) << c.name;
   }
   EXPECT_EQ(LoadTexel(view, 4, 0).a, 0.0f) << "outside reads transparent black";
+}
+
+TEST(PipelineTest, LinearSamplesEqualTheFourTapBlendOnAndOffTexelCentres) {
+  // Reads at texel centres take a shortcut for unorm formats; every format must still give the
+  // bits of the four-tap blend, including float texels of negative zero and infinity.
+  const Format formats[] = {Format::B8G8R8A8Unorm,     Format::R8G8B8A8UnormSrgb,
+                            Format::R16G16B16A16Unorm, Format::R10G10B10A2Unorm,
+                            Format::R8Unorm,           Format::R16G16B16A16Float,
+                            Format::R32G32B32A32Float};
+  constexpr std::uint32_t kWidth = 5;
+  constexpr std::uint32_t kHeight = 3;
+  for (const Format format : formats) {
+    TextureDesc desc;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    desc.format = format;
+    desc.bindFlags = kBindShaderResource;
+    auto texture = Resource::MakeTexture(desc);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      std::vector<Float4> row(kWidth);
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const float v = static_cast<float>((x * 7 + y * 13) % 11) / 10.0f;
+        row[x] = {v, 1.0f - v, v * 0.5f, 0.25f + v * 0.5f};
+      }
+      row[1].r = -0.0f;
+      row[2].g = std::numeric_limits<float>::infinity();
+      StoreRow(format, row.data(), kWidth, texture->RowPointer(0, y));
+    }
+    ShaderResourceView view{texture, format, 0, 1};
+    const auto texel = [&](std::int32_t x, std::int32_t y) {
+      return LoadTexel(view, std::clamp<std::int32_t>(x, 0, kWidth - 1),
+                       std::clamp<std::int32_t>(y, 0, kHeight - 1));
+    };
+    const auto lerp = [](const Float4& a, const Float4& b, float t) {
+      return Float4{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                    a.a + (b.a - a.a) * t};
+    };
+    for (const float offset : {0.0f, 0.25f, 0.5f}) {
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          const float u = (static_cast<float>(x) + 0.5f + offset) / kWidth;
+          const float v = (static_cast<float>(y) + 0.5f) / kHeight;
+          const float px = u * kWidth - 0.5f;
+          const float py = v * kHeight - 0.5f;
+          const auto x0 = static_cast<std::int32_t>(std::floor(px));
+          const auto y0 = static_cast<std::int32_t>(std::floor(py));
+          const float tx = px - std::floor(px);
+          const float ty = py - std::floor(py);
+          const Float4 expected = lerp(lerp(texel(x0, y0), texel(x0 + 1, y0), tx),
+                                       lerp(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), tx), ty);
+          const Float4 sampled = Sample(view, nullptr, u, v);
+          EXPECT_EQ(std::memcmp(&sampled, &expected, sizeof sampled), 0)
+              << static_cast<int>(format) << " at " << x << "," << y << " + " << offset;
+        }
+      }
+    }
+  }
 }
 
 TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {

@@ -126,5 +126,40 @@ TEST(PixelRowsTest, OverBlendMatchesThePerPixelFormula) {
   }
 }
 
+TEST(PixelRowsTest, OverIntoEightBitRowsGivesTheBitsOfLoadOverStore) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm}) {
+    for (const std::uint32_t count : kCounts) {
+      const std::vector<Float4> source = RandomPixels(count, random);
+      std::vector<unsigned char> row(static_cast<std::size_t>(count) * 4 + 1);
+      for (unsigned char& b : row)
+        b = static_cast<unsigned char>(byte(random));
+      std::vector<unsigned char> expected = row;
+      std::vector<Float4> below(count);
+      LoadRowBaseline(format, expected.data(), count, below.data());
+      BlendOverRowBaseline(source.data(), count, below.data());
+      StoreRowBaseline(format, below.data(), count, expected.data());
+
+      std::vector<unsigned char> chosen = row;
+      std::vector<unsigned char> plain = row;
+      ASSERT_TRUE(BlendOverIntoRow(format, source.data(), count, chosen.data()));
+      ASSERT_TRUE(BlendOverIntoRowBaseline(format, source.data(), count, plain.data()));
+      ASSERT_EQ(chosen, expected) << static_cast<int>(format) << " x" << count;
+      ASSERT_EQ(plain, expected) << static_cast<int>(format) << " x" << count;
+    }
+  }
+}
+
+TEST(PixelRowsTest, OverIntoRowLeavesOtherFormatsToTheFloatPath) {
+  const Float4 source{0.5f, 0.25f, 0.0f, 0.5f};
+  for (const Format format : kFormats) {
+    if (format == Format::B8G8R8A8Unorm || format == Format::R8G8B8A8Unorm) continue;
+    std::vector<unsigned char> row(16, 0x5A);
+    EXPECT_FALSE(BlendOverIntoRow(format, &source, 1, row.data())) << static_cast<int>(format);
+    EXPECT_EQ(row, std::vector<unsigned char>(16, 0x5A)) << static_cast<int>(format);
+  }
+}
+
 }  // namespace
 }  // namespace crl::gpu::soft
