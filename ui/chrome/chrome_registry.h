@@ -20,7 +20,7 @@ void RegisterChromePainter(std::string name, std::shared_ptr<ChromePainter> pain
 void RefreshChromePainter();
 const std::string& CurrentChromePainterName();
 
-// Where a painted caption's buttons and title go. A button the spec does not ask for is all
+// Where a painted caption's buttons and title go. A button the CaptionSpec leaves out is all
 // zeros. The non-client hit test and the painted caption use the same layout.
 struct CaptionLayout {
   Rect caption, inner, menuButton, minimizeButton, maximizeButton, closeButton, title;
