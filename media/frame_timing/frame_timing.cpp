@@ -252,11 +252,6 @@ void FrameTimingCache::RequestScan(const std::u16string& path) {
   wake_.notify_one();
 }
 
-void FrameTimingCache::FinishPending(const std::u16string& path) {
-  std::lock_guard lock(workerMutex_);
-  pending_.erase(path);
-}
-
 void FrameTimingCache::ScanWorkerMain() {
   crl::platform::LowerThreadPriority();
   for (;;) {
@@ -267,6 +262,9 @@ void FrameTimingCache::ScanWorkerMain() {
       if (stopping_) return;
       path = std::move(stack_.back());
       stack_.pop_back();
+      // Only waiting requests are merged: one made while this scan runs (the file may have been
+      // replaced meanwhile) must queue a scan of its own, or the change would never be seen.
+      pending_.erase(path);
     }
     FileChangeKey key = FileChangeKeyOf(path);
     bool fresh = false;
@@ -281,10 +279,7 @@ void FrameTimingCache::ScanWorkerMain() {
         }
       }
     }
-    if (fresh) {
-      FinishPending(path);
-      continue;
-    }
+    if (fresh) continue;
     for (int attempt = 0; attempt < 2; ++attempt) {
       FrameTimingScan scan;
       try {
@@ -305,7 +300,6 @@ void FrameTimingCache::ScanWorkerMain() {
       }
       key = after;
     }
-    FinishPending(path);
   }
 }
 

@@ -101,7 +101,6 @@ class FrameTimingCache {
               std::uint64_t cost, bool evictFirst);
   void RemoveLocked(std::map<std::u16string, Entry>::iterator it);
   bool EvictOneLocked();
-  void FinishPending(const std::u16string& path);
 
   mutable std::mutex cacheMutex_;
   std::map<std::u16string, Entry> entries_;
