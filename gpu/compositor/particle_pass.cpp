@@ -29,17 +29,8 @@ bool VideoCompositor::Impl::EnsureParticleObjects() {
     }
   }
   if (!particleOver || !particleAdditive) {
-    soft::BlendDesc over;
-    over.enable = true;
-    over.source = soft::BlendFactor::One;
-    over.destination = soft::BlendFactor::InverseSourceAlpha;
-    over.sourceAlpha = soft::BlendFactor::One;
-    over.destinationAlpha = soft::BlendFactor::InverseSourceAlpha;
-    soft::BlendDesc additive = over;
-    additive.destination = soft::BlendFactor::One;
-    additive.destinationAlpha = soft::BlendFactor::One;
-    if (soft::Failed(device->CreateBlendState(over, &particleOver)) ||
-        soft::Failed(device->CreateBlendState(additive, &particleAdditive))) {
+    if (soft::Failed(device->CreateBlendState(soft::PremultipliedOverBlend(), &particleOver)) ||
+        soft::Failed(device->CreateBlendState(soft::PremultipliedAddBlend(), &particleAdditive))) {
       particleOver.reset();
       particleAdditive.reset();
       return Fail("The graphics device could not create the particle blend states.");

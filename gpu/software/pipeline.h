@@ -65,6 +65,25 @@ struct BlendDesc {
   std::uint8_t writeMask = 0xF;  // red 1, green 2, blue 4, alpha 8
 };
 
+// Premultiplied "over": the source covers what is below by its alpha.
+inline BlendDesc PremultipliedOverBlend() {
+  BlendDesc desc;
+  desc.enable = true;
+  desc.source = BlendFactor::One;
+  desc.destination = BlendFactor::InverseSourceAlpha;
+  desc.sourceAlpha = BlendFactor::One;
+  desc.destinationAlpha = BlendFactor::InverseSourceAlpha;
+  return desc;
+}
+
+// Premultiplied additive: the source adds its light to what is below.
+inline BlendDesc PremultipliedAddBlend() {
+  BlendDesc desc = PremultipliedOverBlend();
+  desc.destination = BlendFactor::One;
+  desc.destinationAlpha = BlendFactor::One;
+  return desc;
+}
+
 struct RasterizerDesc {
   bool wireframe = false;
   bool cullBack = true;

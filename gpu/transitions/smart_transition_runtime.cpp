@@ -149,18 +149,11 @@ struct SmartTransitionRuntime::Impl {
       desc.depthWrite = false;
       result = device->CreateDepthStencilState(desc, &depthOff);
     }
-    soft::BlendDesc over;
-    over.enable = true;
-    over.source = soft::BlendFactor::One;
-    over.destination = soft::BlendFactor::InverseSourceAlpha;
-    over.sourceAlpha = soft::BlendFactor::One;
-    over.destinationAlpha = soft::BlendFactor::InverseSourceAlpha;
-    soft::BlendDesc add = over;
-    add.destination = soft::BlendFactor::One;
-    add.destinationAlpha = soft::BlendFactor::One;
     if (soft::Succeeded(result)) result = device->CreateBlendState(soft::BlendDesc{}, &opaque);
-    if (soft::Succeeded(result)) result = device->CreateBlendState(over, &premultipliedOver);
-    if (soft::Succeeded(result)) result = device->CreateBlendState(add, &additive);
+    if (soft::Succeeded(result))
+      result = device->CreateBlendState(soft::PremultipliedOverBlend(), &premultipliedOver);
+    if (soft::Succeeded(result))
+      result = device->CreateBlendState(soft::PremultipliedAddBlend(), &additive);
     for (auto& buffer : constants) {
       if (soft::Failed(result)) break;
       result = device->CreateBuffer({512, soft::Usage::Default, soft::kBindConstantBuffer, 0, 0},

@@ -72,11 +72,7 @@ struct OverPass {
     pass.target->resource = target;
     pass.target->format = target->Desc().format;
     pass.viewport = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 1};
-    pass.blend.enable = true;
-    pass.blend.source = soft::BlendFactor::One;
-    pass.blend.destination = soft::BlendFactor::InverseSourceAlpha;
-    pass.blend.sourceAlpha = soft::BlendFactor::One;
-    pass.blend.destinationAlpha = soft::BlendFactor::InverseSourceAlpha;
+    pass.blend = soft::PremultipliedOverBlend();
     pass.vertexCount = 3;
   }
   void Run() { soft::ExecutePass(pass); }
