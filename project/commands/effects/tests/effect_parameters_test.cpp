@@ -142,8 +142,8 @@ TEST(EffectParametersTest, WritesOfOneParameterAtOneTimeMerge) {
 }
 
 TEST(EffectParametersTest, CommandsAndLabels) {
-  EXPECT_EQ(SetEffectParameters(1, 2, 3, {}, 0, u"k", u"L"), nullptr);
-  EXPECT_EQ(SetEffectParameters(1, 2, 3, {{u"Amount", 1}}, 0, u"", u"L"), nullptr);
+  EXPECT_EQ(SetEffectParameters(1, 2, 3, {}, 0, u"k", u"Label"), nullptr);
+  EXPECT_EQ(SetEffectParameters(1, 2, 3, {{u"Amount", 1}}, 0, u"", u"Label"), nullptr);
   EXPECT_EQ(SetEffectParameters(1, 2, 3, {{u"Amount", 1}}, 0, u"k", u"")->Label(), u"");
   EXPECT_EQ(SetEffectParameter(1, 2, 3, u"Gradient/Color Stop 3/Offset", 1, 0)->Label(),
             u"Set Gradient Offset");
