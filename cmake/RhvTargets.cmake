@@ -17,6 +17,13 @@ target_link_libraries(rhv_build_options INTERFACE Threads::Threads)
 # test sources share one precompiled header, which must be built with the same setting.
 target_compile_options(rhv_build_options INTERFACE -pthread)
 
+# lld links the few hundred test, benchmark and fuzz binaries in about half the time of the
+# default linker, which is most of an incremental build.
+find_program(RHV_LLD ld.lld)
+if(RHV_LLD)
+  target_link_options(rhv_build_options INTERFACE -fuse-ld=lld)
+endif()
+
 # Sanitizer builds keep line tables only: enough for every report's file and line, at a fraction
 # of the compile and link time of full debug information.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -255,20 +262,32 @@ function(_rhv_use_test_headers_pch name)
   endif()
 endfunction()
 
-# rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS]): one GoogleTest binary per
-# library. THREADS marks a binary whose code shares data between threads: a ThreadSanitizer build
-# (RHV_SANITIZE=thread) builds only such binaries, into tsan-bin/, and the ordinary test build
-# runs them as one test each when RHV_TSAN_BINARY_DIR names that folder.
+# rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS [<files...>]]): one GoogleTest
+# binary per library. THREADS marks a binary whose code shares data between threads: a
+# ThreadSanitizer build (RHV_SANITIZE=thread) builds only such binaries, into tsan-bin/, and the
+# ordinary test build runs them as one test each when RHV_TSAN_BINARY_DIR names that folder.
+# Files after THREADS narrow the ThreadSanitizer binary to the sources whose tests run code on
+# more than one thread: the others would only be compiled a second time, slowly, to find nothing.
+# THREADS alone takes every source (for libraries whose every test runs their own threads).
 function(rhv_test name)
-  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;THREADS" ${ARGN})
+  set(tsan_sources ${ARG_THREADS})
+  if("THREADS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    set(tsan_sources ${ARG_SOURCES})
+  endif()
+  foreach(source IN LISTS tsan_sources)
+    if(NOT source IN_LIST ARG_SOURCES)
+      message(FATAL_ERROR "${name}: THREADS names ${source}, which is not among its SOURCES")
+    endif()
+  endforeach()
   _rhv_check_later(${name} ${ARG_DEPS})
   _rhv_record(test ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   if(NOT RHV_BUILD_TESTS)
     return()
   endif()
   if(RHV_SANITIZE STREQUAL "thread")
-    if(ARG_THREADS)
-      add_executable(${name} ${ARG_SOURCES})
+    if(tsan_sources)
+      add_executable(${name} ${tsan_sources})
       target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
       set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
       add_dependencies(rhv_tsan_tests ${name})
@@ -283,7 +302,7 @@ function(rhv_test name)
   # Pick cases with --gtest_filter when running a binary by hand.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  if(ARG_THREADS AND RHV_TSAN_BINARY_DIR)
+  if(tsan_sources AND RHV_TSAN_BINARY_DIR)
     add_test(NAME tsan.${name} COMMAND ${RHV_TSAN_BINARY_DIR}/${name} --gtest_brief=1)
     set_tests_properties(tsan.${name} PROPERTIES TIMEOUT 300 LABELS tsan)
   endif()

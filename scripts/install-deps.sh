@@ -12,6 +12,7 @@ packages=(
   python3
   clang
   libclang-rt-14-dev
+  lld
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
