@@ -58,6 +58,7 @@ rhv_layer(document
   rhv_project_clips_testing
   rhv_project_tracks
   rhv_project_sequences
+  rhv_project_transcripts
   rhv_project_bins
   rhv_project_model
   rhv_project_testing

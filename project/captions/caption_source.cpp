@@ -3,16 +3,14 @@
 #include <string_view>
 
 #include "platform/language/translate.h"
-#include "project/captions/caption_effect_params.h"
 #include "platform/time/saturating_ticks.h"
+#include "project/captions/caption_effect_params.h"
 
 namespace rhv::project {
 namespace {
 
-// The transcript record does not carry its words yet, so every transcript reads as empty; when
-// it does, this is the one place that looks at them.
-bool TranscriptHasWords(const Transcript& /*transcript*/) {
-  return false;
+bool TranscriptHasWords(const Transcript& transcript) {
+  return !transcript.words.empty();
 }
 
 const EffectParam* SourceParam(const Effect& effect) {

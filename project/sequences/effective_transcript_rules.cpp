@@ -21,10 +21,12 @@ bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-// The words the rules are judged on. The transcript record does not carry its words yet; when
-// it does, their texts are handed over here and nothing else changes.
-std::vector<std::u16string_view> WordTexts(const Transcript& /*transcript*/) {
-  return {};
+std::vector<std::u16string_view> WordTexts(const Transcript& transcript) {
+  std::vector<std::u16string_view> texts;
+  texts.reserve(transcript.words.size());
+  for (const TranscriptWord& word : transcript.words)
+    texts.emplace_back(word.text);
+  return texts;
 }
 
 }  // namespace

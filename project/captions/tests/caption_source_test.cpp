@@ -32,7 +32,7 @@ Effect CaptionsFrom(std::uint64_t trackId, std::uint64_t scope = 0) {
 }
 
 //   V1 (1): 10 [0, 10)  captions effect 50 from T1        11 [10, 20) captions from T1, keyed
-//   T1 (3): 20 [0, 4)  21 [6, 8) disabled
+//   T1 (3): 20 [0, 4) without words  21 [6, 8) disabled  24 [10, 14) with words
 //   T2 (5): empty
 //   T3 (6): 22 [0, 4), the track disabled
 //   T4 (7): 23 [0, 4), a title clip on a transcript track
@@ -55,6 +55,9 @@ Sequence MakeSequence() {
   Clip c21 = FrameClip(21, ClipKind::Transcript, 6, 2);
   c21.enabled = false;
   EXPECT_TRUE(t1.InsertClip(c21));
+  Clip c24 = FrameClip(24, ClipKind::Transcript, 10, 4);
+  c24.transcript.words = {{0, kFrame, u"Hello"}};
+  EXPECT_TRUE(t1.InsertClip(c24));
   sequence.AddTranscriptTrack(5, u"T2");
   Track& t3 = sequence.AddTranscriptTrack(6, u"T3");
   EXPECT_TRUE(t3.InsertClip(FrameClip(22, ClipKind::Transcript, 0, 4)));
@@ -100,7 +103,7 @@ TEST(CaptionSourceStatusTest, Cases) {
       {"disabled clip", CaptionsFrom(3), 7, CaptionSourceCode::ClipDisabled, 3, 21},
       {"a clip that is no transcript", CaptionsFrom(7), 1, CaptionSourceCode::NoCaptionAtPlayhead,
        7, 0},
-      // The transcript record holds no words yet, so an enabled clip reads as empty.
+      {"transcript with words", CaptionsFrom(3), 11, CaptionSourceCode::Ready, 3, 24},
       {"transcript without words", CaptionsFrom(3), 1, CaptionSourceCode::NoWords, 3, 20},
       {"scope of this sequence", CaptionsFrom(3, kSequenceId), 1, CaptionSourceCode::NoWords, 3,
        20},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "catalog/caption_styles/caption_style_presets.h"
 
 namespace rhv::project {
@@ -28,6 +30,48 @@ TEST(CaptionStyleResolutionTest, NamedStyleOrTheDefault) {
     } else {
       EXPECT_EQ(&resolved, &DefaultCaptionStyle()) << c.styleId;
     }
+  }
+}
+
+TEST(CaptionStyleResolutionTest, CueOverrides) {
+  CaptionStyle base = MakeCaptionStylePreset(CaptionStylePreset::Minimal);
+  base.name = u"House Style";
+  base.look.bold = true;
+  base.look.italic = true;
+  base.look.align = TextAlign::Justify;
+  const CaptionStyle newsroom = MakeCaptionStylePreset(CaptionStylePreset::Newsroom);
+  const struct {
+    const char* name;
+    std::optional<TranscriptCueStyleOverride> override;
+    const CaptionStyle* from;  // the style the rest of the record comes from
+    bool bold;
+    bool italic;
+    TextAlign align;
+  } cases[] = {
+      {"no override", std::nullopt, &base, true, true, TextAlign::Justify},
+      {"empty override", TranscriptCueStyleOverride{}, &base, true, true, TextAlign::Justify},
+      {"preset 3 is Newsroom", TranscriptCueStyleOverride{.preset = 3}, &newsroom,
+       newsroom.look.bold, newsroom.look.italic, newsroom.look.align},
+      {"a preset outside 1..5 keeps the base", TranscriptCueStyleOverride{.preset = 6}, &base, true,
+       true, TextAlign::Justify},
+      {"bold off, italic kept", TranscriptCueStyleOverride{.hasBold = true, .bold = false}, &base,
+       false, true, TextAlign::Justify},
+      {"italic off over a preset",
+       TranscriptCueStyleOverride{.preset = 3, .hasItalic = true, .italic = false}, &newsroom,
+       newsroom.look.bold, false, newsroom.look.align},
+      {"left", TranscriptCueStyleOverride{.align = 1}, &base, true, true, TextAlign::Left},
+      {"center", TranscriptCueStyleOverride{.align = 2}, &base, true, true, TextAlign::Center},
+      {"right", TranscriptCueStyleOverride{.align = 3}, &base, true, true, TextAlign::Right},
+      {"an alignment outside 1..3 keeps the look's", TranscriptCueStyleOverride{.align = 4}, &base,
+       true, true, TextAlign::Justify},
+  };
+  for (const auto& c : cases) {
+    const CaptionStyle style = ApplyCueStyleOverride(base, c.override ? &*c.override : nullptr);
+    EXPECT_EQ(style.name, c.from->name) << c.name;
+    EXPECT_EQ(style.look.fill, c.from->look.fill) << c.name;
+    EXPECT_EQ(style.look.bold, c.bold) << c.name;
+    EXPECT_EQ(style.look.italic, c.italic) << c.name;
+    EXPECT_EQ(style.look.align, c.align) << c.name;
   }
 }
 

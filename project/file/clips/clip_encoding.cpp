@@ -182,19 +182,6 @@ bool ParseClipKind(std::string_view text, ClipKind* out) {
   return ParseName(text, kClipKindKeys, out);
 }
 
-Json WriteTranscript(const Transcript&) {
-  Json object = Json::MakeObject();
-  object.Set("words", Json::MakeArray());
-  return object;
-}
-
-bool ReadTranscript(const Json& value, Transcript* out, std::string* message) {
-  if (out == nullptr || value.Kind() != JsonKind::kObject)
-    return FailWith(message, "Expected a transcript object.");
-  *out = Transcript();
-  return true;
-}
-
 bool SetChannelLevel(ClipAudio& audio, std::size_t channel, double gain) {
   if (channel >= kMaxChannelLevels || !std::isfinite(gain)) return false;
   gain = std::clamp(gain, 0.0, 1.0);

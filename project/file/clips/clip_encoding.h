@@ -28,10 +28,17 @@ std::string_view ClipKindKey(ClipKind kind);
 // Exact, case-sensitive; false leaves `out` alone.
 bool ParseClipKind(std::string_view text, ClipKind* out);
 
-// The transcript a transcript clip carries under "transcript".
+// The transcript a transcript clip carries under "transcript": its words in file order with
+// their times made monotonic, the cue breaks as stored, and the cue style overrides that set
+// something, sorted stably by their source start.
 crl::platform::Json WriteTranscript(const Transcript& transcript);
 bool ReadTranscript(const crl::platform::Json& value, Transcript* out,
                     std::string* message = nullptr);
+// The file names of a transcript's origin, a cue's preset and a cue's alignment; "manual" and
+// "inherit" for values outside the tables.
+std::string_view TranscriptOriginKey(TranscriptOrigin origin);
+std::string_view CuePresetKey(std::uint8_t preset);
+std::string_view CueAlignKey(std::uint8_t align);
 
 // Sets the gain of one audio channel of a clip, keeping the list canonical: no more than 64
 // channels, gains 0..1, and no trailing entry of 1 (a channel without an entry has gain 1).

@@ -247,6 +247,12 @@ bool ReadParameterKindMembers(const Json& value, EffectParam* param, std::string
   }
 }
 
+Json EffectParamPayloadJson(const EffectParam& param) {
+  Json object = Json::MakeObject();
+  WriteParameterKindMembers(object, param);
+  return object;
+}
+
 bool ReadEffectParameterExtras(const Json& value, EffectParam* param, std::string* message) {
   if (value.Kind() != JsonKind::kObject) return false;
   return ReadParameterKindMembers(value, param, message);

@@ -39,6 +39,9 @@ bool ReadParameterKindMembers(const crl::platform::Json& value, EffectParam* par
                               std::string* message = nullptr);
 // The same for one parameter arriving outside the project file; false also for a value that is
 // not an object.
+// Only the members above, in a fresh object: what automation reports as a parameter's payload
+// (an empty object for kinds without one).
+crl::platform::Json EffectParamPayloadJson(const EffectParam& param);
 bool ReadEffectParameterExtras(const crl::platform::Json& value, EffectParam* param,
                                std::string* message = nullptr);
 

@@ -32,7 +32,15 @@ Json PointObject(const MaskPoint& point) {
   return object;
 }
 
-Json TrackingObject(const MaskTracking& tracking, bool fullData) {
+// How much of a mask's bulk data a written mask carries.
+enum class MaskDataForm {
+  kFull,           // the project file
+  kWithoutFrames,  // every member, but no tracked samples
+  kSummary,        // no tracked samples and empty score images
+};
+
+Json TrackingObject(const MaskTracking& tracking, MaskDataForm form) {
+  const bool fullData = form == MaskDataForm::kFull;
   Json object = Json::MakeObject();
   object.Set("start", tracking.start);
   object.Set("end", tracking.end);
@@ -57,11 +65,11 @@ Json TrackingObject(const MaskTracking& tracking, bool fullData) {
   }
   object.Set("frameCount", frames);
   object.Set("reviewFrames", review);
-  if (fullData) object.Set("frames", std::move(list));
+  if (form != MaskDataForm::kSummary) object.Set("frames", std::move(list));
   return object;
 }
 
-Json ContourObject(const MaskContour& contour, bool fullData) {
+Json ContourObject(const MaskContour& contour, MaskDataForm form) {
   Json object = Json::MakeObject();
   object.Set("id", contour.id);
   object.Set("shape", std::string(MaskShapeName(contour.shape)));
@@ -81,14 +89,14 @@ Json ContourObject(const MaskContour& contour, bool fullData) {
     points.Append(PointObject(point));
   object.Set("points", std::move(points));
   if (contour.shape == MaskShape::Object) {
-    object.Set("scores", fullData ? EncodeScoreText(contour.scores) : std::string());
+    object.Set("scores",
+               form != MaskDataForm::kSummary ? EncodeScoreText(contour.scores) : std::string());
     object.Set("scoreWidth", static_cast<std::int64_t>(contour.scoreWidth));
     object.Set("scoreHeight", static_cast<std::int64_t>(contour.scoreHeight));
     object.Set("model", contour.model);
   }
   object.Set("analyzedSourceTime", contour.analyzedSourceTime);
-  if (contour.tracking.has_value())
-    object.Set("tracking", TrackingObject(*contour.tracking, fullData));
+  if (contour.tracking.has_value()) object.Set("tracking", TrackingObject(*contour.tracking, form));
   return object;
 }
 
@@ -334,7 +342,9 @@ bool MaskDataBudget::Take(std::uint64_t bytes) {
   return true;
 }
 
-Json WriteMask(const Mask& mask, bool fullData) {
+namespace {
+
+Json MaskObject(const Mask& mask, MaskDataForm form) {
   Json object = Json::MakeObject();
   object.Set("version", 1);
   object.Set("id", mask.id);
@@ -351,9 +361,23 @@ Json WriteMask(const Mask& mask, bool fullData) {
   object.Set("optionCurves", WriteCurveMap(mask.optionCurves));
   Json contours = Json::MakeArray();
   for (const MaskContour& contour : mask.contours)
-    contours.Append(ContourObject(contour, fullData));
+    contours.Append(ContourObject(contour, form));
   object.Set("contours", std::move(contours));
   return object;
+}
+
+}  // namespace
+
+Json WriteMask(const Mask& mask, bool fullData) {
+  return MaskObject(mask, fullData ? MaskDataForm::kFull : MaskDataForm::kSummary);
+}
+
+Json MaskJsonWithTrackingFrames(const Mask& mask) {
+  return MaskObject(mask, MaskDataForm::kFull);
+}
+
+Json MaskJsonWithoutTrackingFrames(const Mask& mask) {
+  return MaskObject(mask, MaskDataForm::kWithoutFrames);
 }
 
 bool ReadMask(const Json& value, Mask* out, std::string* message, MaskDataBudget* budget) {

@@ -35,6 +35,11 @@ class MaskDataBudget {
 // One mask of a clip. The project file writes full data; automation summaries write without it
 // (score images as empty texts, no tracked frames, their counts kept).
 crl::platform::Json WriteMask(const Mask& mask, bool fullData);
+// The two whole forms of a mask: the project file's, with every tracked sample under each
+// contour's "frames", and the one a clip report lists, the same but with those lists empty (the
+// frame counts stay).
+crl::platform::Json MaskJsonWithTrackingFrames(const Mask& mask);
+crl::platform::Json MaskJsonWithoutTrackingFrames(const Mask& mask);
 // Checks the fixed limits of a mask before building anything large, then the mask's own
 // validation. `budget` is the document's (a read of its own when null). On failure the output is
 // left as it was; the budget keeps what the failed read took, as the document read fails anyway.

@@ -44,6 +44,8 @@ bool ReadCaptionStyle(const crl::platform::Json& value, CaptionStyle* out, Proje
 crl::platform::Json WriteTransition(const Transition& transition);
 bool ReadTransition(const crl::platform::Json& value, Transition* out, Project* project,
                     std::string* message = nullptr);
+// The text a transition type is stored and registered by ("crossDissolve" outside the table).
+std::string_view TransitionTypeId(std::int32_t type);
 // "centered", "startAtCut", "endAtCut"; "centered" for any other value.
 std::string_view TransitionAlignmentKey(TransitionAlignment alignment);
 

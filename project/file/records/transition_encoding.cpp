@@ -57,6 +57,10 @@ bool ReadKnownParams(const Json& params, Transition& transition, std::string* me
 
 }  // namespace
 
+std::string_view TransitionTypeId(std::int32_t type) {
+  return TransitionTypeKey(type);
+}
+
 std::string_view TransitionAlignmentKey(TransitionAlignment alignment) {
   return NameOfValue(kAlignmentNames, alignment, 0);
 }

@@ -24,6 +24,14 @@ TEST(EffectiveTranscriptRulesTest, WithoutOwnRulesTheDefaultsApply) {
   EXPECT_EQ(EffectiveTranscriptRules(Sequence(), Transcript{}), TranscriptRules{});
 }
 
+TEST(EffectiveTranscriptRulesTest, WithoutOwnRulesTheTranscriptsWordsDecide) {
+  Transcript japanese;
+  japanese.words = {{0, 10, u"\u3053\u3093"}, {10, 20, u"\u306B\u3061\u306F"}};
+  const TranscriptRules rules = EffectiveTranscriptRules(Sequence(), japanese);
+  EXPECT_EQ(rules.charsPerLine, 16);
+  EXPECT_EQ(rules.charsPerSecond, 8.0);
+}
+
 TEST(EffectiveTranscriptRulesTest, DenseScripts) {
   const struct {
     const char* name;

@@ -214,6 +214,8 @@ TEST(ParameterKindMembers, ReferenceTextAndAnimation) {
   Json numberOnly = Json::MakeObject();
   WriteParameterKindMembers(numberOnly, ParamOfKind(EffectParamKind::Number));
   EXPECT_EQ(numberOnly.Dump(), "{}");
+  EXPECT_EQ(EffectParamPayloadJson(ParamOfKind(EffectParamKind::Number)).Dump(), "{}");
+  EXPECT_EQ(EffectParamPayloadJson(text).Dump(), "{\"text\":\"" + limit + "\"}");
   EXPECT_FALSE(ReadEffectParameterExtras(ParseJson("[]"), &text));
   EXPECT_TRUE(ReadEffectParameterExtras(ParseJson("{}"), &text));
 }

@@ -101,6 +101,22 @@ TEST(MaskEncoding, SummaryWithoutDataKeepsCountsAndDoesNotReadBack) {
             "The object mask score image is invalid.");
 }
 
+TEST(MaskEncoding, FormWithoutTrackingFramesEmptiesOnlyTheFrameLists) {
+  const Json full = MaskJsonWithTrackingFrames(BusyMask());
+  EXPECT_EQ(full, WriteMask(BusyMask(), true));
+  const Json lean = MaskJsonWithoutTrackingFrames(BusyMask());
+  Json::Object expected = full.ObjectItems();
+  Json::Array contours = expected["contours"].ArrayItems();
+  Json::Object contour = contours[2].ObjectItems();
+  Json::Object tracking = contour["tracking"].ObjectItems();
+  ASSERT_EQ(tracking["frames"].Size(), 2u);
+  tracking["frames"] = Json::MakeArray();
+  contour["tracking"] = Json(std::move(tracking));
+  contours[2] = Json(std::move(contour));
+  expected["contours"] = Json(std::move(contours));
+  EXPECT_EQ(lean.Dump(), Json(std::move(expected)).Dump());
+}
+
 // The busy mask's object with a change applied to it.
 Json MaskText(const std::function<void(Json::Object&)>& change) {
   Json::Object members = WriteMask(BusyMask(), true).ObjectItems();
