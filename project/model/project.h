@@ -144,6 +144,9 @@ class Project {
   void AppendCaptionStyleAsRead(CaptionStyle style);
   void AppendGraphicDefinitionAsRead(GraphicDefinition definition);
   void AppendMediaAsRead(MediaItem item);
+  void AppendSequenceAsRead(Sequence sequence);
+  // The first bin appended to an emptied list becomes the root.
+  void AppendBinAsRead(Bin bin);
 
   // Building. A bin id of 0, or one that names no bin, files the new record in the root bin. A
   // record that arrives with an id keeps it; one without gets the next id. The returned
