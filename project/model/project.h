@@ -205,6 +205,16 @@ class Project {
   bool RestoreFreeformLayout(std::uint64_t binId, std::u16string_view name);
   bool DeleteFreeformLayout(std::uint64_t binId, std::u16string_view name);
 
+  // Merges another document's graphic definitions, caption styles, media and sequences into
+  // this one under fresh ids, everything filed in one new bin (named `binName`, else after the
+  // other project, else "Import"); media already here by path, and equal graphic definitions,
+  // are shared instead of added. Every id the copies carry is mapped to the copy of what it
+  // named, or cleared when that was not imported; clips whose source is missing, and
+  // transitions that lost a clip, are left out. Not an edit of its own: callers import into a
+  // working copy and, on failure (with one sentence in `error`), throw that copy away.
+  bool ImportProject(const Project& imported, std::u16string_view binName,
+                     std::string* error = nullptr);
+
   // The one test that the whole document is consistent: ids, media indexes, bin tree and
   // filings, freeform positions, graphic definitions, sequences, clip sources and nesting. All
   // or nothing; stops at the first violation. Read-only; it may run on a snapshot.
