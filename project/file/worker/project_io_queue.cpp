@@ -15,53 +15,48 @@ ProjectIOQueue::~ProjectIOQueue() {
   worker_.join();
 }
 
-std::uint64_t ProjectIOQueue::QueueOpen(std::u16string path, std::uint64_t documentRevision) {
-  Job job;
-  job.kind = JobKind::OpenProject;
+namespace {
+
+ProjectIOQueue::Job MakeJob(ProjectIOQueue::JobKind kind, std::u16string path,
+                            std::uint64_t documentRevision, Project project = Project(),
+                            std::uint64_t copiesKept = 0) {
+  ProjectIOQueue::Job job;
+  job.kind = kind;
   job.path = std::move(path);
   job.documentRevision = documentRevision;
-  return Enqueue(std::move(job));
+  job.project = std::move(project);
+  job.copiesKept = copiesKept;
+  return job;
+}
+
+}  // namespace
+
+std::uint64_t ProjectIOQueue::QueueOpen(std::u16string path, std::uint64_t documentRevision) {
+  return Enqueue(MakeJob(JobKind::OpenProject, std::move(path), documentRevision));
 }
 
 std::uint64_t ProjectIOQueue::QueueSave(Project snapshot, std::u16string path,
                                         std::uint64_t documentRevision) {
-  Job job;
-  job.kind = JobKind::SaveProject;
-  job.path = std::move(path);
-  job.documentRevision = documentRevision;
-  job.project = std::move(snapshot);
-  return Enqueue(std::move(job));
+  return Enqueue(
+      MakeJob(JobKind::SaveProject, std::move(path), documentRevision, std::move(snapshot)));
 }
 
 std::uint64_t ProjectIOQueue::QueueOpenRecovery(std::u16string path,
                                                 std::uint64_t documentRevision) {
-  Job job;
-  job.kind = JobKind::OpenRecoveryCopy;
-  job.path = std::move(path);
-  job.documentRevision = documentRevision;
-  return Enqueue(std::move(job));
+  return Enqueue(MakeJob(JobKind::OpenRecoveryCopy, std::move(path), documentRevision));
 }
 
 std::uint64_t ProjectIOQueue::QueueRecoverySave(Project snapshot, std::u16string folder,
                                                 std::uint64_t documentRevision,
                                                 std::uint64_t copiesKept) {
-  Job job;
-  job.kind = JobKind::WriteRecoveryCopy;
-  job.path = std::move(folder);
-  job.documentRevision = documentRevision;
-  job.project = std::move(snapshot);
-  job.copiesKept = copiesKept;
-  return Enqueue(std::move(job));
+  return Enqueue(MakeJob(JobKind::WriteRecoveryCopy, std::move(folder), documentRevision,
+                         std::move(snapshot), copiesKept));
 }
 
 std::uint64_t ProjectIOQueue::QueueRecoveryScan(std::u16string folder, std::uint64_t copiesKept,
                                                 std::uint64_t documentRevision) {
-  Job job;
-  job.kind = JobKind::ScanRecoveryFolder;
-  job.path = std::move(folder);
-  job.documentRevision = documentRevision;
-  job.copiesKept = copiesKept;
-  return Enqueue(std::move(job));
+  return Enqueue(MakeJob(JobKind::ScanRecoveryFolder, std::move(folder), documentRevision,
+                         Project(), copiesKept));
 }
 
 std::uint64_t ProjectIOQueue::Enqueue(Job job) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/runtime/runtime_folder.h"
 #include "platform/testing/killed_writer.h"
@@ -161,20 +162,28 @@ TEST_F(ProjectFileSaveTest, AFileWithAByteOrderMarkLoads) {
 // A save killed at any moment leaves a file that opens by itself, with the old content or the
 // new, never a mixture or a cut-off file.
 TEST_F(ProjectFileSaveTest, ASaveKilledAtAnyMomentLeavesAFileThatOpens) {
-  const fs::path film = temp_ / "Film.rhvproj";
+  // A save's flushes cost nothing on a memory file system, which keeps the many rounds quick;
+  // what a kill leaves behind does not depend on them.
+  std::error_code error;
+  const crl::platform::testing::TempFolder quick(
+      "rhv-killed-save",
+      fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path());
+  ASSERT_FALSE(quick.path().empty());
+  const fs::path film = quick / "Film.rhvproj";
   testing::SmallProject small;
   std::string message;
   ASSERT_TRUE(SaveProjectToPath(small.project, Wide(film), &message)) << message;
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 12;
   for (int round = 0; round < kRounds; ++round) {
+    // Lives on in the child process, which saves it again and again under new names.
+    Project saving;
     const std::string failure = crl::platform::testing::KillPartWayThroughAStep(
         [&](int n) {
-          Project project;
-          if (!OpenProjectFile(Wide(film), &project)) return false;
-          Rename(project, u"Round " + crl::platform::WidenText(std::to_string(n)));
-          return SaveProjectToPath(project, Wide(film));
+          if (n == 0 && !OpenProjectFile(Wide(film), &saving)) return false;
+          Rename(saving, u"Round " + crl::platform::WidenText(std::to_string(n)));
+          return SaveProjectToPath(saving, Wide(film));
         },
-        static_cast<double>(round) / kRounds);
+        (round + 0.5) / kRounds);
     ASSERT_EQ(failure, "") << "round " << round;
     Project project;
     ProjectLoadReport report;

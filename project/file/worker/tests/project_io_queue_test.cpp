@@ -64,6 +64,16 @@ TEST_F(ProjectIOQueueTest, JobsCompleteInQueueOrderAndAreTakenOnce) {
   EXPECT_EQ(fs::path(crl::platform::NarrowText(done[2].path)).parent_path(), recovery);
   ASSERT_EQ(done[3].recoveryCopies.size(), 1u);
   EXPECT_EQ(done[3].recoveryCopies[0].recoveryPath, done[2].path);
+
+  EXPECT_EQ(queue.QueueOpenRecovery(done[2].path, 11), 5u);
+  queue.WaitIdle();
+  const std::vector<ProjectIOQueue::Completed> opened = queue.TakeCompleted();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].ok) << opened[0].error;
+  EXPECT_EQ(opened[0].kind, Kind::OpenRecoveryCopy);
+  EXPECT_EQ(opened[0].recoveryInfo.documentRevision, 9);
+  EXPECT_EQ(opened[0].loadReport.readPath, done[2].path);
+  EXPECT_TRUE(opened[0].project->modified);
 }
 
 TEST_F(ProjectIOQueueTest, FailuresCompleteWithTheirMessageAndLeaveTheLiveProjectAlone) {
