@@ -96,6 +96,7 @@ rhv_layer(file
   rhv_project_file_sequences
   rhv_project_file_document
   rhv_project_file_storage
+  rhv_project_file_worker
 )
 
 rhv_layer(commands

@@ -227,6 +227,14 @@ void Project::AppendGraphicDefinitionAsRead(GraphicDefinition definition) {
   DetachGraphicDefinitions().push_back(std::move(definition));
 }
 
+void Project::AppendSequenceAsRead(Sequence sequence) {
+  DetachSequences().push_back(std::move(sequence));
+}
+
+void Project::AppendBinAsRead(Bin bin) {
+  DetachBins().push_back(std::move(bin));
+}
+
 void Project::AppendMediaAsRead(MediaItem item) {
   MediaList& media = DetachMedia();
   DetachMediaIndexes();

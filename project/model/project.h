@@ -144,6 +144,9 @@ class Project {
   void AppendCaptionStyleAsRead(CaptionStyle style);
   void AppendGraphicDefinitionAsRead(GraphicDefinition definition);
   void AppendMediaAsRead(MediaItem item);
+  void AppendSequenceAsRead(Sequence sequence);
+  // The first bin appended to an emptied list becomes the root.
+  void AppendBinAsRead(Bin bin);
 
   // Building. A bin id of 0, or one that names no bin, files the new record in the root bin. A
   // record that arrives with an id keeps it; one without gets the next id. The returned
@@ -201,6 +204,16 @@ class Project {
   bool SaveFreeformLayout(std::uint64_t binId, std::u16string_view name);
   bool RestoreFreeformLayout(std::uint64_t binId, std::u16string_view name);
   bool DeleteFreeformLayout(std::uint64_t binId, std::u16string_view name);
+
+  // Merges another document's graphic definitions, caption styles, media and sequences into
+  // this one under fresh ids, everything filed in one new bin (named `binName`, else after the
+  // other project, else "Import"); media already here by path, and equal graphic definitions,
+  // are shared instead of added. Every id the copies carry is mapped to the copy of what it
+  // named, or cleared when that was not imported; clips whose source is missing, and
+  // transitions that lost a clip, are left out. Not an edit of its own: callers import into a
+  // working copy and, on failure (with one sentence in `error`), throw that copy away.
+  bool ImportProject(const Project& imported, std::u16string_view binName,
+                     std::string* error = nullptr);
 
   // The one test that the whole document is consistent: ids, media indexes, bin tree and
   // filings, freeform positions, graphic definitions, sequences, clip sources and nesting. All

@@ -141,6 +141,9 @@ struct GraphicDefinition {
   // Whether a clip's instance belongs to this definition and its overrides fit the
   // parameters.
   bool ValidateInstance(const GraphicInstance& instance, std::string* message = nullptr) const;
+  // Drops every sound cue, every parameter of kind Sound and the bindings of those parameters.
+  // True when the definition had a cue or a sound parameter.
+  bool RemoveSoundParameters();
 };
 
 }  // namespace rhv::project

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -273,6 +275,22 @@ bool GraphicDefinition::ValidateInstance(const GraphicInstance& instance,
     }
   }
   return true;
+}
+
+bool GraphicDefinition::RemoveSoundParameters() {
+  std::vector<std::string> soundIds;
+  for (const GraphicParameter& parameter : parameters) {
+    if (parameter.type == GraphicParameterKind::Sound) soundIds.push_back(parameter.id);
+  }
+  const bool changed = !sounds.empty() || !soundIds.empty();
+  sounds.clear();
+  std::erase_if(parameters, [](const GraphicParameter& parameter) {
+    return parameter.type == GraphicParameterKind::Sound;
+  });
+  std::erase_if(bindings, [&](const GraphicBinding& binding) {
+    return std::find(soundIds.begin(), soundIds.end(), binding.parameterId) != soundIds.end();
+  });
+  return changed;
 }
 
 }  // namespace rhv::project

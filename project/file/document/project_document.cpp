@@ -53,7 +53,8 @@ bool GraphicClipsMatchTheirDefinitions(const Project& project, std::string* mess
   return true;
 }
 
-bool ReadRecords(const Json& root, Project& project, std::string* message) {
+bool ReadRecords(const Json& root, Project& project, std::string* message,
+                 bool* legacyTitleTracks) {
   for (const Json& element : root.Member("media").ArrayItems()) {
     MediaItem item;
     if (!ReadMediaItem(element, &item, &project, message)) return false;
@@ -81,13 +82,15 @@ bool ReadRecords(const Json& root, Project& project, std::string* message) {
   MaskDataBudget budget;
   for (const Json& element : root.Member("sequences").ArrayItems()) {
     Sequence sequence;
-    if (!ReadSequence(element, &sequence, &project, message, nullptr, &budget)) return false;
-    project.DetachSequences().push_back(std::move(sequence));
+    bool titleTracks = false;
+    if (!ReadSequence(element, &sequence, &project, message, &titleTracks, &budget)) return false;
+    if (titleTracks) *legacyTitleTracks = true;
+    project.AppendSequenceAsRead(std::move(sequence));
   }
   for (const Json& element : root.Member("bins").ArrayItems()) {
     Bin bin;
     if (!ReadBin(element, &bin, &project, message)) return false;
-    project.DetachBins().push_back(std::move(bin));
+    project.AppendBinAsRead(std::move(bin));
   }
   if (project.bins().empty()) return FailWith(message, "The project has no root bin.");
   std::uint64_t active = 0;
@@ -164,8 +167,28 @@ bool ReadProjectDocument(const Json& root, std::u16string_view path, Project* pr
   read.DetachSequences().clear();
   read.DetachGraphicDefinitions().clear();
   read.DetachCaptionStyles().clear();
-  if (!ReadRecords(root, read, message) || !GraphicClipsMatchTheirDefinitions(read, message))
-    return false;
+  bool legacyTitleTracks = false;
+  if (!ReadRecords(root, read, message, &legacyTitleTracks)) return false;
+
+  // Upgrades, one step per version the document is behind; steps 9 to 11 change nothing.
+  ProjectDocumentReadInfo repairs;
+  for (std::int64_t step = version; step < kProjectDocumentVersion; ++step) {
+    if (step == 5 && legacyTitleTracks) repairs.upgraded = true;
+    if (step == 8) {
+      repairs.upgradeStep8Changed = RemoveLegacyGraphicSound(read);
+      if (repairs.upgradeStep8Changed) repairs.upgraded = true;
+    }
+  }
+  repairs.repairedClipCount =
+      RepairClipTimings(read, &repairs.unrepairedClipCount, &repairs.droppedClipCount);
+  if (info != nullptr) {
+    info->upgraded = repairs.upgraded;
+    info->upgradeStep8Changed = repairs.upgradeStep8Changed;
+    info->repairedClipCount = repairs.repairedClipCount;
+    info->unrepairedClipCount = repairs.unrepairedClipCount;
+    info->droppedClipCount = repairs.droppedClipCount;
+  }
+  if (!GraphicClipsMatchTheirDefinitions(read, message)) return false;
   if (!read.IsValid()) return FailWith(message, kProjectInvariantsMessage);
   read.SetModified(false);
   *project = std::move(read);

@@ -98,17 +98,25 @@ ProjectSaveLock::ProjectSaveLock(std::u16string_view projectPath, std::chrono::m
   if (created_) lock_ = crl::platform::NamedLock::Acquire(name, wait);
 }
 
+bool ReadWholeFile(std::u16string_view path, std::string* bytes) {
+  if (path.empty() || bytes == nullptr) return false;
+  std::optional<std::string> read =
+      crl::platform::ReadRegularFile(PathOf(path), kMaxProjectFileBytes);
+  if (!read.has_value()) return false;
+  *bytes = std::move(*read);
+  return true;
+}
+
 bool LoadProjectFile(std::u16string_view path, Project* project, std::string* message,
                      ProjectLoadReport* report) {
-  const std::optional<std::string> bytes =
-      crl::platform::ReadRegularFile(PathOf(path), kMaxProjectFileBytes);
-  if (!bytes.has_value()) {
+  std::string bytes;
+  if (project == nullptr || !ReadWholeFile(path, &bytes)) {
     if (message != nullptr) *message = "The project file could not be read.";
     return false;
   }
   crl::platform::Json root;
   std::string parseError;
-  if (!crl::platform::Json::Parse(*bytes, &root, &parseError)) {
+  if (!crl::platform::Json::Parse(bytes, &root, &parseError)) {
     if (message != nullptr)
       *message = parseError.empty() ? "The project file could not be read." : parseError;
     return false;
@@ -127,9 +135,10 @@ bool LoadProjectFile(std::u16string_view path, Project* project, std::string* me
     report->upgradeStep8Changed = info.upgradeStep8Changed;
     report->repairedClipCount = info.repairedClipCount;
     report->unrepairedClipCount = info.unrepairedClipCount;
+    report->droppedClipCount = info.droppedClipCount;
   }
   if (!ok) return false;
-  read.SetDiskFingerprint(MakeFileFingerprint(path, *bytes));
+  read.SetDiskFingerprint(MakeFileFingerprint(path, bytes));
   *project = std::move(read);
   return true;
 }

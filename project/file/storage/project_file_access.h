@@ -63,10 +63,27 @@ struct ProjectLoadReport {
   std::int32_t repairedClipCount = 0;
   std::int32_t version = 0;
   bool upgraded = false;
+  // Clips shortened to fit before the next clip, where their corrected length would not.
   std::int32_t unrepairedClipCount = 0;
   std::string editorBuild;
   bool newerBuild = false;
+  // Clips that had no room at all before the next clip and were taken off their track.
+  std::int32_t droppedClipCount = 0;
 };
+
+// The whole file, for reading while other programs may have it open; false when it cannot be
+// opened or read, or is larger than any project file this editor reads.
+bool ReadWholeFile(std::u16string_view path, std::string* bytes);
+
+// Writes the project to `path` as one whole replacement of the file, the previous content kept
+// as its ".bak". The save holds the file's save lock; it refuses to overwrite a file that
+// someone else changed since this project last read or wrote it (a save to another path, or
+// over a missing file, is never refused for that). On success the project takes the path, the
+// file's stem as its name and the fingerprint of the bytes written, and is no longer modified;
+// when the file had no backup yet, one is made, and a failure to make it is only a warning. On
+// failure the project is left as it was.
+bool SaveProjectToPath(Project& project, std::u16string_view path, std::string* message = nullptr,
+                       std::string* warning = nullptr);
 
 // Reads a project file into a project: the bytes, the document and its fingerprint. `version`
 // receives the declared version as soon as it is known, also when the read then fails.

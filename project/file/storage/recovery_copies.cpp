@@ -1,7 +1,9 @@
 #include "project/file/storage/recovery_copies.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -10,9 +12,11 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/paths.h"
 #include "platform/json/json_file.h"
+#include "platform/text/char_class.h"
 #include "platform/text/text_conversion.h"
 #include "project/file/build_stamp.h"
 #include "project/file/document/project_document.h"
+#include "project/model/project_validity.h"
 
 namespace rhv::project {
 namespace {
@@ -22,6 +26,21 @@ using crl::platform::Json;
 using crl::platform::JsonKind;
 
 constexpr char kNotInspected[] = "The recovery directory could not be inspected.";
+
+// A file name has at most 255 bytes. Whatever follows the stem ("-", the time, "-r", the
+// revision, "-overflow.rhvproj") takes at most 60 of them.
+constexpr std::size_t kMaxStemBytes = 255 - 60;
+
+// The UTF-8 length of the code point that starts at `i`, and how many units it takes.
+std::pair<std::size_t, std::size_t> CodePointAt(std::u16string_view text, std::size_t i) {
+  const char16_t unit = text[i];
+  if (unit < 0x80) return {1, 1};
+  if (unit < 0x800) return {2, 1};
+  const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() &&
+                    text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+  return pair ? std::pair<std::size_t, std::size_t>{4, 2}
+              : std::pair<std::size_t, std::size_t>{3, 1};
+}
 
 fs::path PathOf(std::u16string_view path) {
   return fs::path(crl::platform::NarrowText(path));
@@ -126,6 +145,84 @@ bool ReadRecoveryCopy(std::u16string_view path, Project* project, RecoveryCopySu
   }
   if (message != nullptr) message->clear();
   *project = std::move(read);
+  return true;
+}
+
+std::u16string SanitizeProjectFileName(std::u16string_view name) {
+  std::u16string stem;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto [width, units] = CodePointAt(name, i);
+    if (bytes + width > kMaxStemBytes) break;
+    bytes += width;
+    for (std::size_t k = 0; k < units; ++k) {
+      const char16_t unit = name[i + k];
+      const bool kept =
+          crl::platform::IsLetterOrDigitUnit(unit) || unit == u' ' || unit == u'-' || unit == u'_';
+      stem.push_back(kept ? unit : u'_');
+    }
+    i += units;
+  }
+  while (!stem.empty() && crl::platform::IsWhiteSpaceUnit(stem.back()))
+    stem.pop_back();
+  return stem.empty() ? std::u16string(u"Untitled Project") : stem;
+}
+
+std::u16string RecoveryCopyPath(std::u16string_view folder, std::u16string_view projectName,
+                                std::int64_t savedAtUtcMilliseconds,
+                                std::uint64_t documentRevision) {
+  const std::string stem = crl::platform::NarrowText(SanitizeProjectFileName(projectName)) + "-" +
+                           std::to_string(savedAtUtcMilliseconds) + "-r" +
+                           std::to_string(documentRevision);
+  const fs::path directory = PathOf(folder);
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path candidate =
+        directory / (n == 0 ? stem + ".rhvproj" : stem + "-" + std::to_string(n) + ".rhvproj");
+    std::error_code error;
+    // Only a name that is surely free is used; an error of any other kind counts as taken.
+    if (fs::symlink_status(candidate, error).type() == fs::file_type::not_found)
+      return crl::platform::WidenText(candidate.string());
+  }
+  return crl::platform::WidenText((directory / (stem + "-overflow.rhvproj")).string());
+}
+
+bool SaveRecoveryCopy(const Project& project, std::u16string_view folder,
+                      std::uint64_t documentRevision, RecoveryCopySummary* summary,
+                      std::string* message) {
+  if (folder.empty()) {
+    SetMessage(message, "A recovery directory is required.");
+    return false;
+  }
+  if (!project.IsValid()) {
+    SetMessage(message, kProjectInvariantsMessage);
+    return false;
+  }
+  std::error_code error;
+  fs::create_directories(PathOf(folder), error);
+  if (error || !fs::is_directory(PathOf(folder), error)) {
+    SetMessage(message, "The recovery directory could not be created.");
+    return false;
+  }
+  const std::int64_t savedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+  // The header holds a signed revision; a reader refuses a negative one.
+  const auto revision = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(documentRevision, std::numeric_limits<std::int64_t>::max()));
+  RecoveryCopySummary written{RecoveryCopyPath(folder, project->name, savedAt, documentRevision),
+                              project->filePath,
+                              project->name,
+                              savedAt,
+                              revision,
+                              0};
+  const Json document = MakeRecoveryDocument(project, savedAt, revision);
+  written.contentHash = document.Member("recovery").Member("contentHash").UnsignedOr(0);
+  if (!crl::platform::WriteJsonFile(PathOf(written.recoveryPath), document, 0)) {
+    SetMessage(message, "The recovery copy could not be written.");
+    return false;
+  }
+  if (summary != nullptr) *summary = std::move(written);
+  SetMessage(message, std::string());
   return true;
 }
 

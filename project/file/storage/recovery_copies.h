@@ -41,6 +41,25 @@ bool ReadRecoveryCopy(std::u16string_view path, Project* project,
                       RecoveryCopySummary* summary = nullptr, std::string* message = nullptr,
                       ProjectLoadReport* report = nullptr);
 
+// The stem of a recovery copy's file name made from a project name: letters, digits, spaces,
+// "-" and "_" stay, every other UTF-16 unit becomes "_", trailing spaces go, and nothing left
+// gives "Untitled Project". The stem is cut at a character boundary where it would make the
+// longest copy name pass the 255 bytes a file name may have.
+std::u16string SanitizeProjectFileName(std::u16string_view name);
+
+// The path of a new recovery copy in the folder: stem, "-", the time, "-r", the revision and
+// ".rhvproj", with "-1" to "-999" before the extension where the plain name is taken, and
+// "-overflow" when all of those are.
+std::u16string RecoveryCopyPath(std::u16string_view folder, std::u16string_view projectName,
+                                std::int64_t savedAtUtcMilliseconds,
+                                std::uint64_t documentRevision);
+
+// Writes a recovery copy of the project at this moment into the folder (made when missing) as
+// one whole file. `summary` describes the copy written.
+bool SaveRecoveryCopy(const Project& project, std::u16string_view folder,
+                      std::uint64_t documentRevision, RecoveryCopySummary* summary = nullptr,
+                      std::string* message = nullptr);
+
 // Deletes a recovery copy with its ".bak" and the temporaries of interrupted writes of it.
 // Errors are ignored.
 void RemoveRecoveryCopy(std::u16string_view path);

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a project document. A document that reads must write out and read
-// back to the same text, and a refusal must leave the project it was to fill untouched.
+// Reads arbitrary bytes as a project document of any version, through its upgrades and clip
+// repairs. A document that reads must write out and read back to the same text with nothing
+// left to upgrade or repair, and a refusal must leave the project it was to fill untouched.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Project project;
   const Project untouched = project;
   std::string message;
-  if (!rhv::project::ReadProjectDocument(root, kPath, &project, &message)) {
+  rhv::project::ProjectDocumentReadInfo info;
+  if (!rhv::project::ReadProjectDocument(root, kPath, &project, &message, &info)) {
     if (message.empty() || !project.SharesDataWith(untouched)) std::abort();
     return 0;
   }
   // The first read settles what the disk decides about media; from then on every byte stays.
   const std::string written = rhv::project::WriteProjectDocument(project).Dump();
+  if (info.repairedClipCount < info.unrepairedClipCount + info.droppedClipCount ||
+      info.unrepairedClipCount < 0 || info.droppedClipCount < 0)
+    std::abort();
   Json again;
   Project back;
+  rhv::project::ProjectDocumentReadInfo reread;
   if (!Json::Parse(written, &again) ||
-      !rhv::project::ReadProjectDocument(again, kPath, &back, &message))
+      !rhv::project::ReadProjectDocument(again, kPath, &back, &message, &reread))
     std::abort();
+  if (reread.upgraded || reread.repairedClipCount != 0) std::abort();
   if (rhv::project::WriteProjectDocument(back).Dump() != written) std::abort();
   return 0;
 }

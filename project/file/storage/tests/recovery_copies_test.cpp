@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,127 @@ TEST_F(RecoveryCopiesTest, AMissingFolderIsEmptyAndAFileInItsPlaceIsAnError) {
   WriteText(temp_ / "file", "x");
   EXPECT_TRUE(ListRecoveryCopies(Wide(temp_ / "file"), 20, &message).empty());
   EXPECT_EQ(message, "The recovery directory could not be inspected.");
+}
+
+TEST_F(RecoveryCopiesTest, CopyNamesAreMadeFromTheProjectName) {
+  struct Case {
+    std::u16string name;
+    std::u16string stem;
+  };
+  const Case cases[] = {
+      {u"Q3: Review/Final ", u"Q3_ Review_Final"},
+      {u"   ", u"Untitled Project"},
+      {u"", u"Untitled Project"},
+      {u"caf\u00e9-2_b", u"caf\u00e9-2_b"},
+      {u"a\tb.c", u"a_b_c"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SanitizeProjectFileName(c.name), c.stem) << NarrowText(c.name);
+
+  // Long names, in scripts of one to four UTF-8 bytes a character, are cut at a character so
+  // that even the longest name of a copy stays within the 255 bytes of a file name.
+  const std::u16string letters[] = {u"a", u"\u00e9", u"\u65e5", u"\U0001D400"};
+  for (const std::u16string& letter : letters) {
+    std::u16string name;
+    for (int i = 0; i < 300; ++i)
+      name += letter;
+    const std::string stem = NarrowText(SanitizeProjectFileName(name));
+    EXPECT_EQ(WidenText(stem).size() % letter.size(), 0u) << NarrowText(letter);
+    EXPECT_EQ(NarrowText(WidenText(stem)), stem) << "cut inside a character";
+    const std::u16string path =
+        RecoveryCopyPath(Wide(folder_), name, std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::uint64_t>::max());
+    EXPECT_LE(fs::path(NarrowText(path)).filename().string().size() + 9, 255u)
+        << "room for -overflow";
+    // The copy can be written under that name.
+    testing::SmallProject small;
+    small.project.SetName(name);
+    RecoveryCopySummary summary;
+    std::string message;
+    ASSERT_TRUE(SaveRecoveryCopy(small.project, Wide(folder_), 1, &summary, &message)) << message;
+    EXPECT_TRUE(fs::exists(NarrowText(summary.recoveryPath)));
+  }
+}
+
+TEST_F(RecoveryCopiesTest, TakenNamesGetANumberAndThenOverflow) {
+  const std::string stem = "Film-1700000000000-r4";
+  const auto path = [&] {
+    return fs::path(NarrowText(RecoveryCopyPath(Wide(folder_), u"Film", 1700000000000, 4)))
+        .filename()
+        .string();
+  };
+  EXPECT_EQ(path(), stem + ".rhvproj");
+  WriteText(folder_ / (stem + ".rhvproj"), "");
+  EXPECT_EQ(path(), stem + "-1.rhvproj");
+  // A folder or a dangling link takes a name too.
+  fs::create_directory(folder_ / (stem + "-1.rhvproj"));
+  fs::create_symlink(folder_ / "nowhere", folder_ / (stem + "-2.rhvproj"));
+  EXPECT_EQ(path(), stem + "-3.rhvproj");
+  for (int n = 3; n < 1000; ++n)
+    WriteText(folder_ / (stem + "-" + std::to_string(n) + ".rhvproj"), "");
+  EXPECT_EQ(path(), stem + "-overflow.rhvproj");
+  EXPECT_EQ(fs::path(NarrowText(RecoveryCopyPath(Wide(folder_), u"Film", -5, 0))).filename(),
+            "Film--5-r0.rhvproj");
+}
+
+TEST_F(RecoveryCopiesTest, WrittenCopiesReadBackWithTheirHeader) {
+  const Project saved = ProjectAt(temp_ / "Film.rhvproj");
+  const Project unsaved = ProjectAt({}, u"Sketch");
+  for (const Project* project : {&saved, &unsaved}) {
+    RecoveryCopySummary written;
+    std::string message = "stale";
+    const std::int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    ASSERT_TRUE(
+        SaveRecoveryCopy(*project, Wide(folder_ / "new" / "deeper"), 12, &written, &message))
+        << message;
+    EXPECT_EQ(message, "");
+    EXPECT_GE(written.savedAtUtcMilliseconds, before);
+    EXPECT_EQ(written.documentRevision, 12);
+    EXPECT_EQ(written.sourcePath, (*project)->filePath);
+    EXPECT_EQ(written.projectName, (*project)->name);
+    Json root;
+    ASSERT_TRUE(Json::Parse(crl::platform::testing::ReadFile(NarrowText(written.recoveryPath)),
+                            &root, &message));
+    const Json& header = root.Member("recovery");
+    EXPECT_EQ(header.Member("version").IntOr(0), 1);
+    EXPECT_EQ(header.Member("sourcePath").StringOr("x"), NarrowText((*project)->filePath));
+    EXPECT_EQ(header.Member("documentRevision").IntOr(0), 12);
+    Project read;
+    RecoveryCopySummary summary;
+    ASSERT_TRUE(ReadRecoveryCopy(written.recoveryPath, &read, &summary, &message)) << message;
+    EXPECT_EQ(summary.savedAtUtcMilliseconds, written.savedAtUtcMilliseconds);
+    EXPECT_EQ(summary.contentHash, written.contentHash);
+    EXPECT_EQ(read->name, (*project)->name);
+  }
+}
+
+TEST_F(RecoveryCopiesTest, RefusedCopiesWriteNothing) {
+  testing::SmallProject broken;
+  testing::AppendClip(broken.project, broken.sequenceId, broken.audioTrackId, ClipKind::Audio, 999);
+  WriteText(temp_ / "file", "x");
+  struct Case {
+    const Project* project;
+    fs::path folder;
+    const char* message;
+  };
+  const Project good = ProjectAt({});
+  const Case cases[] = {
+      {&good, fs::path(), "A recovery directory is required."},
+      {&broken.project, folder_, "The project violates model invariants."},
+      {&good, temp_ / "file" / "sub", "The recovery directory could not be created."},
+      {&good, temp_ / "file", "The recovery directory could not be created."},
+  };
+  for (const Case& c : cases) {
+    RecoveryCopySummary summary;
+    summary.documentRevision = 77;
+    std::string message;
+    EXPECT_FALSE(SaveRecoveryCopy(*c.project, Wide(c.folder), 1, &summary, &message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(summary.documentRevision, 77);  // no info for a copy not written
+  }
+  EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 }  // namespace
