@@ -27,7 +27,9 @@ struct ResolvedEffectParameter {
   double defaultValue = 0.0;
 };
 
-// The number or choice parameter of that name, or nothing.
+// The number or choice parameter of that name, or one value of a gradient parameter named by the
+// parameter's name, "/" and the value's path ("Gradient/Angle", "Gradient/Color Stop 3/Offset")
+// with that value's own range and default; nothing for any other name.
 std::optional<ResolvedEffectParameter> ResolveEffectParameter(Effect& effect,
                                                               std::u16string_view name);
 
