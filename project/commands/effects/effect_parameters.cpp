@@ -33,25 +33,31 @@ Write WriteValue(Effect& effect, std::u16string_view name, double value, std::in
 
 EditResult WriteValues(Sequence& sequence, std::uint64_t clipId, std::uint64_t effectId,
                        const std::vector<EffectParameterValue>& values, std::int64_t time) {
-  // A value that is not a number would pass the range and be stored as it is.
-  for (const EffectParameterValue& v : values) {
-    if (!std::isfinite(v.value)) return EditResult::Refused;
-  }
   if (FindUnlockedClip(sequence, clipId) == nullptr) return EditResult::Refused;
   Clip& clip = *FindEditableClip(sequence, clipId).clip;
   Effect* effect = clip.FindEffect(effectId);
   if (effect == nullptr) return EditResult::Refused;
   const std::int64_t local = CheckedSub(time, clip.timelineStart).value_or(0);
+  return WriteEffectParameterValues(*effect, values, local);
+}
+
+}  // namespace
+
+EditResult WriteEffectParameterValues(Effect& effect,
+                                      const std::vector<EffectParameterValue>& values,
+                                      std::int64_t keyTick) {
+  // A value that is not a number would pass the range and be stored as it is.
+  for (const EffectParameterValue& v : values) {
+    if (!std::isfinite(v.value)) return EditResult::Refused;
+  }
   bool changed = false;
   for (const EffectParameterValue& v : values) {
-    const Write result = WriteValue(*effect, v.name, v.value, local);
+    const Write result = WriteValue(effect, v.name, v.value, keyTick);
     if (result == Write::Failed) return EditResult::Refused;
     changed = changed || result == Write::Changed;
   }
   return changed ? EditResult::Applied : EditResult::NothingToChange;
 }
-
-}  // namespace
 
 std::optional<ResolvedEffectParameter> ResolveEffectParameter(Effect& effect,
                                                               std::u16string_view name) {
