@@ -106,6 +106,7 @@ rhv_layer(commands
   rhv_project_commands
   rhv_project_commands_testing
   rhv_project_commands_common
+  rhv_project_commands_sounds
   rhv_project_commands_transitions
   rhv_project_commands_clips
   rhv_project_commands_timeline

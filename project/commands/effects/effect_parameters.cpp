@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "catalog/gradients/gradient_model.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
 #include "project/commands/transitions/transition_parameters.h"
@@ -32,35 +33,56 @@ Write WriteValue(Effect& effect, std::u16string_view name, double value, std::in
 
 EditResult WriteValues(Sequence& sequence, std::uint64_t clipId, std::uint64_t effectId,
                        const std::vector<EffectParameterValue>& values, std::int64_t time) {
-  // A value that is not a number would pass the range and be stored as it is.
-  for (const EffectParameterValue& v : values) {
-    if (!std::isfinite(v.value)) return EditResult::Refused;
-  }
   if (FindUnlockedClip(sequence, clipId) == nullptr) return EditResult::Refused;
   Clip& clip = *FindEditableClip(sequence, clipId).clip;
   Effect* effect = clip.FindEffect(effectId);
   if (effect == nullptr) return EditResult::Refused;
   const std::int64_t local = CheckedSub(time, clip.timelineStart).value_or(0);
+  return WriteEffectParameterValues(*effect, values, local);
+}
+
+}  // namespace
+
+EditResult WriteEffectParameterValues(Effect& effect,
+                                      const std::vector<EffectParameterValue>& values,
+                                      std::int64_t keyTick) {
+  // A value that is not a number would pass the range and be stored as it is.
+  for (const EffectParameterValue& v : values) {
+    if (!std::isfinite(v.value)) return EditResult::Refused;
+  }
   bool changed = false;
   for (const EffectParameterValue& v : values) {
-    const Write result = WriteValue(*effect, v.name, v.value, local);
+    const Write result = WriteValue(effect, v.name, v.value, keyTick);
     if (result == Write::Failed) return EditResult::Refused;
     changed = changed || result == Write::Changed;
   }
   return changed ? EditResult::Applied : EditResult::NothingToChange;
 }
 
-}  // namespace
-
 std::optional<ResolvedEffectParameter> ResolveEffectParameter(Effect& effect,
                                                               std::u16string_view name) {
-  EffectParam* param = FindEffectParam(effect.params, name);
-  if (param == nullptr ||
-      (param->kind != EffectParamKind::Number && param->kind != EffectParamKind::Choice)) {
-    return std::nullopt;
+  if (EffectParam* whole = FindEffectParam(effect.params, name); whole != nullptr) {
+    if (whole->kind != EffectParamKind::Number && whole->kind != EffectParamKind::Choice) {
+      return std::nullopt;
+    }
+    return ResolvedEffectParameter{&whole->value, whole->minimum, whole->maximum,
+                                   whole->defaultValue};
   }
-  return ResolvedEffectParameter{&param->value, param->minimum, param->maximum,
-                                 param->defaultValue};
+  const std::size_t slash = name.find(u'/');
+  if (slash == std::u16string_view::npos) return std::nullopt;
+  EffectParam* gradient = FindEffectParam(effect.params, name.substr(0, slash));
+  if (gradient == nullptr || gradient->kind != EffectParamKind::Gradient) return std::nullopt;
+  Curve* curve = FindGradientCurve(gradient->gradient, name.substr(slash + 1));
+  if (curve == nullptr) return std::nullopt;
+  // The component's range is what the Inspector offers for it; the descriptor is matched by the
+  // curve it names, so spellings the lookup accepts ("Angle/") find the same bounds.
+  for (const GradientParamDescriptor& component : GradientParamDescriptors(gradient->gradient, 0)) {
+    if (FindGradientCurve(gradient->gradient, component.path) == curve) {
+      return ResolvedEffectParameter{curve, component.minimum, component.maximum,
+                                     component.defaultValue};
+    }
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<crl::Command<Project>> SetEffectParameter(std::uint64_t sequenceId,

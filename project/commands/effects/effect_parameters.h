@@ -27,9 +27,18 @@ struct ResolvedEffectParameter {
   double defaultValue = 0.0;
 };
 
-// The number or choice parameter of that name, or nothing.
+// The number or choice parameter of that name, or one value of a gradient parameter named by the
+// parameter's name, "/" and the value's path ("Gradient/Angle", "Gradient/Color Stop 3/Offset")
+// with that value's own range and default; nothing for any other name.
 std::optional<ResolvedEffectParameter> ResolveEffectParameter(Effect& effect,
                                                               std::u16string_view name);
+
+// Writes the values in order into the effect at the key tick (counted from the clip's start),
+// each kept within its parameter's range: an unkeyed parameter takes it as its constant, a keyed
+// one gets or updates a key. Refused for a name that does not resolve or a value that is not
+// finite, when earlier writes may already have been made; the caller drops the effect then.
+command_detail::EditResult WriteEffectParameterValues(
+    Effect& effect, const std::vector<EffectParameterValue>& values, std::int64_t keyTick);
 
 // Writes the value, kept within the parameter's range, into one parameter of one effect of one
 // clip: an unkeyed parameter takes it as its constant, a keyed one gets or updates a key at the

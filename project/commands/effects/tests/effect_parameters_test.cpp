@@ -23,7 +23,8 @@ using testing::TimelineProject;
 using testing::WithQuickHistory;
 
 // V1: the fixture's clip 0-100 with effect 900: "Amount" 0 to 100 at 40, and "Angle" keyed at
-// frame 0 (hold, 10) and frame 50 (30); and `late` 200-300 with no effect.
+// frame 0 (hold, 10) and frame 50 (30), a text and a gradient with colour stop 3; and `late`
+// 200-300 with no effect.
 struct EffectProject : TimelineProject {
   std::uint64_t late = 0;
   static constexpr std::uint64_t kEffect = 900;
@@ -46,7 +47,14 @@ struct EffectProject : TimelineProject {
       EffectParam text;
       text.name = u"Caption";
       text.kind = EffectParamKind::Text;
-      effect.params = {amount, angle, text};
+      EffectParam gradient;
+      gradient.name = u"Gradient";
+      gradient.kind = EffectParamKind::Gradient;
+      GradientColorStop stop;
+      stop.id = 3;
+      stop.red = Curve(0.5);
+      gradient.gradient.colorStops.push_back(stop);
+      effect.params = {amount, angle, text, gradient};
       clip.effects.push_back(effect);
     });
     project.AdoptId(kEffect);
@@ -55,6 +63,7 @@ struct EffectProject : TimelineProject {
   const Curve& Param(std::size_t index) const {
     return FindClip(clipId)->effects[0].params[index].value;
   }
+  const Gradient& Ramp() const { return FindClip(clipId)->effects[0].params[3].gradient; }
   std::vector<std::pair<std::int64_t, double>> Keys(std::size_t index) const {
     std::vector<std::pair<std::int64_t, double>> keys;
     for (const CurveKey& key : Param(index).keys)
@@ -97,6 +106,17 @@ const EditCase<EffectProject> kCases[] = {
     {"a value that is not a number", [](auto& d) { return Set(d, u"Amount", kNaN); }, Refuses{}},
     {"a name the effect does not have", [](auto& d) { return Set(d, u"amount", 1); }, Refuses{}},
     {"a parameter that holds no number", [](auto& d) { return Set(d, u"Caption", 1); }, Refuses{}},
+    {"a gradient value is kept within its own range",
+     [](auto& d) { return Set(d, u"Gradient/Angle", 400); },
+     Applies{[](const auto& d) { return d.Ramp().angle.constant; }, 360.0}},
+    {"a gradient stop's value by the stop's id",
+     [](auto& d) { return Set(d, u"Gradient/Color Stop 3/Red", 2); },
+     Applies{[](const auto& d) { return d.Ramp().colorStops[0].red.constant; }, 1.0}},
+    {"a gradient named alone", [](auto& d) { return Set(d, u"Gradient", 1); }, Refuses{}},
+    {"a stop the gradient does not have",
+     [](auto& d) { return Set(d, u"Gradient/Color Stop 4/Red", 1); }, Refuses{}},
+    {"a path below a parameter that is no gradient",
+     [](auto& d) { return Set(d, u"Amount/Angle", 1); }, Refuses{}},
     {"an effect the clip does not have",
      [](auto& d) { return SetEffectParameter(d.sequenceId, d.late, kEffect, u"Amount", 1, 0); },
      Refuses{}},
