@@ -65,6 +65,8 @@ packages=(
   libpulse-dev
   pulseaudio
   libavfilter-dev
+  # vector media: Lottie animations (SVG comes from librsvg above)
+  librlottie-dev
 )
 
 missing=()

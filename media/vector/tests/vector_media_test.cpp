@@ -1,0 +1,132 @@
+#include "media/vector/vector_media.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/filmstrips/filmstrip_builder.h"
+#include "media/filmstrips/filmstrip_file.h"
+#include "media/filmstrips/vector_filmstrip.h"
+#include "media/probe/import_probe.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text/text_conversion.h"
+
+namespace rhv::media {
+namespace {
+
+constexpr std::int64_t kSecond = 254016000000;
+
+// A 64 × 32 blue solid, two seconds at 10 frames a second.
+const std::string kLottie =
+    R"({"v":"5.5.2","fr":10,"ip":0,"op":20,"w":64,"h":32,"nm":"blue","ddd":0,"assets":[],)"
+    R"("layers":[{"ddd":0,"ind":1,"ty":1,"nm":"solid","sr":1,"ks":{"o":{"a":0,"k":100},)"
+    R"("r":{"a":0,"k":0},"p":{"a":0,"k":[32,16,0]},"a":{"a":0,"k":[32,16,0]},)"
+    R"("s":{"a":0,"k":[100,100,100]}},"ao":0,"sw":64,"sh":32,"sc":"#0000ff","ip":0,"op":20,)"
+    R"("st":0,"bm":0}]})";
+
+const std::string kAnimatedSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" )"
+    R"(height="32" fill="#00ff00"><animate attributeName="opacity" from="1" to="0" dur="4s"/>)"
+    R"(</rect></svg>)";
+
+class VectorMediaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallVectorMedia();
+    crl::platform::testing::WriteText(folder_ / "blue.json", kLottie);
+    crl::platform::testing::WriteText(folder_ / "green.svg", kAnimatedSvg);
+  }
+  void TearDown() override {
+    InstallVectorMediaReaders({});
+    InstallVectorFilmstripRenderers({});
+  }
+  std::u16string Path(const std::string& name) const {
+    return crl::platform::WidenText((folder_ / name).string());
+  }
+
+  crl::platform::testing::TempFolder folder_;
+};
+
+TEST_F(VectorMediaTest, ImportProbeReadsLottieAndSvgFiles) {
+  MediaProbeResult lottie = ProbeMedia(Path("blue.json"));
+  ASSERT_EQ(lottie.error, "");
+  EXPECT_EQ(lottie.item.codec, u"lottie");
+  EXPECT_EQ(lottie.item.width, 64);
+  EXPECT_EQ(lottie.item.height, 32);
+  EXPECT_EQ(lottie.item.frameRate, (crl::Rational{10, 1}));
+  EXPECT_EQ(lottie.item.duration, 2 * kSecond);
+  EXPECT_FALSE(lottie.item.stillImage);
+  EXPECT_NE(lottie.item.fileSize, 0u);
+
+  // From memory the same document gives the same item, without reading the file.
+  const MediaProbeResult fromMemory = ProbeLottie(u"/elsewhere/blue.json", kLottie);
+  ASSERT_EQ(fromMemory.error, "");
+  EXPECT_EQ(fromMemory.item.duration, 2 * kSecond);
+
+  // librsvg draws the document's first state, so an animated SVG comes in as a still that says
+  // so.
+  const MediaProbeResult svg = ProbeMedia(Path("green.svg"));
+  ASSERT_EQ(svg.error, "");
+  EXPECT_EQ(svg.item.codec, u"svg");
+  EXPECT_EQ(svg.item.width, 64);
+  EXPECT_TRUE(svg.item.stillImage);
+  EXPECT_EQ(svg.item.frameRate, (crl::Rational{25, 1}));
+  EXPECT_EQ(svg.item.duration, 10160640000);
+  EXPECT_EQ(svg.item.metadata.description,
+            u"Some SVG features are not drawn: SVG animation (SMIL). This SVG is currently shown "
+            u"as a still image; its animation is not evaluated.");
+
+  crl::platform::testing::WriteText(folder_ / "broken.svg", "<svg");
+  EXPECT_EQ(ProbeMedia(Path("broken.svg")).error.rfind("RHV could not read this SVG file.", 0), 0u);
+}
+
+TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
+  struct Case {
+    std::string file;
+    std::int32_t tiles;
+    std::vector<int> bgra;  // the colour of every tile's centre
+  };
+  const Case cases[] = {
+      {"blue.json", 2, {255, 0, 0, 255}},  // one tile per whole second
+      {"green.svg", 1, {0, 255, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    const MediaProbeResult probe = ProbeMedia(Path(c.file));
+    ASSERT_EQ(probe.error, "") << c.file;
+    const std::u16string cache = Path(c.file + ".fstrip");
+    std::vector<FilmstripTile> tiles;
+    std::string error;
+    ASSERT_TRUE(BuildFilmstrip(
+        probe.item, cache, [&](const FilmstripTile& tile) { tiles.push_back(tile); }, nullptr,
+        &error, 4))
+        << c.file << ": " << error;
+    ASSERT_EQ(static_cast<std::int32_t>(tiles.size()), c.tiles) << c.file;
+    for (const FilmstripTile& tile : tiles) {
+      ASSERT_TRUE(tile.pixels);
+      const std::size_t centre =
+          (static_cast<std::size_t>(tile.height / 2) * tile.width + tile.width / 2) * 4;
+      EXPECT_EQ(std::vector<int>(tile.pixels->begin() + centre, tile.pixels->begin() + centre + 4),
+                c.bgra)
+          << c.file;
+    }
+    std::int32_t available = 0;
+    ASSERT_TRUE(ReadFilmstripHeader(cache, &available)) << c.file;
+    EXPECT_EQ(available, c.tiles) << c.file;
+  }
+}
+
+TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
+  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30)");
+  project::MediaItem item;
+  item.path = Path("broken.json");
+  item.width = 64;
+  item.height = 32;
+  item.duration = 2 * kSecond;
+  std::string error;
+  EXPECT_FALSE(BuildFilmstrip(item, Path("broken.fstrip"), {}, nullptr, &error, 4));
+  EXPECT_EQ(error, "RHV could not read this Lottie file.");
+}
+
+}  // namespace
+}  // namespace rhv::media
