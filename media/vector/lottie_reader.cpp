@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/vector/raster_frame.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
@@ -175,6 +176,21 @@ VectorRaster LottieRasterizer::RenderAt(std::int64_t ticks) {
   raster.height = height_;
   raster.stride = width_ * 4;
   return raster;
+}
+
+std::optional<VideoFrame> LottieRasterizer::FrameAt(const rhv::project::MediaItem& item,
+                                                    std::int64_t& time) {
+  if (!animation_ || time >= duration_) return std::nullopt;
+  const VectorRaster raster = RenderAt(time);
+  if (!raster.pixels) {
+    error_ = raster.error;
+    return std::nullopt;
+  }
+  VideoFrame frame = MakeRasterFrame(raster, item);
+  frame.time = time;
+  frame.duration = std::min(duration_ - time, crl::FrameDuration(rate_));
+  time += frame.duration;
+  return frame;
 }
 
 }  // namespace rhv::media

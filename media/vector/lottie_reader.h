@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/probe/vector_readers.h"
+#include "media/video/video_frame.h"
 #include "platform/time/rational.h"
+#include "project/clips/media_item.h"
 
 namespace rlottie {
 class Animation;
@@ -31,6 +34,9 @@ class LottieRasterizer {
 
   bool Load(std::u16string_view path, std::int32_t width, std::int32_t height);
   VectorRaster RenderAt(std::int64_t ticks);
+  // The frame starting at `time` and lasting to the next document frame (or the end), advancing
+  // `time` by that; nothing at or after the end, or when drawing failed (LastError says why).
+  std::optional<VideoFrame> FrameAt(const rhv::project::MediaItem& item, std::int64_t& time);
 
   const std::string& LastError() const { return error_; }
   std::int32_t Width() const { return width_; }

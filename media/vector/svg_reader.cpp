@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/vector/lottie_reader.h"
+#include "media/vector/raster_frame.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
 
@@ -221,6 +222,25 @@ VectorRaster SvgAnimation::SerializeAt(std::int64_t) const {
   VectorRaster raster;
   raster.error = "The SVG animation is not open.";
   return raster;
+}
+
+std::optional<VideoFrame> SvgAnimation::FrameAt(const rhv::project::MediaItem& item,
+                                                std::int64_t& time) {
+  const std::int64_t recorded = item.videoDuration > 0 ? item.videoDuration : item.duration;
+  const std::int64_t duration = std::max<std::int64_t>(recorded, 8467200000);
+  if (time >= duration) return std::nullopt;
+  const std::int64_t step = ItemFrameStep(item);
+  const std::int64_t start = std::max<std::int64_t>(time, 0) / step * step;
+  const VectorRaster raster = SerializeAt(start);
+  if (!raster.pixels) {
+    error_ = raster.error;
+    return std::nullopt;
+  }
+  VideoFrame frame = MakeRasterFrame(raster, item);
+  frame.time = start;
+  frame.duration = std::min(duration - start, step);
+  time = start + frame.duration;
+  return frame;
 }
 
 }  // namespace rhv::media

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/probe/vector_readers.h"
+#include "media/video/video_frame.h"
+#include "project/clips/media_item.h"
 
 namespace rhv::media {
 
@@ -23,6 +26,10 @@ class SvgAnimation {
  public:
   bool Load(std::u16string_view path, std::int32_t width, std::int32_t height);
   VectorRaster SerializeAt(std::int64_t ticks) const;
+  // The frame of the item's frame step that holds `time` (clamped to 0, snapped down to the
+  // step), advancing `time` past it; nothing at or after the end. With no animation evaluated,
+  // the document lasts as long as the item (at least 1/30 s).
+  std::optional<VideoFrame> FrameAt(const rhv::project::MediaItem& item, std::int64_t& time);
   const std::string& LastError() const { return error_; }
 
  private:

@@ -9,6 +9,8 @@
 #include "media/filmstrips/filmstrip_file.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/probe/import_probe.h"
+#include "media/video/vector_frames.h"
+#include "media/video/video_decoder.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
@@ -40,6 +42,7 @@ class VectorMediaTest : public ::testing::Test {
   void TearDown() override {
     InstallVectorMediaReaders({});
     InstallVectorFilmstripRenderers({});
+    InstallVectorFrameOpeners({});
   }
   std::u16string Path(const std::string& name) const {
     return crl::platform::WidenText((folder_ / name).string());
@@ -116,6 +119,76 @@ TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
   }
 }
 
+std::vector<int> CentreBgra(const VideoFrame& frame) {
+  const std::size_t centre = static_cast<std::size_t>(frame.height / 2) * frame.rowPitch +
+                             static_cast<std::size_t>(frame.width / 2) * 4;
+  return std::vector<int>(frame.pixels->begin() + centre, frame.pixels->begin() + centre + 4);
+}
+
+TEST_F(VectorMediaTest, TheVideoDecoderWalksALottieDocumentFrameByFrame) {
+  const MediaProbeResult probe = ProbeMedia(Path("blue.json"));
+  ASSERT_EQ(probe.error, "");
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
+  EXPECT_TRUE(decoder.IsOpen());
+
+  const std::int64_t frame = kSecond / 10;
+  std::optional<VideoFrame> first = decoder.ReadFrame();
+  ASSERT_TRUE(first) << decoder.LastError();
+  EXPECT_EQ(first->time, 0);
+  EXPECT_EQ(first->duration, frame);
+  EXPECT_EQ(first->width, 64);
+  EXPECT_EQ(first->displayWidth, 64);
+  EXPECT_EQ(first->layout, kLayoutBgra8);
+  EXPECT_EQ(first->color.matrix, project::ColorMatrix::Rgb);
+  EXPECT_EQ(CentreBgra(*first), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(decoder.ReadFrame()->time, frame);
+
+  // From a seek, reads go on to the document's end and then stop.
+  ASSERT_TRUE(decoder.Seek(kSecond + kSecond / 20));
+  std::vector<std::int64_t> times;
+  while (std::optional<VideoFrame> next = decoder.ReadFrame())
+    times.push_back(next->time);
+  ASSERT_EQ(times.size(), 10u);
+  EXPECT_EQ(times.front(), kSecond + kSecond / 20);
+  EXPECT_EQ(decoder.LastError(), "");
+}
+
+TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
+  MediaProbeResult probe = ProbeMedia(Path("green.svg"));
+  ASSERT_EQ(probe.error, "");
+  ASSERT_TRUE(probe.item.stillImage);
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
+  ASSERT_TRUE(decoder.Seek(3 * kSecond));
+  const std::optional<VideoFrame> still = decoder.ReadFrame();
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->time, 0);
+  EXPECT_EQ(still->duration, 10160640000);
+  EXPECT_EQ(CentreBgra(*still), (std::vector<int>{0, 255, 0, 255}));
+  EXPECT_EQ(decoder.ReadFrame()->pixels, still->pixels);  // drawn once
+
+  // An item recorded as animated is read step by step at its rate, snapped to the step.
+  probe.item.stillImage = false;
+  probe.item.frameRate = crl::Rational{30, 1};
+  probe.item.duration = probe.item.videoDuration = kSecond;
+  ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
+  ASSERT_TRUE(decoder.Seek(kSecond / 20));
+  const std::optional<VideoFrame> stepped = decoder.ReadFrame();
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(stepped->time, kSecond / 30);
+  EXPECT_EQ(stepped->duration, kSecond / 30);
+  EXPECT_EQ(decoder.ReadFrame()->time, 2 * kSecond / 30);
+  ASSERT_TRUE(decoder.Seek(kSecond));
+  EXPECT_FALSE(decoder.ReadFrame());
+
+  // Without the vector media code the decoder says what is missing.
+  InstallVectorFrameOpeners({});
+  EXPECT_FALSE(decoder.Open(probe.item));
+  EXPECT_EQ(decoder.LastError(), "RHV could not rasterize this SVG.");
+  EXPECT_FALSE(decoder.IsOpen());
+}
+
 TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
   crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30)");
   project::MediaItem item;
@@ -126,6 +199,9 @@ TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
   std::string error;
   EXPECT_FALSE(BuildFilmstrip(item, Path("broken.fstrip"), {}, nullptr, &error, 4));
   EXPECT_EQ(error, "RHV could not read this Lottie file.");
+  VideoDecoder decoder = VideoDecoder::Create();
+  EXPECT_FALSE(decoder.Open(item));
+  EXPECT_EQ(decoder.LastError(), "RHV could not read this Lottie file.");
 }
 
 }  // namespace
