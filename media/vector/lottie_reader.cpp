@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/vector/dot_lottie.h"
 #include "media/vector/raster_frame.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr std::size_t kMaxLottieBytes = 256u << 20;
 
 constexpr const char* kNotReadable = "RHV could not read this Lottie file.";
-constexpr const char* kDotLottie =
-    "RHV cannot read dotLottie archives. Export the animation as a Lottie JSON file, then import "
-    "that file.";
 
 bool IsZipArchive(const std::string& bytes) {
   return bytes.rfind("PK\x03\x04", 0) == 0;
@@ -57,8 +55,9 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
                             const std::string& resourceFolder) {
   LoadedDocument loaded;
   if (IsZipArchive(bytes)) {
-    loaded.info.error = kDotLottie;
-    return loaded;
+    std::string animation;
+    if (!ReadDotLottie(bytes, &animation, &loaded.info.error)) return loaded;
+    bytes = std::move(animation);
   }
   // No model cache: documents are keyed by path there, and a file replaced on disk must be read
   // again.
@@ -129,7 +128,7 @@ LottieInfo InspectLottieDocumentFile(std::u16string_view path) {
 }
 
 LottieInfo InspectLottieDocumentBytes(std::string bytes, std::u16string_view name) {
-  // Bytes from memory have no folder, so images the document names outside itself stay unread.
+  // Bytes from memory have no folder of their own to find the images a document names in.
   return LoadDocument(std::move(bytes), crl::platform::NarrowText(name), {}).info;
 }
 

@@ -18,8 +18,8 @@ class Animation;
 
 namespace rhv::media {
 
-// Lottie JSON documents, read and drawn by rlottie. dotLottie archives are refused with a message
-// that says how to get a readable file.
+// Lottie JSON documents and dotLottie archives (their initial animation), read and drawn by
+// rlottie.
 LottieInfo InspectLottieDocumentFile(std::u16string_view path);
 LottieInfo InspectLottieDocumentBytes(std::string bytes, std::u16string_view name);
 

@@ -65,9 +65,8 @@ TEST(LottieReaderTest, RefusesWhatItCannotRead) {
       {"truncated", valid.substr(0, valid.size() / 2), unreadable},
       {"no frames", FadingSolid("30", 0), unreadable},
       {"zero rate", FadingSolid("0", 60), unreadable},
-      {"dotLottie archive", std::string("PK\x03\x04", 4) + valid,
-       "RHV cannot read dotLottie archives. Export the animation as a Lottie JSON file, then "
-       "import that file."},
+      {"damaged dotLottie archive", std::string("PK\x03\x04", 4) + valid,
+       "The dotLottie ZIP directory is missing."},
   };
   for (const Case& c : cases) {
     const LottieInfo info = InspectLottieDocumentBytes(c.bytes, u"bad.json");
