@@ -12,6 +12,7 @@
 #include "media/vector/dot_lottie.h"
 #include "media/vector/raster_frame.h"
 #include "platform/files/posix_file.h"
+#include "platform/json/json.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -43,6 +44,45 @@ crl::Rational ToFrameRate(double fps) {
   return {thousandths / divisor, 1000 / divisor};
 }
 
+void AddOnce(std::vector<std::string>& names, const char* name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
+bool NonEmptyArray(const crl::platform::Json& value) {
+  return value.Kind() == crl::platform::JsonKind::kArray && value.Size() > 0;
+}
+
+// The parser's depth limit bounds this recursion.
+void FindUndrawn(const crl::platform::Json& value, std::vector<std::string>& names) {
+  using crl::platform::JsonKind;
+  if (value.Kind() == JsonKind::kArray) {
+    for (const crl::platform::Json& item : value.ArrayItems())
+      FindUndrawn(item, names);
+    return;
+  }
+  if (value.Kind() != JsonKind::kObject) return;
+  const crl::platform::Json& expression = value.Member("x");
+  if (expression.Kind() == JsonKind::kString && value.Contains("k")) AddOnce(names, "expressions");
+  if (NonEmptyArray(value.Member("ef"))) AddOnce(names, "layer effects");
+  if (NonEmptyArray(value.Member("sy"))) AddOnce(names, "layer styles");
+  const crl::platform::Json& type = value.Member("ty");
+  const bool numeric = type.Kind() == JsonKind::kInt || type.Kind() == JsonKind::kUnsigned ||
+                       type.Kind() == JsonKind::kDouble;
+  if (numeric && type.IntOr(-1) == 5 && value.Contains("ks")) AddOnce(names, "text layers");
+  for (const auto& [key, member] : value.ObjectItems())
+    FindUndrawn(member, names);
+}
+
+// What rlottie leaves out of its pictures, a layer's own before those of its content; nothing for
+// a document our own JSON reader cannot read.
+std::vector<std::string> UndrawnFeatures(std::string_view json) {
+  crl::platform::Json document;
+  if (!crl::platform::Json::Parse(json, &document)) return {};
+  std::vector<std::string> names;
+  FindUndrawn(document, names);
+  return names;
+}
+
 struct LoadedDocument {
   std::unique_ptr<rlottie::Animation> animation;
   LottieInfo info;
@@ -59,6 +99,7 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
     if (!ReadDotLottie(bytes, &animation, &loaded.info.error)) return loaded;
     bytes = std::move(animation);
   }
+  std::vector<std::string> undrawn = UndrawnFeatures(bytes);
   // No model cache: documents are keyed by path there, and a file replaced on disk must be read
   // again.
   loaded.animation = rlottie::Animation::loadFromData(std::move(bytes), key, resourceFolder,
@@ -86,6 +127,7 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
   loaded.info.rateNum = rate.num;
   loaded.info.rateDen = rate.den;
   loaded.info.duration = crl::FrameStartTicks(loaded.frames, rate);
+  loaded.info.unsupportedFeatures = std::move(undrawn);
   return loaded;
 }
 

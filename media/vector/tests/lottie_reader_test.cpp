@@ -51,6 +51,31 @@ TEST(LottieReaderTest, InspectsSizeRateAndDuration) {
   }
 }
 
+TEST(LottieReaderTest, NamesWhatIsNotDrawn) {
+  const std::string head = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":20,"h":10,"layers":[)";
+  struct Case {
+    const char* label;
+    std::string layers;
+    std::vector<std::string> features;
+  };
+  const Case cases[] = {
+      {"plain solid", R"({"ty":1,"ks":{},"sw":20,"sh":10,"sc":"#fff","ip":0,"op":30})", {}},
+      {"text, then an expression and effects",
+       R"j({"ty":5,"ks":{},"ip":0,"op":30,"t":{}},)j"
+       R"j({"ty":4,"ks":{"o":{"a":0,"k":100,"x":"wiggle(1,2)"}},"ef":[{"ty":5}],"shapes":[],)j"
+       R"j("ip":0,"op":30})j",
+       {"text layers", "layer effects", "expressions"}},  // a layer before its properties
+      {"layer styles",
+       R"({"ty":4,"ks":{},"sy":[{"ty":1}],"shapes":[],"ip":0,"op":30})",
+       {"layer styles"}},
+  };
+  for (const Case& c : cases) {
+    const LottieInfo info = InspectLottieDocumentBytes(head + c.layers + "]}", u"f.json");
+    EXPECT_EQ(info.error, "") << c.label;
+    EXPECT_EQ(info.unsupportedFeatures, c.features) << c.label;
+  }
+}
+
 TEST(LottieReaderTest, RefusesWhatItCannotRead) {
   const std::string valid = FadingSolid("30", 60);
   const std::string unreadable = "RHV could not read this Lottie file.";
