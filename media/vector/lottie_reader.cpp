@@ -222,15 +222,9 @@ VectorRaster LottieRasterizer::RenderAt(std::int64_t ticks) {
 std::optional<VideoFrame> LottieRasterizer::FrameAt(const rhv::project::MediaItem& item,
                                                     std::int64_t& time) {
   if (!animation_ || time >= duration_) return std::nullopt;
-  const VectorRaster raster = RenderAt(time);
-  if (!raster.pixels) {
-    error_ = raster.error;
-    return std::nullopt;
-  }
-  VideoFrame frame = MakeRasterFrame(raster, item);
-  frame.time = time;
-  frame.duration = std::min(duration_ - time, crl::FrameDuration(rate_));
-  time += frame.duration;
+  std::optional<VideoFrame> frame = RasterFrameAt(
+      RenderAt(time), item, time, std::min(duration_ - time, crl::FrameDuration(rate_)), &error_);
+  if (frame) time += frame->duration;
   return frame;
 }
 

@@ -31,4 +31,17 @@ VideoFrame MakeRasterFrame(const VectorRaster& raster, const rhv::project::Media
   return frame;
 }
 
+std::optional<VideoFrame> RasterFrameAt(const VectorRaster& raster,
+                                        const rhv::project::MediaItem& item, std::int64_t start,
+                                        std::int64_t duration, std::string* error) {
+  if (!raster.pixels) {
+    *error = raster.error;
+    return std::nullopt;
+  }
+  VideoFrame frame = MakeRasterFrame(raster, item);
+  frame.time = start;
+  frame.duration = duration;
+  return frame;
+}
+
 }  // namespace rhv::media

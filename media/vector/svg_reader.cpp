@@ -231,15 +231,9 @@ std::optional<VideoFrame> SvgAnimation::FrameAt(const rhv::project::MediaItem& i
   if (time >= duration) return std::nullopt;
   const std::int64_t step = ItemFrameStep(item);
   const std::int64_t start = std::max<std::int64_t>(time, 0) / step * step;
-  const VectorRaster raster = SerializeAt(start);
-  if (!raster.pixels) {
-    error_ = raster.error;
-    return std::nullopt;
-  }
-  VideoFrame frame = MakeRasterFrame(raster, item);
-  frame.time = start;
-  frame.duration = std::min(duration - start, step);
-  time = start + frame.duration;
+  std::optional<VideoFrame> frame =
+      RasterFrameAt(SerializeAt(start), item, start, std::min(duration - start, step), &error_);
+  if (frame) time = start + frame->duration;
   return frame;
 }
 
