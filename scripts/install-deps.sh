@@ -66,6 +66,10 @@ packages=(
   libpulse-dev
   pulseaudio
   libavfilter-dev
+  # vector media: Lottie animations and the DEFLATE of dotLottie archives (SVG comes from
+  # librsvg above)
+  librlottie-dev
+  zlib1g-dev
 )
 
 missing=()

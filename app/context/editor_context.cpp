@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/context/builtin_catalogues.h"
+#include "media/vector/vector_media.h"
 #include "platform/time/tick_math.h"
 #include "project/commands/edits.h"
 
@@ -46,6 +47,9 @@ std::string_view OutcomeWord(std::int32_t outcome) {
 EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
   // Effects made from here on must carry every family's parameters.
   RegisterBuiltinCatalogues();
+  // Imports and filmstrips of Lottie and SVG files reach their readers through hooks below the
+  // vector media code; they are put in place before anything can be imported.
+  media::InstallVectorMedia();
   project_.AddSequence(u"Sequence 01", crl::Rational{25, 1}, 1920, 1080, 48000,
                        project::SequenceKind::Timeline, project_.bins()[0].id);
   project_.SetModified(false);

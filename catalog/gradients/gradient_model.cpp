@@ -178,6 +178,11 @@ crl::color::GradientRamp SampleGradient(const Gradient& gradient, std::int64_t t
   return ramp;
 }
 
+std::array<double, 4> GradientParamColorAt(const EffectParam& param, std::int64_t tick,
+                                           double position) {
+  return SampleGradient(param.gradient, tick).ColorAt(position);
+}
+
 GradientColorStop* FindGradientColorStop(Gradient& gradient, std::uint64_t id) {
   return FindStop(gradient.colorStops, id);
 }

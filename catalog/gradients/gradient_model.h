@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "catalog/gradients/gradient_ramp.h"
 #include "project/animation/curve.h"
+#include "project/records/effect.h"
 #include "project/records/gradient.h"
 
 namespace rhv::project {
@@ -15,6 +17,12 @@ namespace rhv::project {
 // Stops keep their vector order and every value is passed on as it is: the ramp orders the stops
 // by offset itself, and clamping is the business of whoever shows the value.
 crl::color::GradientRamp SampleGradient(const Gradient& gradient, std::int64_t tick);
+
+// The colour of a gradient-valued parameter at the tick, at a position along its ramp used as
+// given (no repeat mode): red, green and blue sRGB-encoded, not limited, and alpha 0..1. Effects
+// that take one colour from such a parameter (a fill, a bar colour) read it at position 0.5.
+std::array<double, 4> GradientParamColorAt(const EffectParam& param, std::int64_t tick,
+                                           double position);
 
 // Linear searches by id in one list only; null for id 0 and for an id the list does not hold
 // (an opacity stop is never found among the colour stops, nor the other way round).

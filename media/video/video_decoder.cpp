@@ -8,6 +8,7 @@
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/hardware/d3d12_decode_session.h"
 #include "media/import/import_classification.h"
+#include "media/video/vector_frames.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -100,10 +101,17 @@ struct VideoDecoder::Impl {
   std::string error;
   SourceColor colorOverride;
   std::optional<VideoFrame> stillFrame;
+  // Vector media: a Lottie document or animated SVG read by time, or an SVG drawn once, with the
+  // item they were opened for (the readers take its frame rate and display size at every frame).
+  std::unique_ptr<VectorFrameReader> vector;
+  std::optional<VideoFrame> stillRaster;
+  rhv::project::MediaItem vectorItem;
 
   ~Impl() {
     DropSession();
     stillFrame.reset();
+    vector.reset();
+    stillRaster.reset();
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -406,10 +414,41 @@ struct VideoDecoder::Impl {
     return out;
   }
 
+  bool OpenVector(const rhv::project::MediaItem& item, std::u16string_view path) {
+    const VectorFrameOpeners openers = CurrentVectorFrameOpeners();
+    std::string failure;
+    std::string fallback = "RHV could not rasterize this SVG.";
+    if (IsLottieFile(path)) {
+      if (!openers.openLottie)
+        return Fail("RHV cannot draw this Lottie animation: no Lottie renderer is installed.");
+      vector = openers.openLottie(path, item.width, item.height, &failure);
+      fallback = "RHV could not read this Lottie file.";
+    } else if (item.stillImage) {
+      still = true;
+      if (openers.rasterizeSvgStill) stillRaster = openers.rasterizeSvgStill(item, path, &failure);
+      if (!stillRaster) return Fail(failure.empty() ? fallback : std::move(failure));
+      return true;
+    } else {
+      if (!openers.openSvgAnimation) return Fail(fallback);
+      vector = openers.openSvgAnimation(path, item.width, item.height, &failure);
+    }
+    if (!vector) return Fail(failure.empty() ? fallback : std::move(failure));
+    vectorItem = item;
+    return true;
+  }
+
   // After a failure: continue without the hardware that caused it, when there is any to leave.
   bool FallBack() { return LeaveD3D12() || LeaveHardware(); }
 
+  std::optional<VideoFrame> ReadVector() {
+    std::optional<VideoFrame> frame = vector->FrameAt(vectorItem, target);
+    error = vector->LastError();
+    return frame;
+  }
+
   std::optional<VideoFrame> Read() {
+    if (vector) return ReadVector();
+    if (stillRaster) return stillRaster;
     if (stillFrame) return stillFrame;
     for (;;) {
       const int received = avcodec_receive_frame(codec, frame);
@@ -490,7 +529,9 @@ const std::string& VideoDecoder::LastError() const {
 bool VideoDecoder::IsHardwareAccelerated() const { return impl_ && impl_->hardwareAccelerated; }
 
 bool VideoDecoder::IsOpen() const {
-  return impl_ && impl_->format != nullptr && impl_->codec != nullptr && impl_->streamIndex >= 0;
+  if (!impl_) return false;
+  if (impl_->vector || impl_->stillRaster) return true;
+  return impl_->format != nullptr && impl_->codec != nullptr && impl_->streamIndex >= 0;
 }
 
 bool VideoDecoder::Open(const rhv::project::MediaItem& item, SourceBytesProvider* bytes) {
@@ -498,14 +539,7 @@ bool VideoDecoder::Open(const rhv::project::MediaItem& item, SourceBytesProvider
   const bool optimized = item.optimizedState == rhv::project::OptimizedMediaState::Ready &&
                          !item.optimizedPath.empty();
   const std::u16string& path = optimized ? item.optimizedPath : item.path;
-  if (IsLottieFile(path)) {
-    impl_->error = "RHV cannot draw this Lottie animation: no Lottie renderer is installed.";
-    return false;
-  }
-  if (IsSvgPath(path)) {
-    impl_->error = "RHV could not rasterize this SVG.";
-    return false;
-  }
+  if (IsLottieFile(path) || IsSvgPath(path)) return impl_->OpenVector(item, path);
   const crl::Rational& interpreted = item.interpretation.frameRate;
   const crl::Rational rate =
       interpreted.num != 0 && interpreted.den != 0 ? interpreted : item.frameRate;
@@ -529,6 +563,14 @@ std::optional<VideoFrame> VideoDecoder::ReadFrame() {
 
 bool VideoDecoder::Seek(std::int64_t ticks) {
   if (!IsOpen()) return false;
+  if (impl_->vector) {
+    impl_->target = std::max<std::int64_t>(ticks, 0);
+    return true;
+  }
+  if (impl_->stillRaster) {
+    impl_->target = ticks;
+    return true;
+  }
   if (impl_->still) {
     impl_->target = ticks;
     return true;

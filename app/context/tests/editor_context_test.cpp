@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "media/probe/import_probe.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "project/commands/edits.h"
@@ -111,6 +112,14 @@ TEST(EditorContextTest, StartsWithOneUnmodifiedSequence) {
   EXPECT_FALSE(context.Project()->modified);
   EXPECT_EQ(context.History().MaxCount(), 200u);
   EXPECT_EQ(context.History().MemoryBudget(), 0u);
+}
+
+TEST(EditorContextTest, VectorMediaCanBeImportedOnceItExists) {
+  EditorContext context(nullptr);
+  const media::MediaProbeResult svg = media::ProbeSvg(
+      u"/imports/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"/>)");
+  EXPECT_EQ(svg.error, "");
+  EXPECT_EQ(svg.item.width, 8);
 }
 
 // The editor's own bookkeeping of an edit that applied.

@@ -75,6 +75,40 @@ TEST(SampleGradient, CopiesSettingsAndEvaluatesEveryCurveAtTheTick) {
                                                 {20, 30, 7, GradientStopInterpolation::Smooth}}));
 }
 
+TEST(GradientParamColorAt, ColourOfTheRampAtTheTickAndPosition) {
+  // Black to a second stop whose red rises from 0 at tick 0 to 1 at tick 100, in sRGB so that
+  // the blend is plain; opacity 100 % to 0 %.
+  EffectParam param;
+  param.kind = EffectParamKind::Gradient;
+  param.gradient.space = GradientColorSpace::Srgb;
+  param.gradient.repeat = GradientRepeat::Mirror;  // not applied: positions are used as given
+  param.gradient.colorStops = {MakeGradientColorStop(1, 0, 0, 0, 0),
+                               MakeGradientColorStop(2, 100, 0, 0, 0)};
+  param.gradient.colorStops[1].red.SetKeyValue(0, 0, Interpolation::Linear);
+  param.gradient.colorStops[1].red.SetKeyValue(100, 1, Interpolation::Linear);
+  param.gradient.opacityStops = {MakeGradientOpacityStop(3, 0, 100),
+                                 MakeGradientOpacityStop(4, 100, 0)};
+  struct Case {
+    std::int64_t tick;
+    double position;
+    double red;
+    double alpha;
+  };
+  const Case cases[] = {
+      {0, 0.5, 0.0, 0.5},   {100, 0.5, 0.5, 0.5}, {50, 0.5, 0.25, 0.5},
+      {100, 1.0, 1.0, 0.0}, {100, 1.5, 1.0, 0.0},  // beyond the last stop: its colour
+      {100, -1, 0.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    const std::array<double, 4> color = GradientParamColorAt(param, c.tick, c.position);
+    EXPECT_NEAR(color[0], c.red, 1e-9) << c.tick << " " << c.position;
+    EXPECT_EQ(color[1], 0.0);
+    EXPECT_NEAR(color[3], c.alpha, 1e-9) << c.tick << " " << c.position;
+  }
+  // A parameter without stops reads as opaque black.
+  EXPECT_EQ(GradientParamColorAt(EffectParam{}, 0, 0.5), (std::array<double, 4>{0, 0, 0, 1}));
+}
+
 TEST(SampleGradient, OutOfTableSettingsPassThroughAsNumbers) {
   Gradient gradient;
   gradient.shape = static_cast<GradientShape>(9);
