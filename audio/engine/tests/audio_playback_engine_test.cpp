@@ -12,6 +12,8 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "platform/time/rational.h"
+#include "project/model/project.h"
 
 namespace rhv::engine {
 namespace {
@@ -79,6 +81,17 @@ class HandDrivenDevice final : public crl::audio::AudioDevice {
   std::string empty_;
 };
 
+// Counts its own closing, so a test sees when the engine lets a file go.
+class CountedDecoder final : public testing::MemoryDecoder {
+ public:
+  CountedDecoder(std::vector<float> samples, int channels, int rate, std::atomic<int>& closed)
+      : MemoryDecoder(std::move(samples), channels, rate), closed_(closed) {}
+  ~CountedDecoder() override { ++closed_; }
+
+ private:
+  std::atomic<int>& closed_;
+};
+
 bool WaitFor(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!condition()) {
@@ -89,8 +102,13 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 struct EngineFixture {
+  explicit EngineFixture(std::chrono::milliseconds poolIdle = std::chrono::seconds(5))
+      : pool_idle(poolIdle) {}
+
   std::shared_ptr<HandDrivenDevice::Shared> device = std::make_shared<HandDrivenDevice::Shared>();
   std::atomic<int> opens{0};
+  std::atomic<int> closed{0};
+  std::chrono::milliseconds pool_idle;
   std::unique_ptr<AudioPlaybackEngine> engine = std::make_unique<AudioPlaybackEngine>(
       std::make_unique<HandDrivenDevice>(device),
       AudioPlaybackEngine::Options{
@@ -102,11 +120,12 @@ struct EngineFixture {
               error = "The media file could not be opened.";
               return nullptr;
             }
-            return std::make_unique<testing::MemoryDecoder>(
-                std::vector<float>(static_cast<size_t>(kRate * channels), 0.5f), channels, rate);
+            return std::make_unique<CountedDecoder>(
+                std::vector<float>(static_cast<size_t>(kRate * channels), 0.5f), channels, rate,
+                closed);
           },
           .findSound = {},
-          .poolIdleTimeout = std::chrono::seconds(5)});
+          .poolIdleTimeout = pool_idle});
 
   // One second of a file, mono.
   static AudioMix Mix(std::u16string path = u"/m/tone.wav", int64_t frames = kRate) {
@@ -126,9 +145,9 @@ struct EngineFixture {
   }
   // The sound card plays `frames` frames.
   void Play(uint64_t frames) {
-    std::vector<float> sink(frames);
     crl::audio::AudioRingBuffer* ring = device->ring.load();
     ASSERT_NE(ring, nullptr);
+    std::vector<float> sink(frames * static_cast<size_t>(ring->Channels()));
     ASSERT_EQ(ring->Read(sink.data(), frames), frames);
     device->played += frames;
   }
@@ -303,6 +322,47 @@ TEST(AudioPlaybackEngineTest, ReplayingSoonAfterAStopOpensNoFileAgain) {
   f.engine->Play(EngineFixture::Mix(), kTicksPerSecond / 2, 1.0);
   ASSERT_TRUE(f.Running());
   EXPECT_EQ(f.opens.load(), 1);
+}
+
+TEST(AudioPlaybackEngineTest, ParkedDecodersAreClosedAfterTheIdleTime) {
+  EngineFixture f(std::chrono::milliseconds(20));
+  f.engine->Play(EngineFixture::Mix(), 0, 1.0);
+  ASSERT_TRUE(f.Running());
+  f.engine->Stop();
+  ASSERT_TRUE(WaitFor([&] { return f.closed.load() == 1; }));
+  f.engine->Play(EngineFixture::Mix(), 0, 1.0);
+  ASSERT_TRUE(f.Running());
+  EXPECT_EQ(f.opens.load(), 2);
+}
+
+TEST(AudioPlaybackEngineTest, ASequenceIsMixedFromItsSnapshot) {
+  auto project = std::make_shared<project::Project>();
+  project::MediaItem item;
+  item.path = u"/m/tone.wav";
+  item.duration = kTicksPerSecond;
+  item.audioStreams = 1;
+  item.sampleRate = kRate;
+  item.channelCount = 1;
+  const uint64_t media = project->AddMedia(item, 0).id;
+  project::Sequence& sequence = project->AddSequence(u"S", crl::Rational{25, 1}, 1920, 1080, kRate,
+                                                     project::SequenceKind::Timeline, 0);
+  sequence.AddAudioTrack(project->NextId(), u"A");
+  project::Clip clip;
+  clip.id = project->NextId();
+  clip.kind = project::ClipKind::Audio;
+  clip.sourceId = media;
+  clip.timelineDuration = kTicksPerSecond / 2;
+  clip.sourceOut = clip.timelineDuration;
+  sequence.MutableTrack(sequence->audioTracks[0]->id)->AppendClip(clip);
+  const uint64_t id = sequence->id;
+
+  EngineFixture f;
+  f.engine->PlaySequence(project, id, kTicksPerSecond / 10, 1.0, false);
+  ASSERT_TRUE(f.Running());
+  EXPECT_EQ(f.engine->Position(), kTicksPerSecond / 10);
+  f.Play(1000);
+  EXPECT_EQ(f.opens.load(), 1);
+  EXPECT_FALSE(f.engine->TakeError().has_value());
 }
 
 TEST(AudioPlaybackEngineTest, ReleasedPathsAreReportedOnceTheRenderThreadLetThemGo) {

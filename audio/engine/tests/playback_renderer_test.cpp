@@ -34,13 +34,16 @@ struct RendererFixture {
   std::map<std::u16string, std::vector<float>> files;
   std::map<std::u16string, int> opens;
   std::vector<std::string> reports;
+  std::function<bool()> last_cancel;
   LiveClipOverrideTable overrides;
   PlaybackRenderer renderer{PlaybackRenderer::Services{
       &generation,
       [this](const std::u16string& path, int32_t, int32_t rate, int32_t channels,
-             const std::function<bool()>&,
+             const std::function<bool()>& cancel,
              std::string& error) -> std::unique_ptr<ClipAudioDecoder> {
         ++opens[path];
+        last_cancel = cancel;
+        if (path == u"/m/given-up") return nullptr;  // stopped by its cancel check: no text
         const auto it = files.find(path);
         if (it == files.end()) {
           error = "The media file could not be opened.";
@@ -284,6 +287,21 @@ TEST(PlaybackRendererTest, AnUnreadableSourceIsSilentAndReportedOnce) {
   ASSERT_EQ(f.reports.size(), 1u);
   EXPECT_EQ(f.reports[0], "The media file could not be opened.");
   EXPECT_EQ(f.opens[u"/m/missing"], 1) << "not retried within the request";
+}
+
+TEST(PlaybackRendererTest, DecodersGiveUpOnceANewerCommandArrivesAndSayNothing) {
+  RendererFixture f;
+  f.files[u"/m/a"] = std::vector<float>(4800, 0.5f);
+  ASSERT_TRUE(
+      f.Start(RendererFixture::Mix(
+                  {f.Source(u"/m/given-up", 0, 4800, 1), f.Source(u"/m/a", 0, 4800, 2)}, 4800),
+              {}));
+  ASSERT_TRUE(f.renderer.RenderBlock());
+  EXPECT_TRUE(f.reports.empty()) << "a cancelled open is not an error";
+  ASSERT_TRUE(f.last_cancel);
+  EXPECT_FALSE(f.last_cancel());
+  ++f.generation;
+  EXPECT_TRUE(f.last_cancel()) << "a long open, seek or read of a superseded command stops";
 }
 
 TEST(PlaybackRendererTest, ParkedDecodersAreReusedWhileTheyStillFit) {
