@@ -433,6 +433,10 @@ void AudioPlaybackEngine::StartRequest(PlayRequest request, uint64_t generation)
   }
   running_generation_.store(generation, std::memory_order_release);
   output_active_.store(true, std::memory_order_release);
+  // Preparing ends only after the output runs: a reader in between sees both, never neither,
+  // so the playhead never advances by wall time across the start.
+  uint64_t expected = generation;
+  request_generation_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
 }
 
 void AudioPlaybackEngine::ResetOutput() {

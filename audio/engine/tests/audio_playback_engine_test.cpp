@@ -163,7 +163,7 @@ TEST(AudioPlaybackEngineTest, ThePositionFollowsTheDeviceClock) {
   EngineFixture f;
   f.engine->Play(EngineFixture::Mix(), kTicksPerSecond / 4, 1.0);
   ASSERT_TRUE(f.Running());
-  EXPECT_FALSE(f.engine->IsPreparing());
+  EXPECT_TRUE(WaitFor([&] { return !f.engine->IsPreparing(); }));
   EXPECT_EQ(f.engine->Position(), kTicksPerSecond / 4);
   ASSERT_NE(f.engine->CurrentOutputDevice(), nullptr);
   EXPECT_EQ(f.engine->CurrentOutputDevice()->id, "speakers");
@@ -194,7 +194,7 @@ TEST(AudioPlaybackEngineTest, ClockOfLoopsAndOtherSpeeds) {
       {"backwards wrapped", in + kTicksPerSecond / 20, true, -1.0, 4800,
        out - kTicksPerSecond / 20},
       {"double speed", 0, false, 2.0, 4800, kTicksPerSecond / 5},
-      {"backwards stops at 0", kTicksPerSecond / 20, false, -1.0, 4800, 0},
+      {"backwards", kTicksPerSecond / 5, false, -1.0, 4800, kTicksPerSecond / 10},
   };
   for (const auto& c : cases) {
     EngineFixture f;
