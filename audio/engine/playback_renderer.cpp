@@ -176,14 +176,25 @@ bool PlaybackRenderer::Start(AudioMix mix, const PlaybackRange& range) {
   accumulation_.assign(block, 0.0f);
   stretch_output_.assign(block, 0.0f);
   positions_.assign(static_cast<size_t>(kBlockFrames), 0.0);
-  if (std::fabs(speed_) < 1.0) {
-    std::string error;
-    if (!stretcher_.Configure(rate_, channels_, std::fabs(speed_), error)) {
-      Report(std::move(error));
-      return false;
-    }
-  }
-  return true;
+  return ConfigureSlowMotion();
+}
+
+bool PlaybackRenderer::ConfigureSlowMotion() {
+  if (std::fabs(speed_) >= 1.0) return true;
+  std::string error;
+  if (stretcher_.Configure(rate_, channels_, std::fabs(speed_), error)) return true;
+  Report(std::move(error));
+  return false;
+}
+
+// A Hann window over the snippet, so a scrub starts and ends in silence.
+float PlaybackRenderer::ScrubGain(int64_t frame) const {
+  const int64_t span = range_end_ - start_position_;
+  if (span <= 0) return 1.0f;
+  const double x =
+      (static_cast<double>(position_ - start_position_ + frame) + 0.5) / static_cast<double>(span);
+  const double s = std::sin(kPi * std::clamp(x, 0.0, 1.0));
+  return static_cast<float>(s * s);
 }
 
 bool PlaybackRenderer::Prefill() {
@@ -351,20 +362,8 @@ bool PlaybackRenderer::RenderBlock() {
     const int64_t b = std::min(last, end);
     if (a < b && !RenderSourceRange(*state, a, b)) return false;
   }
-  const double span = static_cast<double>(range_end_ - start_position_);
   for (int64_t i = 0; i < n; ++i) {
-    float g;
-    if (scrub_) {
-      if (span > 0) {
-        const double x = (static_cast<double>(position_ + i - start_position_) + 0.5) / span;
-        const double s = std::sin(kPi * std::clamp(x, 0.0, 1.0));
-        g = static_cast<float>(s * s);
-      } else {
-        g = 1.0f;
-      }
-    } else {
-      g = FadeGain(range_end_ - position_ - i);
-    }
+    const float g = scrub_ ? ScrubGain(i) : FadeGain(range_end_ - position_ - i);
     float* frame = mix_block_.data() + static_cast<size_t>(i) * width;
     for (size_t c = 0; c < width; ++c)
       frame[c] = Limit(frame[c] * g);
@@ -683,15 +682,10 @@ bool PlaybackRenderer::RenderVarispeedBlock() {
     if (stop) return false;
   }
 
-  const double span = static_cast<double>(range_end_ - start_position_);
   for (int64_t j = 0; j < m; ++j) {
     float g = 1.0f;
     if (scrub_) {
-      if (span > 0) {
-        const double x = (static_cast<double>(position_ - start_position_ + j) + 0.5) / span;
-        const double s = std::sin(kPi * std::clamp(x, 0.0, 1.0));
-        g = static_cast<float>(s * s);
-      }
+      g = ScrubGain(j);
     } else if (!slow) {
       const int64_t remaining =
           backwards ? position_ - c * j - range_start_ - 1 : range_end_ - c * j - position_;
@@ -739,14 +733,7 @@ bool PlaybackRenderer::RestartLoop() {
   stretcher_.Reset();
   stretch_retries_ = 0;
   stretch_failed_ = false;
-  if (std::fabs(speed_) < 1.0) {
-    std::string error;
-    if (!stretcher_.Configure(rate_, channels_, std::fabs(speed_), error)) {
-      Report(std::move(error));
-      return false;
-    }
-  }
-  return true;
+  return ConfigureSlowMotion();
 }
 
 }  // namespace rhv::engine

@@ -140,6 +140,8 @@ class PlaybackRenderer {
   void MixSource(PlaybackDecoderState& state, const float* source, float* destination,
                  int64_t frames, int64_t timelineFrame, int64_t step, int64_t fromTick,
                  int64_t toTick);
+  bool ConfigureSlowMotion();
+  float ScrubGain(int64_t frame) const;
   bool WriteStretched(uint64_t frames);
   void ApplyStretchedFades(uint64_t frames);
   int64_t RemainingSourceFrames() const;
