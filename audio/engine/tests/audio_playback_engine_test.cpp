@@ -209,6 +209,17 @@ TEST(AudioPlaybackEngineTest, ClockOfLoopsAndOtherSpeeds) {
   }
 }
 
+TEST(AudioPlaybackEngineTest, AfterAStopTheClockCountsPlayedFramesAtSpeedOne) {
+  EngineFixture f;
+  f.engine->Play(EngineFixture::Mix(), kTicksPerSecond / 10, 2.0);
+  ASSERT_TRUE(f.Running());
+  f.Play(4800);
+  EXPECT_EQ(f.engine->Position(), kTicksPerSecond / 10 + kTicksPerSecond / 5);
+  f.engine->Stop();
+  ASSERT_TRUE(f.Idle());
+  EXPECT_EQ(f.engine->Position(), kTicksPerSecond / 10 + kTicksPerSecond / 10);
+}
+
 TEST(AudioPlaybackEngineTest, NaturalEndLeavesTheClockAtTheEndOfTheRange) {
   EngineFixture f;
   f.engine->Play(EngineFixture::Mix(u"/m/tone.wav", 6000), 0, 1.0);
