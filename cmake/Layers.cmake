@@ -155,6 +155,7 @@ rhv_layer(audio
   rhv_audio_mixing
   rhv_audio_effects
   rhv_audio_mix
+  rhv_audio_engine
   rhv_audio_loudness
   rhv_audio_beats
 )

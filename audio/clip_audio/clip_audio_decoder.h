@@ -20,6 +20,13 @@ class ClipAudioDecoder {
   // Frames delivered, decoding as needed: fewer at the end of the media, 0 on an error.
   virtual size_t Read(float* destination, size_t frames) = 0;
   virtual const std::string& LastError() const = 0;
+  // Hands an open decoder to a new job: a new cancel check, and the cancelled flag and error
+  // text of the old job forgotten.
+  virtual void SetCancelCheck(std::function<bool()>) {}
+  // The last open, seek or read stopped because the cancel check asked it to.
+  virtual bool WasCancelled() const { return false; }
+  // Everything needed for reading is still in place, so another job may take the decoder over.
+  virtual bool IsUsable() const { return true; }
 };
 
 // Opens a decoder on a file's stream at a rate and channel count; null with `error` set (empty

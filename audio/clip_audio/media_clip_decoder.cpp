@@ -16,6 +16,11 @@ class MediaClipAudioDecoder final : public ClipAudioDecoder {
     return static_cast<size_t>(decoder_.Read(destination, frames));
   }
   const std::string& LastError() const override { return decoder_.LastError(); }
+  void SetCancelCheck(std::function<bool()> cancel) override {
+    decoder_.SetCancelCallback(std::move(cancel));
+  }
+  bool WasCancelled() const override { return decoder_.IsCancelled(); }
+  bool IsUsable() const override { return decoder_.IsOpen(); }
 
  private:
   media::AudioDecoder decoder_;

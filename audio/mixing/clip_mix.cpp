@@ -21,17 +21,18 @@ class FrameTicks {
   explicit FrameTicks(int32_t sampleRate)
       : rate_(sampleRate),
         exact_(sampleRate > 0 && kTicksPerSecond % sampleRate == 0 ? kTicksPerSecond / sampleRate
-                                                                   : 0) {}
+                                                                   : 0),
+        limit_(exact_ != 0 ? INT64_MAX / exact_ : 0) {}
   int64_t operator()(int64_t frame) const {
     if (rate_ <= 0) return 0;
-    if (exact_ != 0 && frame < kLimit / exact_ && frame > -kLimit / exact_) return frame * exact_;
+    if (exact_ != 0 && frame < limit_ && frame > -limit_) return frame * exact_;
     return crl::MulDiv128(frame, kTicksPerSecond, rate_);
   }
 
  private:
-  static constexpr int64_t kLimit = INT64_MAX;
   int32_t rate_;
   int64_t exact_;
+  int64_t limit_;  // frames beyond it would overflow the multiplication
 };
 
 // 10^(dB ÷ 20), worked out again only when the value changes.
@@ -54,6 +55,72 @@ double DbToGain(double db) {
   return std::pow(10.0, db / 20.0);
 }
 
+// Whether the clip's fades leave every tick of [from, to] at exactly 1, so a block there needs
+// no fade per frame.
+bool FadesAreUnity(const project::Clip& clip, int64_t fadeIn, int64_t fadeOut, int64_t from,
+                   int64_t to) {
+  const int64_t duration = clip.timelineDuration;
+  const __int128 first = std::max<int64_t>(std::min(from, duration), 0);
+  const __int128 last = std::max<int64_t>(std::min(to, duration), 0);
+  const bool in_done = fadeIn <= 0 || first + clip.fadeInOffset >= fadeIn;
+  const bool out_ahead =
+      fadeOut <= 0 || static_cast<__int128>(clip.fadeOutBeyond) + duration - last >= fadeOut;
+  return in_done && out_ahead;
+}
+
+// Whether the curve is a straight line of the tick over [from, to]: no key strictly between
+// them, and the two ends in one linear or constant stretch.
+bool StraightBetween(const project::Curve& curve, int64_t from, int64_t to) {
+  const project::CurveKey* begin = curve.keys.begin();
+  const project::CurveKey* end = curve.keys.end();
+  const auto after = [](int64_t t, const project::CurveKey& k) { return t < k.time; };
+  const auto before = [](const project::CurveKey& k, int64_t t) { return k.time < t; };
+  const project::CurveKey* next = std::upper_bound(begin, end, from, after);
+  if (std::lower_bound(begin, end, to, before) > next) return false;
+  // Before the first key and after the last one the curve holds.
+  if (next == begin || next == end) return true;
+  const project::CurveKey& left = next[-1];
+  if (left.interpolation == project::Interpolation::Linear) return true;
+  // A hold keeps its value only up to the next key, where it jumps.
+  return project::IsHoldInterpolation(left.interpolation) && to < next->time;
+}
+
+// The keyed gain of successive frames as linear factors. Where the dB curve is a straight line
+// over the whole block, 10^(dB ÷ 20) is a geometric series: one power per block and one
+// multiplication per frame (the drift over a block stays near 1e-13, far below the float it is
+// applied as) instead of a curve evaluation and a power per frame.
+class KeyedGain {
+ public:
+  KeyedGain(const project::Curve& curve, int64_t firstTick, int64_t lastTick, uint64_t frames)
+      : curve_(curve) {
+    if (frames < 2 ||
+        !StraightBetween(curve, std::min(firstTick, lastTick), std::max(firstTick, lastTick))) {
+      return;
+    }
+    const double first_db = curve.ValueAt(firstTick);
+    const double last_db = curve.ValueAt(lastTick);
+    if (!std::isfinite(first_db) || !std::isfinite(last_db)) return;
+    ramp_ = true;
+    next_ = DbToGain(first_db);
+    ratio_ = DbToGain((last_db - first_db) / static_cast<double>(frames - 1));
+  }
+
+  // The factor at this frame's tick; frames come in order, one call each.
+  double Next(int64_t tick) {
+    if (!ramp_) return per_frame_(curve_.ValueAt(tick));
+    const double gain = next_;
+    next_ *= ratio_;
+    return gain;
+  }
+
+ private:
+  const project::Curve& curve_;
+  bool ramp_ = false;
+  double next_ = 1.0;
+  double ratio_ = 1.0;
+  GainOfDb per_frame_;
+};
+
 template <bool kGainKeyed, bool kPanKeyed>
 void MixLoop(const ClipMixRequest& r, const project::Curve& gain, const project::Curve& pan,
              bool overrideFades) {
@@ -64,7 +131,14 @@ void MixLoop(const ClipMixRequest& r, const project::Curve& gain, const project:
   const int64_t relative = r.timelineFrame - r.clipStartFrame;
   const bool crossfades = r.transitions != nullptr && r.transitions->count > 0;
   const FrameTicks ticks(r.sampleRate);
-  GainOfDb gain_of_db;
+  const int64_t last_offset = static_cast<int64_t>(r.frameCount - 1) * r.frameStep;
+  const int64_t first_tick = ticks(relative);
+  const int64_t last_tick = ticks(relative + last_offset);
+  KeyedGain keyed_gain(gain, first_tick, last_tick, r.frameCount);
+  const bool unity_fades =
+      FadesAreUnity(clip, overrideFades ? live->fadeIn : clip.fadeIn,
+                    overrideFades ? live->fadeOut : clip.fadeOut, std::min(first_tick, last_tick),
+                    std::max(first_tick, last_tick));
 
   // The nesting clip's dragged gain over its stored gain.
   const bool container = live != nullptr && r.containerId != 0 && r.containerBaseGain != nullptr &&
@@ -83,10 +157,11 @@ void MixLoop(const ClipMixRequest& r, const project::Curve& gain, const project:
     const int64_t offset = static_cast<int64_t>(i) * r.frameStep;
     const int64_t t_rel = ticks(relative + offset);
     const int64_t t_abs = ticks(r.timelineFrame + offset);
-    double f = overrideFades ? FadeGainWithLengths(clip, live->fadeIn, live->fadeOut, t_rel)
-                             : clip.FadeGainAt(t_rel);
+    double f = unity_fades     ? 1.0
+               : overrideFades ? FadeGainWithLengths(clip, live->fadeIn, live->fadeOut, t_rel)
+                               : clip.FadeGainAt(t_rel);
     if (crossfades) f *= CrossfadeGain(*r.transitions, clip.id, t_abs);
-    f *= kGainKeyed ? gain_of_db(gain.ValueAt(t_rel)) : gain_constant;
+    f *= kGainKeyed ? keyed_gain.Next(t_rel) : gain_constant;
     if (container_keyed) {
       const int64_t local = t_abs - r.containerTimeOffset;
       f *= DbToGain(live->gain->ValueAt(local) - r.containerBaseGain->ValueAt(local));

@@ -54,5 +54,25 @@ TEST(MediaClipAudioDecoderTest, FailuresSayWhyAndACancelledOpenSaysNothing) {
   EXPECT_TRUE(error.empty()) << error;
 }
 
+TEST(MediaClipAudioDecoderTest, AnOpenDecoderCanBeHandedToANewJob) {
+  std::string error;
+  bool stop = false;
+  const auto decoder = MediaClipAudioDecoderOpener()(
+      Fixture("ramp.wav").u16string(), -1, 48000, 2, [&stop] { return stop; }, error);
+  ASSERT_NE(decoder, nullptr) << error;
+  stop = true;
+  std::vector<float> block(2 * 4);
+  EXPECT_FALSE(decoder->Seek(crl::kTicksPerSecond / 10) && decoder->Read(block.data(), 4) == 4u);
+  EXPECT_TRUE(decoder->WasCancelled());
+  EXPECT_TRUE(decoder->IsUsable()) << "a cancelled job leaves the file open";
+
+  decoder->SetCancelCheck([] { return false; });
+  EXPECT_FALSE(decoder->WasCancelled());
+  EXPECT_TRUE(decoder->LastError().empty());
+  ASSERT_TRUE(decoder->Seek(crl::kTicksPerSecond / 10)) << decoder->LastError();
+  ASSERT_EQ(decoder->Read(block.data(), 4), 4u);
+  EXPECT_FLOAT_EQ(block[0], 4800.0f / 48000.0f);
+}
+
 }  // namespace
 }  // namespace rhv::engine

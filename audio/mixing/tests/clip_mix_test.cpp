@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace rhv::engine {
@@ -131,6 +132,80 @@ TEST(MixClipIntoBusTest, CrossfadesAtTheirMiddle) {
     ASSERT_EQ(pair_a.count, 1);
     EXPECT_NEAR(Mix(a, 1, 100, 1, &pair_a)[0], c.outgoing, 1e-6) << c.type;
     EXPECT_NEAR(Mix(b, 1, 100, 1, &pair_b)[0], c.incoming, 1e-6) << c.type;
+  }
+}
+
+// Blocks are shaped per block where that is exact enough (a dB ramp as a geometric series,
+// fades skipped where they are 1); every frame must still match the gain worked out for that
+// frame alone: fade × 10^(dB ÷ 20) at its own tick.
+TEST(MixClipIntoBusTest, EveryFrameMatchesItsOwnGainWhateverTheCurveDoesInTheBlock) {
+  const auto ramp = [](std::initializer_list<std::pair<int64_t, double>> keys,
+                       project::Interpolation interpolation = project::Interpolation::Linear) {
+    project::Curve curve;
+    for (const auto& [ms, db] : keys)
+      curve.SetKeyValue(ms * kMs, db, interpolation);
+    return curve;
+  };
+  struct Case {
+    const char* what;
+    project::Curve gain;
+    int64_t atMs;
+    int64_t step;
+    int64_t fadeIn, fadeOut;  // ms
+    bool liveFades;
+  };
+  const Case cases[] = {
+      {"ramp over the whole block", ramp({{0, -30.0}, {2000, 6.0}}), 100, 1, 0, 0, false},
+      {"key inside the block", ramp({{0, -30.0}, {150, 0.0}, {400, -60.0}}), 100, 1, 0, 0, false},
+      {"key at the block's last frame", ramp({{0, -20.0}, {355, 3.0}, {900, -9.0}}), 100, 1, 0, 0,
+       false},
+      {"bezier", ramp({{0, -40.0}, {1000, 0.0}}, project::Interpolation::Bezier), 100, 1, 0, 0,
+       false},
+      {"hold stepping inside", ramp({{0, -12.0}, {200, 0.0}}, project::Interpolation::Hold), 100, 1,
+       0, 0, false},
+      {"hold stepping at the last frame",
+       ramp({{0, -12.0}, {355, 0.0}}, project::Interpolation::Hold), 100, 1, 0, 0, false},
+      {"before the first key", ramp({{800, -6.0}, {900, 0.0}}), 100, 1, 0, 0, false},
+      {"after the last key", ramp({{0, -6.0}, {50, -1.0}}), 100, 1, 0, 0, false},
+      {"backwards over a ramp", ramp({{0, -30.0}, {2000, 6.0}}), 900, -1, 0, 0, false},
+      {"shuttle across a key", ramp({{0, -30.0}, {300, 0.0}, {2000, -10.0}}), 100, 3, 0, 0, false},
+      {"fade in ending mid-block", project::Curve(-3.0), 0, 1, 120, 0, false},
+      {"fade out starting mid-block", project::Curve(-3.0), 1800, 1, 0, 100, false},
+      {"fades well away", ramp({{0, -30.0}, {2000, 6.0}}), 500, 1, 100, 100, false},
+      {"dragged fade lengths", ramp({{0, -30.0}, {2000, 6.0}}), 0, 1, 300, 0, true},
+  };
+  constexpr uint64_t kFrames = 256;
+  for (const Case& c : cases) {
+    project::Clip clip = ClipAt(0, 2000);
+    clip.audio.gainDb = c.gain;
+    LiveClipOverride live;
+    if (c.liveFades) {
+      live.clipId = clip.id;
+      live.fadeIn = c.fadeIn * kMs;
+    } else {
+      clip.fadeIn = c.fadeIn * kMs;
+      clip.fadeOut = c.fadeOut * kMs;
+    }
+    std::vector<float> source(kFrames, 1.0f);
+    std::vector<float> bus(kFrames, 0.0f);
+    ClipMixRequest request;
+    request.clip = &clip;
+    request.source = source.data();
+    request.destination = bus.data();
+    request.frameCount = kFrames;
+    request.channels = 1;
+    request.timelineFrame = c.atMs;
+    request.frameStep = c.step;
+    request.sampleRate = kRate;
+    request.liveOverride = c.liveFades ? &live : nullptr;
+    MixClipIntoBus(request);
+    for (uint64_t i = 0; i < kFrames; ++i) {
+      const int64_t tick = (c.atMs + static_cast<int64_t>(i) * c.step) * kMs;
+      const double fade =
+          c.liveFades ? FadeGainWithLengths(clip, live.fadeIn, 0, tick) : clip.FadeGainAt(tick);
+      const double expected = fade * std::pow(10.0, c.gain.ValueAt(tick) / 20.0);
+      ASSERT_NEAR(bus[i], expected, 1e-6 * expected + 1e-9) << c.what << ", frame " << i;
+    }
   }
 }
 
