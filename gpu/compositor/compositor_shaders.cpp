@@ -278,8 +278,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   }
   const LayerConstants& k = *constants;
   if (previous != nullptr) {
-    for (std::int32_t x = span.x0; x < span.x1; ++x)
-      out[x - span.x0] = soft::LoadTexel(*previous, x, span.y);
+    soft::LoadTexelRow(*previous, span.x0, span.x1, span.y, out);
   } else {
     std::fill(out, out + count, Float4{});
   }
@@ -420,8 +419,13 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
   const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
+  if (composite != nullptr) {
+    soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, out);
+  } else {
+    std::fill(out, out + (span.x1 - span.x0), Float4{});
+  }
   for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = composite != nullptr ? soft::LoadTexel(*composite, x, span.y) : Float4{};
+    Float4 c = out[x - span.x0];
     if (k != nullptr) {
       const float alpha = Clamp01(c.a);
       Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);

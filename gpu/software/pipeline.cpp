@@ -596,6 +596,36 @@ Float4 LoadTexel(const ShaderResourceView& view, std::int32_t x, std::int32_t y,
                                 static_cast<std::size_t>(x) * BytesPerTexel(view.format));
 }
 
+void LoadTexelRow(const ShaderResourceView& view, std::int32_t x0, std::int32_t x1, std::int32_t y,
+                  Float4* out, std::uint32_t mip) {
+  if (x1 <= x0) return;
+  const bool whole =
+      view.format == Format::R16G16B16A16Float || view.format == Format::R32G32B32A32Float;
+  // The row conversions of the float formats give Fetch's bits (half floats widen exactly,
+  // with F16C's quiet NaNs either way); the unorm formats divide per texel and stay there.
+  if (!whole || mip >= ViewMipCount(view)) {
+    for (std::int32_t x = x0; x < x1; ++x)
+      out[x - x0] = LoadTexel(view, x, y, mip);
+    return;
+  }
+  const Resource& r = *view.resource;
+  const std::uint32_t index = view.mostDetailedMip + mip;
+  const Subresource& sub = r.Sub(index);
+  const auto width = static_cast<std::int32_t>(sub.width);
+  if (y < 0 || static_cast<std::uint32_t>(y) >= sub.height || x1 <= 0 || x0 >= width) {
+    std::fill(out, out + (x1 - x0), Float4{});
+    return;
+  }
+  const std::int32_t first = std::max(x0, 0);
+  const std::int32_t last = std::min(x1, width);
+  std::fill(out, out + (first - x0), Float4{});
+  LoadRow(view.format,
+          r.RowPointer(index, static_cast<std::uint32_t>(y)) +
+              static_cast<std::size_t>(first) * BytesPerTexel(view.format),
+          static_cast<std::uint32_t>(last - first), out + (first - x0));
+  std::fill(out + (last - x0), out + (x1 - x0), Float4{});
+}
+
 Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
               float lod) {
   const std::uint32_t mips = ViewMipCount(view);

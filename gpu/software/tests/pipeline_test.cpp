@@ -271,6 +271,52 @@ TEST(PipelineTest, LinearSamplesEqualTheFourTapBlendOnAndOffTexelCentres) {
   }
 }
 
+// Row reads must give each texel's bits as LoadTexel does, with transparent black outside the
+// picture, for the formats read as whole rows and those read texel by texel, on every mip.
+TEST(PipelineTest, TexelRowsEqualTexelReads) {
+  const Format formats[] = {Format::R16G16B16A16Float, Format::R32G32B32A32Float,
+                            Format::B8G8R8A8Unorm, Format::R8G8B8A8UnormSrgb};
+  for (const Format format : formats) {
+    TextureDesc desc;
+    desc.width = 13;
+    desc.height = 3;
+    desc.mipLevels = 2;
+    desc.format = format;
+    desc.bindFlags = kBindShaderResource;
+    auto texture = Resource::MakeTexture(desc);
+    for (std::uint32_t mip = 0; mip < 2; ++mip) {
+      const Subresource& sub = texture->Sub(mip);
+      for (std::uint32_t y = 0; y < sub.height; ++y) {
+        std::vector<Float4> row(sub.width);
+        for (std::uint32_t x = 0; x < sub.width; ++x) {
+          const float v = static_cast<float>((x * 5 + y * 3 + mip) % 7) / 6.0f;
+          row[x] = {v, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f - v};
+        }
+        StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
+      }
+    }
+    const ShaderResourceView view{texture, format, 0, 2};
+    struct Range {
+      std::int32_t x0, x1, y;
+      std::uint32_t mip;
+    };
+    for (const Range range :
+         {Range{0, 13, 1, 0}, Range{-3, 16, 2, 0}, Range{-5, -1, 0, 0}, Range{13, 15, 0, 0},
+          Range{2, 9, 3, 0}, Range{-1, 8, 1, 1}, Range{0, 4, 0, 2}, Range{4, 4, 0, 0}}) {
+      const std::size_t count = static_cast<std::size_t>(std::max(range.x1 - range.x0, 0));
+      std::vector<Float4> row(count, Float4{9, 9, 9, 9});
+      LoadTexelRow(view, range.x0, range.x1, range.y, row.data(), range.mip);
+      for (std::int32_t x = range.x0; x < range.x1; ++x) {
+        const Float4 expected = LoadTexel(view, x, range.y, range.mip);
+        EXPECT_EQ(
+            std::memcmp(&row[static_cast<std::size_t>(x - range.x0)], &expected, sizeof expected),
+            0)
+            << static_cast<int>(format) << " x " << x << " y " << range.y << " mip " << range.mip;
+      }
+    }
+  }
+}
+
 TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
   TextureDesc desc;
   desc.dimension = Dimension::Texture3D;
