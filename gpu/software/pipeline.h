@@ -254,6 +254,9 @@ void LoadTexelRow(const ShaderResourceView& view, std::int32_t x0, std::int32_t 
 // and clamped when no sampler is given), at a level of detail relative to the view's top mip.
 Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
               float lod = 0.0f);
+// Sample of each (u[i], v[i]) at one level of detail into out[i], with Sample's bits.
+void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, const float* u,
+               const float* v, std::uint32_t count, float lod, Float4* out);
 // 3D textures (trilinear within the top mip).
 Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
                 float w);

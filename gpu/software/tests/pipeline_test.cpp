@@ -271,6 +271,32 @@ TEST(PipelineTest, LinearSamplesEqualTheFourTapBlendOnAndOffTexelCentres) {
   }
 }
 
+// Texel reads of 8-bit formats are each byte divided by 255, for every byte value.
+TEST(PipelineTest, EightBitTexelsReadAsTheByteOver255) {
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm, Format::R8Unorm}) {
+    TextureDesc desc;
+    desc.width = 256;
+    desc.height = 1;
+    desc.format = format;
+    desc.bindFlags = kBindShaderResource;
+    auto texture = Resource::MakeTexture(desc);
+    const std::uint32_t texel = BytesPerTexel(format);
+    for (std::uint32_t x = 0; x < 256; ++x)
+      std::memset(texture->RowPointer(0, 0) + x * texel, static_cast<int>(x), texel);
+    const ShaderResourceView view{texture, format, 0, 1};
+    for (std::int32_t x = 0; x < 256; ++x) {
+      const float expected = static_cast<float>(x) / 255.0f;
+      const Float4 read = LoadTexel(view, x, 0);
+      EXPECT_EQ(std::memcmp(&read.r, &expected, sizeof expected), 0)
+          << static_cast<int>(format) << " byte " << x;
+      if (texel == 4) {
+        EXPECT_EQ(std::memcmp(&read.a, &expected, sizeof expected), 0)
+            << static_cast<int>(format) << " byte " << x;
+      }
+    }
+  }
+}
+
 // Row reads must give each texel's bits as LoadTexel does, with transparent black outside the
 // picture, for the formats read as whole rows and those read texel by texel, on every mip.
 TEST(PipelineTest, TexelRowsEqualTexelReads) {
@@ -312,6 +338,65 @@ TEST(PipelineTest, TexelRowsEqualTexelReads) {
             std::memcmp(&row[static_cast<std::size_t>(x - range.x0)], &expected, sizeof expected),
             0)
             << static_cast<int>(format) << " x " << x << " y " << range.y << " mip " << range.mip;
+      }
+    }
+  }
+}
+
+// Rows of samples must give Sample's bits for every coordinate: on and off texel centres, far
+// outside, not finite, with each sampler and level of detail.
+TEST(PipelineTest, SampleRowsEqualSingleSamples) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> us;
+  std::vector<float> vs;
+  for (int i = 0; i < 40; ++i) {
+    us.push_back((static_cast<float>(i % 9) + 0.5f + 0.25f * static_cast<float>(i % 3)) / 9.0f);
+    vs.push_back((static_cast<float>(i % 5) + 0.5f) / 5.0f);
+  }
+  us.insert(us.end(), {-3.0f, 4.5f, nan, 0.5f, 1e30f});
+  vs.insert(vs.end(), {0.5f, -2.0f, 0.5f, nan, 0.5f});
+  SamplerState point;
+  point.desc.minMag = Filter::Point;
+  SamplerState wrap;
+  wrap.desc.addressU = AddressMode::Wrap;
+  wrap.desc.addressV = AddressMode::Mirror;
+  SamplerState border;
+  border.desc.addressU = AddressMode::Border;
+  border.desc.addressV = AddressMode::Border;
+  border.desc.borderColor = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (const Format format : {Format::R16G16B16A16Float, Format::B8G8R8A8Unorm}) {
+    TextureDesc desc;
+    desc.width = 9;
+    desc.height = 5;
+    desc.mipLevels = 3;
+    desc.format = format;
+    desc.bindFlags = kBindShaderResource;
+    auto texture = Resource::MakeTexture(desc);
+    for (std::uint32_t mip = 0; mip < 3; ++mip) {
+      const Subresource& sub = texture->Sub(mip);
+      for (std::uint32_t y = 0; y < sub.height; ++y) {
+        std::vector<Float4> row(sub.width);
+        for (std::uint32_t x = 0; x < sub.width; ++x) {
+          const float v = static_cast<float>((x * 3 + y * 7 + mip) % 8) / 7.0f;
+          row[x] = {v, 1.0f - v, x == 2 ? -0.0f : v * 0.5f, 0.5f + v * 0.5f};
+        }
+        if (mip == 0 && y == 3) row[4].g = std::numeric_limits<float>::infinity();
+        StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
+      }
+    }
+    const ShaderResourceView view{texture, format, 0, 3};
+    for (const SamplerState* sampler :
+         {static_cast<const SamplerState*>(nullptr), static_cast<const SamplerState*>(&point),
+          static_cast<const SamplerState*>(&wrap), static_cast<const SamplerState*>(&border)}) {
+      for (const float lod : {0.0f, 1.0f, 1.3f}) {
+        std::vector<Float4> row(us.size());
+        SampleRow(view, sampler, us.data(), vs.data(), static_cast<std::uint32_t>(us.size()), lod,
+                  row.data());
+        for (std::size_t i = 0; i < us.size(); ++i) {
+          const Float4 expected = Sample(view, sampler, us[i], vs[i], lod);
+          EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
+              << static_cast<int>(format) << " lod " << lod << " at " << us[i] << "," << vs[i];
+        }
       }
     }
   }
