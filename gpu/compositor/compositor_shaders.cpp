@@ -325,6 +325,24 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const Float4 background = {k.backgroundColor[0], k.backgroundColor[1], k.backgroundColor[2],
                              k.backgroundAlpha};
   const float py = static_cast<float>(span.y) + 0.5f;
+  // Where pixel x's centre falls in the picture, and its distances to the cropped rectangle's
+  // edges in output pixels, for a one-pixel soft edge.
+  struct Place {
+    float sx, sy, edgeX, edgeY;
+  };
+  const auto placeOf = [&](std::int32_t x) {
+    const float px = static_cast<float>(x) + 0.5f;
+    const float dx = px - k.positionPx[0];
+    const float dy = py - k.positionPx[1];
+    const float lx = c * dx + s * dy;
+    const float ly = -s * dx + c * dy;
+    Place place;
+    place.sx = k.anchorPx[0] + lx * k.inverseScale[0];
+    place.sy = k.anchorPx[1] + ly * k.inverseScale[1];
+    place.edgeX = std::min(place.sx - left, right - place.sx) * scaleX;
+    place.edgeY = std::min(place.sy - top, bottom - place.sy) * scaleY;
+    return place;
+  };
   // Plain filtered reads of the layer's picture are made for the whole row at once, for the
   // covered pixels only, from the same coordinates the loop below computes.
   const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
@@ -334,18 +352,10 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     samples.Reserve(static_cast<std::size_t>(count));
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
-      const float px = static_cast<float>(x) + 0.5f;
-      const float dx = px - k.positionPx[0];
-      const float dy = py - k.positionPx[1];
-      const float lx = c * dx + s * dy;
-      const float ly = -s * dx + c * dy;
-      const float sx = k.anchorPx[0] + lx * k.inverseScale[0];
-      const float sy = k.anchorPx[1] + ly * k.inverseScale[1];
-      const float edgeX = std::min(sx - left, right - sx) * scaleX;
-      const float edgeY = std::min(sy - top, bottom - sy) * scaleY;
-      if (!(Clamp01(std::min(edgeX, edgeY) + 0.5f) > 0.0f)) continue;
-      samples.u[covered] = sx / width;
-      samples.v[covered] = sy / height;
+      const Place place = placeOf(x);
+      if (!(Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f)) continue;
+      samples.u[covered] = place.sx / width;
+      samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;
       ++covered;
     }
@@ -356,16 +366,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
   }
   for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    const float px = static_cast<float>(x) + 0.5f;
-    const float dx = px - k.positionPx[0];
-    const float dy = py - k.positionPx[1];
-    const float lx = c * dx + s * dy;
-    const float ly = -s * dx + c * dy;
-    const float sx = k.anchorPx[0] + lx * k.inverseScale[0];
-    const float sy = k.anchorPx[1] + ly * k.inverseScale[1];
-    // Distance to the cropped rectangle's edges, in output pixels, for a one-pixel soft edge.
-    const float edgeX = std::min(sx - left, right - sx) * scaleX;
-    const float edgeY = std::min(sy - top, bottom - sy) * scaleY;
+    const auto [sx, sy, edgeX, edgeY] = placeOf(x);
     float coverage = Clamp01(std::min(edgeX, edgeY) + 0.5f);
     Float4 shadowLayer;
     float centreX = 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -70,6 +71,29 @@ Float4 Texel(const std::shared_ptr<Resource>& texture, std::uint32_t x, std::uin
   LoadRow(texture->Desc().format,
           texture->RowPointer(0, y) + x * BytesPerTexel(texture->Desc().format), 1, &f);
   return f;
+}
+
+// A shader-readable texture with a mip chain, each texel stored from texel(x, y, mip).
+std::shared_ptr<Resource> MipTexture(
+    Format format, std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+    const std::function<Float4(std::uint32_t, std::uint32_t, std::uint32_t)>& texel) {
+  TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.mipLevels = mips;
+  desc.format = format;
+  desc.bindFlags = kBindShaderResource;
+  auto texture = Resource::MakeTexture(desc);
+  for (std::uint32_t mip = 0; mip < mips; ++mip) {
+    const Subresource& sub = texture->Sub(mip);
+    for (std::uint32_t y = 0; y < sub.height; ++y) {
+      std::vector<Float4> row(sub.width);
+      for (std::uint32_t x = 0; x < sub.width; ++x)
+        row[x] = texel(x, y, mip);
+      StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
+    }
+  }
+  return texture;
 }
 
 TEST(PipelineTest, FullScreenPassesShadeEveryPixelCentreOnOddSizes) {
@@ -303,24 +327,11 @@ TEST(PipelineTest, TexelRowsEqualTexelReads) {
   const Format formats[] = {Format::R16G16B16A16Float, Format::R32G32B32A32Float,
                             Format::B8G8R8A8Unorm, Format::R8G8B8A8UnormSrgb};
   for (const Format format : formats) {
-    TextureDesc desc;
-    desc.width = 13;
-    desc.height = 3;
-    desc.mipLevels = 2;
-    desc.format = format;
-    desc.bindFlags = kBindShaderResource;
-    auto texture = Resource::MakeTexture(desc);
-    for (std::uint32_t mip = 0; mip < 2; ++mip) {
-      const Subresource& sub = texture->Sub(mip);
-      for (std::uint32_t y = 0; y < sub.height; ++y) {
-        std::vector<Float4> row(sub.width);
-        for (std::uint32_t x = 0; x < sub.width; ++x) {
+    const auto texture =
+        MipTexture(format, 13, 3, 2, [](std::uint32_t x, std::uint32_t y, std::uint32_t mip) {
           const float v = static_cast<float>((x * 5 + y * 3 + mip) % 7) / 6.0f;
-          row[x] = {v, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f - v};
-        }
-        StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
-      }
-    }
+          return Float4{v, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f - v};
+        });
     const ShaderResourceView view{texture, format, 0, 2};
     struct Range {
       std::int32_t x0, x1, y;
@@ -365,25 +376,13 @@ TEST(PipelineTest, SampleRowsEqualSingleSamples) {
   border.desc.addressV = AddressMode::Border;
   border.desc.borderColor = {0.25f, 0.5f, 0.75f, 1.0f};
   for (const Format format : {Format::R16G16B16A16Float, Format::B8G8R8A8Unorm}) {
-    TextureDesc desc;
-    desc.width = 9;
-    desc.height = 5;
-    desc.mipLevels = 3;
-    desc.format = format;
-    desc.bindFlags = kBindShaderResource;
-    auto texture = Resource::MakeTexture(desc);
-    for (std::uint32_t mip = 0; mip < 3; ++mip) {
-      const Subresource& sub = texture->Sub(mip);
-      for (std::uint32_t y = 0; y < sub.height; ++y) {
-        std::vector<Float4> row(sub.width);
-        for (std::uint32_t x = 0; x < sub.width; ++x) {
+    const auto texture =
+        MipTexture(format, 9, 5, 3, [](std::uint32_t x, std::uint32_t y, std::uint32_t mip) {
           const float v = static_cast<float>((x * 3 + y * 7 + mip) % 8) / 7.0f;
-          row[x] = {v, 1.0f - v, x == 2 ? -0.0f : v * 0.5f, 0.5f + v * 0.5f};
-        }
-        if (mip == 0 && y == 3) row[4].g = std::numeric_limits<float>::infinity();
-        StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
-      }
-    }
+          Float4 texel{v, 1.0f - v, x == 2 ? -0.0f : v * 0.5f, 0.5f + v * 0.5f};
+          if (mip == 0 && y == 3 && x == 4) texel.g = std::numeric_limits<float>::infinity();
+          return texel;
+        });
     const ShaderResourceView view{texture, format, 0, 3};
     for (const SamplerState* sampler :
          {static_cast<const SamplerState*>(nullptr), static_cast<const SamplerState*>(&point),
