@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
@@ -265,6 +266,27 @@ Float4 FromGamma(const Float4& c) {
   return Premultiplied({SrgbToLinear(s.r), SrgbToLinear(s.g), SrgbToLinear(s.b)}, c.a);
 }
 
+// Per-thread room for a row's filtered reads: coordinates and pixel of each covered pixel, and
+// the colours read.
+struct RowSamples {
+  std::vector<float> u;
+  std::vector<float> v;
+  std::vector<std::int32_t> pixel;
+  std::vector<Float4> color;
+  void Reserve(std::size_t count) {
+    if (u.size() >= count) return;
+    u.resize(count);
+    v.resize(count);
+    pixel.resize(count);
+    color.resize(count);
+  }
+};
+
+RowSamples& LayerRowSamples() {
+  thread_local RowSamples samples;
+  return samples;
+}
+
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants* constants = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* previous = bindings.Texture(kSlotPrevious);
@@ -278,8 +300,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   }
   const LayerConstants& k = *constants;
   if (previous != nullptr) {
-    for (std::int32_t x = span.x0; x < span.x1; ++x)
-      out[x - span.x0] = soft::LoadTexel(*previous, x, span.y);
+    soft::LoadTexelRow(*previous, span.x0, span.x1, span.y, out);
   } else {
     std::fill(out, out + count, Float4{});
   }
@@ -304,17 +325,48 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const Float4 background = {k.backgroundColor[0], k.backgroundColor[1], k.backgroundColor[2],
                              k.backgroundAlpha};
   const float py = static_cast<float>(span.y) + 0.5f;
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+  // Where pixel x's centre falls in the picture, and its distances to the cropped rectangle's
+  // edges in output pixels, for a one-pixel soft edge.
+  struct Place {
+    float sx, sy, edgeX, edgeY;
+  };
+  const auto placeOf = [&](std::int32_t x) {
     const float px = static_cast<float>(x) + 0.5f;
     const float dx = px - k.positionPx[0];
     const float dy = py - k.positionPx[1];
     const float lx = c * dx + s * dy;
     const float ly = -s * dx + c * dy;
-    const float sx = k.anchorPx[0] + lx * k.inverseScale[0];
-    const float sy = k.anchorPx[1] + ly * k.inverseScale[1];
-    // Distance to the cropped rectangle's edges, in output pixels, for a one-pixel soft edge.
-    const float edgeX = std::min(sx - left, right - sx) * scaleX;
-    const float edgeY = std::min(sy - top, bottom - sy) * scaleY;
+    Place place;
+    place.sx = k.anchorPx[0] + lx * k.inverseScale[0];
+    place.sy = k.anchorPx[1] + ly * k.inverseScale[1];
+    place.edgeX = std::min(place.sx - left, right - place.sx) * scaleX;
+    place.edgeY = std::min(place.sy - top, bottom - place.sy) * scaleY;
+    return place;
+  };
+  // Plain filtered reads of the layer's picture are made for the whole row at once, for the
+  // covered pixels only, from the same coordinates the loop below computes.
+  const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
+                          k.borderEnabled == 0 && k.sampleKernel != 2 && k.sampleKernel != 3;
+  RowSamples& samples = LayerRowSamples();
+  if (rowSampled) {
+    samples.Reserve(static_cast<std::size_t>(count));
+    std::uint32_t covered = 0;
+    for (std::int32_t x = span.x0; x < span.x1; ++x) {
+      const Place place = placeOf(x);
+      if (!(Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f)) continue;
+      samples.u[covered] = place.sx / width;
+      samples.v[covered] = place.sy / height;
+      samples.pixel[covered] = x - span.x0;
+      ++covered;
+    }
+    soft::SampleRow(*source, sampler, samples.u.data(), samples.v.data(), covered,
+                    k.sampleKernel == 1 ? k.sampleMip : 0.0f, samples.color.data());
+    // Spread back so that each covered pixel finds its read at its own place.
+    for (std::uint32_t i = covered; i-- > 0;)
+      samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
+  }
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto [sx, sy, edgeX, edgeY] = placeOf(x);
     float coverage = Clamp01(std::min(edgeX, edgeY) + 0.5f);
     Float4 shadowLayer;
     float centreX = 0.0f;
@@ -360,6 +412,8 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       }
       if (k.solidLayer != 0 || source == nullptr) {
         color = solid;
+      } else if (rowSampled) {
+        color = samples.color[static_cast<std::size_t>(x - span.x0)];
       } else if (visible) {
         switch (k.sampleKernel) {
           case 1:
@@ -420,8 +474,13 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
   const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
+  if (composite != nullptr) {
+    soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, out);
+  } else {
+    std::fill(out, out + (span.x1 - span.x0), Float4{});
+  }
   for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = composite != nullptr ? soft::LoadTexel(*composite, x, span.y) : Float4{};
+    Float4 c = out[x - span.x0];
     if (k != nullptr) {
       const float alpha = Clamp01(c.a);
       Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);

@@ -1,5 +1,7 @@
 #include "gpu/generated_clips/generated_clip_queue.h"
 
+#include "gpu/generated_clips/generated_clip_pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -40,10 +42,7 @@ GeneratedClipThumbnail RenderSwatch(const GeneratedClipJob& job) {
 }
 
 GeneratedClipRenderQueue::GeneratedClipRenderQueue()
-    : GeneratedClipRenderQueue(
-          [](const GeneratedClipJob& job, const std::shared_ptr<crl::ui::GraphicsDevice>&) {
-            return RenderSwatch(job);
-          }) {}
+    : GeneratedClipRenderQueue(MakeGeneratedClipRenderer({})) {}
 
 GeneratedClipRenderQueue::GeneratedClipRenderQueue(GeneratedClipRenderer renderer)
     : renderer_(std::move(renderer)) {

@@ -77,7 +77,9 @@ class GeneratedClipRenderQueue {
   static constexpr std::size_t kMaxPending = 256;
   static constexpr std::size_t kMaxResults = 256;
 
-  // Starts the worker thread; a thread that cannot be made throws the system's error.
+  // Starts the worker thread; a thread that cannot be made throws the system's error. Without a
+  // renderer the queue draws what it can without the editor's renderers
+  // (MakeGeneratedClipRenderer with no painters).
   GeneratedClipRenderQueue();
   explicit GeneratedClipRenderQueue(GeneratedClipRenderer renderer);
   ~GeneratedClipRenderQueue();

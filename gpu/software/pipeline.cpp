@@ -1,6 +1,7 @@
 #include "gpu/software/pipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -364,7 +365,21 @@ void DrawTriangles(const Pass& pass, Resource& target, std::uint32_t subresource
 }
 
 // One texel of a subresource row as floats.
-Float4 Fetch(Format format, const std::byte* p) {
+// b / 255.0f for every byte, the quotient the texel reads are defined by: a look-up gives its
+// bits without a division per channel.
+constexpr std::array<float, 256> kByteQuotients = [] {
+  std::array<float, 256> values{};
+  for (std::size_t b = 0; b < values.size(); ++b)
+    values[b] = static_cast<float>(b) / 255.0f;
+  return values;
+}();
+
+inline float ByteValue(unsigned char b) {
+  return kByteQuotients[b];
+}
+
+// One texel of a subresource row as floats.
+inline Float4 Fetch(Format format, const std::byte* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
   switch (format) {
     case Format::R16G16B16A16Float: {
@@ -374,16 +389,16 @@ Float4 Fetch(Format format, const std::byte* p) {
               HalfToFloatFast(h[3])};
     }
     case Format::B8G8R8A8Unorm:
-      return {b[2] / 255.0f, b[1] / 255.0f, b[0] / 255.0f, b[3] / 255.0f};
+      return {ByteValue(b[2]), ByteValue(b[1]), ByteValue(b[0]), ByteValue(b[3])};
     case Format::R8G8B8A8Unorm:
-      return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+      return {ByteValue(b[0]), ByteValue(b[1]), ByteValue(b[2]), ByteValue(b[3])};
     case Format::R32G32B32A32Float: {
       Float4 f;
       std::memcpy(&f, b, sizeof f);
       return f;
     }
     case Format::R8Unorm:
-      return {b[0] / 255.0f, 0.0f, 0.0f, 1.0f};
+      return {ByteValue(b[0]), 0.0f, 0.0f, 1.0f};
     default: {
       Float4 f;
       LoadRowBaseline(format, p, 1, &f);
@@ -412,7 +427,7 @@ bool IsUnorm(Format format) {
 
 // Whether the 2 x 2 half-float texels from (x, row) blend with zero weights to exactly the
 // first: all sixteen values finite and none of the first's negative zero.
-bool HalfTapsKeepFirst(const std::byte* row, const std::byte* next, std::int32_t x) {
+inline bool HalfTapsKeepFirst(const std::byte* row, const std::byte* next, std::int32_t x) {
   std::uint16_t taps[16];
   const std::size_t offset = static_cast<std::size_t>(x) * 8;
   std::memcpy(taps, row + offset, 16);
@@ -458,34 +473,44 @@ Float4 Lerp(const Float4& a, const Float4& b, float t) {
           a.a + (b.a - a.a) * t};
 }
 
-Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u, float v,
-                   std::uint32_t mip) {
+// One level's filtered read. With a `known` format the view is of that format, so that the
+// texel reads compile to its conversion alone: the working surfaces (half floats) and the
+// pictures they are decoded from (8-bit BGRA) spend most of their time here. Unknown stands for
+// any format, read through the view's.
+template <Format known>
+inline Float4 SampleLevelOf(const ShaderResourceView& view, const SamplerDesc& s, float u, float v,
+                            std::uint32_t mip) {
+  const Format format = known != Format::Unknown ? known : view.format;
   const Resource& r = *view.resource;
   const std::uint32_t index = view.mostDetailedMip + mip;
   const Subresource& sub = r.Sub(index);
   const std::int32_t w = static_cast<std::int32_t>(sub.width);
   const std::int32_t h = static_cast<std::int32_t>(sub.height);
-  const std::uint32_t texel = BytesPerTexel(view.format);
+  const std::uint32_t texel = known == Format::R16G16B16A16Float ? 8u
+                              : known == Format::B8G8R8A8Unorm   ? 4u
+                                                                 : BytesPerTexel(format);
   const auto fetch = [&](std::int32_t x, std::int32_t y) {
     bool border = false;
     const std::int32_t ax = Address(x, w, s.addressU, border);
     const std::int32_t ay = Address(y, h, s.addressV, border);
     if (border) return s.borderColor;
-    return Fetch(view.format, r.RowPointer(index, static_cast<std::uint32_t>(ay)) +
-                                  static_cast<std::size_t>(ax) * texel);
+    return Fetch(format, r.RowPointer(index, static_cast<std::uint32_t>(ay)) +
+                             static_cast<std::size_t>(ax) * texel);
   };
   if (!std::isfinite(u) || !std::isfinite(v))
     return s.addressU == AddressMode::Border ? s.borderColor : Float4{};
+  // Far outside, every tap is the edge (or border): keep the integers in range.
+  const float limit = 1.0e8f;
   if (s.minMag == Filter::Point) {
-    return fetch(static_cast<std::int32_t>(std::floor(u * static_cast<float>(w))),
-                 static_cast<std::int32_t>(std::floor(v * static_cast<float>(h))));
+    return fetch(
+        static_cast<std::int32_t>(std::clamp(std::floor(u * static_cast<float>(w)), -limit, limit)),
+        static_cast<std::int32_t>(
+            std::clamp(std::floor(v * static_cast<float>(h)), -limit, limit)));
   }
   const float x = u * static_cast<float>(w) - 0.5f;
   const float y = v * static_cast<float>(h) - 0.5f;
   const float fx0 = std::floor(x);
   const float fy0 = std::floor(y);
-  // Far outside, every tap is the edge (or border): keep the integers in range.
-  const float limit = 1.0e8f;
   const std::int32_t x0 = static_cast<std::int32_t>(std::clamp(fx0, -limit, limit));
   const std::int32_t y0 = static_cast<std::int32_t>(std::clamp(fy0, -limit, limit));
   const float tx = x - fx0;
@@ -495,8 +520,8 @@ Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u
   // true of every unorm format, and checked on the bits of half-float texels. Skipping the
   // other reads changes no bit.
   if (tx == 0.0f && ty == 0.0f && x0 >= 0 && x0 < w && y0 >= 0 && y0 < h) {
-    if (IsUnorm(view.format)) return fetch(x0, y0);
-    if (view.format == Format::R16G16B16A16Float && x0 + 1 < w && y0 + 1 < h &&
+    if (IsUnorm(format)) return fetch(x0, y0);
+    if (format == Format::R16G16B16A16Float && x0 + 1 < w && y0 + 1 < h &&
         HalfTapsKeepFirst(r.RowPointer(index, static_cast<std::uint32_t>(y0)),
                           r.RowPointer(index, static_cast<std::uint32_t>(y0 + 1)), x0)) {
       return fetch(x0, y0);
@@ -505,6 +530,18 @@ Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u
   const Float4 top = Lerp(fetch(x0, y0), fetch(x0 + 1, y0), tx);
   const Float4 bottom = Lerp(fetch(x0, y0 + 1), fetch(x0 + 1, y0 + 1), tx);
   return Lerp(top, bottom, ty);
+}
+
+Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u, float v,
+                   std::uint32_t mip) {
+  switch (view.format) {
+    case Format::R16G16B16A16Float:
+      return SampleLevelOf<Format::R16G16B16A16Float>(view, s, u, v, mip);
+    case Format::B8G8R8A8Unorm:
+      return SampleLevelOf<Format::B8G8R8A8Unorm>(view, s, u, v, mip);
+    default:
+      return SampleLevelOf<Format::Unknown>(view, s, u, v, mip);
+  }
 }
 
 }  // namespace
@@ -596,6 +633,36 @@ Float4 LoadTexel(const ShaderResourceView& view, std::int32_t x, std::int32_t y,
                                 static_cast<std::size_t>(x) * BytesPerTexel(view.format));
 }
 
+void LoadTexelRow(const ShaderResourceView& view, std::int32_t x0, std::int32_t x1, std::int32_t y,
+                  Float4* out, std::uint32_t mip) {
+  if (x1 <= x0) return;
+  const bool whole =
+      view.format == Format::R16G16B16A16Float || view.format == Format::R32G32B32A32Float;
+  // The row conversions of the float formats give Fetch's bits (half floats widen exactly,
+  // with F16C's quiet NaNs either way); the unorm formats divide per texel and stay there.
+  if (!whole || mip >= ViewMipCount(view)) {
+    for (std::int32_t x = x0; x < x1; ++x)
+      out[x - x0] = LoadTexel(view, x, y, mip);
+    return;
+  }
+  const Resource& r = *view.resource;
+  const std::uint32_t index = view.mostDetailedMip + mip;
+  const Subresource& sub = r.Sub(index);
+  const auto width = static_cast<std::int32_t>(sub.width);
+  if (y < 0 || static_cast<std::uint32_t>(y) >= sub.height || x1 <= 0 || x0 >= width) {
+    std::fill(out, out + (x1 - x0), Float4{});
+    return;
+  }
+  const std::int32_t first = std::max(x0, 0);
+  const std::int32_t last = std::min(x1, width);
+  std::fill(out, out + (first - x0), Float4{});
+  LoadRow(view.format,
+          r.RowPointer(index, static_cast<std::uint32_t>(y)) +
+              static_cast<std::size_t>(first) * BytesPerTexel(view.format),
+          static_cast<std::uint32_t>(last - first), out + (first - x0));
+  std::fill(out + (last - x0), out + (x1 - x0), Float4{});
+}
+
 Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
               float lod) {
   const std::uint32_t mips = ViewMipCount(view);
@@ -613,6 +680,43 @@ Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float
   const Float4 a = SampleLevel(view, s, u, v, lower);
   if (t <= 0.0f || lower + 1 >= mips) return a;
   return Lerp(a, SampleLevel(view, s, u, v, lower + 1), t);
+}
+
+void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, const float* u,
+               const float* v, std::uint32_t count, float lod, Float4* out) {
+  const std::uint32_t mips = ViewMipCount(view);
+  if (mips == 0 || view.resource->GetDimension() != Dimension::Texture2D) {
+    std::fill(out, out + count, Float4{});
+    return;
+  }
+  // The level of detail is the row's own, so Sample's choice of level is made once; a row that
+  // reads the top level runs that level's read in a loop of its own.
+  const SamplerDesc& s = sampler != nullptr ? sampler->desc : DefaultSampler();
+  float level = lod + s.mipLodBias;
+  if (!(level > s.minLod)) level = std::max(s.minLod, 0.0f);
+  level = std::min({level, s.maxLod, static_cast<float>(mips - 1)});
+  if (level > 0.0f) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = Sample(view, sampler, u[i], v[i], lod);
+    return;
+  }
+  const auto run = [&](auto read) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = read(u[i], v[i]);
+  };
+  switch (view.format) {
+    case Format::R16G16B16A16Float:
+      run([&](float x, float y) {
+        return SampleLevelOf<Format::R16G16B16A16Float>(view, s, x, y, 0);
+      });
+      return;
+    case Format::B8G8R8A8Unorm:
+      run([&](float x, float y) { return SampleLevelOf<Format::B8G8R8A8Unorm>(view, s, x, y, 0); });
+      return;
+    default:
+      run([&](float x, float y) { return SampleLevelOf<Format::Unknown>(view, s, x, y, 0); });
+      return;
+  }
 }
 
 Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,

@@ -246,10 +246,17 @@ void ClearTarget(const RenderTargetView& view, const Float4& color);
 // Texel access for kernels. Coordinates outside the subresource read transparent black.
 Float4 LoadTexel(const ShaderResourceView& view, std::int32_t x, std::int32_t y,
                  std::uint32_t mip = 0);
+// LoadTexel of every x in [x0, x1) of row y into out[x - x0], with the same bits; rows of float
+// formats convert as a whole.
+void LoadTexelRow(const ShaderResourceView& view, std::int32_t x0, std::int32_t x1, std::int32_t y,
+                  Float4* out, std::uint32_t mip = 0);
 // Filtered sample at normalised coordinates, with the sampler's filter and addressing (linear
 // and clamped when no sampler is given), at a level of detail relative to the view's top mip.
 Float4 Sample(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
               float lod = 0.0f);
+// Sample of each (u[i], v[i]) at one level of detail into out[i], with Sample's bits.
+void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, const float* u,
+               const float* v, std::uint32_t count, float lod, Float4* out);
 // 3D textures (trilinear within the top mip).
 Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
                 float w);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -70,6 +71,29 @@ Float4 Texel(const std::shared_ptr<Resource>& texture, std::uint32_t x, std::uin
   LoadRow(texture->Desc().format,
           texture->RowPointer(0, y) + x * BytesPerTexel(texture->Desc().format), 1, &f);
   return f;
+}
+
+// A shader-readable texture with a mip chain, each texel stored from texel(x, y, mip).
+std::shared_ptr<Resource> MipTexture(
+    Format format, std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+    const std::function<Float4(std::uint32_t, std::uint32_t, std::uint32_t)>& texel) {
+  TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.mipLevels = mips;
+  desc.format = format;
+  desc.bindFlags = kBindShaderResource;
+  auto texture = Resource::MakeTexture(desc);
+  for (std::uint32_t mip = 0; mip < mips; ++mip) {
+    const Subresource& sub = texture->Sub(mip);
+    for (std::uint32_t y = 0; y < sub.height; ++y) {
+      std::vector<Float4> row(sub.width);
+      for (std::uint32_t x = 0; x < sub.width; ++x)
+        row[x] = texel(x, y, mip);
+      StoreRow(format, row.data(), sub.width, texture->RowPointer(mip, y));
+    }
+  }
+  return texture;
 }
 
 TEST(PipelineTest, FullScreenPassesShadeEveryPixelCentreOnOddSizes) {
@@ -265,6 +289,112 @@ TEST(PipelineTest, LinearSamplesEqualTheFourTapBlendOnAndOffTexelCentres) {
           const Float4 sampled = Sample(view, nullptr, u, v);
           EXPECT_EQ(std::memcmp(&sampled, &expected, sizeof sampled), 0)
               << static_cast<int>(format) << " at " << x << "," << y << " + " << offset;
+        }
+      }
+    }
+  }
+}
+
+// Texel reads of 8-bit formats are each byte divided by 255, for every byte value.
+TEST(PipelineTest, EightBitTexelsReadAsTheByteOver255) {
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm, Format::R8Unorm}) {
+    TextureDesc desc;
+    desc.width = 256;
+    desc.height = 1;
+    desc.format = format;
+    desc.bindFlags = kBindShaderResource;
+    auto texture = Resource::MakeTexture(desc);
+    const std::uint32_t texel = BytesPerTexel(format);
+    for (std::uint32_t x = 0; x < 256; ++x)
+      std::memset(texture->RowPointer(0, 0) + x * texel, static_cast<int>(x), texel);
+    const ShaderResourceView view{texture, format, 0, 1};
+    for (std::int32_t x = 0; x < 256; ++x) {
+      const float expected = static_cast<float>(x) / 255.0f;
+      const Float4 read = LoadTexel(view, x, 0);
+      EXPECT_EQ(std::memcmp(&read.r, &expected, sizeof expected), 0)
+          << static_cast<int>(format) << " byte " << x;
+      if (texel == 4) {
+        EXPECT_EQ(std::memcmp(&read.a, &expected, sizeof expected), 0)
+            << static_cast<int>(format) << " byte " << x;
+      }
+    }
+  }
+}
+
+// Row reads must give each texel's bits as LoadTexel does, with transparent black outside the
+// picture, for the formats read as whole rows and those read texel by texel, on every mip.
+TEST(PipelineTest, TexelRowsEqualTexelReads) {
+  const Format formats[] = {Format::R16G16B16A16Float, Format::R32G32B32A32Float,
+                            Format::B8G8R8A8Unorm, Format::R8G8B8A8UnormSrgb};
+  for (const Format format : formats) {
+    const auto texture =
+        MipTexture(format, 13, 3, 2, [](std::uint32_t x, std::uint32_t y, std::uint32_t mip) {
+          const float v = static_cast<float>((x * 5 + y * 3 + mip) % 7) / 6.0f;
+          return Float4{v, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f - v};
+        });
+    const ShaderResourceView view{texture, format, 0, 2};
+    struct Range {
+      std::int32_t x0, x1, y;
+      std::uint32_t mip;
+    };
+    for (const Range range :
+         {Range{0, 13, 1, 0}, Range{-3, 16, 2, 0}, Range{-5, -1, 0, 0}, Range{13, 15, 0, 0},
+          Range{2, 9, 3, 0}, Range{-1, 8, 1, 1}, Range{0, 4, 0, 2}, Range{4, 4, 0, 0}}) {
+      const std::size_t count = static_cast<std::size_t>(std::max(range.x1 - range.x0, 0));
+      std::vector<Float4> row(count, Float4{9, 9, 9, 9});
+      LoadTexelRow(view, range.x0, range.x1, range.y, row.data(), range.mip);
+      for (std::int32_t x = range.x0; x < range.x1; ++x) {
+        const Float4 expected = LoadTexel(view, x, range.y, range.mip);
+        EXPECT_EQ(
+            std::memcmp(&row[static_cast<std::size_t>(x - range.x0)], &expected, sizeof expected),
+            0)
+            << static_cast<int>(format) << " x " << x << " y " << range.y << " mip " << range.mip;
+      }
+    }
+  }
+}
+
+// Rows of samples must give Sample's bits for every coordinate: on and off texel centres, far
+// outside, not finite, with each sampler and level of detail.
+TEST(PipelineTest, SampleRowsEqualSingleSamples) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> us;
+  std::vector<float> vs;
+  for (int i = 0; i < 40; ++i) {
+    us.push_back((static_cast<float>(i % 9) + 0.5f + 0.25f * static_cast<float>(i % 3)) / 9.0f);
+    vs.push_back((static_cast<float>(i % 5) + 0.5f) / 5.0f);
+  }
+  us.insert(us.end(), {-3.0f, 4.5f, nan, 0.5f, 1e30f});
+  vs.insert(vs.end(), {0.5f, -2.0f, 0.5f, nan, 0.5f});
+  SamplerState point;
+  point.desc.minMag = Filter::Point;
+  SamplerState wrap;
+  wrap.desc.addressU = AddressMode::Wrap;
+  wrap.desc.addressV = AddressMode::Mirror;
+  SamplerState border;
+  border.desc.addressU = AddressMode::Border;
+  border.desc.addressV = AddressMode::Border;
+  border.desc.borderColor = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (const Format format : {Format::R16G16B16A16Float, Format::B8G8R8A8Unorm}) {
+    const auto texture =
+        MipTexture(format, 9, 5, 3, [](std::uint32_t x, std::uint32_t y, std::uint32_t mip) {
+          const float v = static_cast<float>((x * 3 + y * 7 + mip) % 8) / 7.0f;
+          Float4 texel{v, 1.0f - v, x == 2 ? -0.0f : v * 0.5f, 0.5f + v * 0.5f};
+          if (mip == 0 && y == 3 && x == 4) texel.g = std::numeric_limits<float>::infinity();
+          return texel;
+        });
+    const ShaderResourceView view{texture, format, 0, 3};
+    for (const SamplerState* sampler :
+         {static_cast<const SamplerState*>(nullptr), static_cast<const SamplerState*>(&point),
+          static_cast<const SamplerState*>(&wrap), static_cast<const SamplerState*>(&border)}) {
+      for (const float lod : {0.0f, 1.0f, 1.3f}) {
+        std::vector<Float4> row(us.size());
+        SampleRow(view, sampler, us.data(), vs.data(), static_cast<std::uint32_t>(us.size()), lod,
+                  row.data());
+        for (std::size_t i = 0; i < us.size(); ++i) {
+          const Float4 expected = Sample(view, sampler, us[i], vs[i], lod);
+          EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
+              << static_cast<int>(format) << " lod " << lod << " at " << us[i] << "," << vs[i];
         }
       }
     }

@@ -21,7 +21,7 @@ const Format kFormats[] = {
     Format::R16Unorm,          Format::R16Uint,           Format::R8Unorm,
     Format::B8G8R8A8Unorm,     Format::B8G8R8A8UnormSrgb,
 };
-const std::uint32_t kCounts[] = {1, 2, 3, 7, 1921};
+const std::uint32_t kCounts[] = {1, 2, 3, 7, 13, 1921};
 
 std::vector<Float4> RandomPixels(std::uint32_t count, std::mt19937& random) {
   std::uniform_real_distribution<float> value(-0.25f, 1.5f);
