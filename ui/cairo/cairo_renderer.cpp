@@ -88,6 +88,7 @@ void CairoRenderer::ReleaseTarget() {
   glow_ = nullptr;
   if (rainbow_) cairo_pattern_destroy(rainbow_);
   rainbow_ = nullptr;
+  ReleasePictures();
   inFrame_ = false;
 }
 
