@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/colors/label_color.h"
+#include "ui/render/cursor_kind.h"
+#include "ui/render/cursor_templates.h"
 #include "ui/theme/style.h"
 #include "ui/theme/theme_presets.h"
 #include "ui/theme/ui_scale.h"
@@ -133,6 +135,33 @@ void Renderer::DrawFocusRing(const Rect& rect, float radius, float time, float w
     return;
   }
   DrawAnimatedFocusRing(rect, radius, style.accent, style.warning, time, width);
+}
+
+void Renderer::DrawCursorShape(int32_t kind, Point position, float size) {
+  if (kind == kCursorNone || kind == kCursorHidden || kind == 30) return;
+  CursorTemplate shape = DrawnCursorTemplate(kind);
+  if (shape.layerCount == 0 || shape.layers[0].svg.empty())
+    shape = DrawnCursorTemplate(kCursorArrow);
+  const float s = std::max(size, 16.0f) / 32.0f;
+  const float g = std::max(2 * s, 2.0f);
+  const Point origin{position.x - s * shape.hotspot.x, position.y - s * shape.hotspot.y};
+  auto place = [&](const CursorLayer& layer, Point offset) {
+    return Rect{origin.x + s * layer.box.x + offset.x, origin.y + s * layer.box.y + offset.y,
+                s * layer.box.width, s * layer.box.height};
+  };
+  const Point offsets[8] = {{-g, 0}, {g, 0}, {0, -g}, {0, g}, {-g, -g}, {g, -g}, {-g, g}, {g, g}};
+  const Color halo{16 / 255.0f, 16 / 255.0f, 18 / 255.0f, 1};
+  for (const Point& offset : offsets) {
+    for (int i = 0; i < shape.layerCount; ++i)
+      DrawIcon(shape.layers[i].svg, place(shape.layers[i], offset), halo);
+  }
+  for (int i = 0; i < shape.layerCount; ++i) {
+    uint32_t argb = shape.layers[i].color;
+    if ((argb >> 24) == 0) argb |= 0xFF000000u;
+    const Color color{((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                      (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f};
+    DrawIcon(shape.layers[i].svg, place(shape.layers[i], {0, 0}), color);
+  }
 }
 
 void Renderer::DrawPixels(const uint32_t* pixels, int32_t width, int32_t height, uint64_t version,

@@ -197,6 +197,10 @@ class Renderer {
   size_t HeatmapBuilds() const { return heatmapBuilds_; }
 
   // Helper painters.
+  // A cursor kind drawn with its hotspot at `position`, `size` DIPs nominally (the large pointer
+  // passes 48), over a dark halo; kinds without a drawn shape show the arrow, and no cursor,
+  // hidden and 30 nothing.
+  void DrawCursorShape(int32_t kind, Point position, float size);
   // The keyboard focus outline: plain in `accent` while high contrast is on or motion is off,
   // else animated from `accent` to `warning`.
   void DrawFocusRing(const Rect& rect, float radius, float time, float width);
