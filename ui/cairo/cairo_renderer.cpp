@@ -18,6 +18,7 @@
 #include "platform/language/translate.h"
 #include "platform/text/text_conversion.h"
 #include "ui/cairo/x11_presenter.h"
+#include "ui/decorations/decoration_painting.h"
 #include "ui/icons/icon_cache.h"
 #include "ui/images/image_codec.h"
 #include "ui/theme/style.h"
@@ -798,9 +799,7 @@ void CairoRenderer::DrawCursor(int32_t cursorKind, Point position, float size) {
 }
 
 void CairoRenderer::DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) {
-  (void)rect;
-  (void)decorationId;
-  (void)blur;
+  PaintDecoration(*this, rect, decorationId, blur);
 }
 
 void CairoRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t level,

@@ -245,6 +245,17 @@ class Renderer {
     return {};
   }
   virtual void ReleaseImage(uint32_t id) { (void)id; }
+  // Pictures carried inside the program, by resource id: their pixel size ((0, 0) when there is
+  // no such picture or it cannot be decoded) and drawing one stretched into a rectangle.
+  virtual Size ImageResourceSize(uint32_t id) {
+    (void)id;
+    return {};
+  }
+  virtual void DrawImageResource(uint32_t id, const Rect& rect, float opacity) {
+    (void)id;
+    (void)rect;
+    (void)opacity;
+  }
 
  private:
   struct Heatmap {

@@ -167,5 +167,18 @@ TEST_F(StrokesTest, WaveformPathsAreKeptForEightWaveforms) {
   EXPECT_EQ(r.WaveformPathBuilds(), 10u);
 }
 
+TEST_F(PicturesTest, DecorationsPaintTheirOrnamentSharpOrBlurred) {
+  Open(64, 36);
+  r.DrawDecoration({0, 0, 64, 36}, "rainbow-bloom", 0);
+  const std::vector<uint8_t> sharp = Pixels(r);
+  EXPECT_EQ(At(0, 0)[3], 255);  // the gradient covers the whole rectangle
+  r.Clear({0, 0, 0, 0});
+  r.DrawDecoration({0, 0, 64, 36}, "rainbow-bloom", 20);
+  const std::vector<uint8_t> blurred = Pixels(r);
+  EXPECT_EQ(At(63, 35)[3], 255);
+  EXPECT_NE(sharp, blurred);
+  EXPECT_EQ(r.PixelBufferCacheSize(), 1u);
+}
+
 }  // namespace
 }  // namespace crl::ui
