@@ -177,6 +177,7 @@ rhv_layer(ui
   crl_ui_splash
   crl_ui_theme
   crl_ui_render
+  crl_ui_gpu
   crl_ui_raster
   crl_ui_decorations
   crl_ui_text
