@@ -177,12 +177,12 @@ rhv_layer(ui
   crl_ui_splash
   crl_ui_theme
   crl_ui_render
-  crl_ui_gpu
   crl_ui_raster
   crl_ui_decorations
   crl_ui_text
   crl_ui_images
   crl_ui_icons
+  crl_ui_gpu
   crl_ui_cairo
   crl_ui_chrome
   crl_ui_core
