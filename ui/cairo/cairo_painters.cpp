@@ -195,6 +195,16 @@ void CairoRenderer::StrokeGradient(const std::vector<GradientStop>& stops, bool 
   cairo_pattern_destroy(p);
 }
 
+void CairoRenderer::StrokeRing(const Rect& rect, float radius, float width,
+                               const std::vector<GradientStop>& stops, const GradientAxis& axis) {
+  // Stroked inside the rectangle: the box shrinks by half the stroke.
+  const RoundedBox box = DeflateForStroke(rect, radius, width);
+  if (box.Empty()) return;
+  AddRoundedRect(cr_, box.rect, box.radius);
+  StrokeGradient(stops, true, axis.start, axis.end, 1, width, nullptr);
+  cairo_new_path(cr_);
+}
+
 const std::vector<GradientStop>& CairoRenderer::FocusStops(const Color& first,
                                                            const Color& second) {
   if (focusStops_.empty() || !(focusFirst_ == first) || !(focusSecond_ == second)) {
@@ -270,12 +280,7 @@ void CairoRenderer::DrawRainbowRing(const Rect& rect, float radius, float time, 
   Count(&RendererStats::rounded);
   if (suppress_ & kSuppressShape) return;
   const float theta = MotionEnabled() ? static_cast<float>(std::fmod(time * 0.55, kTwoPi)) : 0.0f;
-  const GradientAxis axis = OrientedAxis(rect, theta);
-  const RoundedBox box = DeflateForStroke(rect, radius, width);
-  if (box.Empty()) return;
-  AddRoundedRect(cr_, box.rect, box.radius);
-  StrokeGradient(RainbowStops(), true, axis.start, axis.end, 1, width, nullptr);
-  cairo_new_path(cr_);
+  StrokeRing(rect, radius, width, RainbowStops(), OrientedAxis(rect, theta));
 }
 
 void CairoRenderer::DrawRainbowPolygon(const Point* points, size_t count, float radius, float time,
@@ -313,12 +318,8 @@ void CairoRenderer::DrawScanningRing(const Rect& rect, float radius, float time,
   const float u = UiScale();
   const float band = ScanningBandLength(rect.width, u, false);
   const float phase = MotionEnabled() ? 78 * u * time : 0.0f;
-  const GradientAxis axis = TravellingBand({rect.x, rect.y + rect.height / 2}, {1, 0}, phase, band);
-  const RoundedBox box = DeflateForStroke(rect, radius, width);
-  if (box.Empty()) return;
-  AddRoundedRect(cr_, box.rect, box.radius);
-  StrokeGradient(SpectrumStops(), true, axis.start, axis.end, 1, width, nullptr);
-  cairo_new_path(cr_);
+  StrokeRing(rect, radius, width, SpectrumStops(),
+             TravellingBand({rect.x, rect.y + rect.height / 2}, {1, 0}, phase, band));
 }
 
 void CairoRenderer::DrawScanningLine(Point from, Point to, float time, float width) {

@@ -226,6 +226,9 @@ class CairoRenderer : public Renderer {
   void StrokeGradient(const std::vector<GradientStop>& stops, bool repeat, Point start, Point end,
                       float alpha, float width, const Dash* dash);
   void ReleasePictures();
+  // A repeating gradient stroke `width` wide inside the rounded rectangle.
+  void StrokeRing(const Rect& rect, float radius, float width,
+                  const std::vector<GradientStop>& stops, const GradientAxis& axis);
   const std::vector<GradientStop>& FocusStops(const Color& first, const Color& second);
   // Paints the `source` pixels of the surface into `rect` (sampling as ResolveSampling gives).
   void PaintSurface(cairo_surface_t* surface, const Rect& source, const Rect& rect, float opacity,

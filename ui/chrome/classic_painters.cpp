@@ -117,6 +117,53 @@ Rect PaintPlainSurface(const Pen& pen, uint8_t part, const ChromeSurface& s, con
   return part <= kChromeCard ? Inset(b, t) : s.bounds;
 }
 
+// The parts both looks draw alike: glyphs, menu highlights, selections and plain surfaces.
+Rect PaintSharedPart(const Pen& pen, uint8_t part, const ChromeSurface& s, const Rect& b) {
+  const Style& style = pen.style;
+  const Color ink = Has(s, kChromeDisabled) ? style.textDisabled : style.text;
+  switch (part) {
+    case kChromeCheckMark:
+      pen.Glyph(b, kCross, ink);
+      return s.bounds;
+    case kChromeRadioDot:
+      if (Visible(ink)) {
+        pen.r.FillCircle({b.x + b.width / 2, b.y + b.height / 2}, std::min(b.width, b.height) / 4,
+                         ink);
+      }
+      return s.bounds;
+    case kChromeDisclosureArrow:
+    case kChromeSubmenuArrow:
+      pen.Arrow(b, s.edge, GlyphInk(s, style));
+      return s.bounds;
+    case kChromeCloseGlyph:
+      pen.Glyph(Inset(b, 2 * pen.u), kCross, GlyphInk(s, style));
+      return s.bounds;
+    case kChromeMenuBarItem:
+      if (Has(s, kChromeSelected)) pen.Fill(b, s.fill);
+      return s.bounds;
+    case kChromeMenuItemHighlight:
+      pen.Fill(b, s.fill);
+      return s.bounds;
+    case kChromeMenuCheckMark:
+      pen.Glyph(b, kCheck, GlyphInk(s, style));
+      return s.bounds;
+    case kChromeSelection:
+      pen.Fill(b, Or(s.fill, style.selectionFill));
+      return s.bounds;
+    default:
+      return PaintPlainSurface(pen, part, s, b);
+  }
+}
+
+// Both classic captions: a one-unit frame and a centred title.
+CaptionSpec ClassicCaption() {
+  CaptionSpec spec;
+  const float u = ClassicPixelUnit();
+  spec.insetLeft = spec.insetTop = spec.insetRight = spec.insetBottom = u;
+  spec.centreTitle = true;
+  return spec;
+}
+
 Insets Uniform(float v) {
   return {v, v, v, v};
 }
@@ -168,10 +215,8 @@ Insets Win31ChromePainter::WindowFrameInsets() const {
 }
 
 CaptionSpec Win31ChromePainter::GetCaptionSpec() const {
-  CaptionSpec spec;
-  spec.menuButton = spec.minimizeButton = spec.maximizeButton = spec.centreTitle = true;
-  const float u = ClassicPixelUnit();
-  spec.insetLeft = spec.insetTop = spec.insetRight = spec.insetBottom = u;
+  CaptionSpec spec = ClassicCaption();
+  spec.menuButton = spec.minimizeButton = spec.maximizeButton = true;
   return spec;
 }
 
@@ -259,14 +304,6 @@ Rect Win31ChromePainter::PaintSurface(Renderer& r, uint8_t part, const ChromeSur
       }
       return s.bounds;
     }
-    case kChromeCheckMark:
-      pen.Glyph(b, kCross, ink);
-      return s.bounds;
-    case kChromeRadioDot:
-      if (Visible(ink)) {
-        r.FillCircle({b.x + b.width / 2, b.y + b.height / 2}, std::min(b.width, b.height) / 4, ink);
-      }
-      return s.bounds;
     case kChromeChevronUp:
     case kChromeChevronDown:
     case kChromeChevronLeft:
@@ -317,27 +354,8 @@ Rect Win31ChromePainter::PaintSurface(Renderer& r, uint8_t part, const ChromeSur
       if (!selected) pen.Fill({X, Y + H - u, W, u}, border);
       return s.bounds;
     }
-    case kChromeSelection:
-      pen.Fill(b, Or(s.fill, style.selectionFill));
-      return s.bounds;
     case kChromeCaret:
       pen.Fill(b, Or(s.fill, style.text));
-      return s.bounds;
-    case kChromeDisclosureArrow:
-    case kChromeSubmenuArrow:
-      pen.Arrow(b, s.edge, GlyphInk(s, style));
-      return s.bounds;
-    case kChromeCloseGlyph:
-      pen.Glyph(Inset(b, 2 * u), kCross, GlyphInk(s, style));
-      return s.bounds;
-    case kChromeMenuBarItem:
-      if (Has(s, kChromeSelected)) pen.Fill(b, s.fill);
-      return s.bounds;
-    case kChromeMenuItemHighlight:
-      pen.Fill(b, s.fill);
-      return s.bounds;
-    case kChromeMenuCheckMark:
-      pen.Glyph(b, kCheck, GlyphInk(s, style));
       return s.bounds;
     case kChromeTooltip:
       pen.Fill(b, Or(s.fill, style.inputFill));
@@ -385,7 +403,7 @@ Rect Win31ChromePainter::PaintSurface(Renderer& r, uint8_t part, const ChromeSur
       pen.Pattern(b, 0, Or(s.fill, face), {0, 0, 0, 0});
       return s.bounds;
     default:
-      return PaintPlainSurface(pen, part, s, b);
+      return PaintSharedPart(pen, part, s, b);
   }
 }
 
@@ -402,10 +420,8 @@ Insets MacintoshChromePainter::WindowFrameInsets() const {
 }
 
 CaptionSpec MacintoshChromePainter::GetCaptionSpec() const {
-  CaptionSpec spec;
-  spec.closeAtLeft = spec.maximizeButton = spec.centreTitle = spec.plainCaption = true;
-  const float u = ClassicPixelUnit();
-  spec.insetLeft = spec.insetTop = spec.insetRight = spec.insetBottom = u;
+  CaptionSpec spec = ClassicCaption();
+  spec.closeAtLeft = spec.maximizeButton = spec.plainCaption = true;
   return spec;
 }
 
@@ -417,7 +433,6 @@ Rect MacintoshChromePainter::PaintSurface(Renderer& r, uint8_t part, const Chrom
   const Pen pen{r, u, style};
   const Color& paper = style.inputFill;
   const Color& border = style.border;
-  const Color ink = Has(s, kChromeDisabled) ? style.textDisabled : style.text;
   const bool down = Has(s, kChromePressed) || Has(s, kChromeSelected);
   auto frame = [&](const Rect& rect) { pen.Frame(rect, u, border); };
   switch (part) {
@@ -474,14 +489,6 @@ Rect MacintoshChromePainter::PaintSurface(Renderer& r, uint8_t part, const Chrom
       }
       return s.bounds;
     }
-    case kChromeCheckMark:
-      pen.Glyph(b, kCross, ink);
-      return s.bounds;
-    case kChromeRadioDot:
-      if (Visible(ink)) {
-        r.FillCircle({b.x + b.width / 2, b.y + b.height / 2}, std::min(b.width, b.height) / 4, ink);
-      }
-      return s.bounds;
     case kChromeChevronUp:
     case kChromeChevronDown:
     case kChromeChevronLeft:
@@ -516,27 +523,8 @@ Rect MacintoshChromePainter::PaintSurface(Renderer& r, uint8_t part, const Chrom
         pen.Fill({b.x + u, y, std::max(b.width - 2 * u, 0.0f), u}, s.fill);
       }
       return s.bounds;
-    case kChromeSelection:
-      pen.Fill(b, Or(s.fill, style.selectionFill));
-      return s.bounds;
     case kChromeCaret:
       pen.Fill(b, Or(s.fill, border));
-      return s.bounds;
-    case kChromeDisclosureArrow:
-    case kChromeSubmenuArrow:
-      pen.Arrow(b, s.edge, GlyphInk(s, style));
-      return s.bounds;
-    case kChromeCloseGlyph:
-      pen.Glyph(Inset(b, 2 * u), kCross, GlyphInk(s, style));
-      return s.bounds;
-    case kChromeMenuBarItem:
-      if (Has(s, kChromeSelected)) pen.Fill(b, s.fill);
-      return s.bounds;
-    case kChromeMenuItemHighlight:
-      pen.Fill(b, s.fill);
-      return s.bounds;
-    case kChromeMenuCheckMark:
-      pen.Glyph(b, kCheck, GlyphInk(s, style));
       return s.bounds;
     case kChromeTooltip:
       pen.Fill(b, Or(s.fill, paper));
@@ -577,7 +565,7 @@ Rect MacintoshChromePainter::PaintSurface(Renderer& r, uint8_t part, const Chrom
       pen.Pattern(b, 0, Or(s.fill, paper), {0, 0, 0, 0});
       return s.bounds;
     default:
-      return PaintPlainSurface(pen, part, s, b);
+      return PaintSharedPart(pen, part, s, b);
   }
 }
 
