@@ -187,6 +187,7 @@ rhv_layer(ui
   crl_ui_text
   crl_ui_images
   crl_ui_icons
+  crl_ui_gpu
   crl_ui_cairo
   crl_ui_chrome
   crl_ui_core

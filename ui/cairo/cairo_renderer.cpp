@@ -18,6 +18,7 @@
 #include "platform/language/translate.h"
 #include "platform/text/text_conversion.h"
 #include "ui/cairo/x11_presenter.h"
+#include "ui/decorations/decoration_painting.h"
 #include "ui/icons/icon_cache.h"
 #include "ui/images/image_codec.h"
 #include "ui/theme/style.h"
@@ -88,6 +89,7 @@ void CairoRenderer::ReleaseTarget() {
   glow_ = nullptr;
   if (rainbow_) cairo_pattern_destroy(rainbow_);
   rainbow_ = nullptr;
+  ReleasePictures();
   inFrame_ = false;
 }
 
@@ -793,29 +795,11 @@ void CairoRenderer::DrawIcon(std::string_view svgTemplate, const Rect& rect, con
 }
 
 void CairoRenderer::DrawCursor(int32_t cursorKind, Point position, float size) {
-  // The painted large pointer: an arrow whose tip is at the position.
-  if (!cr_ || cursorKind <= 0 || !(size > 0)) return;
-  const float s = size / 32.0f;
-  const Point arrow[7] = {{0, 0},           {0, 25 * s},      {6 * s, 19 * s}, {10 * s, 28 * s},
-                          {14 * s, 26 * s}, {10 * s, 18 * s}, {18 * s, 18 * s}};
-  Point points[7];
-  for (int i = 0; i < 7; ++i)
-    points[i] = {position.x + arrow[i].x, position.y + arrow[i].y};
-  cairo_move_to(cr_, points[0].x, points[0].y);
-  for (int i = 1; i < 7; ++i)
-    cairo_line_to(cr_, points[i].x, points[i].y);
-  cairo_close_path(cr_);
-  cairo_set_source_rgba(cr_, 1, 1, 1, CurrentOpacity());
-  cairo_fill_preserve(cr_);
-  cairo_set_source_rgba(cr_, 0, 0, 0, CurrentOpacity());
-  cairo_set_line_width(cr_, std::max(1.0f, 1.5f * s));
-  cairo_stroke(cr_);
+  DrawCursorShape(cursorKind, position, size);
 }
 
 void CairoRenderer::DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) {
-  (void)rect;
-  (void)decorationId;
-  (void)blur;
+  PaintDecoration(*this, rect, decorationId, blur);
 }
 
 void CairoRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t level,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct cairo_path cairo_path_t;
 
 namespace crl::ui {
 
@@ -35,6 +37,12 @@ inline constexpr uint8_t kSuppressLine = 4;
 inline constexpr uint8_t kSuppressIcon = 8;
 inline constexpr uint8_t kSuppressShape = 16;
 inline constexpr uint8_t kSuppressImage = 32;
+
+// One colour stop of a gradient the renderer builds.
+struct GradientStop {
+  double position = 0;
+  Color color;
+};
 
 // The renderer of a window on Cairo: it draws into an image surface of premultiplied BGRA pixels
 // (the bytes of a 32-bit X11 image), in device-independent pixels scaled by the DPI, and presents
@@ -121,6 +129,35 @@ class CairoRenderer : public Renderer {
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
 
+  // Animated and decorated strokes with their gradients.
+  void DrawAnimatedFocusRing(const Rect& rect, float radius, const Color& first,
+                             const Color& second, float time, float width) override;
+  void DrawFocusPolygon(const Point* points, size_t count, float radius, float time,
+                        float width) override;
+  void DrawRainbowRing(const Rect& rect, float radius, float time, float width) override;
+  void DrawRainbowPolygon(const Point* points, size_t count, float radius, float time,
+                          float width) override;
+  void DrawScanningRing(const Rect& rect, float radius, float time, float width) override;
+  void DrawScanningLine(Point from, Point to, float time, float width) override;
+  void DrawShimmerLine(Point from, Point to, const Color& first, const Color& second, float time,
+                       float width) override;
+  // A waveform that does not change is filled from one of eight cached path pairs.
+  void DrawWaveformBars(const Rect& area, const WaveformColumn* columns, size_t count,
+                        const Color& color) override;
+  uint64_t WaveformPathBuilds() const { return waveformBuilds_; }
+  uint64_t FocusGradientBuilds() const { return focusBuilds_; }
+
+  // Caller-owned and registered pictures.
+  void DrawPixelBuffer(const PixelBuffer& buffer, const Rect& rect) override;
+  uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                         int32_t alphaMode) override;
+  void DrawRegisteredImage(uint32_t id, const Rect& rect, const std::optional<Rect>& source,
+                           float opacity, int32_t sampling) override;
+  Size ImageSize(uint32_t id) const override;
+  void ReleaseImage(uint32_t id) override;
+  size_t PixelBufferCacheSize() const { return pixelBuffers_.size(); }
+  uint64_t PixelBufferUploads() const { return pixelUploads_; }
+
   // Diagnostics. The mask starts as the process's CRLI_PAINT_SUPPRESS, text cost timing as its
   // CRLI_TEXT_COST_TIMING.
   void SetPaintSuppressionMask(uint8_t mask) { suppress_ = mask; }
@@ -185,6 +222,17 @@ class CairoRenderer : public Renderer {
   void FillWithGradient(cairo_pattern_t* gradient, const Rect& rect, Point start, Point end,
                         float opacity);
   void PopAllClips();
+  // Strokes the current path with a gradient along `axis` (stops with alphas times `alpha`).
+  void StrokeGradient(const std::vector<GradientStop>& stops, bool repeat, Point start, Point end,
+                      float alpha, float width, const Dash* dash);
+  void ReleasePictures();
+  // A repeating gradient stroke `width` wide inside the rounded rectangle.
+  void StrokeRing(const Rect& rect, float radius, float width,
+                  const std::vector<GradientStop>& stops, const GradientAxis& axis);
+  const std::vector<GradientStop>& FocusStops(const Color& first, const Color& second);
+  // Paints the `source` pixels of the surface into `rect` (sampling as ResolveSampling gives).
+  void PaintSurface(cairo_surface_t* surface, const Rect& source, const Rect& rect, float opacity,
+                    int32_t sampling);
 
   NativeSurface surface_;
   bool initialized_ = false;
@@ -205,6 +253,30 @@ class CairoRenderer : public Renderer {
   Color glowColor_{};
   cairo_pattern_t* rainbow_ = nullptr;
   uint64_t glowBuilds_ = 0;
+
+  struct WaveformSlot {
+    uint64_t hash = 0, count = 0, tick = 0;
+    bool valid = false, hasPeak = false, hasRms = false;
+    cairo_path_t* peak = nullptr;
+    cairo_path_t* rms = nullptr;
+  };
+  std::array<WaveformSlot, 8> waveformSlots_{};
+  uint64_t waveformTick_ = 0, waveformBuilds_ = 0;
+  std::vector<GradientStop> focusStops_;
+  Color focusFirst_{}, focusSecond_{};
+  uint64_t focusBuilds_ = 0;
+  std::vector<GradientStop> shimmerStops_;
+  Color shimmerFirst_{}, shimmerSecond_{};
+
+  struct CachedPicture {
+    cairo_surface_t* surface = nullptr;
+    uint64_t version = 0, tick = 0;
+    int32_t width = 0, height = 0, alphaMode = 0;
+  };
+  std::unordered_map<uint64_t, CachedPicture> pixelBuffers_;
+  std::unordered_map<uint32_t, CachedPicture> images_;
+  uint32_t nextImageId_ = 1;
+  uint64_t pictureTick_ = 0, pixelUploads_ = 0;
 
   TextEngine text_;
   std::unique_ptr<IconCache> icons_;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/chrome/classic_painters.h"
 #include "ui/text/text_engine.h"
 #include "ui/theme/style.h"
 #include "ui/theme/theme_presets.h"
@@ -21,6 +22,8 @@ ChromePainterState& Registry() {
   static ChromePainterState* state = [] {
     auto* s = new ChromePainterState;  // lives for the process: the listener refers to it
     s->entries.emplace_back("default", std::make_shared<DefaultChromePainter>());
+    s->entries.emplace_back("win31", std::make_shared<Win31ChromePainter>());
+    s->entries.emplace_back("macintosh", std::make_shared<MacintoshChromePainter>());
     return s;
   }();
   return *state;

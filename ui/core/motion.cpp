@@ -11,24 +11,8 @@ namespace crl::ui {
 namespace {
 
 thread_local std::vector<MotionTarget*> tRunning;
-std::atomic<int32_t> gMotionOverride{0};
 
 }  // namespace
-
-void SetMotionOverride(int32_t value) { gMotionOverride = value; }
-
-int32_t ParseMotionSetting(std::string_view text) {
-  if (text == "on") return 1;
-  if (text == "off") return 2;
-  return 0;
-}
-
-bool MotionEnabled() {
-  const int32_t o = gMotionOverride;
-  if (o == 1) return true;
-  if (o == 2) return false;
-  return AnimationsEnabled();
-}
 
 void MotionValue::SetTarget(float value) {
   if (value == target && running) return;
@@ -137,7 +121,9 @@ float MotionValue::Velocity() const {
   return static_cast<float>((target - start) * f * 1000.0 / duration);
 }
 
-MotionTarget::~MotionTarget() { StopAnimating(); }
+MotionTarget::~MotionTarget() {
+  StopAnimating();
+}
 
 void MotionTarget::StartAnimating() {
   if (registered_) return;
@@ -163,6 +149,8 @@ void AdvanceMotions(double seconds) {
   std::erase(tRunning, nullptr);
 }
 
-size_t RunningMotionCount() { return tRunning.size(); }
+size_t RunningMotionCount() {
+  return tRunning.size();
+}
 
 }  // namespace crl::ui

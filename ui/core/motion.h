@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/theme/ui_scale.h"
+
 namespace crl::ui {
 
 // One animated float: a timed ease (cubic ease-out, or the quintic smoother step), an
@@ -53,10 +55,5 @@ void AdvanceMotions(double seconds);
 // Number of targets in the calling thread's running list (stopped entries included until the
 // next pass removes them).
 size_t RunningMotionCount();
-
-// Motion override: 0 follow the system, 1 always on, 2 always off.
-void SetMotionOverride(int32_t value);
-int32_t ParseMotionSetting(std::string_view text);
-bool MotionEnabled();
 
 }  // namespace crl::ui

@@ -146,6 +146,8 @@ float Clamp(float v, float lo, float hi) {
 
 void Refresh();
 
+void InstallGlassRoute();
+
 struct CatalogState {
   std::string stored;
   GlassTriple glass;
@@ -156,6 +158,7 @@ struct CatalogState {
   // The decoration shown and the glass follow every theme change.
   CatalogState() {
     AddThemeListener([] { Refresh(); });
+    InstallGlassRoute();
   }
 };
 
@@ -185,13 +188,25 @@ void StoreGlass(const GlassTriple& glass) {
   s.glassThemeId = CurrentThemeId();
   s.glassRecorded = true;
   // The dock paints with the glass values of ui/theme; keep them equal to ours.
-  crl::ui::SetPanelGlass(PanelGlassValues{glass.transparency, glass.blur, glass.frost});
+  StorePanelGlass(PanelGlassValues{glass.transparency, glass.blur, glass.frost});
 }
 
 void ResetGlassToTheme() {
   const GlassTriple d = ThemePanelGlassDefaults();
   SetPanelGlass(d.transparency, d.blur, d.frost);
 }
+
+// Glass set through ui/theme (the dock's view) lands here, so it is kept per theme like ours.
+void InstallGlassRoute() {
+  RoutePanelGlass({[](PanelGlassValues v) { SetPanelGlass(v.tint, v.blur, v.frost); },
+                   [] { ResetGlassToTheme(); }});
+}
+
+// Linking the catalogue is enough to route the glass, before anything else asks for it.
+[[maybe_unused]] const bool kGlassRouted = [] {
+  State();
+  return true;
+}();
 
 // Hands the stored choice and the decoration shown to ui/theme, which the dock and the elements
 // ask while they lay out and paint.

@@ -249,6 +249,16 @@ void RecordingRenderer::DrawCursor(int32_t kind, Point p, float size) {
   Log("DrawCursor " + std::to_string(kind) + " " + PointText(p) + " " + FormatCallNumber(size));
 }
 
+void RecordingRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& r) {
+  if (b.tiled) {
+    Renderer::DrawPixelBuffer(b, r);
+    return;
+  }
+  // The owner key is an address: left out so call lists read the same on every run.
+  Log("DrawPixelBuffer " + std::to_string(b.width) + "x" + std::to_string(b.height) + " v" +
+      std::to_string(b.version) + " " + RectText(r) + " " + FormatCallNumber(b.opacity));
+}
+
 void RecordingRenderer::DrawDecoration(const Rect& r, std::string_view id, float blur) {
   Log("DrawDecoration " + RectText(r) + " " + std::string(id) + " " + FormatCallNumber(blur));
 }

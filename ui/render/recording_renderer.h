@@ -66,6 +66,7 @@ class RecordingRenderer : public Renderer {
   void DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) override;
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
+  void DrawPixelBuffer(const PixelBuffer& buffer, const Rect& rect) override;
 
  private:
   void Log(std::string line) { calls_.push_back(std::move(line)); }

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/colors/color.h"
 #include "ui/geometry/geometry.h"
+#include "ui/render/renderer_geometry.h"
 
 namespace crl::ui {
 
@@ -64,6 +67,28 @@ struct RendererStats {
   // Duration of the last present, milliseconds.
   double lastPresentMs = 0;
 };
+
+// A caller-owned picture of 32-bit B8G8R8A8 pixels (0xAARRGGBB words), rows of width x 4 bytes,
+// kept by the renderer per owner key and uploaded again only when the version changes.
+struct PixelBuffer {
+  const uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint64_t version = 0;
+  uint64_t ownerKey = 0;  // not 0; an address the caller owns
+  Rect source;            // pixels; the whole buffer unless its width and height are above 0
+  float opacity = 1;
+  int32_t alphaMode = 0;  // 1 premultiplied, anything else opaque (alpha ignored)
+  int32_t sampling = 0;   // 1 nearest neighbour, anything else linear
+  bool tiled = false;     // tiled over the rect at one buffer pixel per device pixel
+  float tileOriginX = 0;
+  float tileOriginY = 0;
+};
+
+// Sampling of registered images.
+inline constexpr int32_t kSampleLinear = 0;
+inline constexpr int32_t kSampleNearest = 1;
+inline constexpr int32_t kSampleAutomatic = 2;
 
 // The drawing context of one window. Every element paints through it, in device-independent
 // pixels, with straight-alpha colours; the opacity stack multiplies every colour's alpha.
@@ -142,6 +167,104 @@ class Renderer {
   virtual void DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) = 0;
   virtual void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                                    const Color& shadow) = 0;
+
+  // Device pixels per DIP.
+  float PixelScale() const { return Dpi() > 96 ? Dpi() / 96.0f : 1.0f; }
+
+  // Animated and decorated strokes; time in seconds of any steady clock, the pictures repeat in
+  // it. These plain forms (solid strokes, no gradient, no animation) are what a renderer without
+  // gradients draws; the Cairo renderer draws the full forms.
+  virtual void DrawAnimatedFocusRing(const Rect& rect, float radius, const Color& first,
+                                     const Color& second, float time, float width);
+  virtual void DrawFocusPolygon(const Point* points, size_t count, float radius, float time,
+                                float width);
+  virtual void DrawRainbowRing(const Rect& rect, float radius, float time, float width);
+  virtual void DrawRainbowPolygon(const Point* points, size_t count, float radius, float time,
+                                  float width);
+  virtual void DrawScanningRing(const Rect& rect, float radius, float time, float width);
+  virtual void DrawScanningLine(Point from, Point to, float time, float width);
+  virtual void DrawShimmerLine(Point from, Point to, const Color& first, const Color& second,
+                               float time, float width);
+  // Waveform columns: peaks at 40 % and RMS bars at 90 % of the colour's alpha.
+  virtual void DrawWaveformBars(const Rect& area, const WaveformColumn* columns, size_t count,
+                                const Color& color);
+  // The spectral picture of `columns` x `rows` values (0..1, row by row) on a rounded panel; the
+  // pixels are worked out again only when the version or the size changes for the owner.
+  void DrawHeatmap(const Rect& rect, const float* values, int32_t columns, int32_t rows,
+                   uint64_t version, const void* owner);
+  // Forgets the heat map pictures (a device reset).
+  void ClearHeatmaps() { heatmaps_.clear(); }
+  size_t HeatmapBuilds() const { return heatmapBuilds_; }
+
+  // Helper painters.
+  // A cursor kind drawn with its hotspot at `position`, `size` DIPs nominally (the large pointer
+  // passes 48), over a dark halo; kinds without a drawn shape show the arrow, and no cursor,
+  // hidden and 30 nothing.
+  void DrawCursorShape(int32_t kind, Point position, float size);
+  // The keyboard focus outline: plain in `accent` while high contrast is on or motion is off,
+  // else animated from `accent` to `warning`.
+  void DrawFocusRing(const Rect& rect, float radius, float time, float width);
+  // Opaque pixels given loosely (alpha ignored, linear sampling, whole buffer).
+  void DrawPixels(const uint32_t* pixels, int32_t width, int32_t height, uint64_t version,
+                  uint64_t ownerKey, const Rect& rect, float opacity);
+  // Tiles the buffer over the rect, one buffer pixel per device pixel, on a grid fixed by the
+  // tile origin (so neighbouring rects line up).
+  void DrawPixelsTiled(const PixelBuffer& buffer, const Rect& rect);
+  // A strip of single peak values on a rounded background, with a playhead line at `playhead`
+  // (a fraction; outside 0..1 none).
+  void DrawWaveform(const Rect& rect, const float* samples, size_t count, const Color& color,
+                    const Color& background, float playhead);
+  // One column (timeline clip waveforms), one device pixel wider than the rect.
+  void DrawWaveformColumn(const Rect& rect, float minimum, float maximum, float rms,
+                          const Color& color);
+  // Samples reduced to one column per DIP and drawn as waveform bars.
+  void DrawWaveformColumns(const Rect& rect, const WaveformSample* samples, size_t count,
+                           const Color& color);
+
+  // Pictures. A renderer that keeps no pixels draws none of them.
+  virtual void DrawPixelBuffer(const PixelBuffer& buffer, const Rect& rect);
+  // Registers a copy of the pixels under a new id (never reused); 0 on failure.
+  virtual uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                                 int32_t alphaMode) {
+    (void)pixels;
+    (void)width;
+    (void)height;
+    (void)alphaMode;
+    return 0;
+  }
+  virtual void DrawRegisteredImage(uint32_t id, const Rect& rect, const std::optional<Rect>& source,
+                                   float opacity, int32_t sampling) {
+    (void)id;
+    (void)rect;
+    (void)source;
+    (void)opacity;
+    (void)sampling;
+  }
+  virtual Size ImageSize(uint32_t id) const {
+    (void)id;
+    return {};
+  }
+  virtual void ReleaseImage(uint32_t id) { (void)id; }
+  // Pictures carried inside the program, by resource id: their pixel size ((0, 0) when there is
+  // no such picture or it cannot be decoded) and drawing one stretched into a rectangle.
+  virtual Size ImageResourceSize(uint32_t id) {
+    (void)id;
+    return {};
+  }
+  virtual void DrawImageResource(uint32_t id, const Rect& rect, float opacity) {
+    (void)id;
+    (void)rect;
+    (void)opacity;
+  }
+
+ private:
+  struct Heatmap {
+    uint64_t version = 0;
+    int32_t columns = 0, rows = 0;
+    std::vector<uint32_t> pixels;
+  };
+  std::unordered_map<const void*, Heatmap> heatmaps_;
+  size_t heatmapBuilds_ = 0;
 };
 
 // 0xAARRGGBB, each channel clamped to 0..1 and converted as trunc(c x 255 + 0.5).

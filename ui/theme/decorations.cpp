@@ -15,6 +15,7 @@ struct DecorationState {
   PanelGlassValues glass;
   bool glassSet = false;
   bool spansWindow = false;
+  PanelGlassRoute route;
 };
 
 DecorationState& State() {
@@ -60,14 +61,30 @@ bool BareDockTabStrip() {
          DockGuttersEnabled() && DecorationActive() && DockGutterWidth() > 0;
 }
 
-void SetPanelGlass(PanelGlassValues v) {
+void StorePanelGlass(PanelGlassValues v) {
   State().glass = {Clamp(v.tint, 0, 0.45f), Clamp(v.blur, 0, 40), Clamp(v.frost, 0, 1)};
   State().glassSet = true;
 }
 
+void RoutePanelGlass(PanelGlassRoute route) {
+  State().route = route;
+}
+
+void SetPanelGlass(PanelGlassValues v) {
+  if (State().route.set) {
+    State().route.set(v);
+    return;
+  }
+  StorePanelGlass(v);
+}
+
 void ResetPanelGlassToTheme() {
+  if (State().route.reset) {
+    State().route.reset();
+    return;
+  }
   const Style& style = BaseStyle();
-  SetPanelGlass({style.glassTint, style.glassBlur, style.glassFrost});
+  StorePanelGlass({style.glassTint, style.glassBlur, style.glassFrost});
 }
 
 PanelGlassValues PanelGlass() {

@@ -32,6 +32,15 @@ struct PanelGlassValues {
 // The user's glass values (clamped into range); a theme change resets them to the theme's own.
 void SetPanelGlass(PanelGlassValues values);
 void ResetPanelGlassToTheme();
+// The decoration catalogue keeps the glass per theme; once it installs its route the two calls
+// above go through it, so both views of the glass always agree.
+struct PanelGlassRoute {
+  void (*set)(PanelGlassValues) = nullptr;
+  void (*reset)() = nullptr;
+};
+void RoutePanelGlass(PanelGlassRoute route);
+// Stores the values (clamped) without routing: the catalogue's own way in.
+void StorePanelGlass(PanelGlassValues values);
 // The glass in effect: all zero while high contrast is on or no decoration is active.
 PanelGlassValues PanelGlass();
 bool PanelsTranslucent();

@@ -1,6 +1,7 @@
 #include "ui/theme/ui_scale.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 
 namespace crl::ui {
 namespace {
+
+std::atomic<int32_t> gMotionOverride{0};
 
 struct ScaleState {
   float scale = 1;
@@ -45,6 +48,23 @@ std::u16string FormatScaleLabel(float scale) {
 bool AnimationsEnabled() {
   return State().animations;
 }
+void SetMotionOverride(int32_t value) {
+  gMotionOverride = value;
+}
+
+int32_t ParseMotionSetting(std::string_view text) {
+  if (text == "on") return 1;
+  if (text == "off") return 2;
+  return 0;
+}
+
+bool MotionEnabled() {
+  const int32_t o = gMotionOverride;
+  if (o == 1) return true;
+  if (o == 2) return false;
+  return AnimationsEnabled();
+}
+
 void SetAnimationsEnabled(bool on) {
   State().animations = on;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace crl::ui {
 
@@ -16,6 +17,11 @@ std::u16string FormatScaleLabel(float scale);
 // Gtk/EnableAnimations, or an environment override for tests).
 bool AnimationsEnabled();
 void SetAnimationsEnabled(bool on);
+// Motion override: 0 follow the system, 1 always on, 2 always off. Painters below the element
+// layer ask it too, so it lives with the other appearance switches.
+void SetMotionOverride(int32_t value);
+int32_t ParseMotionSetting(std::string_view text);
+bool MotionEnabled();
 
 // Dock gutters between panels and the bare tab strip (settings "dockGutters", "bareDockTabStrip").
 bool DockGuttersEnabled();

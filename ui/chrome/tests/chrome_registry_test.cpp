@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ui/chrome/classic_painters.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/theme_presets.h"
@@ -25,17 +26,19 @@ class ChromeRegistryTest : public ::testing::Test {
 
 TEST_F(ChromeRegistryTest, ThePainterFollowsTheTheme) {
   EXPECT_EQ(CurrentChromePainterName(), "default");
-  // A theme naming a painter nobody registered falls back to "default".
   ASSERT_TRUE(SetTheme("win31"));
-  EXPECT_EQ(CurrentChromePainterName(), "default");
-  RegisterChromePainter("win31", std::make_shared<ClassicStub>());
   EXPECT_EQ(CurrentChromePainterName(), "win31");
-  EXPECT_TRUE(CurrentChromePainter().ClassicLook());
+  EXPECT_NE(dynamic_cast<Win31ChromePainter*>(&CurrentChromePainter()), nullptr);
+  // A later painter of a name already taken is never chosen.
+  RegisterChromePainter("win31", std::make_shared<ClassicStub>());
+  EXPECT_NE(dynamic_cast<Win31ChromePainter*>(&CurrentChromePainter()), nullptr);
   ASSERT_TRUE(SetTheme("macintosh-dark"));
-  EXPECT_EQ(CurrentChromePainterName(), "default");
+  EXPECT_EQ(CurrentChromePainterName(), "macintosh");
+  EXPECT_NE(dynamic_cast<MacintoshChromePainter*>(&CurrentChromePainter()), nullptr);
   ASSERT_TRUE(SetTheme("win31-hotdog"));
   EXPECT_EQ(CurrentChromePainterName(), "win31");
   ASSERT_TRUE(SetTheme("default"));
+  EXPECT_EQ(CurrentChromePainterName(), "default");
   EXPECT_FALSE(CurrentChromePainter().ClassicLook());
 }
 

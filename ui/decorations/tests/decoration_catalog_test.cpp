@@ -284,6 +284,19 @@ TEST_F(DecorationCatalogTest, ASwitchOfThemeBringsItsOwnGlass) {
   EXPECT_EQ(PanelGlassSettings(), (GlassTriple{0.4f, 30, 0.9f}));
 }
 
+TEST_F(DecorationCatalogTest, GlassSetThroughTheThemeViewIsKeptByTheCatalogue) {
+  UseTheme("prism", 0.26f, 24, 0.36f);
+  crl::ui::SetPanelGlass(PanelGlassValues{0.4f, 30, 0.9f});
+  EXPECT_EQ(PanelGlassSettings(), (GlassTriple{0.4f, 30, 0.9f}));
+  // A theme switch brings the new theme's glass to both views.
+  UseTheme("black", 0.14f, 14, 0.5f);
+  EXPECT_EQ(PanelGlass(), (PanelGlassValues{0.14f, 14, 0.5f}));
+  crl::ui::SetPanelGlass(PanelGlassValues{0.3f, 20, 0.5f});
+  ResetPanelGlassToTheme();
+  EXPECT_EQ(PanelGlassSettings(), (GlassTriple{0.14f, 14, 0.5f}));
+  EXPECT_EQ(PanelGlass(), (PanelGlassValues{0.14f, 14, 0.5f}));
+}
+
 TEST_F(DecorationCatalogTest, ChromeGlassNeedsGlassPanels) {
   UseTheme("prism");
   SetChromeGlass(true);
