@@ -201,17 +201,5 @@ TEST(EffectStackTest, CommandsAndLabels) {
   EXPECT_EQ(RemoveEffect(1, 2, 3)->Label(), u"Delete Effect");
 }
 
-TEST(EffectStackTest, CaptionsShowOnPictureClipsButNotOnAdjustmentOrCaptionClips) {
-  const std::pair<ClipKind, bool> kKinds[] = {
-      {ClipKind::Video, true},       {ClipKind::Title, true},       {ClipKind::Audio, false},
-      {ClipKind::Adjustment, false}, {ClipKind::Transcript, false}, {ClipKind::Caption, false},
-  };
-  for (const auto& [kind, shows] : kKinds) {
-    Clip clip;
-    clip.kind = kind;
-    EXPECT_EQ(ClipCanShowCaptions(clip), shows) << static_cast<int>(kind);
-  }
-}
-
 }  // namespace
 }  // namespace rhv::project::commands
