@@ -15,6 +15,7 @@ namespace rhv::project::commands {
 namespace {
 
 using testing::Applies;
+using testing::BareEffect;
 using testing::ChangesNothing;
 using testing::CheckEdits;
 using testing::EditCase;
@@ -23,13 +24,6 @@ using testing::TimelineProject;
 using testing::WithHistory;
 
 constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-
-Effect Made(std::int32_t type, std::uint64_t id) {
-  Effect effect;
-  effect.type = static_cast<EffectType>(type);
-  effect.id = id;
-  return effect;
-}
 
 // V1: the fixture's clip 0-100 (4 s), `styled` 200-350 (6 s) with moved motion, opacity 50, a crop,
 // a Transform 901, fades of 2 s in and 3 s out, and `brief` 400-425 (1 s). V2: an adjustment clip
@@ -49,7 +43,7 @@ struct AttributeProject : TimelineProject {
       clip.motion.positionX = Curve(100.0);
       clip.opacity.opacity = Curve(50.0);
       clip.crop.left = Curve(10.0);
-      clip.effects = {Made(0, 901)};
+      clip.effects = {BareEffect(0, 901)};
       clip.fadeIn = 2 * kSecond;
       clip.fadeOut = 3 * kSecond;
     });
@@ -83,14 +77,14 @@ std::unique_ptr<crl::Command<Project>> PasteFrom(const AttributeProject& d, Clip
 // The copied clip as a copy may hold it: with a Gain 902 beside its picture effects.
 Clip WithGain(const Clip& clip) {
   Clip source = clip;
-  source.effects.push_back(Made(42, 902));
+  source.effects.push_back(BareEffect(42, 902));
   return source;
 }
 
 Clip WithCaptions(const Clip& clip, int count) {
   Clip source = WithGain(clip);
   for (int i = 0; i < count; ++i)
-    source.effects.push_back(Made(i == 0 ? 125 : 40, 990 + static_cast<std::uint64_t>(i)));
+    source.effects.push_back(BareEffect(i == 0 ? 125 : 40, 990 + static_cast<std::uint64_t>(i)));
   return source;
 }
 
