@@ -94,18 +94,6 @@ std::unique_ptr<crl::Command<Project>> Edit(std::u16string label, std::uint64_t 
 
 }  // namespace
 
-bool ClipCanShowCaptions(const Clip& clip) {
-  switch (clip.kind) {
-    case ClipKind::Audio:
-    case ClipKind::Adjustment:
-    case ClipKind::Transcript:
-    case ClipKind::Caption:
-      return false;
-    default:
-      return true;
-  }
-}
-
 std::size_t InsertEffectNextTo(std::vector<Effect>& effects, Effect effect, std::uint64_t beforeId,
                                std::uint64_t afterId) {
   const std::uint64_t anchor = beforeId != 0 ? beforeId : afterId;

@@ -14,10 +14,6 @@
 // the user's, and no insertion or move crosses a stage.
 namespace rhv::project::commands {
 
-// Clips that may carry a captions effect: all but audio, adjustment, transcript and caption
-// clips.
-bool ClipCanShowCaptions(const Clip& clip);
-
 // Inserts next to the anchor: right before `beforeId` when it is not 0, else right after
 // `afterId`. An anchor of 0, one the list does not hold, or one of another stage leaves the
 // effect at the end of its own stage. Returns the effect's position.

@@ -45,6 +45,14 @@ struct PlacedTransition {
   }
 };
 
+// An effect of the type with the id and nothing else, as tests stack effects by hand.
+inline Effect BareEffect(std::int32_t type, std::uint64_t id) {
+  Effect effect;
+  effect.type = static_cast<EffectType>(type);
+  effect.id = id;
+  return effect;
+}
+
 // A span counted in frames at 25 fps.
 inline Span FrameSpan(std::int64_t startFrame, std::int64_t frames) {
   return {Frames(startFrame), Frames(frames)};

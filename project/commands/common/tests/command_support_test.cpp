@@ -91,5 +91,17 @@ TEST(ReissueEffectIdsTest, EveryEffectTakesAFreshId) {
   EXPECT_EQ(clip->effects[1].id, last + 2);
 }
 
+TEST(CommandSupportTest, CaptionsShowOnPictureClipsButNotOnAdjustmentOrCaptionClips) {
+  const std::pair<ClipKind, bool> kKinds[] = {
+      {ClipKind::Video, true},       {ClipKind::Title, true},       {ClipKind::Audio, false},
+      {ClipKind::Adjustment, false}, {ClipKind::Transcript, false}, {ClipKind::Caption, false},
+  };
+  for (const auto& [kind, shows] : kKinds) {
+    Clip clip;
+    clip.kind = kind;
+    EXPECT_EQ(ClipCanShowCaptions(clip), shows) << static_cast<int>(kind);
+  }
+}
+
 }  // namespace
 }  // namespace rhv::project::commands

@@ -28,9 +28,7 @@ const Profile kHeld = std::make_shared<const crl::dsp::DenoiseProfile>();
 const Profile kEqual = std::make_shared<const crl::dsp::DenoiseProfile>();
 
 Effect Made(std::int32_t type, std::uint64_t id, bool enabled) {
-  Effect effect;
-  effect.type = static_cast<EffectType>(type);
-  effect.id = id;
+  Effect effect = testing::BareEffect(type, id);
   effect.enabled = enabled;
   return effect;
 }

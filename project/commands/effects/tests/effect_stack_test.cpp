@@ -14,6 +14,7 @@ namespace rhv::project::commands {
 namespace {
 
 using testing::Applies;
+using testing::BareEffect;
 using testing::ChangesNothing;
 using testing::CheckEdits;
 using testing::EditCase;
@@ -22,13 +23,6 @@ using testing::TimelineProject;
 
 // (type, id) of each effect of a clip, in list order.
 using Stack = std::vector<std::pair<std::int32_t, std::uint64_t>>;
-
-Effect Made(std::int32_t type, std::uint64_t id) {
-  Effect effect;
-  effect.type = static_cast<EffectType>(type);
-  effect.id = id;
-  return effect;
-}
 
 // V1: the fixture's clip 0-100 with Step Rate 901, Look 902, an effect of type 1 903 and
 // Aperture 904 (stages 0, 2, 2, 3); `late` 120-220 without effects; `full` 300-400 with three
@@ -45,10 +39,12 @@ struct StackProject : TimelineProject {
     full = Place(videoTrackId, ClipKind::Video, 300, 100);
     sound = Place(audioTrackId, ClipKind::Audio, 0, 100);
     Modify(clipId, [](Clip& clip) {
-      clip.effects = {Made(10, 901), Made(18, 902), Made(1, 903), Made(123, 904)};
+      clip.effects = {BareEffect(10, 901), BareEffect(18, 902), BareEffect(1, 903),
+                      BareEffect(123, 904)};
     });
     Modify(full, [](Clip& clip) {
-      clip.effects = {Made(125, 911), Made(125, 912), Made(125, 913), Made(40, 914)};
+      clip.effects = {BareEffect(125, 911), BareEffect(125, 912), BareEffect(125, 913),
+                      BareEffect(40, 914)};
     });
     project.AdoptId(914);
     Project copy = project;
@@ -119,32 +115,32 @@ const EditCase<StackProject> kCases[] = {
     // Inserting copies.
     {"a copy goes before its anchor of the same stage",
      [](auto& d) {
-       return InsertEffectCopy(u"Paste", d.sequenceId, Made(0, 902), Ids({d.clipId}), 903, 0);
+       return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 902), Ids({d.clipId}), 903, 0);
      },
      Applies{kMain, Stack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
     {"a copy goes after its anchor of the same stage",
      [](auto& d) {
-       return InsertEffectCopy(u"Paste", d.sequenceId, Made(0, 7), Ids({d.clipId}), 0, 902);
+       return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 0, 902);
      },
      Applies{kMain, Stack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
     {"an anchor of another stage leaves the copy at the end of its stage",
      [](auto& d) {
-       return InsertEffectCopy(u"Paste", d.sequenceId, Made(0, 7), Ids({d.clipId}), 904, 0);
+       return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 904, 0);
      },
      Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
     {"an anchor the clip does not have leaves the copy at the end of its stage",
      [](auto& d) {
-       return InsertEffectCopy(u"Paste", d.sequenceId, Made(0, 7), Ids({d.clipId}), 0, 999);
+       return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 0, 999);
      },
      Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
     {"a pasted effect never keeps the id it was copied with",
-     [](auto& d) { return PasteEffect(d.sequenceId, Made(18, 902), Ids({d.late}), 0, 0); },
+     [](auto& d) { return PasteEffect(d.sequenceId, BareEffect(18, 902), Ids({d.late}), 0, 0); },
      Applies{kLate, Stack{{18, 915}}}},
     {"a pasted audio effect on a picture clip",
-     [](auto& d) { return PasteEffect(d.sequenceId, Made(42, 1), Ids({d.late}), 0, 0); },
+     [](auto& d) { return PasteEffect(d.sequenceId, BareEffect(42, 1), Ids({d.late}), 0, 0); },
      Refuses{}},
     {"a pasted captions effect on a clip that holds four",
-     [](auto& d) { return PasteEffect(d.sequenceId, Made(125, 1), Ids({d.full}), 0, 0); },
+     [](auto& d) { return PasteEffect(d.sequenceId, BareEffect(125, 1), Ids({d.full}), 0, 0); },
      Refuses{}},
     {"a built-in look puts its effect on the clip",
      [](auto& d) { return ApplyBuiltinLook(d.sequenceId, BuiltinLooks()[0], Ids({d.late})); },
@@ -188,29 +184,17 @@ TEST(EffectStackTest, CommandsAndLabels) {
   EXPECT_EQ(AddEffect(1, {}, Type(0)), nullptr);
   EXPECT_EQ(AddEffect(1, {2}, Type(39)), nullptr) << "particles describe a generated clip";
   EXPECT_EQ(AddEffect(1, {2}, Type(46)), nullptr) << "a backdrop describes a generated clip";
-  EXPECT_EQ(InsertEffectCopy(u"Paste", 1, Made(0, 3), {2}, 4, 5), nullptr) << "two anchors";
-  EXPECT_EQ(PasteEffect(1, Made(50, 3), {2}, 0, 0), nullptr);
+  EXPECT_EQ(InsertEffectCopy(u"Paste", 1, BareEffect(0, 3), {2}, 4, 5), nullptr) << "two anchors";
+  EXPECT_EQ(PasteEffect(1, BareEffect(50, 3), {2}, 0, 0), nullptr);
   EXPECT_EQ(DuplicateEffect(1, 0, 3), nullptr);
   EXPECT_EQ(DuplicateEffect(1, 2, 0), nullptr);
   EXPECT_EQ(AddEffect(1, {2}, Type(42))->Label(), u"Add Gain");
-  EXPECT_EQ(PasteEffect(1, Made(0, 3), {2}, 0, 0)->Label(), u"Paste Effect");
+  EXPECT_EQ(PasteEffect(1, BareEffect(0, 3), {2}, 0, 0)->Label(), u"Paste Effect");
   EXPECT_EQ(ApplyBuiltinLook(1, BuiltinLooks()[0], {2})->Label(),
             u"Apply " + std::u16string(BuiltinLooks()[0].name));
   EXPECT_EQ(SetEffectEnabled(1, 2, 3, false)->Label(), u"Disable Effect");
   EXPECT_EQ(MoveEffect(1, 2, 3, 0)->Label(), u"Reorder Effect");
   EXPECT_EQ(RemoveEffect(1, 2, 3)->Label(), u"Delete Effect");
-}
-
-TEST(EffectStackTest, CaptionsShowOnPictureClipsButNotOnAdjustmentOrCaptionClips) {
-  const std::pair<ClipKind, bool> kKinds[] = {
-      {ClipKind::Video, true},       {ClipKind::Title, true},       {ClipKind::Audio, false},
-      {ClipKind::Adjustment, false}, {ClipKind::Transcript, false}, {ClipKind::Caption, false},
-  };
-  for (const auto& [kind, shows] : kKinds) {
-    Clip clip;
-    clip.kind = kind;
-    EXPECT_EQ(ClipCanShowCaptions(clip), shows) << static_cast<int>(kind);
-  }
 }
 
 }  // namespace

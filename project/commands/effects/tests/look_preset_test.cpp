@@ -17,19 +17,13 @@ namespace rhv::project::commands {
 namespace {
 
 using testing::Applies;
+using testing::BareEffect;
 using testing::ChangesNothing;
 using testing::CheckEdits;
 using testing::EditCase;
 using testing::Refuses;
 using testing::TimelineProject;
 using testing::WithHistory;
-
-Effect Made(std::int32_t type, std::uint64_t id) {
-  Effect effect;
-  effect.type = static_cast<EffectType>(type);
-  effect.id = id;
-  return effect;
-}
 
 // V1: the fixture's clip with Step Rate 901 and Aperture 904 (a Look a case adds is 910);
 // `graded` 200-300 with Look 902 (mask 7, inverted), Transform 905 and Look 903. A1: an audio
@@ -41,9 +35,9 @@ struct LookProject : TimelineProject {
   LookProject() {
     graded = Place(videoTrackId, ClipKind::Video, 200, 100);
     sound = Place(audioTrackId, ClipKind::Audio, 0, 100);
-    Modify(clipId, [](Clip& clip) { clip.effects = {Made(10, 901), Made(123, 904)}; });
+    Modify(clipId, [](Clip& clip) { clip.effects = {BareEffect(10, 901), BareEffect(123, 904)}; });
     Modify(graded, [](Clip& clip) {
-      clip.effects = {Made(18, 902), Made(0, 905), Made(18, 903)};
+      clip.effects = {BareEffect(18, 902), BareEffect(0, 905), BareEffect(18, 903)};
       clip.effects[0].maskId = 7;
       clip.effects[0].maskInverted = true;
     });
