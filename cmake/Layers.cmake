@@ -115,6 +115,7 @@ rhv_layer(commands
   rhv_project_commands_volume
   rhv_project_commands_parameters
   rhv_project_commands_effects
+  rhv_project_commands_track_edits
 )
 
 rhv_layer(media
