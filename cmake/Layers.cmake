@@ -116,6 +116,7 @@ rhv_layer(commands
   rhv_project_commands_parameters
   rhv_project_commands_effects
   rhv_project_commands_track_edits
+  rhv_project_commands_markers
 )
 
 rhv_layer(media
