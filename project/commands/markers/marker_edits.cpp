@@ -45,20 +45,21 @@ bool Occupied(const std::vector<Marker>& markers, MarkerKind kind, std::int64_t 
   return false;
 }
 
-// The marker ids of every sequence: an id that a caller hands in is kept only when it is new.
-std::unordered_set<std::uint64_t> MarkerIdsInUse(const Project& project) {
-  std::unordered_set<std::uint64_t> ids;
+bool MarkerIdTaken(const Project& project, std::uint64_t id) {
   for (const Sequence& sequence : project.sequences()) {
-    for (const Marker& marker : *sequence->markers)
-      ids.insert(marker.id);
+    const auto& markers = *sequence->markers;
+    if (std::any_of(markers.begin(), markers.end(), [id](const Marker& m) { return m.id == id; })) {
+      return true;
+    }
   }
-  return ids;
+  return false;
 }
 
 // A fresh id for an id-less marker, or one whose id is taken or beyond what ids may reach; an id
 // that stays raises the counter, so later ids never meet it.
-void SettleId(Project& project, Marker& marker, const std::unordered_set<std::uint64_t>& inUse) {
-  if (marker.id == 0 || marker.id > kMaxProjectId || inUse.contains(marker.id)) {
+template <typename Taken>
+void SettleId(Project& project, Marker& marker, const Taken& taken) {
+  if (marker.id == 0 || marker.id > kMaxProjectId || taken(marker.id)) {
     marker.id = project.NextId();
   } else {
     project.AdoptId(marker.id);
@@ -91,7 +92,7 @@ std::unique_ptr<crl::Command<Project>> AddMarker(std::uint64_t sequenceId, Marke
     if (Occupied(*sequence->markers, marker.kind, marker.time)) {
       return EditResult::Refused;
     }
-    SettleId(project, marker, MarkerIdsInUse(project));
+    SettleId(project, marker, [&](std::uint64_t id) { return MarkerIdTaken(project, id); });
     InsertSorted(sequence.MutableMarkers(), std::move(marker));
     return EditResult::Applied;
   });
@@ -111,7 +112,11 @@ std::unique_ptr<crl::Command<Project>> AddMarkers(std::uint64_t sequenceId,
         if (replaceBeats) {
           std::erase_if(list, [](const Marker& m) { return m.kind == MarkerKind::Beat; });
         }
-        std::unordered_set<std::uint64_t> inUse = MarkerIdsInUse(project);
+        std::unordered_set<std::uint64_t> inUse;
+        for (const Sequence& other : project.sequences()) {
+          for (const Marker& m : *other->markers)
+            inUse.insert(m.id);
+        }
         // The ids of the beats just taken out may come back with markers equal to them.
         if (replaceBeats) {
           for (const Marker& m : before) {
@@ -125,7 +130,7 @@ std::unique_ptr<crl::Command<Project>> AddMarkers(std::uint64_t sequenceId,
           marker.time = AlignMarkerTime(std::max<std::int64_t>(marker.time, 0), rate);
           marker.duration = AlignMarkerDuration(marker.duration, rate);
           if (Occupied(list, marker.kind, marker.time)) continue;
-          SettleId(project, marker, inUse);
+          SettleId(project, marker, [&](std::uint64_t id) { return inUse.contains(id); });
           inUse.insert(marker.id);
           InsertSorted(list, std::move(marker));
         }
