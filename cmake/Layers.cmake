@@ -118,6 +118,7 @@ rhv_layer(commands
   rhv_project_commands_track_edits
   rhv_project_commands_markers
   rhv_project_commands_media_items
+  rhv_project_commands_media_state
 )
 
 rhv_layer(media
