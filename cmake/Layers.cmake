@@ -119,6 +119,7 @@ rhv_layer(commands
   rhv_project_commands_markers
   rhv_project_commands_media_items
   rhv_project_commands_media_state
+  rhv_project_commands_folders
 )
 
 rhv_layer(media
