@@ -120,6 +120,7 @@ rhv_layer(commands
   rhv_project_commands_media_items
   rhv_project_commands_media_state
   rhv_project_commands_folders
+  rhv_project_commands_marks
 )
 
 rhv_layer(media
