@@ -121,6 +121,7 @@ rhv_layer(commands
   rhv_project_commands_media_state
   rhv_project_commands_folders
   rhv_project_commands_marks
+  rhv_project_commands_conform
 )
 
 rhv_layer(media
