@@ -122,6 +122,7 @@ rhv_layer(commands
   rhv_project_commands_folders
   rhv_project_commands_marks
   rhv_project_commands_conform
+  rhv_project_commands_sequence_edits
 )
 
 rhv_layer(media

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/time/rational.h"
+#include "project/model/project.h"
+#include "project/undo/command.h"
+
+namespace rhv::project::commands {
+
+enum class NestedClipPolicy : std::int32_t {
+  RefuseIfUsed = 0,
+  RemoveNestedClips = 1,
+};
+
+// Trims the name and reduces the rate and pixel aspect to lowest terms, then answers whether the
+// settings make a usable sequence: a name, 1 to 240 fps, 16 to 16384 pixels each way, a positive
+// pixel aspect, 8000 to 384000 Hz and 1 to 8 channels.
+bool NormalizeSequenceSettings(SequenceSettings& settings);
+void ApplySequenceSettings(Sequence& sequence, const SequenceSettings& settings);
+// The trimmed name ("Sequence" when blank), with " 2", " 3" … added while a sequence has it.
+std::u16string UniqueSequenceName(const Project& project, std::u16string_view name);
+
+// A new sequence with a V1 and an A1 track, made the active one. Empty when the settings fail
+// the check.
+std::unique_ptr<crl::Command<Project>> CreateSequence(SequenceSettings settings, SequenceKind kind,
+                                                      std::uint64_t binId);
+std::unique_ptr<crl::Command<Project>> CreateSequence(std::u16string name, crl::Rational frameRate,
+                                                      std::int32_t width, std::int32_t height,
+                                                      std::int32_t sampleRate, SequenceKind kind,
+                                                      std::uint64_t binId);
+// The last sequence is never deleted; one that others nest goes only with RemoveNestedClips,
+// taking those clips with it.
+std::unique_ptr<crl::Command<Project>> DeleteSequence(std::uint64_t sequenceId,
+                                                      NestedClipPolicy policy);
+std::unique_ptr<crl::Command<Project>> RenameSequence(std::uint64_t sequenceId,
+                                                      std::u16string name);
+std::unique_ptr<crl::Command<Project>> ConvertEasySequenceToPro(std::uint64_t sequenceId);
+// New settings; clips follow a new frame size and rate, and the playhead goes to the start of
+// its frame at the new rate.
+std::unique_ptr<crl::Command<Project>> SetSequenceSettings(std::uint64_t sequenceId,
+                                                           SequenceSettings settings);
+
+}  // namespace rhv::project::commands

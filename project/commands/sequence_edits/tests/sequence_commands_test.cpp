@@ -1,0 +1,229 @@
+#include "project/commands/sequence_edits/sequence_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "project/commands/testing/edit_check.h"
+#include "project/commands/testing/timeline_fixtures.h"
+
+namespace rhv::project::commands {
+namespace {
+
+using testing::Applies;
+using testing::ChangesNothing;
+using testing::CheckEdits;
+using testing::EditCase;
+using testing::Frames;
+using testing::Refuses;
+using testing::TimelineProject;
+
+SequenceSettings Settings(std::u16string name = u"Cut", crl::Rational rate = {25, 1}) {
+  SequenceSettings settings;
+  settings.name = std::move(name);
+  settings.frameRate = rate;
+  return settings;
+}
+
+// "Sequence 01" (25 fps, 1920x1080, the clip on V1, the playhead inside frame 10, which at 24 fps
+// lies in frame 9) and a second,
+// easy sequence "Story" that nests the first.
+struct SequencesProject : TimelineProject {
+  std::uint64_t story = 0;
+  std::uint64_t nested = 0;
+
+  SequencesProject() {
+    story = project.AddSequence(u"Story", {25, 1}, 1920, 1080, 48000, SequenceKind::Easy, 0)->id;
+    Sequence& outer = *project.MutableSequence(story);
+    Clip clip = testing::FrameClip(project.NextId(), ClipKind::Nested, 0, 100, sequenceId);
+    nested = clip.id;
+    EXPECT_TRUE(outer.MutableTrack(outer->videoTracks.front()->id)->InsertClip(clip));
+    project.MutableSequence(sequenceId)->Detach().playhead = Frames(10) + 7;
+    project.SetModified(false);
+  }
+  const Sequence& Other() const { return *project.FindSequence(story); }
+};
+
+const EditCase<SequencesProject> kCases[] = {
+    {"a new sequence becomes the active one",
+     [](auto&) {
+       return CreateSequence(Settings(u" Cut ", {60, 2}), SequenceKind::Timeline, 0);
+     },
+     Applies{[](const auto& d) {
+               const Sequence& last = d.project.sequences().back();
+               return std::tuple{last->settings.name, last->settings.frameRate.num,
+                                 d.project->activeSequenceId == last->id};
+             },
+             std::tuple{std::u16string(u"Cut"), std::int64_t{30}, true}}},
+    {"a new sequence in a folder that is not there",
+     [](auto&) { return CreateSequence(Settings(), SequenceKind::Timeline, 9999); }, Refuses{}},
+    {"the only sequence nobody nests is deleted, the nesting clip goes",
+     [](auto& d) { return DeleteSequence(d.sequenceId, NestedClipPolicy::RemoveNestedClips); },
+     Applies{
+         [](const auto& d) {
+           return std::tuple{d.project.sequences().size(), d.Other().FindClip(d.nested) == nullptr};
+         },
+         std::tuple{std::size_t{1}, true}}},
+    {"a nested sequence kept for its users",
+     [](auto& d) { return DeleteSequence(d.sequenceId, NestedClipPolicy::RefuseIfUsed); },
+     Refuses{}},
+    {"the last sequence",
+     [](auto& d) {
+       d.project.RemoveProjectItems({}, {d.story}, {});
+       d.project.SetModified(false);
+       return DeleteSequence(d.sequenceId, NestedClipPolicy::RemoveNestedClips);
+     },
+     Refuses{}},
+    {"a rename trims", [](auto& d) { return RenameSequence(d.story, u"  Final "); },
+     Applies{[](const auto& d) { return d.Other()->settings.name; }, std::u16string(u"Final")}},
+    {"the present name framed by blanks",
+     [](auto& d) { return RenameSequence(d.story, u" Story "); }, ChangesNothing{}},
+    {"an easy sequence made ordinary", [](auto& d) { return ConvertEasySequenceToPro(d.story); },
+     Applies{[](const auto& d) { return d.Other()->kind; }, SequenceKind::Timeline}},
+    {"an ordinary sequence made ordinary",
+     [](auto& d) { return ConvertEasySequenceToPro(d.sequenceId); }, Refuses{}},
+    {"the same settings written otherwise",
+     [](auto& d) {
+       SequenceSettings settings = d.Seq()->settings;
+       settings.frameRate = {50, 2};
+       return SetSequenceSettings(d.sequenceId, settings);
+     },
+     ChangesNothing{}},
+    {"a new rate moves the playhead to its frame's start",
+     [](auto& d) {
+       SequenceSettings settings = d.Seq()->settings;
+       settings.frameRate = {24, 1};
+       return SetSequenceSettings(d.sequenceId, settings);
+     },
+     Applies{[](const auto& d) {
+               return std::tuple{d.Seq()->settings.frameRate.num, d.Seq()->playhead};
+             },
+             std::tuple{std::int64_t{24}, std::int64_t{254016000000} / 24 * 9}}},
+    {"a new size rescales the clips",
+     [](auto& d) {
+       d.Modify(d.clipId, [](Clip& c) { c.motion.Reset(1920, 1080); });
+       SequenceSettings settings = d.Seq()->settings;
+       settings.width = 1280;
+       settings.height = 720;
+       return SetSequenceSettings(d.sequenceId, settings);
+     },
+     Applies{[](const auto& d) { return d.FindClip(d.clipId)->motion.positionX.constant; }, 640.0}},
+};
+
+TEST(SequenceCommandsTest, Cases) {
+  CheckEdits(kCases);
+}
+
+TEST(SequenceCommandsTest, SettingsCheck) {
+  const std::tuple<const char*, SequenceSettings, bool> table[] = {
+      {"blank name", Settings(u"  "), false},
+      {"0 fps", Settings(u"S", {0, 1}), false},
+      {"241 fps", Settings(u"S", {241, 1}), false},
+      {"240 fps", Settings(u"S", {240, 1}), true},
+      {"no denominator", Settings(u"S", {25, 0}), false},
+      {"width 15",
+       [] {
+         auto s = Settings();
+         s.width = 15;
+         return s;
+       }(),
+       false},
+      {"width 16384",
+       [] {
+         auto s = Settings();
+         s.width = 16384;
+         s.height = 16;
+         return s;
+       }(),
+       true},
+      {"height 16385",
+       [] {
+         auto s = Settings();
+         s.height = 16385;
+         return s;
+       }(),
+       false},
+      {"7999 Hz",
+       [] {
+         auto s = Settings();
+         s.sampleRate = 7999;
+         return s;
+       }(),
+       false},
+      {"8000 Hz",
+       [] {
+         auto s = Settings();
+         s.sampleRate = 8000;
+         return s;
+       }(),
+       true},
+      {"384000 Hz",
+       [] {
+         auto s = Settings();
+         s.sampleRate = 384000;
+         return s;
+       }(),
+       true},
+      {"384001 Hz",
+       [] {
+         auto s = Settings();
+         s.sampleRate = 384001;
+         return s;
+       }(),
+       false},
+      {"0 channels",
+       [] {
+         auto s = Settings();
+         s.channelCount = 0;
+         return s;
+       }(),
+       false},
+      {"8 channels",
+       [] {
+         auto s = Settings();
+         s.channelCount = 8;
+         return s;
+       }(),
+       true},
+      {"9 channels",
+       [] {
+         auto s = Settings();
+         s.channelCount = 9;
+         return s;
+       }(),
+       false},
+      {"no pixel aspect",
+       [] {
+         auto s = Settings();
+         s.pixelAspect = {0, 1};
+         return s;
+       }(),
+       false},
+  };
+  for (const auto& [name, settings, valid] : table) {
+    SequenceSettings copy = settings;
+    EXPECT_EQ(NormalizeSequenceSettings(copy), valid) << name;
+    EXPECT_EQ(CreateSequence(settings, SequenceKind::Timeline, 0) != nullptr, valid) << name;
+  }
+  SequenceSettings halves = Settings(u"S", {60, 2});
+  ASSERT_TRUE(NormalizeSequenceSettings(halves));
+  EXPECT_EQ(halves.frameRate, (crl::Rational{30, 1}));
+}
+
+TEST(SequenceCommandsTest, NamesAndLabels) {
+  SequencesProject d;
+  EXPECT_EQ(UniqueSequenceName(d.project, u" Story "), u"Story 2");
+  d.project.AddSequence(u"Story 2", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
+  EXPECT_EQ(UniqueSequenceName(d.project, u"Story"), u"Story 3");
+  EXPECT_EQ(UniqueSequenceName(d.project, u" "), u"Sequence");
+  EXPECT_EQ(CreateSequence(Settings(), SequenceKind::Easy, 0)->Label(), u"New Easy Sequence");
+  EXPECT_EQ(CreateSequence(Settings(), SequenceKind::TranscriptCut, 0)->Label(), u"New Sequence");
+  EXPECT_EQ(RenameSequence(1, u" "), nullptr);
+  EXPECT_EQ(DeleteSequence(0, NestedClipPolicy::RefuseIfUsed), nullptr);
+  EXPECT_EQ(ConvertEasySequenceToPro(0), nullptr);
+}
+
+}  // namespace
+}  // namespace rhv::project::commands
