@@ -35,7 +35,9 @@ bool SameStabilization(const std::optional<MediaStabilization>& a,
 
 MediaAvailabilityEdit::MediaAvailabilityEdit(std::vector<MediaAvailabilityUpdate> updates,
                                              std::shared_ptr<MediaUpdateCounts> counts)
-    : updates_(std::move(updates)), counts_(std::move(counts)) {}
+    : OneWayMediaEdit(u"Update Media Availability"),
+      updates_(std::move(updates)),
+      counts_(std::move(counts)) {}
 
 bool MediaAvailabilityEdit::Apply(Project& project) {
   MediaUpdateCounts counts;
@@ -56,7 +58,9 @@ bool MediaAvailabilityEdit::Apply(Project& project) {
 
 MediaGeometryEdit::MediaGeometryEdit(std::vector<MediaGeometryUpdate> updates,
                                      std::shared_ptr<MediaUpdateCounts> counts)
-    : updates_(std::move(updates)), counts_(std::move(counts)) {}
+    : OneWayMediaEdit(u"Update Media Properties"),
+      updates_(std::move(updates)),
+      counts_(std::move(counts)) {}
 
 bool MediaGeometryEdit::Apply(Project& project) {
   MediaUpdateCounts counts;

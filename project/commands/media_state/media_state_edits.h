@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/time/rational.h"
@@ -66,12 +67,12 @@ struct MediaUpdateCounts {
   std::int32_t cameOnline = 0;
 };
 
-class MediaAvailabilityEdit : public crl::Command<Project> {
+// What the three one-way updates share: applied once, never undone, and the program is drawn
+// again after them.
+class OneWayMediaEdit : public crl::Command<Project> {
  public:
-  MediaAvailabilityEdit(std::vector<MediaAvailabilityUpdate> updates,
-                        std::shared_ptr<MediaUpdateCounts> counts);
+  explicit OneWayMediaEdit(std::u16string label) : label_(std::move(label)) {}
   const std::u16string& Label() const override { return label_; }
-  bool Apply(Project& project) override;
   bool Revert(Project&) override { return false; }
   bool NoChange() const override { return false; }
   bool AffectsPlayback() const override { return true; }
@@ -79,42 +80,38 @@ class MediaAvailabilityEdit : public crl::Command<Project> {
   std::uint64_t MemoryCost() const override { return 16; }
 
  private:
-  std::u16string label_ = u"Update Media Availability";
+  std::u16string label_;
+};
+
+class MediaAvailabilityEdit : public OneWayMediaEdit {
+ public:
+  MediaAvailabilityEdit(std::vector<MediaAvailabilityUpdate> updates,
+                        std::shared_ptr<MediaUpdateCounts> counts);
+  bool Apply(Project& project) override;
+
+ private:
   std::vector<MediaAvailabilityUpdate> updates_;
   std::shared_ptr<MediaUpdateCounts> counts_;
 };
 
-class MediaGeometryEdit : public crl::Command<Project> {
+class MediaGeometryEdit : public OneWayMediaEdit {
  public:
   MediaGeometryEdit(std::vector<MediaGeometryUpdate> updates,
                     std::shared_ptr<MediaUpdateCounts> counts);
-  const std::u16string& Label() const override { return label_; }
   bool Apply(Project& project) override;
-  bool Revert(Project&) override { return false; }
-  bool NoChange() const override { return false; }
-  bool AffectsPlayback() const override { return true; }
-  bool MergeWith(const crl::Command<Project>&) override { return false; }
-  std::uint64_t MemoryCost() const override { return 16; }
 
  private:
-  std::u16string label_ = u"Update Media Properties";
   std::vector<MediaGeometryUpdate> updates_;
   std::shared_ptr<MediaUpdateCounts> counts_;
 };
 
-class MediaIdentityEdit : public crl::Command<Project> {
+class MediaIdentityEdit : public OneWayMediaEdit {
  public:
-  explicit MediaIdentityEdit(MediaIdentityUpdate update) : update_(update) {}
-  const std::u16string& Label() const override { return label_; }
+  explicit MediaIdentityEdit(MediaIdentityUpdate update)
+      : OneWayMediaEdit(u"Update Media Identity"), update_(update) {}
   bool Apply(Project& project) override;
-  bool Revert(Project&) override { return false; }
-  bool NoChange() const override { return false; }
-  bool AffectsPlayback() const override { return true; }
-  bool MergeWith(const crl::Command<Project>&) override { return false; }
-  std::uint64_t MemoryCost() const override { return 16; }
 
  private:
-  std::u16string label_ = u"Update Media Identity";
   MediaIdentityUpdate update_;
 };
 
