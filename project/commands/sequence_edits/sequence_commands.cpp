@@ -1,9 +1,12 @@
 #include "project/commands/sequence_edits/sequence_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/time/tick_math.h"
 #include "project/commands/conform/sequence_conform.h"
@@ -55,7 +58,128 @@ std::unique_ptr<crl::Command<Project>> Edit(std::u16string label, ProjectEdit::M
   return std::make_unique<ProjectEdit>(std::move(label), std::move(mutator), affectsPlayback);
 }
 
+struct DisplayedSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+
+  friend bool operator==(const DisplayedSize&, const DisplayedSize&) = default;
+};
+
+// The frame as it shows: widened by its pixel aspect, turned a quarter when it is rotated so.
+DisplayedSize DisplayedSizeOf(const MediaItem& item) {
+  const crl::Rational interpreted = item.interpretation.pixelAspect;
+  const crl::Rational aspect =
+      interpreted.num != 0 && interpreted.den != 0 ? interpreted : item.pixelAspect;
+  const double ratio =
+      aspect.num == 0 || aspect.den == 0
+          ? 1.0
+          : std::clamp(static_cast<double>(aspect.num) / static_cast<double>(aspect.den), 0.1,
+                       10.0);
+  DisplayedSize size{std::max<std::int32_t>(1, static_cast<std::int32_t>(std::llround(
+                                                   std::max<std::int32_t>(1, item.width) * ratio))),
+                     std::max<std::int32_t>(1, item.height)};
+  const InterpretRotation rotation = item.interpretation.rotation;
+  const std::int32_t degrees = ((item.rotationDegrees % 360) + 360) % 360;
+  const bool quarter = rotation == InterpretRotation::Clockwise90 ||
+                       rotation == InterpretRotation::Clockwise270 ||
+                       (rotation == InterpretRotation::Source && (degrees == 90 || degrees == 270));
+  if (quarter) std::swap(size.width, size.height);
+  return size;
+}
+
+bool UsableFrame(const MediaItem* item) {
+  return item != nullptr && item->videoStreams >= 1 && item->stillImage && !item->offline &&
+         item->width > 0 && item->height > 0;
+}
+
 }  // namespace
+
+std::uint64_t FindMatchingImageSequence(const Project& project,
+                                        const std::vector<std::uint64_t>& mediaIds,
+                                        crl::Rational frameRate) {
+  if (mediaIds.size() < 2 || frameRate.num == 0 || frameRate.den == 0 ||
+      crl::FrameDuration(frameRate) <= 0) {
+    return 0;
+  }
+  for (const Sequence& sequence : project.sequences()) {
+    if (sequence->kind != SequenceKind::ImageSequence ||
+        !SameRatio(sequence->settings.frameRate, frameRate)) {
+      continue;
+    }
+    for (const Track& track : sequence.TracksOfKind(TrackKind::Video)) {
+      const auto& clips = *track->clips;
+      if (clips.size() != mediaIds.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < clips.size() && same; ++i)
+        same = clips[i]->sourceId == mediaIds[i];
+      if (same) return sequence->id;
+    }
+  }
+  return 0;
+}
+
+std::unique_ptr<crl::Command<Project>> CreateImageSequence(std::vector<std::uint64_t> mediaIds,
+                                                           crl::Rational frameRate,
+                                                           std::u16string name,
+                                                           std::uint64_t binId) {
+  const crl::Rational rate = Reduced(frameRate);
+  std::u16string trimmed = TrimWhitespace(name);
+  if (mediaIds.size() < 2 || trimmed.empty() || rate.num == 0 || rate.den == 0) return nullptr;
+  const double fps = static_cast<double>(rate.num) / static_cast<double>(rate.den);
+  if (fps < 1.0 || fps > 240.0) return nullptr;
+  return Edit(
+      u"Import Image Sequence",
+      [mediaIds = std::move(mediaIds), rate, trimmed = std::move(trimmed),
+       binId](Project& project) {
+        const std::uint64_t bin = binId != 0 ? binId : project.bins().front().id;
+        if (project.FindBin(bin) == nullptr) return EditResult::Refused;
+        if (FindMatchingImageSequence(project, mediaIds, rate) != 0) {
+          return EditResult::NothingToChange;
+        }
+        std::optional<DisplayedSize> size;
+        std::int32_t sampleRate = 48000;
+        for (std::uint64_t id : mediaIds) {
+          const MediaItem* item = project.FindMedia(id);
+          if (!UsableFrame(item)) return EditResult::Refused;
+          const DisplayedSize shown = DisplayedSizeOf(*item);
+          if (!size) {
+            size = shown;
+            if (item->sampleRate > 0) sampleRate = item->sampleRate;
+          } else if (shown != *size) {
+            return EditResult::Refused;
+          }
+        }
+        Sequence& sequence = project.AddSequence(trimmed, rate, size->width, size->height,
+                                                 sampleRate, SequenceKind::ImageSequence, bin);
+        const std::uint64_t sequenceId = sequence->id;
+        const std::int64_t frame = crl::FrameDuration(rate);
+        std::vector<Clip> clips;
+        for (std::size_t i = 0; i < mediaIds.size(); ++i) {
+          const MediaItem& item = *project.FindMedia(mediaIds[i]);
+          Clip clip;
+          clip.id = project.NextId();
+          clip.kind = ClipKind::Video;
+          clip.sourceId = item.id;
+          clip.sourceOut = frame;
+          clip.timelineStart = static_cast<std::int64_t>(i) * frame;
+          clip.timelineDuration = frame;
+          clip.name = item.name;
+          clip.motion.positionX = Curve(size->width / 2.0);
+          clip.motion.positionY = Curve(size->height / 2.0);
+          clip.motion.anchorX = Curve(item.width / 2.0);
+          clip.motion.anchorY = Curve(item.height / 2.0);
+          clip.motion.scale = Curve(100.0);
+          clip.motion.scaleWidth = Curve(100.0);
+          clip.motion.uniformScale = true;
+          clip.motion.rotation = Curve(0.0);
+          clips.push_back(std::move(clip));
+        }
+        Sequence& added = *project.MutableSequence(sequenceId);
+        Track* track = added.MutableTrack(added->videoTracks.front()->id);
+        return track->InsertClips(std::move(clips)) ? EditResult::Applied : EditResult::Refused;
+      },
+      false);
+}
 
 bool NormalizeSequenceSettings(SequenceSettings& settings) {
   settings.name = TrimWhitespace(settings.name);

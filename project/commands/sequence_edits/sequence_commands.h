@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/time/rational.h"
 #include "project/model/project.h"
@@ -42,5 +43,17 @@ std::unique_ptr<crl::Command<Project>> ConvertEasySequenceToPro(std::uint64_t se
 // its frame at the new rate.
 std::unique_ptr<crl::Command<Project>> SetSequenceSettings(std::uint64_t sequenceId,
                                                            SequenceSettings settings);
+
+// The id of an image sequence of exactly these frames, in this order, at this rate, or 0.
+std::uint64_t FindMatchingImageSequence(const Project& project,
+                                        const std::vector<std::uint64_t>& mediaIds,
+                                        crl::Rational frameRate);
+// One still image per frame, in the order given, on a sequence sized by the first frame as it
+// is displayed. Empty for fewer than two frames, a blank name or a rate outside 1 to 240 fps;
+// nothing to change when the same frames already make one at that rate.
+std::unique_ptr<crl::Command<Project>> CreateImageSequence(std::vector<std::uint64_t> mediaIds,
+                                                           crl::Rational frameRate,
+                                                           std::u16string name,
+                                                           std::uint64_t binId);
 
 }  // namespace rhv::project::commands

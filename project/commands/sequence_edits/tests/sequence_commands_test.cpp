@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
@@ -210,6 +211,69 @@ TEST(SequenceCommandsTest, SettingsCheck) {
   SequenceSettings halves = Settings(u"S", {60, 2});
   ASSERT_TRUE(NormalizeSequenceSettings(halves));
   EXPECT_EQ(halves.frameRate, (crl::Rational{30, 1}));
+}
+
+// Three 1920x1080 stills, the second stored upright and turned by the file.
+struct StillsProject : SequencesProject {
+  std::vector<std::uint64_t> stills;
+
+  StillsProject() {
+    for (int i = 0; i < 3; ++i) {
+      MediaItem item;
+      item.path = u"/stills/" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u".png";
+      item.videoStreams = 1;
+      item.stillImage = true;
+      item.width = i == 1 ? 1080 : 1920;
+      item.height = i == 1 ? 1920 : 1080;
+      item.rotationDegrees = i == 1 ? -270 : 0;
+      stills.push_back(project.AddMedia(item, 0).id);
+    }
+    project.SetModified(false);
+  }
+};
+
+const auto kImageSequence = [](const auto& d) {
+  const Sequence& last = d.project.sequences().back();
+  const auto& clips = *last->videoTracks.front()->clips;
+  return std::tuple{last->kind, last->settings.width, clips.size(),
+                    clips.empty() ? 0 : clips.back()->timelineStart};
+};
+
+const EditCase<StillsProject> kStills[] = {
+    {"one still per frame, a turned frame matching the others",
+     [](auto& d) {
+       return CreateImageSequence(d.stills, {12, 1}, u" Flip ", 0);
+     },
+     Applies{kImageSequence, std::tuple{SequenceKind::ImageSequence, 1920, std::size_t{3},
+                                        std::int64_t{254016000000} / 12 * 2}}},
+    {"the same frames at the same rate again",
+     [](auto& d) {
+       EXPECT_TRUE(CreateImageSequence(d.stills, {24, 2}, u"Flip", 0)->Apply(d.project));
+       d.project.SetModified(false);
+       return CreateImageSequence(d.stills, {12, 1}, u"Flip", 0);
+     },
+     ChangesNothing{}},
+    {"a frame of another size",
+     [](auto& d) {
+       d.project.MutableMedia(d.stills[2])->width = 1280;
+       d.project.SetModified(false);
+       return CreateImageSequence(d.stills, {12, 1}, u"Flip", 0);
+     },
+     Refuses{}},
+    {"a frame that is not a still",
+     [](auto& d) {
+       return CreateImageSequence({d.stills[0], d.mediaId}, {12, 1}, u"Flip", 0);
+     },
+     Refuses{}},
+};
+
+TEST(SequenceCommandsTest, ImageSequences) {
+  CheckEdits(kStills);
+  EXPECT_EQ(CreateImageSequence({5}, {12, 1}, u"x", 0), nullptr);
+  EXPECT_EQ(CreateImageSequence({5, 6}, {1, 2}, u"x", 0), nullptr);
+  EXPECT_EQ(CreateImageSequence({5, 6}, {241, 1}, u"x", 0), nullptr);
+  EXPECT_EQ(CreateImageSequence({5, 6}, {12, 1}, u"  ", 0), nullptr);
+  EXPECT_EQ(CreateImageSequence({5, 6}, {12, 1}, u"x", 0)->Label(), u"Import Image Sequence");
 }
 
 TEST(SequenceCommandsTest, NamesAndLabels) {
