@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/time/tick_math.h"
+#include "project/commands/clips/clip_placement.h"
 #include "project/commands/conform/sequence_conform.h"
 #include "project/commands/edits.h"
 #include "project/commands/media_items/media_item_commands.h"
@@ -240,6 +241,57 @@ std::unique_ptr<crl::Command<Project>> CreateSequence(std::u16string name, crl::
   settings.height = height;
   settings.sampleRate = sampleRate;
   return CreateSequence(std::move(settings), kind, binId);
+}
+
+std::unique_ptr<crl::Command<Project>> CreateSequenceFromMedia(
+    std::uint64_t mediaId, std::uint64_t binId, std::shared_ptr<std::uint64_t> newSequenceId) {
+  if (mediaId == 0) return nullptr;
+  return Edit(
+      u"New Sequence",
+      [mediaId, binId, newSequenceId](Project& project) {
+        const MediaItem* found = project.FindMedia(mediaId);
+        if (found == nullptr || found->offline || (found->videoStreams < 1 && !found->stillImage)) {
+          return EditResult::Refused;
+        }
+        const MediaItem source = *found;
+        const MediaItem* item = &source;
+        if (binId != 0 && project.FindBin(binId) == nullptr) return EditResult::Refused;
+        SequenceSettings settings = project.SequenceSettingsForMedia(*item);
+        settings.name = UniqueSequenceName(project, settings.name);
+        if (!NormalizeSequenceSettings(settings)) return EditResult::Refused;
+        std::int64_t length = item->duration;
+        if (length <= 0) {
+          if (!item->stillImage) return EditResult::Refused;
+          length = 1;
+        }
+        const bool withSound = item->audioStreams > 0;
+        Sequence& added =
+            project.AddSequence(settings.name, settings.frameRate, settings.width, settings.height,
+                                settings.sampleRate, SequenceKind::Timeline, binId);
+        ApplySequenceSettings(added, settings);
+        const std::uint64_t sequenceId = added->id;
+        project.SetActiveSequenceId(sequenceId);
+        Sequence& sequence = *project.MutableSequence(sequenceId);
+        std::vector<ClipPlacement> placements;
+        const auto place = [&](TrackKind kind, ClipKind clipKind) {
+          ClipPlacement placement;
+          placement.trackId = sequence.TracksOfKind(kind).front()->id;
+          placement.clip.kind = clipKind;
+          placement.clip.sourceId = mediaId;
+          placement.clip.sourceOut = length;
+          placement.clip.name = item->name;
+          placement.clip.UpdateTimelineDuration(settings.frameRate);
+          placements.push_back(std::move(placement));
+        };
+        place(TrackKind::Video, ClipKind::Video);
+        if (withSound) place(TrackKind::Audio, ClipKind::Audio);
+        if (!PlaceClips(project, sequence, placements, EditMode::Overwrite, true, false)) {
+          return EditResult::Refused;
+        }
+        if (newSequenceId) *newSequenceId = sequenceId;
+        return EditResult::Applied;
+      },
+      false);
 }
 
 std::unique_ptr<crl::Command<Project>> DeleteSequence(std::uint64_t sequenceId,

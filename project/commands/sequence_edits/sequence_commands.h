@@ -32,6 +32,11 @@ std::unique_ptr<crl::Command<Project>> CreateSequence(std::u16string name, crl::
                                                       std::int32_t width, std::int32_t height,
                                                       std::int32_t sampleRate, SequenceKind kind,
                                                       std::uint64_t binId);
+// A sequence shaped after the media item (named after it, unique among the sequences), with the
+// item placed from its start, picture and sound linked. The new id goes to the cell when given.
+// Empty for media id 0.
+std::unique_ptr<crl::Command<Project>> CreateSequenceFromMedia(
+    std::uint64_t mediaId, std::uint64_t binId, std::shared_ptr<std::uint64_t> newSequenceId);
 // The last sequence is never deleted; one that others nest goes only with RemoveNestedClips,
 // taking those clips with it.
 std::unique_ptr<crl::Command<Project>> DeleteSequence(std::uint64_t sequenceId,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -274,6 +275,55 @@ TEST(SequenceCommandsTest, ImageSequences) {
   EXPECT_EQ(CreateImageSequence({5, 6}, {241, 1}, u"x", 0), nullptr);
   EXPECT_EQ(CreateImageSequence({5, 6}, {12, 1}, u"  ", 0), nullptr);
   EXPECT_EQ(CreateImageSequence({5, 6}, {12, 1}, u"x", 0)->Label(), u"Import Image Sequence");
+}
+
+// The new sequence's name, and its first picture and sound clips' lengths and link.
+const auto kFromMedia = [](const auto& d) {
+  const Sequence& last = d.project.sequences().back();
+  const auto& video = *last->videoTracks.front()->clips;
+  const auto& audio = *last->audioTracks.front()->clips;
+  const bool linked = video.size() == 1 && audio.size() == 1 && video[0]->linkGroupId != 0 &&
+                      video[0]->linkGroupId == audio[0]->linkGroupId;
+  return std::tuple{last->settings.name, video.size(), audio.size(), linked};
+};
+
+const EditCase<SequencesProject> kFromMediaCases[] = {
+    {"picture and sound placed and linked",
+     [](auto& d) { return CreateSequenceFromMedia(d.avMediaId, 0, nullptr); },
+     Applies{kFromMedia,
+             std::tuple{std::u16string(u"interview"), std::size_t{1}, std::size_t{1}, true}}},
+    {"a name a sequence has already gets a number",
+     [](auto& d) {
+       d.project.AddSequence(u"interview", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
+       d.project.SetModified(false);
+       return CreateSequenceFromMedia(d.avMediaId, 0, nullptr);
+     },
+     Applies{kFromMedia,
+             std::tuple{std::u16string(u"interview 2"), std::size_t{1}, std::size_t{1}, true}}},
+    {"sound only",
+     [](auto& d) {
+       d.project.MutableMedia(d.avMediaId)->videoStreams = 0;
+       d.project.SetModified(false);
+       return CreateSequenceFromMedia(d.avMediaId, 0, nullptr);
+     },
+     Refuses{}},
+    {"an offline item",
+     [](auto& d) {
+       d.project.MutableMedia(d.avMediaId)->offline = true;
+       d.project.SetModified(false);
+       return CreateSequenceFromMedia(d.avMediaId, 0, nullptr);
+     },
+     Refuses{}},
+};
+
+TEST(SequenceCommandsTest, FromMedia) {
+  CheckEdits(kFromMediaCases);
+  EXPECT_EQ(CreateSequenceFromMedia(0, 0, nullptr), nullptr);
+  SequencesProject d;
+  auto cell = std::make_shared<std::uint64_t>(0);
+  ASSERT_TRUE(CreateSequenceFromMedia(d.avMediaId, 0, cell)->Apply(d.project));
+  EXPECT_EQ(*cell, d.project.sequences().back()->id);
+  EXPECT_EQ(d.project->activeSequenceId, *cell);
 }
 
 TEST(SequenceCommandsTest, NamesAndLabels) {
