@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,100 @@ bool UsableFrame(const MediaItem* item) {
 }
 
 }  // namespace
+
+std::unique_ptr<crl::Command<Project>> SyncNestedClips(std::uint64_t sequenceId,
+                                                       std::vector<std::uint64_t> clipIds) {
+  if (sequenceId == 0) return nullptr;
+  const bool one = clipIds.size() == 1;
+  return std::make_unique<command_detail::SequenceEdit>(
+      one ? u"Update Nested Clip" : u"Update Nested Clips", sequenceId,
+      [clipIds = std::move(clipIds)](Project& project, Sequence& sequence) {
+        std::unordered_set<std::uint64_t> selected(clipIds.begin(), clipIds.end());
+        std::unordered_set<std::uint64_t> groups;
+        for (const Track* track : sequence.Tracks()) {
+          for (const auto& clip : *(*track)->clips) {
+            if (!selected.contains(clip->id)) continue;
+            if (clip->linkGroupId != 0) groups.insert(clip->linkGroupId);
+            if (clip->groupId != 0) groups.insert(clip->groupId);
+          }
+        }
+        const auto chosen = [&](const Clip& clip) {
+          return clipIds.empty() || selected.contains(clip.id) ||
+                 (clip.linkGroupId != 0 && groups.contains(clip.linkGroupId)) ||
+                 (clip.groupId != 0 && groups.contains(clip.groupId));
+        };
+        // A clip whose link or group partner sits on a locked track stays with its partner.
+        std::unordered_set<std::uint64_t> heldBack;
+        for (const Track* track : sequence.Tracks()) {
+          if (!(*track)->locked) continue;
+          for (const auto& clip : *(*track)->clips) {
+            if (!chosen(*clip)) continue;
+            if (clip->linkGroupId != 0) heldBack.insert(clip->linkGroupId);
+            if (clip->groupId != 0) heldBack.insert(clip->groupId);
+          }
+        }
+        struct Update {
+          std::uint64_t trackId;
+          std::uint64_t clipId;
+          std::int64_t sourceOut;
+          std::int64_t length;
+          std::int64_t sourceDuration;
+        };
+        std::vector<Update> updates;
+        const crl::Rational rate = sequence->settings.frameRate;
+        for (const Track* track : sequence.Tracks()) {
+          if ((*track)->locked) continue;
+          for (const auto& clip : *(*track)->clips) {
+            if (!chosen(*clip) || heldBack.contains(clip->linkGroupId) ||
+                heldBack.contains(clip->groupId)) {
+              continue;
+            }
+            if (project.CheckNestedSource(sequence, *clip) != NestedSourceState::kChanged) continue;
+            const Sequence* source = project.FindSequence(clip->sourceId);
+            if (source == nullptr) continue;
+            const std::int64_t duration = source->Duration();
+            if (duration <= 0) continue;
+            std::int64_t out = 0;
+            if (clip->sourceIn == 0 && clip->nestedSourceDuration != 0 &&
+                clip->sourceOut == clip->nestedSourceDuration) {
+              out = duration;
+            } else {
+              out = std::min(duration, clip->sourceOut);
+              if (out <= clip->sourceIn) out = std::min(clip->sourceIn + 1, duration);
+              if (out <= clip->sourceIn) return EditResult::Refused;
+            }
+            Clip copy = *clip;
+            copy.sourceOut = out;
+            copy.UpdateTimelineDuration(rate);
+            if (copy.timelineDuration < 1) return EditResult::Refused;
+            if (copy.timelineDuration > clip->timelineDuration &&
+                !track->IsRangeFree(clip->timelineStart, copy.timelineDuration, clip->id)) {
+              return EditResult::Refused;
+            }
+            updates.push_back({(*track)->id, clip->id, out, copy.timelineDuration, duration});
+          }
+        }
+        if (updates.empty()) return EditResult::NothingToChange;
+        std::unordered_set<std::uint64_t> touched;
+        for (const Update& update : updates) {
+          Track* track = sequence.MutableTrack(update.trackId);
+          Clip* clip = track == nullptr ? nullptr : track->MutableClip(update.clipId);
+          if (clip == nullptr) return EditResult::Refused;
+          clip->sourceOut = update.sourceOut;
+          clip->timelineDuration = update.length;
+          clip->nestedSourceDuration = update.sourceDuration;
+          clip->ClampFades();
+          touched.insert(update.trackId);
+        }
+        for (std::uint64_t id : touched) {
+          Track* track = sequence.MutableTrack(id);
+          track->SortClips();
+          track->RepairTransitions();
+        }
+        return EditResult::Applied;
+      },
+      true);
+}
 
 std::uint64_t FindMatchingImageSequence(const Project& project,
                                         const std::vector<std::uint64_t>& mediaIds,

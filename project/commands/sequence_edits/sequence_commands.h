@@ -49,6 +49,13 @@ std::unique_ptr<crl::Command<Project>> ConvertEasySequenceToPro(std::uint64_t se
 std::unique_ptr<crl::Command<Project>> SetSequenceSettings(std::uint64_t sequenceId,
                                                            SequenceSettings settings);
 
+// Brings nested clips up to date with the sequences they show (every stale one for an empty
+// list; a listed clip brings its linked and grouped clips along). Clips on locked tracks, and
+// those that share a link or group with one there, are left alone. Refused when a clip would lose
+// its whole range or grow into the next clip.
+std::unique_ptr<crl::Command<Project>> SyncNestedClips(std::uint64_t sequenceId,
+                                                       std::vector<std::uint64_t> clipIds);
+
 // The id of an image sequence of exactly these frames, in this order, at this rate, or 0.
 std::uint64_t FindMatchingImageSequence(const Project& project,
                                         const std::vector<std::uint64_t>& mediaIds,

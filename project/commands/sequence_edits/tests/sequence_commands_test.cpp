@@ -326,6 +326,75 @@ TEST(SequenceCommandsTest, FromMedia) {
   EXPECT_EQ(d.project->activeSequenceId, *cell);
 }
 
+// Gives the nested clip in Story the source range, and Sequence 01's clip the length, in frames.
+void Shape(SequencesProject& d, std::int64_t in, std::int64_t out, std::int64_t recorded,
+           std::int64_t sourceFrames) {
+  d.Modify(d.clipId, [sourceFrames](Clip& c) {
+    c.sourceOut = Frames(sourceFrames);
+    c.UpdateTimelineDuration(testing::kFps25);
+  });
+  Clip& nested = *d.project.MutableSequence(d.story)->MutableClip(d.nested);
+  nested.sourceIn = Frames(in);
+  nested.sourceOut = Frames(out);
+  nested.nestedSourceDuration = Frames(recorded);
+  nested.UpdateTimelineDuration(testing::kFps25);
+  d.project.SetModified(false);
+}
+
+const auto kNested = [](const auto& d) {
+  const Clip& c = *d.Other().FindClip(d.nested);
+  return std::tuple{c.sourceOut, c.timelineDuration, c.nestedSourceDuration};
+};
+
+const EditCase<SequencesProject> kNestedCases[] = {
+    {"a source that got shorter cuts the clip back",
+     [](auto& d) {
+       Shape(d, 0, 100, 0, 60);
+       return SyncNestedClips(d.story, {});
+     },
+     Applies{kNested, std::tuple{Frames(60), Frames(60), Frames(60)}}},
+    {"a clip that showed its whole source grows with it",
+     [](auto& d) {
+       Shape(d, 0, 100, 100, 150);
+       return SyncNestedClips(d.story, {d.nested});
+     },
+     Applies{kNested, std::tuple{Frames(150), Frames(150), Frames(150)}}},
+    {"growing into the next clip",
+     [](auto& d) {
+       Shape(d, 0, 100, 100, 150);
+       Sequence& outer = *d.project.MutableSequence(d.story);
+       EXPECT_TRUE(outer.MutableTrack(outer->videoTracks.front()->id)
+                       ->InsertClip(testing::FrameClip(d.project.NextId(), ClipKind::Video, 120, 10,
+                                                       d.mediaId)));
+       d.project.SetModified(false);
+       return SyncNestedClips(d.story, {});
+     },
+     Refuses{}},
+    {"a source that ends before the clip's in point",
+     [](auto& d) {
+       Shape(d, 80, 100, 0, 60);
+       return SyncNestedClips(d.story, {});
+     },
+     Refuses{}},
+    {"a stale clip on a locked track",
+     [](auto& d) {
+       Shape(d, 0, 100, 0, 60);
+       Sequence& outer = *d.project.MutableSequence(d.story);
+       outer.MutableTrack(outer->videoTracks.front()->id)->Detach().locked = true;
+       d.project.SetModified(false);
+       return SyncNestedClips(d.story, {});
+     },
+     ChangesNothing{}},
+    {"nothing stale", [](auto& d) { return SyncNestedClips(d.story, {}); }, ChangesNothing{}},
+};
+
+TEST(SequenceCommandsTest, NestedClips) {
+  CheckEdits(kNestedCases);
+  EXPECT_EQ(SyncNestedClips(0, {}), nullptr);
+  EXPECT_EQ(SyncNestedClips(1, {2})->Label(), u"Update Nested Clip");
+  EXPECT_EQ(SyncNestedClips(1, {})->Label(), u"Update Nested Clips");
+}
+
 TEST(SequenceCommandsTest, NamesAndLabels) {
   SequencesProject d;
   EXPECT_EQ(UniqueSequenceName(d.project, u" Story "), u"Story 2");
