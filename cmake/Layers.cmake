@@ -123,6 +123,7 @@ rhv_layer(commands
   rhv_project_commands_marks
   rhv_project_commands_conform
   rhv_project_commands_sequence_edits
+  rhv_project_commands_caption_styles
 )
 
 rhv_layer(media
