@@ -56,8 +56,9 @@ void CheckUpdate(const StateCase& c) {
   EXPECT_EQ(std::tuple(counts->changed, counts->cameOnline),
             std::tuple(c.counts.changed, c.counts.cameOnline));
   EXPECT_TRUE(d.project.IsValid());
-  if (!c.applied)
+  if (!c.applied) {
     EXPECT_TRUE(d.project.SharesDataWith(before)) << "a skipped update copies nothing";
+  }
   if (c.check) c.check(d);
   EXPECT_FALSE(command->Revert(d.project)) << "these updates have no undo";
 }
