@@ -117,6 +117,15 @@ rhv_layer(commands
   rhv_project_commands_volume
   rhv_project_commands_parameters
   rhv_project_commands_effects
+  rhv_project_commands_track_edits
+  rhv_project_commands_markers
+  rhv_project_commands_media_items
+  rhv_project_commands_media_state
+  rhv_project_commands_folders
+  rhv_project_commands_marks
+  rhv_project_commands_conform
+  rhv_project_commands_sequence_edits
+  rhv_project_commands_caption_styles
 )
 
 rhv_layer(media
