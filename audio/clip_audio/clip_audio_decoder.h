@@ -38,7 +38,6 @@ class ClipAudioDecoder {
 // cancel check stopped it). The media decoder of media/ is opened through it.
 using OpenClipAudioDecoder = std::function<std::unique_ptr<ClipAudioDecoder>(
     const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
-    media::SourceBytesProvider* resident, const std::function<bool()>& cancel,
-    std::string& error)>;
+    media::SourceBytesProvider* resident, const std::function<bool()>& cancel, std::string& error)>;
 
 }  // namespace rhv::engine

@@ -51,8 +51,7 @@ struct RendererFixture {
         }
         return std::make_unique<testing::MemoryDecoder>(it->second, channels, rate);
       },
-      &overrides,
-      [this](std::string message, int32_t) { reports.push_back(std::move(message)); }}};
+      &overrides, [this](std::string message, int32_t) { reports.push_back(std::move(message)); }}};
 
   AudioMixSource Source(const std::u16string& path, int64_t atFrame, int64_t frames,
                         uint64_t id = 1) {
