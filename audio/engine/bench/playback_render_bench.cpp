@@ -62,8 +62,7 @@ void BM_RenderOneSecondOf32Tracks(benchmark::State& state) {
             std::make_unique<rhv::engine::testing::MemoryDecoder>(samples, channels, rate));
       },
       nullptr,
-      {},
-      nullptr});
+      {}});
   renderer.Begin(1);
   // A one-second loop, restarted after each second: every iteration seeks once and then decodes
   // every track sequentially, as steady playback does.
