@@ -207,11 +207,13 @@ function(rhv_library name)
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
 endfunction()
 
-# rhv_test_support(<name> [DEPS <targets...>]): header-only helpers that the tests of several
-# folders share. Linked only into tests, never into a library; a test may use it when nothing
-# it stands on is above the library under test.
+# rhv_test_support(<name> [SOURCES <files...>] [DEPS <targets...>]): helpers that the tests of
+# several folders share, mostly headers. Linked only into tests, never into a library; a test may
+# use it when nothing it stands on is above the library under test. Its sources are compiled into
+# every test binary that links it (for what a binary must define once, such as sanitizer
+# settings).
 function(rhv_test_support name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   _rhv_claim_folder(${name})
   _rhv_rank_of(rank ${name})
   _rhv_check_deps(${name} ${rank} TRUE ${ARG_DEPS})
@@ -229,6 +231,8 @@ function(rhv_test_support name)
   _rhv_record(support ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE rhv_build_options ${ARG_DEPS})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  target_sources(${name} INTERFACE ${ARG_SOURCES})
 endfunction()
 
 # Every test source parses the GoogleTest and GoogleMock headers, which costs more than most tests

@@ -37,7 +37,8 @@ BeatDetectResult DetectBeats(const rhv::engine::OpenClipAudioDecoder& open,
   std::string open_error;
   std::unique_ptr<rhv::engine::ClipAudioDecoder> decoder =
       open ? open(
-                 path, streamIndex, 48000, 1, [&cancel] { return cancel.load(); }, open_error)
+                 path, streamIndex, 48000, 1, nullptr, [&cancel] { return cancel.load(); },
+                 open_error)
            : nullptr;
   if (decoder == nullptr) {
     if (error != nullptr) *error = open_error;

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace rhv::media {
+class SourceBytesProvider;
+}
+
 namespace rhv::engine {
 
 // What the clip readers need of a media decoder opened at the bus's sample rate and channel
@@ -29,10 +33,11 @@ class ClipAudioDecoder {
   virtual bool IsUsable() const { return true; }
 };
 
-// Opens a decoder on a file's stream at a rate and channel count; null with `error` set (empty
-// when the cancel check stopped it). The media decoder of media/ is opened through it.
+// Opens a decoder on a file's stream at a rate and channel count, reading the file from
+// `resident` when that store holds it (may be null); null with `error` set (empty when the
+// cancel check stopped it). The media decoder of media/ is opened through it.
 using OpenClipAudioDecoder = std::function<std::unique_ptr<ClipAudioDecoder>(
     const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
-    const std::function<bool()>& cancel, std::string& error)>;
+    media::SourceBytesProvider* resident, const std::function<bool()>& cancel, std::string& error)>;
 
 }  // namespace rhv::engine

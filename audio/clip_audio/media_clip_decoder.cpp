@@ -30,10 +30,10 @@ class MediaClipAudioDecoder final : public ClipAudioDecoder {
 
 OpenClipAudioDecoder MediaClipAudioDecoderOpener() {
   return [](const std::u16string& path, int32_t streamIndex, int32_t sampleRate, int32_t channels,
-            const std::function<bool()>& cancel,
+            media::SourceBytesProvider* resident, const std::function<bool()>& cancel,
             std::string& error) -> std::unique_ptr<ClipAudioDecoder> {
     media::AudioDecoder decoder = media::AudioDecoder::Create();
-    if (!decoder.Open(path, streamIndex, sampleRate, channels, nullptr, cancel)) {
+    if (!decoder.Open(path, streamIndex, sampleRate, channels, resident, cancel)) {
       // A stop asked for by the cancel check is not an error to show.
       error = decoder.IsCancelled() ? std::string() : decoder.LastError();
       return nullptr;

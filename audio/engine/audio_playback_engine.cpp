@@ -27,8 +27,7 @@ AudioPlaybackEngine::AudioPlaybackEngine(std::unique_ptr<crl::audio::AudioDevice
       device_(std::move(device)),
       renderer_(PlaybackRenderer::Services{
           &generation_, options_.open, &overrides_,
-          [this](std::string message, int32_t kind) { ReportError(std::move(message), kind); },
-          nullptr}) {
+          [this](std::string message, int32_t kind) { ReportError(std::move(message), kind); }}) {
   thread_ = std::thread([this] { RenderLoop(); });
 }
 
@@ -55,12 +54,18 @@ void AudioPlaybackEngine::SetOutputDeviceId(std::string id) {
   output_device_id_ = std::move(id);
 }
 
+void AudioPlaybackEngine::SetMediaResidency(media::SourceBytesProvider* resident) {
+  std::lock_guard lock(mutex_);
+  resident_media_ = resident;
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 void AudioPlaybackEngine::Submit(PlayRequest request) {
   {
     std::lock_guard lock(mutex_);
     request.outputDeviceId = output_device_id_;
+    request.residentMedia = resident_media_;
     pending_ = std::move(request);
     stop_requested_ = false;
     const uint64_t generation = generation_.fetch_add(1, std::memory_order_acq_rel) + 1;
@@ -369,6 +374,7 @@ void AudioPlaybackEngine::StartRequest(PlayRequest request, uint64_t generation)
   };
   if (!current()) return;
   renderer_.Begin(generation);
+  renderer_.SetResidentMedia(request.residentMedia);
   AudioMix mix;
   if (request.snapshot) {
     const project::Sequence* sequence = request.snapshot->FindSequence(request.sequenceId);

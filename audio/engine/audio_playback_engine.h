@@ -50,6 +50,7 @@ class AudioPlaybackEngine {
     uint64_t sequenceId = 0;
     bool originalMedia = false;
     PlaybackRange range;
+    media::SourceBytesProvider* residentMedia = nullptr;  // the engine's store when submitted
   };
 
   AudioPlaybackEngine(std::unique_ptr<crl::audio::AudioDevice> device, Options options);
@@ -62,6 +63,9 @@ class AudioPlaybackEngine {
 
   // For requests submitted afterwards; the running output is not touched.
   void SetOutputDeviceId(std::string id);
+  // The store of media files held in memory (not owned; may be null) that every decoder opened
+  // for a request submitted afterwards reads through. It must outlive those requests.
+  void SetMediaResidency(media::SourceBytesProvider* resident);
 
   void Play(AudioMix mix, int64_t start, double speed);
   void PlayLoop(AudioMix mix, int64_t start, int64_t loopIn, int64_t loopOut, double speed);
@@ -133,6 +137,7 @@ class AudioPlaybackEngine {
   std::vector<std::string> release_waiting_;
   std::vector<std::string> release_busy_;
   std::string output_device_id_;
+  media::SourceBytesProvider* resident_media_ = nullptr;
   bool busy_ = false;
   std::atomic<uint64_t> generation_{0};
   std::atomic<uint64_t> request_generation_{0};

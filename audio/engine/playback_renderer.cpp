@@ -261,7 +261,7 @@ void PlaybackRenderer::CreateState(const AudioMixSource& source) {
                             item.sourceChangeStamp,
                             item.duration};
   std::copy(std::begin(facts), std::end(facts), std::begin(state->key.mediaFacts));
-  state->key.residentMedia = services_.residentMedia;
+  state->key.residentMedia = resident_;
   state->source = source;
   state->readGeometry = ExtendClipForCrossfades(source.clip, item.duration, transitions_);
   state->stretch = std::make_unique<ClipStretchReader>();
@@ -284,7 +284,7 @@ bool PlaybackRenderer::EnsureDecoderOpen(PlaybackDecoderState& s) {
   if (!services_.open) return false;
   std::string error;
   s.decoder = services_.open(s.key.mediaPath, s.key.streamIndex, s.key.sampleRate, s.key.channels,
-                             CancelCheck(s.owner), error);
+                             s.key.residentMedia, CancelCheck(s.owner), error);
   s.open = s.decoder != nullptr;
   // An open given up because the user moved on is not an error.
   if (!s.open && !error.empty() && IsCurrent()) Report(std::move(error));

@@ -26,7 +26,7 @@ struct PlaybackDecoderKey {
   int32_t sampleRate = 0;
   int32_t channels = 0;
   int64_t mediaFacts[6] = {};
-  const void* residentMedia = nullptr;
+  media::SourceBytesProvider* residentMedia = nullptr;
 };
 
 // Element by element, "/" and "\" alike, case as written.
@@ -78,7 +78,6 @@ class PlaybackRenderer {
     OpenClipAudioDecoder open;
     const LiveClipOverrideTable* overrides = nullptr;  // may be null
     std::function<void(std::string message, int32_t kind)> report;
-    const void* residentMedia = nullptr;
   };
 
   explicit PlaybackRenderer(Services services);
@@ -86,6 +85,9 @@ class PlaybackRenderer {
   PlaybackRenderer(const PlaybackRenderer&) = delete;
   PlaybackRenderer& operator=(const PlaybackRenderer&) = delete;
 
+  // The store of files held in memory that decoders opened from now on read through (may be
+  // null). Decoders opened with another store are not reused, so a change reaches every source.
+  void SetResidentMedia(media::SourceBytesProvider* resident) { resident_ = resident; }
   // The command generation the following work belongs to; it stays current until a newer
   // command moves the engine's counter on.
   void Begin(uint64_t generation);
@@ -148,6 +150,7 @@ class PlaybackRenderer {
   bool WholeSpeedStep(int64_t& step) const;
 
   Services services_;
+  media::SourceBytesProvider* resident_ = nullptr;
   int32_t rate_ = 48000;
   int32_t channels_ = 2;
   int64_t duration_ = 0;

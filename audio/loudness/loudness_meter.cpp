@@ -276,7 +276,7 @@ ClipLoudnessMeasurement MeasureClipLoudness(const project::Clip& clip,
   const std::u16string& path = optimized ? item.optimizedPath : item.path;
   std::string error;
   std::unique_ptr<rhv::engine::ClipAudioDecoder> decoder =
-      open ? open(path, clip.streamIndex, rate, channels, canceled, error) : nullptr;
+      open ? open(path, clip.streamIndex, rate, channels, nullptr, canceled, error) : nullptr;
   if (decoder == nullptr) {
     if (canceled()) {
       m.canceled = true;

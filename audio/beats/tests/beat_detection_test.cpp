@@ -58,7 +58,8 @@ TEST(DetectBeatsFromDecoderTest, PulseSilenceShortStreamsAndCancel) {
   std::atomic<bool> no{false};
   std::string error;
   const auto refuse = [](const std::u16string&, int32_t, int32_t, int32_t,
-                         const std::function<bool()>&, std::string& e) {
+                         rhv::media::SourceBytesProvider*, const std::function<bool()>&,
+                         std::string& e) {
     e = "The media has no decodable audio stream.";
     return std::unique_ptr<rhv::engine::ClipAudioDecoder>();
   };

@@ -16,8 +16,8 @@ using rhv::media::testing::Fixture;
 // sample says where it came from.
 TEST(MediaClipAudioDecoderTest, ReadsFromTheExactSourcePositionAsked) {
   std::string error = "stale";
-  const auto decoder =
-      MediaClipAudioDecoderOpener()(Fixture("ramp.wav").u16string(), -1, 48000, 2, {}, error);
+  const auto decoder = MediaClipAudioDecoderOpener()(Fixture("ramp.wav").u16string(), -1, 48000, 2,
+                                                     nullptr, {}, error);
   ASSERT_NE(decoder, nullptr) << error;
   EXPECT_TRUE(error.empty());
   struct Case {
@@ -43,13 +43,13 @@ TEST(MediaClipAudioDecoderTest, ReadsFromTheExactSourcePositionAsked) {
 
 TEST(MediaClipAudioDecoderTest, FailuresSayWhyAndACancelledOpenSaysNothing) {
   std::string error;
-  EXPECT_EQ(
-      MediaClipAudioDecoderOpener()(Fixture("h264_576p.mp4").u16string(), -1, 48000, 2, {}, error),
-      nullptr);
+  EXPECT_EQ(MediaClipAudioDecoderOpener()(Fixture("h264_576p.mp4").u16string(), -1, 48000, 2,
+                                          nullptr, {}, error),
+            nullptr);
   EXPECT_EQ(error, "The media has no decodable audio stream.");
   error = "stale";
   EXPECT_EQ(MediaClipAudioDecoderOpener()(
-                Fixture("ramp.wav").u16string(), -1, 48000, 2, [] { return true; }, error),
+                Fixture("ramp.wav").u16string(), -1, 48000, 2, nullptr, [] { return true; }, error),
             nullptr);
   EXPECT_TRUE(error.empty()) << error;
 }
@@ -58,7 +58,7 @@ TEST(MediaClipAudioDecoderTest, AnOpenDecoderCanBeHandedToANewJob) {
   std::string error;
   bool stop = false;
   const auto decoder = MediaClipAudioDecoderOpener()(
-      Fixture("ramp.wav").u16string(), -1, 48000, 2, [&stop] { return stop; }, error);
+      Fixture("ramp.wav").u16string(), -1, 48000, 2, nullptr, [&stop] { return stop; }, error);
   ASSERT_NE(decoder, nullptr) << error;
   stop = true;
   std::vector<float> block(2 * 4);

@@ -57,13 +57,12 @@ void BM_RenderOneSecondOf32Tracks(benchmark::State& state) {
   rhv::engine::PlaybackRenderer renderer(rhv::engine::PlaybackRenderer::Services{
       &generation,
       [&samples](const std::u16string&, int32_t, int32_t rate, int32_t channels,
-                 const std::function<bool()>&, std::string&) {
+                 rhv::media::SourceBytesProvider*, const std::function<bool()>&, std::string&) {
         return std::unique_ptr<rhv::engine::ClipAudioDecoder>(
             std::make_unique<rhv::engine::testing::MemoryDecoder>(samples, channels, rate));
       },
       nullptr,
-      {},
-      nullptr});
+      {}});
   renderer.Begin(1);
   // A one-second loop, restarted after each second: every iteration seeks once and then decodes
   // every track sequentially, as steady playback does.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +14,9 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "audio/mixing/clip_mix.h"
+#include "media/ffmpeg/media_input.h"
+#include "media/testing/media_fixtures.h"
 #include "platform/time/rational.h"
 #include "project/model/project.h"
 
@@ -113,7 +118,7 @@ struct EngineFixture {
       std::make_unique<HandDrivenDevice>(device),
       AudioPlaybackEngine::Options{
           .open = [this](const std::u16string& path, int32_t, int32_t rate, int32_t channels,
-                         const std::function<bool()>&,
+                         rhv::media::SourceBytesProvider*, const std::function<bool()>&,
                          std::string& error) -> std::unique_ptr<ClipAudioDecoder> {
             ++opens;
             if (path != u"/m/tone.wav") {
@@ -409,6 +414,78 @@ TEST(AudioPlaybackEngineTest, DestroyingAPlayingEngineStopsItsDevice) {
   f.engine.reset();
   EXPECT_FALSE(f.device->running.load());
   EXPECT_EQ(f.device->ring.load(), nullptr);
+}
+
+// Holds one file in memory under a name that exists nowhere on disk, so whatever a decoder reads
+// of that name can only have come through the store.
+class ResidentFile final : public media::SourceBytesProvider {
+ public:
+  static constexpr char16_t kPath[] = u"/nowhere/on/disk/ramp.wav";
+
+  ResidentFile() {
+    std::ifstream in(media::testing::Fixture("ramp.wav"), std::ios::binary);
+    bytes_ = std::make_shared<const media::MediaBytes>(std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>());
+  }
+  media::SharedMediaBytes Take(std::u16string_view path) override {
+    ++asked;
+    return path == kPath ? bytes_ : nullptr;
+  }
+  std::atomic<int> asked{0};
+
+ private:
+  media::SharedMediaBytes bytes_;
+};
+
+TEST(AudioPlaybackEngineTest, DecodersOpenedAfterSettingTheResidentStoreReadThroughIt) {
+  auto device = std::make_shared<HandDrivenDevice::Shared>();
+  AudioPlaybackEngine engine(std::make_unique<HandDrivenDevice>(device));  // the media decoder
+  AudioMix mix = EngineFixture::Mix(ResidentFile::kPath, kRate / 2);
+  mix.channels = 2;
+  const auto play = [&] {
+    engine.Play(mix, 0, 1.0);
+    return WaitFor([&] { return engine.IsOutputRunning(); });
+  };
+  // ramp.wav holds n/48000 on the left and its negation on the right, panned to the centre.
+  const auto heard_ramp = [&] {
+    constexpr size_t kFrames = 2048;
+    std::vector<float> frames(2 * kFrames);
+    crl::audio::AudioRingBuffer* ring = device->ring.load();
+    if (ring == nullptr || ring->Read(frames.data(), kFrames) != kFrames) return false;
+    const float centre = EqualPowerPanGains(0.0).first;
+    for (size_t n = 0; n < kFrames; ++n) {
+      const float expected = centre * static_cast<float>(n) / kRate;
+      if (std::abs(frames[2 * n] - expected) > 1e-6f) return false;
+      if (std::abs(frames[2 * n + 1] + expected) > 1e-6f) return false;
+    }
+    return true;
+  };
+
+  ASSERT_TRUE(play());
+  EXPECT_TRUE(WaitFor([&] { return engine.TakeError().has_value(); }))
+      << "without a store the file does not exist";
+  engine.Stop();
+  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+
+  ResidentFile first;
+  engine.SetMediaResidency(&first);
+  ASSERT_TRUE(play());
+  EXPECT_EQ(first.asked.load(), 1);
+  EXPECT_TRUE(heard_ramp());
+  EXPECT_FALSE(engine.TakeError().has_value());
+  engine.Stop();
+  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+
+  // The parked decoder read through the first store: another store opens the file anew.
+  ResidentFile second;
+  engine.SetMediaResidency(&second);
+  ASSERT_TRUE(play());
+  EXPECT_EQ(second.asked.load(), 1);
+  EXPECT_EQ(first.asked.load(), 1);
+  EXPECT_TRUE(heard_ramp());
+  engine.Stop();
+  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+  engine.SetMediaResidency(nullptr);
 }
 
 }  // namespace

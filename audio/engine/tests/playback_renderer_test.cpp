@@ -39,7 +39,7 @@ struct RendererFixture {
   PlaybackRenderer renderer{PlaybackRenderer::Services{
       &generation,
       [this](const std::u16string& path, int32_t, int32_t rate, int32_t channels,
-             const std::function<bool()>& cancel,
+             rhv::media::SourceBytesProvider*, const std::function<bool()>& cancel,
              std::string& error) -> std::unique_ptr<ClipAudioDecoder> {
         ++opens[path];
         last_cancel = cancel;
@@ -51,8 +51,7 @@ struct RendererFixture {
         }
         return std::make_unique<testing::MemoryDecoder>(it->second, channels, rate);
       },
-      &overrides, [this](std::string message, int32_t) { reports.push_back(std::move(message)); },
-      nullptr}};
+      &overrides, [this](std::string message, int32_t) { reports.push_back(std::move(message)); }}};
 
   AudioMixSource Source(const std::u16string& path, int64_t atFrame, int64_t frames,
                         uint64_t id = 1) {

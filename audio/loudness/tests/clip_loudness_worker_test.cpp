@@ -39,7 +39,7 @@ ClipLoudnessWorker::Job Job(uint64_t id) {
 // Opens half a second of a sine; the file of clip `heldId` waits at the gate first.
 OpenClipDecoder Opener(uint64_t heldId, Gate* gate, std::atomic<int>* opened) {
   return [=](const std::u16string& path, int32_t, int32_t rate, int32_t channels,
-             const std::function<bool()>&, std::string&) {
+             rhv::media::SourceBytesProvider*, const std::function<bool()>&, std::string&) {
     if (opened != nullptr) ++*opened;
     if (gate != nullptr && path.back() == static_cast<char16_t>(u'0' + heldId)) gate->Wait();
     std::vector<float> samples(24000);

@@ -217,7 +217,8 @@ project::MediaItem Media(int channels) {
 
 OpenClipDecoder MemoryOpener(std::vector<float> samples, int* openedChannels = nullptr) {
   return [samples, openedChannels](const std::u16string&, int32_t, int32_t rate, int32_t channels,
-                                   const std::function<bool()>&, std::string&) {
+                                   rhv::media::SourceBytesProvider*, const std::function<bool()>&,
+                                   std::string&) {
     if (openedChannels != nullptr) *openedChannels = channels;
     std::vector<float> shaped;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -254,7 +255,8 @@ TEST(MeasureClipLoudnessTest, RefusalsComeBackAsSentences) {
   }
   const ClipLoudnessMeasurement unopened = MeasureClipLoudness(
       AudioClip(1), Media(1), nullptr, {},
-      [](const std::u16string&, int32_t, int32_t, int32_t, const std::function<bool()>&,
+      [](const std::u16string&, int32_t, int32_t, int32_t, rhv::media::SourceBytesProvider*,
+         const std::function<bool()>&,
          std::string&) { return std::unique_ptr<rhv::engine::ClipAudioDecoder>(); });
   EXPECT_EQ(unopened.error, "The media could not be opened for measuring.");
   std::atomic<bool> cancel{true};
