@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -236,10 +237,17 @@ std::unique_ptr<DecodeTable> MakeDecodeTable(std::uint32_t transfer) {
   return table;
 }
 
+// Every decoded channel asks for its table, so a made table is found with one acquire load;
+// call_once, which is far dearer per call, runs only until the table is published.
 const DecodeTable& DecodeTableFor(std::uint32_t transfer) {
+  static std::array<std::atomic<const DecodeTable*>, kTableTransfers> ready{};
+  if (const DecodeTable* table = ready[transfer].load(std::memory_order_acquire)) return *table;
   static std::array<std::once_flag, kTableTransfers> made;
   static std::array<std::unique_ptr<DecodeTable>, kTableTransfers> tables;
-  std::call_once(made[transfer], [transfer] { tables[transfer] = MakeDecodeTable(transfer); });
+  std::call_once(made[transfer], [transfer] {
+    tables[transfer] = MakeDecodeTable(transfer);
+    ready[transfer].store(tables[transfer].get(), std::memory_order_release);
+  });
   return *tables[transfer];
 }
 
