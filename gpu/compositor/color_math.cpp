@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -146,9 +149,42 @@ float SrgbToLinear(float v) {
   return std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
+namespace {
+
+float SrgbPowerSegment(float v) {
+  return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+// The power segment of the encode, stored for every half-float value from the segment's start
+// to 1. Composites are half-float, so the present pass meets these values on every opaque pixel;
+// any other value still goes through powf, so every input keeps its bits.
+constexpr std::uint32_t kSrgbTableFirstExponent = 118;  // 2^-9, below the segment's start
+constexpr std::uint32_t kSrgbTableFirst = (kSrgbTableFirstExponent - 112) << 10;
+constexpr std::uint32_t kSrgbTableLast = 0x3C00;  // the half-float bits of 1.0
+
+const std::array<float, kSrgbTableLast - kSrgbTableFirst + 1>& SrgbPowerTable() {
+  static const auto table = [] {
+    std::array<float, kSrgbTableLast - kSrgbTableFirst + 1> values{};
+    for (std::uint32_t half = kSrgbTableFirst; half <= kSrgbTableLast; ++half) {
+      const std::uint32_t bits = ((half >> 10) + 112) << 23 | (half & 0x3FF) << 13;
+      values[half - kSrgbTableFirst] = SrgbPowerSegment(std::bit_cast<float>(bits));
+    }
+    return values;
+  }();
+  return table;
+}
+
+}  // namespace
+
 float LinearToSrgb(float v) {
   if (v <= 0.0031308f) return v > 0.0f ? v * 12.92f : 0.0f;
-  return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+  const auto bits = std::bit_cast<std::uint32_t>(v);
+  const std::uint32_t exponent = bits >> 23;  // the sign is clear: v is above the segment start
+  if (v <= 1.0f && (bits & 0x1FFF) == 0 && exponent >= kSrgbTableFirstExponent) {
+    const std::uint32_t half = (exponent - 112) << 10 | (bits & 0x7FFFFF) >> 13;
+    return SrgbPowerTable()[half - kSrgbTableFirst];
+  }
+  return SrgbPowerSegment(v);
 }
 
 namespace {
@@ -201,10 +237,17 @@ std::unique_ptr<DecodeTable> MakeDecodeTable(std::uint32_t transfer) {
   return table;
 }
 
+// Every decoded channel asks for its table, so a made table is found with one acquire load;
+// call_once, which is far dearer per call, runs only until the table is published.
 const DecodeTable& DecodeTableFor(std::uint32_t transfer) {
+  static std::array<std::atomic<const DecodeTable*>, kTableTransfers> ready{};
+  if (const DecodeTable* table = ready[transfer].load(std::memory_order_acquire)) return *table;
   static std::array<std::once_flag, kTableTransfers> made;
   static std::array<std::unique_ptr<DecodeTable>, kTableTransfers> tables;
-  std::call_once(made[transfer], [transfer] { tables[transfer] = MakeDecodeTable(transfer); });
+  std::call_once(made[transfer], [transfer] {
+    tables[transfer] = MakeDecodeTable(transfer);
+    ready[transfer].store(tables[transfer].get(), std::memory_order_release);
+  });
   return *tables[transfer];
 }
 

@@ -58,6 +58,34 @@ TEST(ColorMathTest, DecodedCodesAreTheCurvesOwnBits) {
   }
 }
 
+// Every half-float a composite can hold (finite, both signs), the read values, and values
+// between halves, as an unpremultiply makes them: the encode keeps the bits of the plain curve.
+TEST(ColorMathTest, SrgbEncodeKeepsThePlainCurvesBits) {
+  const auto plain = [](float v) {
+    if (v <= 0.0031308f) return v > 0.0f ? v * 12.92f : 0.0f;
+    return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+  };
+  std::vector<float> values = ReadValues();
+  for (std::uint32_t half = 0; half < 0x7C00; ++half) {
+    const std::uint32_t exponent = half >> 10;
+    const std::uint32_t mantissa = half & 0x3FF;
+    const float magnitude = exponent == 0
+                                ? std::ldexp(static_cast<float>(mantissa), -24)
+                                : std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f,
+                                             static_cast<int>(exponent) - 15);
+    values.push_back(magnitude);
+    values.push_back(-magnitude);
+    values.push_back(std::nextafter(magnitude, 2.0f));
+    values.push_back(magnitude / 0.7f);
+  }
+  values.push_back(std::nanf(""));
+  values.push_back(INFINITY);
+  for (const float v : values) {
+    ASSERT_TRUE(SameBits(LinearToSrgb(v), plain(v)))
+        << v << ": " << LinearToSrgb(v) << " vs " << plain(v);
+  }
+}
+
 TEST(ColorMathTest, HighDynamicRangeCodesDecodeToWhatEncodesBack) {
   const std::vector<float> values = ReadValues();
   for (const std::uint32_t transfer : {2u, 4u}) {
