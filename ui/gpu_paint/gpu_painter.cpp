@@ -60,7 +60,14 @@ bool GpuPainter::Initialize(std::shared_ptr<gpu::PresentationTarget> window, uin
       }
     }
   }
-  return InitializeOn(gpu::CreateRuntime(options), std::move(window), width, height);
+  std::shared_ptr<gpu::GpuRuntime> runtime = gpu::CreateRuntime(options);
+  if (!runtime && options.adapterIndex == -1) {
+    // The software adapter, which the runtime hands out only while "--gpu-warp" (or its
+    // environment switch) allows it.
+    options.adapterPreference = 2;
+    runtime = gpu::CreateRuntime(options);
+  }
+  return InitializeOn(std::move(runtime), std::move(window), width, height);
 }
 
 bool GpuPainter::InitializeOn(std::shared_ptr<gpu::GpuRuntime> runtime,

@@ -1,7 +1,11 @@
 #include "ui/gpu_paint/shape_coverage.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace crl::ui::render {
 namespace {
@@ -13,12 +17,6 @@ uint8_t Byte(float c) {
 // The part of a one-pixel box around a signed distance that lies inside (distance < 0).
 float FillCover(float distance) {
   return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
-
-// The part of a one-pixel box that lies inside a band `width` wide centred at distance 0.
-float BandCover(float distance, float width) {
-  const float half = width / 2;
-  return std::max(0.0f, std::min(distance + half, 0.5f) - std::max(distance - half, -0.5f));
 }
 
 template <typename PixelCover>
@@ -45,40 +43,66 @@ Coverage CoverageBox(float x0, float y0, float x1, float y1) {
   return c;
 }
 
+namespace {
+
+// Runs `path` on an A8 surface the size of the box, with the box's corner at the origin, and
+// keeps the coverage; the box stays empty if Cairo cannot make the surface.
+template <typename Path>
+void CairoCoverage(Coverage& out, Path path) {
+  out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, out.width, out.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -out.x, -out.y);
+  path(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int32_t row = 0; row < out.height; ++row) {
+    std::memcpy(&out.alpha[static_cast<size_t>(row) * static_cast<size_t>(out.width)],
+                data + static_cast<ptrdiff_t>(row) * stride, static_cast<size_t>(out.width));
+  }
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
 void RoundedRectCoverage(Coverage& out, float x, float y, float width, float height, float radius,
                          float stroke) {
-  const float r = std::clamp(radius, 0.0f, std::min(width, height) / 2);
-  const float cx = x + width / 2, cy = y + height / 2;
-  const float bx = width / 2 - r, by = height / 2 - r;
-  Rasterise(out, [&](float px, float py) {
-    const float qx = std::fabs(px - cx) - bx, qy = std::fabs(py - cy) - by;
-    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-    if (stroke > 0 && r == 0) {
-      // Miter joins: the outside of a sharp outline is a square box as well.
-      d = std::max(qx, qy);
+  CairoCoverage(out, [&](cairo_t* cr) {
+    const double r = std::clamp<double>(radius, 0, std::min(width, height) / 2.0);
+    if (r > 0) {
+      const double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0);
+      cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
+      cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+    } else {
+      cairo_rectangle(cr, x, y, width, height);
     }
-    if (stroke <= 0) return FillCover(d);
-    // Outside the shape a one-pixel box filter of the edge; the two sides of the band meet
-    // where the stroke is thinner than a pixel.
-    return BandCover(d, stroke);
+    if (stroke > 0) {
+      cairo_set_line_width(cr, stroke);
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
   });
 }
 
 void LineCoverage(Coverage& out, float ax, float ay, float bx, float by, float width) {
-  const float dx = bx - ax, dy = by - ay;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (!(length > 0) || !(width > 0)) {
-    out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
-    return;
-  }
-  const float ux = dx / length, uy = dy / length;
-  const float mx = (ax + bx) / 2, my = (ay + by) / 2;
-  Rasterise(out, [&](float px, float py) {
-    const float along = std::fabs((px - mx) * ux + (py - my) * uy) - length / 2;
-    const float across = std::fabs(-(px - mx) * uy + (py - my) * ux) - width / 2;
-    // Each direction filtered on its own: exact for axis-aligned lines, close for others.
-    return FillCover(along) * FillCover(across);
+  CairoCoverage(out, [&](cairo_t* cr) {
+    if (!(width > 0)) return;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, ax, ay);
+    cairo_line_to(cr, bx, by);
+    cairo_stroke(cr);
   });
 }
 

@@ -14,10 +14,11 @@ namespace crl::ui {
 namespace {
 
 constexpr uint32_t kWidth = 64, kHeight = 48;
-// Shapes agree within a few levels on their anti-aliased edges (the coverage sprites filter edges
-// as Cairo does); text and icons are rasterised by the same Cairo and librsvg code into the atlas,
-// so only rounding of partly covered pixels differs.
-constexpr int kTolerance = 8;
+// Per channel, on every pixel. Shape coverage, text and icons are rasterised by the same Cairo,
+// Pango and librsvg code on both paths, so only the rounding of blended colours differs. Text is
+// placed on whole pixels here: the GPU path snaps text sprites to device pixels, so text centred
+// on a fraction of a pixel lands up to half a pixel away from Cairo's.
+constexpr int kTolerance = 2;
 
 constexpr const char* kIcon =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
@@ -50,7 +51,7 @@ const Scene kScenes[] = {
      [](Renderer& r) {
        r.DrawText(u"Reel", {2, 2, 60, 20}, kInk, 14, false, kAlignLeading, kAlignTop, false,
                   kTextInterface, false, true);
-       r.DrawText(u"42", {2, 24, 60, 22}, kBlue, 16, true, kAlignCentre, kAlignMiddle, false,
+       r.DrawText(u"42", {40, 24, 22, 22}, kBlue, 16, true, kAlignLeading, kAlignTop, false,
                   kTextInterface, false, true);
      }},
     {"icons",

@@ -121,16 +121,21 @@ TEST_F(GpuPainterTest, UndrawableCommandsAreCountedAsDeferred) {
 // before; one good frame in between starts the count again.
 TEST_F(GpuPainterTest, RepeatedRefusedFramesMarkThePainterFailed) {
   auto& faults = runtime->Device().Faults();
+  // Each frame starts on an idle queue, so that the refused present is the frame's only failure.
+  auto idle = [&] { runtime->Wait(runtime->Signal(gpu::QueueKind::Direct), 5000); };
   for (uint32_t i = 0; i + 1 < GpuPainter::kFailureLimit; ++i) {
+    idle();
     faults.FailNext(gpu::soft::FaultKind::Present, gpu::soft::kFail);
     ASSERT_FALSE(FrameWhenReady([](DisplayList&) {}));
   }
   EXPECT_EQ(painter.ConsecutiveFailures(), GpuPainter::kFailureLimit - 1);
   EXPECT_TRUE(painter.IsUsable());
+  idle();
   ASSERT_TRUE(FrameWhenReady([](DisplayList&) {}));
   EXPECT_EQ(painter.ConsecutiveFailures(), 0u);
   for (uint32_t i = 0; i < GpuPainter::kFailureLimit; ++i) {
     EXPECT_TRUE(painter.IsUsable()) << i;
+    idle();
     faults.FailNext(gpu::soft::FaultKind::Present, gpu::soft::kFail);
     FrameWhenReady([](DisplayList&) {});
   }
