@@ -169,8 +169,8 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
   double uploadMs = 0;
   if (atlasTexture_.IsUsable() && atlas_->Generation() != uploadedGeneration_) {
     const auto uploadStart = std::chrono::steady_clock::now();
-    const gpu::SubmitTicket ticket = runtime_->UploadTexture(
-        atlasTexture_, atlas_->Pixels().data(), TextAtlas::kSize, TextAtlas::kSize);
+    const gpu::SubmitTicket ticket = runtime_->UploadTexture(atlasTexture_, atlas_->Pixels().data(),
+                                                             TextAtlas::kSize, TextAtlas::kSize);
     if (!ticket.IsValid()) return Failure();  // stale glyphs would show: refuse the frame
     uploadedGeneration_ = atlas_->Generation();
     ++atlasUploads_;

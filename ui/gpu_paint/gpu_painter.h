@@ -54,8 +54,7 @@ class GpuPainter {
   // Opens a runtime (the process's preferred adapter when one is set and present) and a surface
   // presenting through `window`. Fails, leaving nothing open, when any of them or the atlas
   // texture cannot be made: without the atlas every text and icon would be invisible.
-  bool Initialize(std::shared_ptr<gpu::PresentationTarget> window, uint32_t width,
-                  uint32_t height);
+  bool Initialize(std::shared_ptr<gpu::PresentationTarget> window, uint32_t width, uint32_t height);
   // The same on a runtime the caller made.
   bool InitializeOn(std::shared_ptr<gpu::GpuRuntime> runtime,
                     std::shared_ptr<gpu::PresentationTarget> window, uint32_t width,
@@ -114,8 +113,7 @@ class GpuPainter {
   uint64_t deferredTotal_ = 0, unsupportedTotal_ = 0, pacedOut_ = 0, refused_ = 0;
   uint64_t captureFailures_ = 0, atlasUploads_ = 0;
   uint32_t consecutiveFailures_ = 0;
-  bool failed_ = false, latencySatisfied_ = false, captureRequested_ = false,
-       captureReady_ = false;
+  bool failed_ = false, latencySatisfied_ = false, captureRequested_ = false, captureReady_ = false;
   std::optional<std::chrono::steady_clock::time_point> pacedSince_;
   std::chrono::milliseconds latencyDeadline_{1000};
   std::vector<std::byte> capture_;

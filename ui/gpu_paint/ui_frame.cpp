@@ -54,8 +54,7 @@ void UiFrame::Quad(float x, float y, float width, float height, uint32_t region,
   instances_.push_back(q);
 }
 
-void UiFrame::Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region,
-                     uint32_t color) {
+void UiFrame::Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region, uint32_t color) {
   for (const AtlasPiece& piece : sprite.pieces) {
     gpu::UiInstance q;
     q.rect = {x + piece.x, y, piece.width, sprite.height};
@@ -110,8 +109,8 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
         return;
       }
       const float grow = std::max(half, 0.0f);
-      coverageSprite(CoverageBox(x0 - grow, y0 - grow, x0 + w + grow, y0 + h + grow),
-                     ShapeKey(kInstanceRect, {x0, y0, w, h, stroke}, CoverageBox(x0 - grow, y0 - grow, x0 + w + grow, y0 + h + grow)),
+      const Coverage box = CoverageBox(x0 - grow, y0 - grow, x0 + w + grow, y0 + h + grow);
+      coverageSprite(box, ShapeKey(kInstanceRect, {x0, y0, w, h, stroke}, box),
                      [&](Coverage& c) { RoundedRectCoverage(c, x0, y0, w, h, 0, stroke); });
       return;
     }
@@ -136,15 +135,14 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
       return;
     }
     case kInstanceTriangle: {
-      const float p[6] = {X(g.rect[0]), Y(g.rect[1]), X(g.rect[2]),
+      const float p[6] = {X(g.rect[0]), Y(g.rect[1]),  X(g.rect[2]),
                           Y(g.rect[3]), X(g.extra[0]), Y(g.extra[1])};
       const auto edges = static_cast<uint32_t>(g.extra[2]);
       const Coverage box = CoverageBox(std::min({p[0], p[2], p[4]}), std::min({p[1], p[3], p[5]}),
                                        std::max({p[0], p[2], p[4]}), std::max({p[1], p[3], p[5]}));
       coverageSprite(box,
                      ShapeKey(kInstanceTriangle,
-                              {p[0], p[1], p[2], p[3], p[4], p[5], static_cast<float>(edges)},
-                              box),
+                              {p[0], p[1], p[2], p[3], p[4], p[5], static_cast<float>(edges)}, box),
                      [&](Coverage& c) { TriangleCoverage(c, p, edges); });
       return;
     }
@@ -187,7 +185,8 @@ void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
         ++deferred_;
         continue;
       }
-      Convert(g, g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity,
+      Convert(g,
+              g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity,
               atlas);
     }
     const auto count = static_cast<uint32_t>(instances_.size()) - first;

@@ -14,42 +14,38 @@ namespace crl::ui::render {
 namespace {
 
 std::shared_ptr<gpu::RuntimeSoftware> SoftwareRuntime() {
-  return gpu::RuntimeSoftware::Make(
-      gpu::soft::Device::Create("painter test"),
-      gpu::SoftwareAdapterCapabilities(gpu::SoftwareAdapterInfo()), {});
+  return gpu::RuntimeSoftware::Make(gpu::soft::Device::Create("painter test"),
+                                    gpu::SoftwareAdapterCapabilities(gpu::SoftwareAdapterInfo()),
+                                    {});
 }
 
 class GpuPainterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(painter.InitializeOn(runtime, window, 32, 16));
-  }
+  void SetUp() override { ASSERT_TRUE(painter.InitializeOn(runtime, window, 32, 16)); }
   // Records one frame through `draw` and submits it; false when the frame was skipped.
   template <typename Draw>
   bool Frame(Draw draw, std::array<float, 4> clear = {0, 0, 0, 1}) {
     DisplayList* list = painter.BeginFrame();
-    if (!list) return false;
-    list->Reset();
-    draw(*list);
-    return painter.SubmitFrame(list, clear, 1);
+    return list && Record(list, draw, clear);
   }
   // Begins frames until one starts (the previous present may still be in flight).
   template <typename Draw>
   bool FrameWhenReady(Draw draw) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-      DisplayList* list = painter.BeginFrame();
-      if (!list) continue;
-      list->Reset();
-      draw(*list);
-      return painter.SubmitFrame(list, {0, 0, 0, 1}, 1);
+      if (DisplayList* list = painter.BeginFrame()) return Record(list, draw, {0, 0, 0, 1});
     }
     return false;
   }
+  template <typename Draw>
+  bool Record(DisplayList* list, Draw draw, std::array<float, 4> clear) {
+    list->Reset();
+    draw(*list);
+    return painter.SubmitFrame(list, clear, 1);
+  }
 
   std::shared_ptr<gpu::RuntimeSoftware> runtime = SoftwareRuntime();
-  std::shared_ptr<gpu::HeadlessPresentation> window =
-      std::make_shared<gpu::HeadlessPresentation>();
+  std::shared_ptr<gpu::HeadlessPresentation> window = std::make_shared<gpu::HeadlessPresentation>();
   GpuPainter painter;
 };
 
@@ -89,9 +85,7 @@ TEST_F(GpuPainterTest, EmptyFrameClearsToTheColourAndPresents) {
 }
 
 TEST_F(GpuPainterTest, AtlasIsUploadedOnlyWhenItChanged) {
-  auto text = [](DisplayList& list) {
-    list.Text({0, 0, 32, 16}, 0xFFFFFFFFu, u"Hi", 12, 0, 0);
-  };
+  auto text = [](DisplayList& list) { list.Text({0, 0, 32, 16}, 0xFFFFFFFFu, u"Hi", 12, 0, 0); };
   ASSERT_TRUE(Frame(text));
   EXPECT_EQ(painter.AtlasUploads(), 1u);
   ASSERT_TRUE(FrameWhenReady(text));
