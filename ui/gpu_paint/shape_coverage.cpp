@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ui/cairo/cairo_renderer.h"
+
 namespace crl::ui::render {
 namespace {
 
@@ -74,18 +76,7 @@ void CairoCoverage(Coverage& out, Path path) {
 void RoundedRectCoverage(Coverage& out, float x, float y, float width, float height, float radius,
                          float stroke) {
   CairoCoverage(out, [&](cairo_t* cr) {
-    const double r = std::clamp<double>(radius, 0, std::min(width, height) / 2.0);
-    if (r > 0) {
-      const double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0);
-      cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
-      cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
-      cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
-      cairo_close_path(cr);
-    } else {
-      cairo_rectangle(cr, x, y, width, height);
-    }
+    AddRoundedRectPath(cr, {x, y, width, height}, radius);
     if (stroke > 0) {
       cairo_set_line_width(cr, stroke);
       cairo_stroke(cr);
