@@ -156,6 +156,7 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
   } release{pool_, taken};
 
   atlas_->BeginFrame();
+  RetireImages();
   if (!(scale > 0)) scale = 1;
   const auto batchStart = std::chrono::steady_clock::now();
   batch_.Build(*taken, atlas_.get(), scale);
@@ -187,6 +188,11 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
     ui.instances = frame_.Instances().data();
     ui.instanceCount = frame_.Instances().size();
     ui.atlas = atlasTexture_;
+    bindings_.clear();
+    for (const ImageSlot& slot : slots_)
+      bindings_.push_back(slot.texture);
+    ui.textures = bindings_.data();
+    ui.textureCount = bindings_.size();
     ui.regions = frame_.Regions().data();
     ui.regionCount = frame_.Regions().size();
     ui.draws = frame_.Draws().data();
@@ -223,6 +229,87 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
   submitRing_.Add(std::max(0.0, MillisecondsSince(start) - presentMs), writeIndex_);
   ++writeIndex_;
   return true;
+}
+
+size_t GpuPainter::KeyHash::operator()(uint64_t key) const {
+  uint64_t hash = 14695981039346656037ull;
+  for (int i = 0; i < 8; ++i) {
+    hash ^= (key >> (8 * i)) & 0xFF;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool GpuPainter::ImageSlotOccupied(int32_t slot) const {
+  return slot >= 0 && static_cast<size_t>(slot) < slots_.size() &&
+         slots_[static_cast<size_t>(slot)].texture.IsUsable();
+}
+
+void GpuPainter::EmptySlot(uint32_t index) {
+  slots_[index] = {};
+  freeSlots_.push_back(index);
+}
+
+void GpuPainter::RetireImages() {
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    const uint64_t retire = slots_[i].retireFrame;
+    if (retire != 0 && retire <= frameCounter_) {
+      EmptySlot(i);
+      ++retiredImages_;
+    }
+  }
+}
+
+int32_t GpuPainter::UploadImage(uint64_t key, const void* pixels, uint32_t width, uint32_t height,
+                                uint64_t version, bool premultiplied, bool highPrecision) {
+  if (!IsUsable() || key == 0 || !pixels || width == 0 || height == 0) return -1;
+  const uint64_t pitch = uint64_t{width} * (highPrecision ? 8 : 4);
+  if (const auto known = images_.find(key); known != images_.end()) {
+    const uint32_t index = known->second;
+    ImageSlot& slot = slots_[index];
+    const bool same = slot.width == width && slot.height == height &&
+                      slot.premultiplied == premultiplied && slot.highPrecision == highPrecision;
+    if (slot.texture.IsUsable() && same) {
+      if (slot.version == version) return static_cast<int32_t>(index);
+      if (runtime_->UploadTexture(slot.texture, pixels, pitch, height).IsValid()) {
+        slot.version = version;
+        return static_cast<int32_t>(index);
+      }
+    }
+    EmptySlot(index);
+    images_.erase(known);
+  }
+  if (slots_.size() >= 0xFFFFFFFEu) return -1;
+  gpu::TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.format =
+      highPrecision ? gpu::TextureFormat::R16G16B16A16Float : gpu::TextureFormat::B8G8R8A8Unorm;
+  desc.usage = kTextureUsage;
+  desc.budgetClass = kTextureBudget;
+  desc.ownerTag = "crli_ui";
+  desc.debugName = "ui image";
+  gpu::ResourceHandle texture = runtime_->CreateTexture(desc);
+  if (!texture.IsUsable() || !runtime_->UploadTexture(texture, pixels, pitch, height).IsValid())
+    return -1;
+  uint32_t index = 0;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[index] = {std::move(texture), version, width, height, premultiplied, highPrecision, 0};
+  images_[key] = index;
+  return static_cast<int32_t>(index);
+}
+
+void GpuPainter::ReleaseImage(uint64_t key) {
+  const auto known = images_.find(key);
+  if (known == images_.end()) return;
+  slots_[known->second].retireFrame = frameCounter_ + 4;
+  images_.erase(known);
 }
 
 std::optional<std::vector<std::byte>> GpuPainter::TakeCapture(uint32_t& width, uint32_t& height) {

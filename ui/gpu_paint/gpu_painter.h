@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "gpu/runtime/gpu_runtime.h"
@@ -66,6 +67,19 @@ class GpuPainter {
   // True when the frame was presented. The list goes back to the pool either way.
   bool SubmitFrame(DisplayList* list, const std::array<float, 4>& clearColor, float scale);
 
+  // A picture kept as a GPU texture under the renderer's key: the slot index to record draws
+  // with, or -1 (the draw is then deferred). Rows are width x 4 bytes (B8G8R8A8), or width x 8
+  // (four 16-bit floats) for high precision. The same key, size and flags with a new version
+  // upload into the same texture; anything else about it changing gets a new texture.
+  int32_t UploadImage(uint64_t key, const void* pixels, uint32_t width, uint32_t height,
+                      uint64_t version, bool premultiplied, bool highPrecision);
+  // The slot stays occupied until four more frames have been built: frames already handed to
+  // the GPU may still read it, and nothing here waits on the GPU.
+  void ReleaseImage(uint64_t key);
+  size_t ImageSlots() const { return slots_.size(); }
+  bool ImageSlotOccupied(int32_t slot) const;
+  uint64_t RetiredImages() const { return retiredImages_; }
+
   void RequestCapture() { captureRequested_ = true; }
   // The frame read back at the last presented frame after RequestCapture: B8G8R8A8 rows.
   std::optional<std::vector<std::byte>> TakeCapture(uint32_t& width, uint32_t& height);
@@ -96,8 +110,22 @@ class GpuPainter {
   TextAtlas& Atlas() { return *atlas_; }
 
  private:
+  struct ImageSlot {
+    gpu::ResourceHandle texture;
+    uint64_t version = 0;
+    uint32_t width = 0, height = 0;
+    bool premultiplied = false, highPrecision = false;
+    uint64_t retireFrame = 0;  // 0: live
+  };
+  // FNV-1a over the key's eight bytes.
+  struct KeyHash {
+    size_t operator()(uint64_t key) const;
+  };
+
   bool Failure();
   void Close();
+  void EmptySlot(uint32_t index);
+  void RetireImages();
 
   std::shared_ptr<gpu::GpuRuntime> runtime_;
   std::shared_ptr<gpu::WindowSurface> surface_;
@@ -116,6 +144,11 @@ class GpuPainter {
   bool failed_ = false, latencySatisfied_ = false, captureRequested_ = false, captureReady_ = false;
   std::optional<std::chrono::steady_clock::time_point> pacedSince_;
   std::chrono::milliseconds latencyDeadline_{1000};
+  std::vector<ImageSlot> slots_;
+  std::unordered_map<uint64_t, uint32_t, KeyHash> images_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<gpu::ResourceHandle> bindings_;
+  uint64_t retiredImages_ = 0;
   std::vector<std::byte> capture_;
   uint32_t captureWidth_ = 0, captureHeight_ = 0;
   TimingRing submitRing_, batchRing_, uploadRing_, presentRing_;

@@ -146,6 +146,16 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
                      [&](Coverage& c) { TriangleCoverage(c, p, edges); });
       return;
     }
+    case kInstanceImage: {
+      gpu::UiInstance q;
+      q.rect = {x0 / s, y0 / s, w / s, h / s};
+      q.color = StraightColor(g.color);
+      q.uv = g.extra;
+      q.region = region;
+      q.flags = gpu::kUiSampleTexture;
+      instances_.push_back(q);
+      return;
+    }
     case kInstanceSprite: {
       // Sprites were rasterised at the frame's scale; only a translation keeps them sharp.
       if (m11 != 1 || m22 != 1) {
@@ -181,8 +191,8 @@ void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
     for (int32_t i = range.first; i < range.first + range.count; ++i) {
       if (i < 0 || static_cast<size_t>(i) >= instances.size()) continue;
       const GpuInstance& g = instances[static_cast<size_t>(i)];
-      if (g.kind == kInstanceImage || g.kind == kInstancePattern) {
-        ++deferred_;
+      if (g.kind == kInstancePattern || (g.kind == kInstanceImage && g.param1 != 0)) {
+        ++deferred_;  // patterns and colour matrices have no form in the runtime's batch
         continue;
       }
       Convert(g,
@@ -191,11 +201,13 @@ void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
     }
     const auto count = static_cast<uint32_t>(instances_.size()) - first;
     if (count == 0) continue;
-    // Ranges of one texture state merge: the runtime draws each range as one pass.
-    if (!draws_.empty() && draws_.back().firstInstance + draws_.back().instanceCount == first) {
+    const uint32_t texture = range.image >= 0 ? static_cast<uint32_t>(range.image) : 0xFFFFFFFFu;
+    // Ranges of one texture merge: the runtime draws each range as one pass.
+    if (!draws_.empty() && draws_.back().textureIndex == texture &&
+        draws_.back().firstInstance + draws_.back().instanceCount == first) {
       draws_.back().instanceCount += count;
     } else {
-      draws_.push_back({first, count, 0xFFFFFFFFu});
+      draws_.push_back({first, count, texture});
     }
   }
 }

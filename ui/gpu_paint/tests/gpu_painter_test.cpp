@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "gpu/runtime/runtime_creation.h"
 #include "gpu/runtime/runtime_software.h"
@@ -159,6 +160,54 @@ TEST_F(GpuPainterTest, LostCompletionFallsBackAfterTheDeadline) {
     EXPECT_EQ(painter.BeginFrame(), nullptr);
   EXPECT_FALSE(painter.IsUsable());
   executor->Resume();
+}
+
+TEST_F(GpuPainterTest, ImagesKeepTheirSlotUntilSizeOrFlagsChange) {
+  const std::vector<uint32_t> red(4 * 4, 0xFFFF0000u), wide(8 * 4, 0xFF00FF00u);
+  const int32_t slot = painter.UploadImage(7, red.data(), 4, 4, 1, true, false);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(painter.UploadImage(7, red.data(), 4, 4, 1, true, false), slot);
+  EXPECT_EQ(painter.UploadImage(7, red.data(), 4, 4, 2, true, false), slot);   // new version
+  EXPECT_EQ(painter.UploadImage(7, wide.data(), 8, 4, 3, true, false), slot);  // new texture
+  EXPECT_EQ(painter.ImageSlots(), 1u);
+  EXPECT_EQ(painter.UploadImage(8, nullptr, 4, 4, 1, true, false), -1);
+  EXPECT_EQ(painter.UploadImage(0, red.data(), 4, 4, 1, true, false), -1);
+  EXPECT_EQ(painter.UploadImage(9, red.data(), 0, 4, 1, true, false), -1);
+}
+
+TEST_F(GpuPainterTest, ReleasedImageIsRetiredFourFramesLaterAndItsSlotReused) {
+  const std::vector<uint32_t> red(4 * 4, 0xFFFF0000u);
+  const int32_t slot = painter.UploadImage(7, red.data(), 4, 4, 1, true, false);
+  ASSERT_GE(slot, 0);
+  painter.ReleaseImage(7);
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_TRUE(painter.ImageSlotOccupied(slot)) << frame;
+    ASSERT_TRUE(FrameWhenReady([](DisplayList&) {}));
+  }
+  EXPECT_TRUE(painter.ImageSlotOccupied(slot));  // emptied when the next frame starts
+  ASSERT_TRUE(FrameWhenReady([](DisplayList&) {}));
+  EXPECT_FALSE(painter.ImageSlotOccupied(slot));
+  EXPECT_EQ(painter.RetiredImages(), 1u);
+  EXPECT_EQ(painter.UploadImage(11, red.data(), 4, 4, 1, true, false), slot);
+  EXPECT_EQ(painter.ImageSlots(), 1u);
+}
+
+TEST_F(GpuPainterTest, UploadedImageIsDrawnFromItsTexture) {
+  const std::vector<uint32_t> red(4 * 4, 0xFFFF0000u);
+  const int32_t slot = painter.UploadImage(7, red.data(), 4, 4, 1, true, false);
+  ASSERT_GE(slot, 0);
+  painter.RequestCapture();
+  ASSERT_TRUE(Frame([&](DisplayList& list) { list.ImageFull({8, 4, 8, 8}, slot, 1); }));
+  EXPECT_EQ(painter.LastFrameDeferred(), 0);
+  uint32_t w = 0, h = 0;
+  const auto pixels = painter.TakeCapture(w, h);
+  ASSERT_TRUE(pixels.has_value());
+  auto at = [&](uint32_t x, uint32_t y, int channel) {
+    return static_cast<int>((*pixels)[(size_t{y} * w + x) * 4 + static_cast<size_t>(channel)]);
+  };
+  EXPECT_EQ(at(10, 6, 2), 255);  // red inside the image
+  EXPECT_EQ(at(10, 6, 1), 0);
+  EXPECT_EQ(at(2, 6, 2), 0);  // background outside
 }
 
 TEST_F(GpuPainterTest, BeginFrameTwiceBeforePresentPollsOnce) {
