@@ -248,4 +248,48 @@ void GpuRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t le
   Unsupported();
 }
 
+uint32_t GpuRenderer::RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                                    int32_t alphaMode) {
+  if (!painter_ || !pixels || width < 1 || height < 1) return 0;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<uint32_t> copy(pixels, pixels + count);
+  if (alphaMode != 1) {
+    for (uint32_t& p : copy)
+      p |= 0xFF000000u;
+  }
+  const uint32_t id = nextPictureId_++;
+  const int32_t slot =
+      painter_->UploadImage(id, copy.data(), static_cast<uint32_t>(width),
+                            static_cast<uint32_t>(height), 1, alphaMode == 1, false);
+  if (slot < 0) return 0;
+  pictures_[id] = {slot, width, height};
+  return id;
+}
+
+void GpuRenderer::DrawRegisteredImage(uint32_t id, const Rect& rect,
+                                      const std::optional<Rect>& source, float opacity,
+                                      int32_t sampling) {
+  (void)sampling;  // the runtime's batch samples linearly
+  auto* l = Recording();
+  const auto it = pictures_.find(id);
+  if (!l || it == pictures_.end() || !(rect.width > 0) || !(rect.height > 0)) return;
+  const auto w = static_cast<float>(it->second.width), h = static_cast<float>(it->second.height);
+  const Rect from = source && source->width > 0 && source->height > 0 ? *source : Rect{0, 0, w, h};
+  l->Image(rect, it->second.slot, std::clamp(opacity, 0.0f, 1.0f), from.x / w, from.y / h,
+           (from.x + from.width) / w, (from.y + from.height) / h);
+}
+
+Size GpuRenderer::ImageSize(uint32_t id) const {
+  const auto it = pictures_.find(id);
+  if (it == pictures_.end()) return {};
+  return {static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+}
+
+void GpuRenderer::ReleaseImage(uint32_t id) {
+  const auto it = pictures_.find(id);
+  if (it == pictures_.end()) return;
+  if (painter_) painter_->ReleaseImage(id);
+  pictures_.erase(it);
+}
+
 }  // namespace crl::ui

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/gpu/display_list.h"
@@ -67,6 +69,15 @@ class GpuRenderer final : public Renderer {
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
 
+  // Pictures live as GPU textures of the painter; opaque ones (alpha mode other than 1) have
+  // their alpha set to full, as the Cairo renderer ignores it.
+  uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                         int32_t alphaMode) override;
+  void DrawRegisteredImage(uint32_t id, const Rect& rect, const std::optional<Rect>& source,
+                           float opacity, int32_t sampling) override;
+  Size ImageSize(uint32_t id) const override;
+  void ReleaseImage(uint32_t id) override;
+
   render::GpuPainter* Painter() { return painter_.get(); }
 
  private:
@@ -74,7 +85,14 @@ class GpuRenderer final : public Renderer {
   render::DisplayList* Recording();
   void Unsupported();
 
+  struct Picture {
+    int32_t slot = -1;
+    int32_t width = 0, height = 0;
+  };
+
   std::unique_ptr<render::GpuPainter> painter_;
+  std::unordered_map<uint32_t, Picture> pictures_;
+  uint32_t nextPictureId_ = 1;
   std::shared_ptr<gpu::HeadlessPresentation> headless_;
   std::unique_ptr<TextEngine> text_;
   render::DisplayList* list_ = nullptr;

@@ -82,6 +82,16 @@ const Scene kScenes[] = {
        r.FillRoundedRect({0, 0, 20, 10}, 3, {0.9f, 0.2f, 0.3f, 1});
        r.PopTransform();
      }},
+    {"pictures",
+     [](Renderer& r) {
+       std::vector<uint32_t> pixels(6 * 6);
+       for (uint32_t i = 0; i < pixels.size(); ++i)
+         pixels[i] = 0xFF000000u | (i * 40u % 256u) << 16 | (i * 7u % 256u) << 8 | 0x80u;
+       const uint32_t id = r.RegisterImage(pixels.data(), 6, 6, 0);
+       ASSERT_NE(id, 0u);
+       r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 1, kSampleNearest);
+       r.DrawRegisteredImage(id, {30, 20, 4, 4}, Rect{2, 2, 4, 4}, 0.5f, kSampleNearest);
+     }},
 };
 
 std::vector<uint8_t> PaintCairo(const Scene& scene) {
