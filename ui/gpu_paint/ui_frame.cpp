@@ -56,14 +56,21 @@ void UiFrame::Quad(float x, float y, float width, float height, uint32_t region,
 
 void UiFrame::Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region, uint32_t color) {
   for (const AtlasPiece& piece : sprite.pieces) {
-    gpu::UiInstance q;
-    q.rect = {x + piece.x, y, piece.width, sprite.height};
-    q.color = StraightColor(color);
-    q.uv = {piece.left, piece.top, piece.right, piece.bottom};
-    q.region = region;
-    q.flags = gpu::kUiSampleAtlas;
-    instances_.push_back(q);
+    Textured({x + piece.x, y, piece.width, sprite.height},
+             {piece.left, piece.top, piece.right, piece.bottom}, region, color,
+             gpu::kUiSampleAtlas);
   }
+}
+
+void UiFrame::Textured(const std::array<float, 4>& rect, const std::array<float, 4>& uv,
+                       uint32_t region, uint32_t color, uint32_t flags) {
+  gpu::UiInstance q;
+  q.rect = rect;
+  q.color = StraightColor(color);
+  q.uv = uv;
+  q.region = region;
+  q.flags = flags;
+  instances_.push_back(q);
 }
 
 void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextAtlas& atlas) {
@@ -146,29 +153,17 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
                      [&](Coverage& c) { TriangleCoverage(c, p, edges); });
       return;
     }
-    case kInstanceImage: {
-      gpu::UiInstance q;
-      q.rect = {x0 / s, y0 / s, w / s, h / s};
-      q.color = StraightColor(g.color);
-      q.uv = g.extra;
-      q.region = region;
-      q.flags = gpu::kUiSampleTexture;
-      instances_.push_back(q);
+    case kInstanceImage:
+      Textured({x0 / s, y0 / s, w / s, h / s}, g.extra, region, g.color, gpu::kUiSampleTexture);
       return;
-    }
     case kInstanceSprite: {
       // Sprites were rasterised at the frame's scale; only a translation keeps them sharp.
       if (m11 != 1 || m22 != 1) {
         ++deferred_;
         return;
       }
-      gpu::UiInstance q;
-      q.rect = {g.rect[0] + dx, g.rect[1] + dy, g.rect[2], g.rect[3]};
-      q.color = StraightColor(g.color);
-      q.uv = g.extra;
-      q.region = region;
-      q.flags = gpu::kUiSampleAtlas;
-      instances_.push_back(q);
+      Textured({g.rect[0] + dx, g.rect[1] + dy, g.rect[2], g.rect[3]}, g.extra, region, g.color,
+               gpu::kUiSampleAtlas);
       return;
     }
     default:

@@ -29,6 +29,9 @@ class UiFrame {
   void Convert(const GpuInstance& g, const std::array<float, 8>& transform, TextAtlas& atlas);
   void Quad(float x, float y, float width, float height, uint32_t region, uint32_t color);
   void Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region, uint32_t color);
+  // A quad showing the atlas or the draw's texture (flags of the runtime's batch).
+  void Textured(const std::array<float, 4>& rect, const std::array<float, 4>& uv, uint32_t region,
+                uint32_t color, uint32_t flags);
   uint32_t Region(const GpuInstance& g);
 
   std::vector<gpu::UiInstance> instances_;
