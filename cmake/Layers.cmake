@@ -198,6 +198,7 @@ rhv_layer(ui
   crl_ui_icons
   crl_ui_gpu
   crl_ui_cairo
+  crl_ui_gpu_paint
   crl_ui_chrome
   crl_ui_core
   crl_ui_window

@@ -401,19 +401,23 @@ void CairoRenderer::DrawDashedRect(const Rect& r, const Color& color, float stro
   cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
-void CairoRenderer::RoundedPath(const Rect& r, float radius) {
+void AddRoundedRectPath(cairo_t* cr, const Rect& r, float radius) {
   const double rad = std::clamp<double>(radius, 0, std::min(r.width, r.height) / 2.0);
   if (!(rad > 0)) {
-    cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     return;
   }
   const double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
-  cairo_arc(cr_, x1 - rad, y1 - rad, rad, 0, M_PI / 2);
-  cairo_arc(cr_, x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
-  cairo_arc(cr_, x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr_);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr, x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr, x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void CairoRenderer::RoundedPath(const Rect& r, float radius) {
+  AddRoundedRectPath(cr_, r, radius);
 }
 
 void CairoRenderer::FillRoundedRect(const Rect& r, float radius, const Color& color) {

@@ -293,6 +293,11 @@ class CairoRenderer : public Renderer {
 // Whether new windows draw through the GPU display list: CRL_GPU_RENDERER "0" or
 // "--no-gpu-renderer" say no, CRL_GPU_RENDERER "1" or "--gpu-renderer" yes, then the stored
 // preference (-1 none, 0 off, 1 on); no by default. Switches count only as whole tokens.
+// The outline of a rectangle with its corners rounded by `radius` (clamped to half the shorter
+// side; a plain rectangle at 0), added to the current path. Every path that must match the Cairo
+// renderer's rounded rectangles pixel for pixel is made here.
+void AddRoundedRectPath(cairo_t* cr, const Rect& rect, float radius);
+
 bool ResolveGpuRendererFrom(std::string_view environment, std::string_view commandLine,
                             int preference);
 // The same for this process (the environment, /proc/self/cmdline and the stored preference),

@@ -248,4 +248,25 @@ AtlasSprite TextAtlas::IconSprite(std::string_view markup, float size, float sca
   return sprite;
 }
 
+AtlasSprite TextAtlas::CoverageSprite(std::u16string_view key, int32_t width, int32_t height,
+                                      float scale,
+                                      const std::function<void(std::vector<uint8_t>&)>& fill) {
+  if (!(scale > 0)) scale = 1;
+  if (key.empty() || width <= 0 || height <= 0 || height + 2 > kSize) return {};
+  // Role 0xFFFE keeps shapes apart from text runs and icons that might share the characters.
+  Key k{std::u16string(key), static_cast<float>(width), 0xFFFE, static_cast<uint16_t>(height), 0};
+  if (const AtlasSprite* hit = Lookup(k)) return *hit;
+  if (full_) return {};
+  std::vector<uint8_t> coverage(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  fill(coverage);
+  if (coverage.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
+  AtlasSprite sprite;
+  sprite.valid = true;
+  sprite.width = static_cast<float>(width) / scale;
+  sprite.height = static_cast<float>(height) / scale;
+  if (!Place(coverage, width, height, scale, sprite)) return {};
+  sprites_[k] = {sprite, frame_};
+  return sprite;
+}
+
 }  // namespace crl::ui::render

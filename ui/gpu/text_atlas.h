@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ class TextAtlas {
 
   AtlasSprite TextSprite(const DisplayList& list, const TextRun& run, float scale);
   AtlasSprite IconSprite(std::string_view markup, float size, float scale);
+  // A shape's coverage (rows of `width` bytes, made by `fill` only on a miss), kept under `key`
+  // like a text run, so a shape drawn every frame is rasterised once.
+  AtlasSprite CoverageSprite(std::u16string_view key, int32_t width, int32_t height, float scale,
+                             const std::function<void(std::vector<uint8_t>&)>& fill);
 
   uint64_t Generation() const { return generation_; }
   const std::vector<uint8_t>& Pixels() const { return pixels_; }

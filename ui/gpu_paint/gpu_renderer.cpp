@@ -1,0 +1,295 @@
+#include "ui/gpu_paint/gpu_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/gpu/display_geometry.h"
+#include "ui/text/text_engine.h"
+
+namespace crl::ui {
+namespace {
+
+render::Transform2D ToTransform(const Matrix3x2& m) {
+  return {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+}
+
+}  // namespace
+
+GpuRenderer::GpuRenderer() : text_(std::make_unique<TextEngine>()) {}
+GpuRenderer::~GpuRenderer() = default;
+
+bool GpuRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
+  painter_.reset();
+  headless_.reset();
+  // X11 windows present through the window layer's own target, which is not wired to this
+  // path yet: such windows stay on Cairo.
+  if (!allowGpu || surface.kind == NativeSurface::Kind::kX11) return false;
+  auto target = std::make_shared<gpu::HeadlessPresentation>();
+  auto painter = std::make_unique<render::GpuPainter>();
+  if (!painter->Initialize(target, std::max(surface.pixelWidth, 1u),
+                           std::max(surface.pixelHeight, 1u))) {
+    return false;
+  }
+  painter_ = std::move(painter);
+  headless_ = std::move(target);
+  return true;
+}
+
+bool GpuRenderer::Resize(uint32_t pixelWidth, uint32_t pixelHeight) {
+  return painter_ && painter_->Resize(pixelWidth, pixelHeight);
+}
+
+void GpuRenderer::SetDpi(float dpi) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi > 0 ? dpi : 96;
+  text_->ClearCaches();
+  if (painter_) painter_->ResetTextAtlas();
+}
+
+bool GpuRenderer::IsReady() const {
+  return painter_ && painter_->IsUsable();
+}
+
+bool GpuRenderer::BeginFrame() {
+  if (!IsReady()) return false;
+  list_ = painter_->BeginFrame();
+  if (!list_) return false;
+  list_->Reset();
+  transforms_.assign(1, Matrix3x2{});
+  opacity_.assign(1, 1.0f);
+  return true;
+}
+
+void GpuRenderer::Clear(const Color& color) {
+  clear_ = {color.r, color.g, color.b, color.a};
+  // Whatever was recorded before is covered by the clear.
+  if (list_) list_->Reset();
+}
+
+bool GpuRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* capture) {
+  (void)pngPath;  // saving frames is the Cairo path's; the GPU path captures only
+  if (!list_ || !painter_) return false;
+  render::DisplayList* list = list_;
+  list_ = nullptr;
+  if (capture) painter_->RequestCapture();
+  if (!painter_->SubmitFrame(list, clear_, PixelScale())) return false;
+  if (capture) {
+    uint32_t w = 0, h = 0;
+    std::optional<std::vector<std::byte>> pixels = painter_->TakeCapture(w, h);
+    capture->complete = pixels.has_value();
+    if (pixels) {
+      capture->pixels.resize(pixels->size());
+      std::memcpy(capture->pixels.data(), pixels->data(), pixels->size());
+      capture->width = w;
+      capture->height = h;
+      capture->premultiplied = true;
+    }
+  }
+  return true;
+}
+
+RendererStats GpuRenderer::Stats() const {
+  RendererStats s;
+  s.gpuBackend = true;
+  if (!painter_) return s;
+  s.gpuSubmitP50 = painter_->SubmitTimes().median;
+  s.gpuSubmitP99 = painter_->SubmitTimes().p99;
+  s.gpuBatchP99 = painter_->BatchTimes().p99;
+  s.gpuUploadP99 = painter_->UploadTimes().p99;
+  s.gpuPresentP99 = painter_->PresentTimes().p99;
+  s.gpuAtlasUploads = painter_->AtlasUploads();
+  s.gpuFramesPresented = painter_->PresentedFrames();
+  s.gpuFramesDropped = painter_->FramesDropped();
+  s.gpuFramesPacedOut = painter_->FramesPacedOut();
+  s.gpuFramesRefused = painter_->FramesRefused();
+  s.gpuCommandsDeferred = painter_->CommandsDeferred();
+  s.gpuCommandsUnsupported = painter_->CommandsUnsupported() + unsupportedOutsideFrames_;
+  return s;
+}
+
+bool GpuRenderer::SimulateGpuDeviceLoss() {
+  if (!painter_) return false;
+  painter_->MarkRuntimeLost();
+  return true;
+}
+
+render::DisplayList* GpuRenderer::Recording() {
+  return list_;
+}
+
+void GpuRenderer::Unsupported() {
+  if (list_) {
+    ++list_->unsupported;
+  } else {
+    ++unsupportedOutsideFrames_;
+  }
+}
+
+void GpuRenderer::FillRect(const Rect& rect, const Color& color) {
+  if (auto* l = Recording()) l->FillRect(rect, render::ColorToArgb(color));
+}
+
+void GpuRenderer::DrawRect(const Rect& rect, const Color& color, float strokeWidth) {
+  if (auto* l = Recording()) l->StrokeRect(rect, render::ColorToArgb(color), strokeWidth);
+}
+
+void GpuRenderer::DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth,
+                                 float dash, float phase) {
+  auto* l = Recording();
+  if (!l || !(rect.width > 0) || !(rect.height > 0)) return;
+  const float w = strokeWidth > 0 ? strokeWidth : 1;
+  render::RecordDashedRect(*l, rect, render::ColorToArgb(color), strokeWidth,
+                           std::max(dash / w, 0.25f), phase / w);
+}
+
+void GpuRenderer::FillRoundedRect(const Rect& rect, float radius, const Color& color) {
+  if (auto* l = Recording()) l->FillRoundedRect(rect, radius, render::ColorToArgb(color));
+}
+
+void GpuRenderer::DrawRoundedRect(const Rect& rect, float radius, const Color& color,
+                                  float strokeWidth) {
+  if (auto* l = Recording())
+    l->StrokeRoundedRect(rect, radius, render::ColorToArgb(color), strokeWidth);
+}
+
+void GpuRenderer::DrawLine(Point a, Point b, const Color& color, float strokeWidth) {
+  if (auto* l = Recording()) l->Line(a, b, render::ColorToArgb(color), strokeWidth);
+}
+
+void GpuRenderer::DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash,
+                             float phase, bool roundCaps) {
+  auto* l = Recording();
+  if (!l) return;
+  const float w = strokeWidth > 0 ? strokeWidth : 1;
+  render::RecordDashedLine(*l, a, b, render::ColorToArgb(color), strokeWidth,
+                           std::max(dash / w, 0.25f), phase / w, roundCaps ? 1 : 0);
+}
+
+void GpuRenderer::FillCircle(Point centre, float radius, const Color& color) {
+  if (auto* l = Recording()) l->FillCircle(centre, std::fabs(radius), render::ColorToArgb(color));
+}
+
+void GpuRenderer::FillPolygon(const Point* points, size_t count, const Color& color) {
+  auto* l = Recording();
+  if (!l || !points || count < 3) return;
+  render::RecordConvexPolygon(*l, points, count, render::ColorToArgb(color));
+}
+
+void GpuRenderer::PushClip(const Rect& rect) {
+  if (auto* l = Recording()) l->PushClip(rect);
+}
+
+void GpuRenderer::PopClip() {
+  if (auto* l = Recording()) l->PopClip();
+}
+
+void GpuRenderer::PushOpacity(float opacity) {
+  const float combined = std::clamp(opacity, 0.0f, 1.0f) * opacity_.back();
+  opacity_.push_back(combined);
+  if (auto* l = Recording()) l->PushOpacity(combined);
+}
+
+void GpuRenderer::PopOpacity() {
+  if (opacity_.size() >= 2) opacity_.pop_back();
+  if (auto* l = Recording()) l->PopOpacity();
+}
+
+void GpuRenderer::PushTransform(const Matrix3x2& matrix) {
+  transforms_.push_back(Multiply(matrix, transforms_.back()));
+  if (auto* l = Recording()) l->PushTransform(ToTransform(transforms_.back()));
+}
+
+void GpuRenderer::PopTransform() {
+  if (transforms_.size() >= 2) transforms_.pop_back();
+  if (auto* l = Recording()) l->PopTransform();
+}
+
+void GpuRenderer::DrawText(std::u16string_view text, const Rect& rect, const Color& color,
+                           float size, bool bold, int32_t horizontal, int32_t vertical,
+                           bool ellipsis, TextKind kind, bool italic, bool literal) {
+  (void)literal;
+  auto* l = Recording();
+  if (!l || text.empty()) return;
+  uint16_t flags = render::TextAlignFlags(horizontal, vertical);
+  if (bold) flags |= render::kTextBold;
+  if (italic) flags |= render::kTextItalic;
+  if (ellipsis) flags |= render::kTextEllipsis;
+  l->Text(rect, render::ColorToArgb(color), text, size > 0 ? size : DefaultTextSize(kind),
+          static_cast<uint16_t>(std::max(kind, 0)), flags);
+}
+
+Size GpuRenderer::MeasureText(std::u16string_view text, float size, bool bold, float maxWidth,
+                              TextKind kind, bool italic, bool literal) {
+  return text_->MeasureText(text, size, bold, maxWidth, kind, italic, literal);
+}
+
+void GpuRenderer::DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) {
+  if (auto* l = Recording()) l->Icon(rect, render::ColorToArgb(color), svgTemplate);
+}
+
+void GpuRenderer::DrawCursor(int32_t cursorKind, Point position, float size) {
+  DrawCursorShape(cursorKind, position, size);
+}
+
+void GpuRenderer::DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) {
+  (void)rect;
+  (void)decorationId;
+  (void)blur;
+  Unsupported();
+}
+
+void GpuRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t level,
+                                      const Color& shadow) {
+  (void)rect;
+  (void)radius;
+  (void)level;
+  (void)shadow;
+  Unsupported();
+}
+
+uint32_t GpuRenderer::RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                                    int32_t alphaMode) {
+  if (!painter_ || !pixels || width < 1 || height < 1) return 0;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<uint32_t> copy(pixels, pixels + count);
+  if (alphaMode != 1) {
+    for (uint32_t& p : copy)
+      p |= 0xFF000000u;
+  }
+  const uint32_t id = nextPictureId_++;
+  const int32_t slot =
+      painter_->UploadImage(id, copy.data(), static_cast<uint32_t>(width),
+                            static_cast<uint32_t>(height), 1, alphaMode == 1, false);
+  if (slot < 0) return 0;
+  pictures_[id] = {slot, width, height};
+  return id;
+}
+
+void GpuRenderer::DrawRegisteredImage(uint32_t id, const Rect& rect,
+                                      const std::optional<Rect>& source, float opacity,
+                                      int32_t sampling) {
+  (void)sampling;  // the runtime's batch samples linearly
+  auto* l = Recording();
+  const auto it = pictures_.find(id);
+  if (!l || it == pictures_.end() || !(rect.width > 0) || !(rect.height > 0)) return;
+  const auto w = static_cast<float>(it->second.width), h = static_cast<float>(it->second.height);
+  const Rect from = source && source->width > 0 && source->height > 0 ? *source : Rect{0, 0, w, h};
+  l->Image(rect, it->second.slot, std::clamp(opacity, 0.0f, 1.0f), from.x / w, from.y / h,
+           (from.x + from.width) / w, (from.y + from.height) / h);
+}
+
+Size GpuRenderer::ImageSize(uint32_t id) const {
+  const auto it = pictures_.find(id);
+  if (it == pictures_.end()) return {};
+  return {static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+}
+
+void GpuRenderer::ReleaseImage(uint32_t id) {
+  const auto it = pictures_.find(id);
+  if (it == pictures_.end()) return;
+  if (painter_) painter_->ReleaseImage(id);
+  pictures_.erase(it);
+}
+
+}  // namespace crl::ui

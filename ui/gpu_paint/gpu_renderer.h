@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/gpu/display_list.h"
+#include "ui/gpu_paint/gpu_painter.h"
+#include "ui/render/renderer.h"
+
+namespace crl::ui {
+class TextEngine;
+
+// The `Renderer` of the GPU interface path: drawing calls are recorded into the frame's display
+// list (nothing is drawn while recording) and Present hands the list to the painter, which
+// batches it and has the GPU runtime draw and present it. Calls the list cannot express are
+// counted as unsupported; a window whose renderer stops being ready goes back to Cairo.
+class GpuRenderer final : public Renderer {
+ public:
+  GpuRenderer();
+  ~GpuRenderer() override;
+
+  // Offscreen and headless surfaces present into a target that keeps the last frame; false
+  // (use Cairo) when the GPU path is not allowed or cannot start.
+  bool Initialize(const NativeSurface& surface, bool allowGpu) override;
+  bool Resize(uint32_t pixelWidth, uint32_t pixelHeight) override;
+  void SetDpi(float dpi) override;
+  float Dpi() const override { return dpi_; }
+  bool IsReady() const override;
+  bool BeginFrame() override;
+  void Clear(const Color& color) override;
+  bool Present(const std::filesystem::path* pngPath, FrameCapture* capture) override;
+  void SetDrawCounting(bool on) override { counting_ = on; }
+  RendererStats Stats() const override;
+  void ResetTimingStats() override {}
+  bool SimulateGpuDeviceLoss() override;
+
+  void FillRect(const Rect& rect, const Color& color) override;
+  void DrawRect(const Rect& rect, const Color& color, float strokeWidth) override;
+  void DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth, float dash,
+                      float phase) override;
+  void FillRoundedRect(const Rect& rect, float radius, const Color& color) override;
+  void DrawRoundedRect(const Rect& rect, float radius, const Color& color,
+                       float strokeWidth) override;
+  void DrawLine(Point a, Point b, const Color& color, float strokeWidth) override;
+  void DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash, float phase,
+                  bool roundCaps) override;
+  void FillCircle(Point centre, float radius, const Color& color) override;
+  void FillPolygon(const Point* points, size_t count, const Color& color) override;
+
+  void PushClip(const Rect& rect) override;
+  void PopClip() override;
+  void PushOpacity(float opacity) override;
+  void PopOpacity() override;
+  void PushTransform(const Matrix3x2& matrix) override;
+  void PopTransform() override;
+
+  void DrawText(std::u16string_view text, const Rect& rect, const Color& color, float size,
+                bool bold, int32_t horizontal, int32_t vertical, bool ellipsis, TextKind kind,
+                bool italic, bool literal) override;
+  Size MeasureText(std::u16string_view text, float size, bool bold, float maxWidth, TextKind kind,
+                   bool italic, bool literal) override;
+
+  void DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) override;
+  void DrawCursor(int32_t cursorKind, Point position, float size) override;
+  void DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) override;
+  void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
+                           const Color& shadow) override;
+
+  // Pictures live as GPU textures of the painter; opaque ones (alpha mode other than 1) have
+  // their alpha set to full, as the Cairo renderer ignores it.
+  uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
+                         int32_t alphaMode) override;
+  void DrawRegisteredImage(uint32_t id, const Rect& rect, const std::optional<Rect>& source,
+                           float opacity, int32_t sampling) override;
+  Size ImageSize(uint32_t id) const override;
+  void ReleaseImage(uint32_t id) override;
+
+  render::GpuPainter* Painter() { return painter_.get(); }
+
+ private:
+  // Null outside a frame: calls between frames are dropped.
+  render::DisplayList* Recording();
+  void Unsupported();
+
+  struct Picture {
+    int32_t slot = -1;
+    int32_t width = 0, height = 0;
+  };
+
+  std::unique_ptr<render::GpuPainter> painter_;
+  std::unordered_map<uint32_t, Picture> pictures_;
+  uint32_t nextPictureId_ = 1;
+  std::shared_ptr<gpu::HeadlessPresentation> headless_;
+  std::unique_ptr<TextEngine> text_;
+  render::DisplayList* list_ = nullptr;
+  std::vector<Matrix3x2> transforms_{Matrix3x2{}};
+  std::vector<float> opacity_{1.0f};
+  std::array<float, 4> clear_{0, 0, 0, 0};
+  float dpi_ = 96;
+  bool counting_ = false;
+  uint64_t unsupportedOutsideFrames_ = 0;
+};
+
+}  // namespace crl::ui

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gpu/runtime/gpu_runtime.h"
+#include "ui/cairo/cairo_renderer.h"
+#include "ui/gpu_paint/gpu_renderer.h"
+
+namespace crl::ui {
+namespace {
+
+constexpr uint32_t kWidth = 64, kHeight = 48;
+// Per channel, on every pixel. Shape coverage, text and icons are rasterised by the same Cairo,
+// Pango and librsvg code on both paths, so only the rounding of blended colours differs. Text is
+// placed on whole pixels here: the GPU path snaps text sprites to device pixels, so text centred
+// on a fraction of a pixel lands up to half a pixel away from Cairo's.
+constexpr int kTolerance = 2;
+
+constexpr const char* kIcon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
+    "<path d=\"M2 2h12v3H2zM2 7h8v3H2zM2 12h12v2H2z\"/></svg>";
+
+struct Scene {
+  const char* name;
+  std::function<void(Renderer&)> paint;
+};
+
+const Color kInk{0.95f, 0.85f, 0.2f, 1};
+const Color kBlue{0.2f, 0.4f, 0.9f, 1};
+
+const Scene kScenes[] = {
+    {"rectangles",
+     [](Renderer& r) {
+       r.FillRect({4, 4, 20, 12}, kInk);
+       r.FillRect({30.5f, 4.25f, 20, 12}, kBlue);
+       r.DrawRect({6, 24, 24, 16}, kInk, 2);
+       r.DrawRect({36.5f, 24.5f, 20, 16}, kBlue, 1);
+     }},
+    {"rounded rectangles and circles",
+     [](Renderer& r) {
+       r.FillRoundedRect({4, 4, 26, 18}, 6, kInk);
+       r.DrawRoundedRect({36, 4, 24, 18}, 5, kBlue, 1.5f);
+       r.FillCircle({16, 36}, 8.5f, kBlue);
+       r.DrawLine({30, 30}, {60, 44}, kInk, 2);
+     }},
+    {"text",
+     [](Renderer& r) {
+       r.DrawText(u"Reel", {2, 2, 60, 20}, kInk, 14, false, kAlignLeading, kAlignTop, false,
+                  kTextInterface, false, true);
+       r.DrawText(u"42", {40, 24, 22, 22}, kBlue, 16, true, kAlignLeading, kAlignTop, false,
+                  kTextInterface, false, true);
+     }},
+    {"icons",
+     [](Renderer& r) {
+       r.DrawIcon(kIcon, {4, 4, 16, 16}, kInk);
+       r.DrawIcon(kIcon, {28, 12, 32, 32}, kBlue);
+     }},
+    {"clips",
+     [](Renderer& r) {
+       r.PushClip({10, 10, 30, 20});
+       r.FillRect({0, 0, 64, 48}, kInk);
+       r.PushClip({20, 0, 40, 48});
+       r.FillRoundedRect({14, 14, 40, 30}, 8, kBlue);
+       r.PopClip();
+       r.PopClip();
+       r.FillRect({50, 36, 10, 8}, kBlue);
+     }},
+    {"opacity and translation",
+     [](Renderer& r) {
+       r.FillRect({4, 4, 40, 30}, kInk);
+       r.PushOpacity(0.5f);
+       r.FillRect({20, 14, 40, 30}, kBlue);
+       r.PushOpacity(0.5f);
+       r.FillCircle({14, 34}, 10, {1, 1, 1, 1});
+       r.PopOpacity();
+       r.PopOpacity();
+       r.PushTransform({1, 0, 0, 1, 30, 2});
+       r.FillRoundedRect({0, 0, 20, 10}, 3, {0.9f, 0.2f, 0.3f, 1});
+       r.PopTransform();
+     }},
+    {"pictures",
+     [](Renderer& r) {
+       std::vector<uint32_t> pixels(6 * 6);
+       for (uint32_t i = 0; i < pixels.size(); ++i)
+         pixels[i] = 0xFF000000u | (i * 40u % 256u) << 16 | (i * 7u % 256u) << 8 | 0x80u;
+       const uint32_t id = r.RegisterImage(pixels.data(), 6, 6, 0);
+       ASSERT_NE(id, 0u);
+       r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 1, kSampleNearest);
+       r.DrawRegisteredImage(id, {30, 20, 4, 4}, Rect{2, 2, 4, 4}, 0.5f, kSampleNearest);
+     }},
+};
+
+std::vector<uint8_t> PaintCairo(const Scene& scene) {
+  CairoRenderer r;
+  NativeSurface s;
+  s.pixelWidth = kWidth;
+  s.pixelHeight = kHeight;
+  EXPECT_TRUE(r.Initialize(s, false));
+  EXPECT_TRUE(r.BeginFrame());
+  r.Clear({0.1f, 0.1f, 0.12f, 1});
+  scene.paint(r);
+  std::vector<uint8_t> pixels;
+  uint32_t w = 0, h = 0;
+  EXPECT_TRUE(r.ReadBackTarget(pixels, w, h));
+  return pixels;
+}
+
+std::vector<uint8_t> PaintGpu(const Scene& scene) {
+  GpuRenderer r;
+  NativeSurface s;
+  s.pixelWidth = kWidth;
+  s.pixelHeight = kHeight;
+  if (!r.Initialize(s, true)) {
+    ADD_FAILURE() << "no GPU path";
+    return {};
+  }
+  EXPECT_TRUE(r.BeginFrame());
+  r.Clear({0.1f, 0.1f, 0.12f, 1});
+  scene.paint(r);
+  FrameCapture capture;
+  EXPECT_TRUE(r.Present(nullptr, &capture));
+  EXPECT_TRUE(capture.complete);
+  EXPECT_EQ(capture.width, kWidth);
+  EXPECT_EQ(r.Stats().gpuCommandsDeferred, 0u);
+  return capture.pixels;
+}
+
+// The same interface drawing painted by Cairo and by the display-list path on the software GPU
+// gives the same picture within the tolerance on every pixel.
+TEST(DifferentialTest, CairoAndTheGpuPathPaintTheSamePictures) {
+  gpu::SetSoftwareAdapterSwitch(true);
+  for (const Scene& scene : kScenes) {
+    const std::vector<uint8_t> cairo = PaintCairo(scene);
+    const std::vector<uint8_t> gpu = PaintGpu(scene);
+    ASSERT_EQ(cairo.size(), gpu.size()) << scene.name;
+    int worst = 0;
+    size_t beyond = 0, firstBeyond = 0;
+    for (size_t i = 0; i < cairo.size(); ++i) {
+      const int d = std::abs(int{cairo[i]} - int{gpu[i]});
+      worst = std::max(worst, d);
+      if (d > kTolerance && beyond++ == 0) firstBeyond = i;
+    }
+    EXPECT_EQ(beyond, 0u) << scene.name << ": worst difference " << worst << ", first at pixel ("
+                          << (firstBeyond / 4) % kWidth << ", " << (firstBeyond / 4) / kWidth
+                          << ") channel " << firstBeyond % 4;
+  }
+}
+
+}  // namespace
+}  // namespace crl::ui

@@ -1,0 +1,210 @@
+#include "ui/gpu_paint/ui_frame.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "ui/gpu_paint/shape_coverage.h"
+
+namespace crl::ui::render {
+namespace {
+
+std::array<float, 4> StraightColor(uint32_t argb) {
+  return {static_cast<float>(argb >> 16 & 0xFF) / 255.0f,
+          static_cast<float>(argb >> 8 & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+          static_cast<float>(argb >> 24) / 255.0f};
+}
+
+bool OnGrid(float v) {
+  return std::fabs(v - std::round(v)) < 1e-3f;
+}
+
+// The shape's parameters relative to its integer box, so the same shape drawn at another
+// whole-pixel place shares one sprite.
+std::u16string ShapeKey(uint32_t kind, std::initializer_list<float> values, const Coverage& box) {
+  std::u16string key(1, static_cast<char16_t>(kind + 1));
+  for (size_t i = 0; i < values.size(); ++i) {
+    float v = values.begin()[i];
+    if (i < 2 || (kind == kInstanceLine && i < 4) || (kind == kInstanceTriangle && i < 6))
+      v -= static_cast<float>(i % 2 == 0 ? box.x : box.y);
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    key.push_back(static_cast<char16_t>(bits & 0xFFFF));
+    key.push_back(static_cast<char16_t>(bits >> 16));
+  }
+  return key;
+}
+
+}  // namespace
+
+uint32_t UiFrame::Region(const GpuInstance& g) {
+  std::array<float, 4> clip{g.clip[0] * scale_, g.clip[1] * scale_, g.clip[2] * scale_,
+                            g.clip[3] * scale_};
+  const auto [it, added] = regionIndex_.emplace(clip, static_cast<uint32_t>(regions_.size()));
+  if (added) regions_.push_back({clip, {}});
+  return it->second;
+}
+
+void UiFrame::Quad(float x, float y, float width, float height, uint32_t region, uint32_t color) {
+  if (!(width > 0) || !(height > 0)) return;
+  gpu::UiInstance q;
+  q.rect = {x / scale_, y / scale_, width / scale_, height / scale_};
+  q.color = StraightColor(color);
+  q.region = region;
+  instances_.push_back(q);
+}
+
+void UiFrame::Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region, uint32_t color) {
+  for (const AtlasPiece& piece : sprite.pieces) {
+    Textured({x + piece.x, y, piece.width, sprite.height},
+             {piece.left, piece.top, piece.right, piece.bottom}, region, color,
+             gpu::kUiSampleAtlas);
+  }
+}
+
+void UiFrame::Textured(const std::array<float, 4>& rect, const std::array<float, 4>& uv,
+                       uint32_t region, uint32_t color, uint32_t flags) {
+  gpu::UiInstance q;
+  q.rect = rect;
+  q.color = StraightColor(color);
+  q.uv = uv;
+  q.region = region;
+  q.flags = flags;
+  instances_.push_back(q);
+}
+
+void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextAtlas& atlas) {
+  const float m11 = t[0], m12 = t[1], m21 = t[2], m22 = t[3], dx = t[4], dy = t[5];
+  if (m12 != 0 || m21 != 0 || !(m11 > 0) || !(m22 > 0)) {
+    ++deferred_;
+    return;
+  }
+  const float s = scale_;
+  // Device pixels of a point and a length along each axis.
+  auto X = [&](float v) { return (m11 * v + dx) * s; };
+  auto Y = [&](float v) { return (m22 * v + dy) * s; };
+  const uint32_t region = Region(g);
+  const float x0 = X(g.rect[0]), y0 = Y(g.rect[1]);
+  const float w = g.rect[2] * m11 * s, h = g.rect[3] * m22 * s;
+  auto coverageSprite = [&](Coverage box, std::u16string key, auto fill) {
+    const AtlasSprite sprite =
+        atlas.CoverageSprite(key, box.width, box.height, s, [&](std::vector<uint8_t>& bytes) {
+          fill(box);
+          bytes = std::move(box.alpha);
+        });
+    if (!sprite.valid) {
+      ++deferred_;
+      return;
+    }
+    Sprite(sprite, static_cast<float>(box.x) / s, static_cast<float>(box.y) / s, region, g.color);
+  };
+  switch (g.kind) {
+    case kInstanceRect: {
+      const float stroke = g.param1 * std::min(m11, m22) * s;
+      if (stroke <= 0 && OnGrid(x0) && OnGrid(y0) && OnGrid(x0 + w) && OnGrid(y0 + h)) {
+        Quad(x0, y0, w, h, region, g.color);
+        return;
+      }
+      const float half = stroke / 2;
+      if (stroke > 0 && OnGrid(x0 - half) && OnGrid(y0 - half) && OnGrid(x0 + half) &&
+          OnGrid(y0 + half) && OnGrid(x0 + w + half) && OnGrid(y0 + h + half)) {
+        // An outline on whole pixels is four quads: top and bottom across, the sides between.
+        Quad(x0 - half, y0 - half, w + stroke, stroke, region, g.color);
+        Quad(x0 - half, y0 + h - half, w + stroke, stroke, region, g.color);
+        Quad(x0 - half, y0 + half, stroke, h - stroke, region, g.color);
+        Quad(x0 + w - half, y0 + half, stroke, h - stroke, region, g.color);
+        return;
+      }
+      const float grow = std::max(half, 0.0f);
+      const Coverage box = CoverageBox(x0 - grow, y0 - grow, x0 + w + grow, y0 + h + grow);
+      coverageSprite(box, ShapeKey(kInstanceRect, {x0, y0, w, h, stroke}, box),
+                     [&](Coverage& c) { RoundedRectCoverage(c, x0, y0, w, h, 0, stroke); });
+      return;
+    }
+    case kInstanceRoundedRect:
+    case kInstanceCircle: {
+      const float radius = g.param0 * std::min(m11, m22) * s;
+      const float stroke = g.kind == kInstanceRoundedRect ? g.param1 * std::min(m11, m22) * s : 0;
+      const float grow = stroke / 2;
+      const Coverage box = CoverageBox(x0 - grow, y0 - grow, x0 + w + grow, y0 + h + grow);
+      coverageSprite(box, ShapeKey(kInstanceRoundedRect, {x0, y0, w, h, radius, stroke}, box),
+                     [&](Coverage& c) { RoundedRectCoverage(c, x0, y0, w, h, radius, stroke); });
+      return;
+    }
+    case kInstanceLine: {
+      const float width = g.param1 * std::min(m11, m22) * s;
+      const float ax = x0, ay = y0, bx = X(g.rect[2]), by = Y(g.rect[3]);
+      const float grow = width / 2;
+      const Coverage box = CoverageBox(std::min(ax, bx) - grow, std::min(ay, by) - grow,
+                                       std::max(ax, bx) + grow, std::max(ay, by) + grow);
+      coverageSprite(box, ShapeKey(kInstanceLine, {ax, ay, bx, by, width}, box),
+                     [&](Coverage& c) { LineCoverage(c, ax, ay, bx, by, width); });
+      return;
+    }
+    case kInstanceTriangle: {
+      const float p[6] = {X(g.rect[0]), Y(g.rect[1]),  X(g.rect[2]),
+                          Y(g.rect[3]), X(g.extra[0]), Y(g.extra[1])};
+      const auto edges = static_cast<uint32_t>(g.extra[2]);
+      const Coverage box = CoverageBox(std::min({p[0], p[2], p[4]}), std::min({p[1], p[3], p[5]}),
+                                       std::max({p[0], p[2], p[4]}), std::max({p[1], p[3], p[5]}));
+      coverageSprite(box,
+                     ShapeKey(kInstanceTriangle,
+                              {p[0], p[1], p[2], p[3], p[4], p[5], static_cast<float>(edges)}, box),
+                     [&](Coverage& c) { TriangleCoverage(c, p, edges); });
+      return;
+    }
+    case kInstanceImage:
+      Textured({x0 / s, y0 / s, w / s, h / s}, g.extra, region, g.color, gpu::kUiSampleTexture);
+      return;
+    case kInstanceSprite: {
+      // Sprites were rasterised at the frame's scale; only a translation keeps them sharp.
+      if (m11 != 1 || m22 != 1) {
+        ++deferred_;
+        return;
+      }
+      Textured({g.rect[0] + dx, g.rect[1] + dy, g.rect[2], g.rect[3]}, g.extra, region, g.color,
+               gpu::kUiSampleAtlas);
+      return;
+    }
+    default:
+      ++deferred_;
+      return;
+  }
+}
+
+void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
+  instances_.clear();
+  regions_.clear();
+  draws_.clear();
+  regionIndex_.clear();
+  deferred_ = 0;
+  scale_ = scale > 0 ? scale : 1;
+  static const std::array<float, 8> kIdentity{1, 0, 0, 1, 0, 0, 0, 0};
+  const auto& instances = batch.Instances();
+  for (const DrawRange& range : batch.Ranges()) {
+    const auto first = static_cast<uint32_t>(instances_.size());
+    for (int32_t i = range.first; i < range.first + range.count; ++i) {
+      if (i < 0 || static_cast<size_t>(i) >= instances.size()) continue;
+      const GpuInstance& g = instances[static_cast<size_t>(i)];
+      if (g.kind == kInstancePattern || (g.kind == kInstanceImage && g.param1 != 0)) {
+        ++deferred_;  // patterns and colour matrices have no form in the runtime's batch
+        continue;
+      }
+      Convert(g,
+              g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity,
+              atlas);
+    }
+    const auto count = static_cast<uint32_t>(instances_.size()) - first;
+    if (count == 0) continue;
+    const uint32_t texture = range.image >= 0 ? static_cast<uint32_t>(range.image) : 0xFFFFFFFFu;
+    // Ranges of one texture merge: the runtime draws each range as one pass.
+    if (!draws_.empty() && draws_.back().textureIndex == texture &&
+        draws_.back().firstInstance + draws_.back().instanceCount == first) {
+      draws_.back().instanceCount += count;
+    } else {
+      draws_.push_back({first, count, texture});
+    }
+  }
+}
+
+}  // namespace crl::ui::render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "gpu/runtime/gpu_runtime.h"
+#include "ui/gpu/frame_batch.h"
+#include "ui/gpu/text_atlas.h"
+
+namespace crl::ui::render {
+
+// A built frame batch in the form the GPU runtime's interface batch draws: quads only. Plain and
+// outlined rectangles on whole device pixels become quads; rounded rectangles, circles, lines,
+// triangles and rectangles off the pixel grid become coverage sprites rasterised once into the
+// text atlas; text and icons are already atlas sprites.
+class UiFrame {
+ public:
+  // Instances the runtime cannot draw (patterns, images, transforms that rotate or skew, and
+  // sprites under a scaling transform) are counted in Deferred().
+  void Build(const FrameBatch& batch, TextAtlas& atlas, float scale);
+
+  const std::vector<gpu::UiInstance>& Instances() const { return instances_; }
+  const std::vector<gpu::UiRegion>& Regions() const { return regions_; }
+  const std::vector<gpu::UiDraw>& Draws() const { return draws_; }
+  int32_t Deferred() const { return deferred_; }
+
+ private:
+  void Convert(const GpuInstance& g, const std::array<float, 8>& transform, TextAtlas& atlas);
+  void Quad(float x, float y, float width, float height, uint32_t region, uint32_t color);
+  void Sprite(const AtlasSprite& sprite, float x, float y, uint32_t region, uint32_t color);
+  // A quad showing the atlas or the draw's texture (flags of the runtime's batch).
+  void Textured(const std::array<float, 4>& rect, const std::array<float, 4>& uv, uint32_t region,
+                uint32_t color, uint32_t flags);
+  uint32_t Region(const GpuInstance& g);
+
+  std::vector<gpu::UiInstance> instances_;
+  std::vector<gpu::UiRegion> regions_;
+  std::vector<gpu::UiDraw> draws_;
+  std::map<std::array<float, 4>, uint32_t> regionIndex_;
+  float scale_ = 1;
+  int32_t deferred_ = 0;
+};
+
+}  // namespace crl::ui::render
