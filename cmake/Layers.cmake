@@ -185,6 +185,7 @@ rhv_layer(ui
   crl_ui_cairo
   crl_ui_chrome
   crl_ui_core
+  crl_ui_caption
   crl_ui_window
   crl_ui_accessibility
   crl_ui_dock

@@ -196,6 +196,28 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   void SetFullscreen(bool on) override { SetState("_NET_WM_STATE_FULLSCREEN", nullptr, on); }
+  void Minimize() override {
+    // ICCCM: the window manager iconifies a window that asks with WM_CHANGE_STATE.
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id_;
+    ev.type = backend_->Atom("WM_CHANGE_STATE");
+    ev.data.data32[0] = 3;  // IconicState
+    xcb_send_event(backend_->connection_, 0, backend_->root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(backend_->connection_);
+  }
+  void SetSystemFrame(bool on) override {
+    // The Motif hints every common window manager reads: flags 2 (decorations), then the
+    // decorations, 0 for none.
+    const uint32_t hints[5] = {2, 0, on ? 1u : 0u, 0, 0};
+    const uint32_t atom = backend_->Atom("_MOTIF_WM_HINTS");
+    xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_, atom, atom, 32, 5,
+                        hints);
+    xcb_flush(backend_->connection_);
+  }
   Size ClientPixels() const override { return client_; }
   Point ClientToScreen(Point c) const override {
     auto cookie = xcb_translate_coordinates(backend_->connection_, id_, backend_->root_,
