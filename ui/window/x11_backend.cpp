@@ -1282,6 +1282,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
   xcb_flush(connection_);
 
   using Clock = std::chrono::steady_clock;
+  auto now = [this] { return dragClock_ ? dragClock_() : Clock::now(); };
   uint32_t target = 0, version = 5;
   bool accepted = false, waitingStatus = false, released = false, dropSent = false;
   bool done = false, result = false;
@@ -1322,13 +1323,13 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
   auto release = [&] {
     released = true;
     if (target != 0 && waitingStatus) {
-      deadline = Clock::now() + std::chrono::seconds(3);  // the answer to the last position
+      deadline = now() + std::chrono::seconds(3);  // the answer to the last position
       return;
     }
     if (target != 0 && accepted) {
       SendDndMessage(target, source, "XdndDrop", 0, time, 0, 0);
       dropSent = true;
-      deadline = Clock::now() + std::chrono::seconds(5);
+      deadline = now() + std::chrono::seconds(5);
     } else {
       if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
       done = true;
@@ -1355,12 +1356,12 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
       int timeout = -1;
       if (deadline != Clock::time_point::max()) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         if (left.count() <= 0) {
           if (target != 0 && !dropSent) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
           break;
         }
-        timeout = static_cast<int>(left.count()) + 1;
+        timeout = dragClock_ ? 0 : static_cast<int>(left.count()) + 1;
       }
       pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
       ::poll(&fd, 1, timeout);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,6 +56,12 @@ class X11Backend : public NativeBackend {
   // the pointer, ours or another program's; modal until the left button is released or Escape
   // is pressed. True when the target took a copy.
   bool RunFileDrag(uint32_t source, const std::vector<std::string>& paths);
+  // The clock the file drag times a silent target by (3 s for the answer to the last position
+  // after the release, 5 s for the finish after the drop). A clock given here replaces the
+  // steady clock, and the drag then checks the connection without sleeping: time passes only
+  // as the clock says. Null returns to the steady clock.
+  using DragClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetDragClock(DragClock clock) { dragClock_ = std::move(clock); }
 
  private:
   friend class X11Window;
@@ -135,6 +143,7 @@ class X11Backend : public NativeBackend {
     bool dropPending = false;
   } dnd_;
   uint32_t dndSource_ = 0;  // our window while it drags files out
+  DragClock dragClock_;
 };
 
 }  // namespace crl::ui

@@ -407,11 +407,15 @@ xcb_window_t SelectionOwner(xcb_connection_t* c, const char* selection) {
 }
 
 // Another program's window that takes files over XDND: every position is answered with a
-// copy (or a refusal), and a drop asks for text/uri-list and finishes with it.
+// copy (or a refusal), and a drop asks for text/uri-list and finishes with it. A silent one
+// never answers a position, and one that hangs takes the drop but never finishes it.
 class DropTargetProgram {
  public:
-  DropTargetProgram(const std::string& display, int16_t x, int16_t y, bool accepts)
-      : c_(xcb_connect(display.c_str(), nullptr)), accepts_(accepts) {
+  enum class Answer { kCopy, kRefuse, kSilent, kHangsAfterDrop };
+  DropTargetProgram(const std::string& display, int16_t x, int16_t y, Answer answer)
+      : c_(xcb_connect(display.c_str(), nullptr)),
+        answer_(answer),
+        accepts_(answer == Answer::kCopy || answer == Answer::kHangsAfterDrop) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {1};
@@ -431,6 +435,8 @@ class DropTargetProgram {
     xcb_disconnect(c_);
   }
   std::atomic<bool> sawPosition{false};
+  std::atomic<bool> sawLeave{false};
+  std::atomic<bool> sawDrop{false};
   std::atomic<bool> finished{false};
   std::string UriList() {
     std::lock_guard lock(mutex_);
@@ -438,8 +444,11 @@ class DropTargetProgram {
   }
 
  private:
+  // Returns once the server has taken the message, so that it reaches the source before any
+  // input the test makes after seeing its effect.
   void Send(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d4) {
     SendXdnd(c_, to, window_, type, {d1, d2, 0, d4});
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
   }
   void Run() {
     const xcb_atom_t copy = InternAtom(c_, "XdndActionCopy");
@@ -456,13 +465,20 @@ class DropTargetProgram {
         if (m->type == InternAtom(c_, "XdndEnter")) {
           source = m->data.data32[0];
         } else if (m->type == InternAtom(c_, "XdndPosition")) {
-          Send(source, "XdndStatus", accepts_ ? 1 : 0, 0, accepts_ ? copy : 0);
+          if (answer_ != Answer::kSilent) {
+            Send(source, "XdndStatus", accepts_ ? 1 : 0, 0, accepts_ ? copy : 0);
+          }
           sawPosition = true;
+        } else if (m->type == InternAtom(c_, "XdndLeave")) {
+          sawLeave = true;
         } else if (m->type == InternAtom(c_, "XdndDrop")) {
-          xcb_convert_selection(c_, window_, InternAtom(c_, "XdndSelection"),
-                                InternAtom(c_, "text/uri-list"), InternAtom(c_, "TEST_DROP"),
-                                m->data.data32[2]);
-          xcb_flush(c_);
+          sawDrop = true;
+          if (answer_ != Answer::kHangsAfterDrop) {
+            xcb_convert_selection(c_, window_, InternAtom(c_, "XdndSelection"),
+                                  InternAtom(c_, "text/uri-list"), InternAtom(c_, "TEST_DROP"),
+                                  m->data.data32[2]);
+            xcb_flush(c_);
+          }
         }
       } else if (type == XCB_SELECTION_NOTIFY) {
         auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
@@ -486,6 +502,7 @@ class DropTargetProgram {
 
   xcb_connection_t* c_;
   xcb_window_t window_ = XCB_NONE;
+  Answer answer_;
   bool accepts_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -508,7 +525,9 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
     Connect();
     OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
     Settle(100);
-    DropTargetProgram target(server_.Display(), 400, 300, accepts);
+    DropTargetProgram target(server_.Display(), 400, 300,
+                             accepts ? DropTargetProgram::Answer::kCopy
+                                     : DropTargetProgram::Answer::kRefuse);
     FakeInput input(server_.Display());
     PressAt(input, 100, 100);
     const uint32_t source = window_->Native()->Id();
@@ -532,6 +551,62 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
       EXPECT_FALSE(target.finished);  // a refused drag is left, never dropped
     }
     // The selection and the pointer are given back.
+    EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
+    window_.reset();
+    SetCurrentBackend(nullptr);
+  }
+}
+
+// A target that stops answering lets the drag go: the answer to the last position is awaited
+// 3 s after the release (then the target is left), the finish 5 s after the drop. Time passes
+// only through the drag's clock, a quarter second at each reading once the target has done all
+// it will do (until then the clock stands still, so its answers always arrive in time).
+TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
+  using Answer = DropTargetProgram::Answer;
+  struct Row {
+    Answer answer;
+    std::chrono::milliseconds deadline;
+    bool left, dropped;
+  };
+  const Row rows[] = {
+      {Answer::kSilent, std::chrono::seconds(3), true, false},
+      {Answer::kHangsAfterDrop, std::chrono::seconds(5), false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.deadline.count());
+    Connect();
+    std::vector<std::chrono::steady_clock::time_point> readings;
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    std::atomic<bool> timeRuns{false};
+    int64_t steps = 0;
+    backend_->SetDragClock([&] {
+      if (timeRuns) ++steps;
+      readings.push_back(start + std::chrono::milliseconds(250) * steps);
+      return readings.back();
+    });
+    OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
+    Settle(100);
+    DropTargetProgram target(server_.Display(), 400, 300, row.answer);
+    FakeInput input(server_.Display());
+    PressAt(input, 100, 100);
+    const uint32_t source = window_->Native()->Id();
+    std::thread mover([&] {
+      WaitFor([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
+      input.Move(500, 380);
+      WaitFor([&] { return target.sawPosition.load(); });
+      input.Button(1, false);
+      WaitFor([&] { return row.answer == Answer::kSilent || target.sawDrop; });
+      timeRuns = true;
+    });
+    const bool copied = window_->BeginFileDrag({"/tmp/clip.mov"});
+    mover.join();
+    EXPECT_FALSE(copied);
+    // The first reading sets the deadline; the last one is the first at or past it.
+    ASSERT_GE(readings.size(), 2u);
+    EXPECT_EQ(readings.back() - readings.front(), row.deadline);
+    EXPECT_TRUE(WaitFor([&] { return target.sawLeave.load() == row.left; }));
+    EXPECT_EQ(target.sawDrop.load(), row.dropped);
+    EXPECT_FALSE(target.finished);
     EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
     window_.reset();
     SetCurrentBackend(nullptr);
