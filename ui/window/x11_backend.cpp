@@ -381,6 +381,8 @@ std::unique_ptr<X11Backend> X11Backend::Connect(const char* display) {
 
 bool X11Backend::Init(const char* display) {
   int screenNumber = 0;
+  const char* name = display ? display : std::getenv("DISPLAY");
+  displayName_ = name ? name : "";
   connection_ = xcb_connect(display, &screenNumber);
   if (!connection_ || xcb_connection_has_error(connection_)) return false;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));

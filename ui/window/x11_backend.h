@@ -46,6 +46,8 @@ class X11Backend : public NativeBackend {
   bool AppHasForeground() const override;
 
   xcb_connection_t* Connection() const { return connection_; }
+  // The display this backend connected to, for helpers that need a connection of their own.
+  const std::string& DisplayName() const { return displayName_; }
   uint32_t Root() const { return root_; }
   uint32_t Atom(const char* name);
   // Maps a key code of the server to our key code (Windows virtual-key numbering).
@@ -100,6 +102,7 @@ class X11Backend : public NativeBackend {
   void AnswerSelectionRequest(void* event, const std::string& uriList);
 
   xcb_connection_t* connection_ = nullptr;
+  std::string displayName_;
   uint32_t root_ = 0;
   uint32_t rootVisual_ = 0;
   uint32_t blackPixel_ = 0;
