@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/clipboard/uri_list.h"
+#include "platform/identity/app_identity.h"
 #include "platform/text/text_conversion.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -760,9 +761,15 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   const uint32_t protocols[] = {Atom("WM_DELETE_WINDOW")};
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM,
                       32, 1, protocols);
-  static const char kClass[] = "crl-window\0CRL.Window";
+  // WM_CLASS: the program's lower-case id as the instance, the identity's window class as the
+  // class, by which desktops group the program's windows and find its launcher.
+  const AppIdentity& identity = CurrentAppIdentity();
+  std::string wmClass = identity.automationId.empty() ? "crl" : identity.automationId;
+  wmClass += '\0';
+  wmClass += platform::NarrowText(identity.windowClass);
+  wmClass += '\0';
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                      8, sizeof kClass, kClass);
+                      8, static_cast<uint32_t>(wmClass.size()), wmClass.data());
   if (o.positioned) {
     // WM_NORMAL_HINTS with a user-given position, so window managers keep it.
     uint32_t hints[18] = {};

@@ -14,7 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/identity/app_identity.h"
 #include "ui/testing/xvfb_server.h"
+#include "ui/theme/theme_presets.h"
 #include "ui/window/message_pump.h"
 #include "ui/window/tests/headless_fixture.h"
 #include "ui/window/tests/xsettings_builder.h"
@@ -168,6 +170,52 @@ TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
   EXPECT_EQ(px[1], 0x10);  // green
   EXPECT_EQ(px[2], 0x0E);  // red
   std::free(image);
+}
+
+std::string ReadProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                            nullptr);
+  if (!atom) return {};
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  std::free(atom);
+  std::string out;
+  if (r) {
+    const int bytes = xcb_get_property_value_length(r);
+    out.assign(static_cast<const char*>(xcb_get_property_value(r)), static_cast<size_t>(bytes));
+    std::free(r);
+  }
+  return out;
+}
+
+// Desktops group windows by the program's identity, and a theme that paints its own caption
+// asks the window manager to leave its frame off.
+TEST_F(X11WindowTest, WindowsCarryTheProgramsClassAndLoseTheirFrameUnderAPaintedCaption) {
+  const AppIdentity saved = CurrentAppIdentity();
+  AppIdentity identity = saved;
+  identity.windowClass = u"RHV.Window";
+  identity.automationId = "rhv";
+  SetAppIdentity(identity);
+  Connect();
+  OpenAt(std::make_shared<Element>(), 10, 10, 200, 100);
+  FakeInput probe(server_.Display());
+  const uint32_t id = window_->Native()->Id();
+  EXPECT_EQ(ReadProperty(probe.Connection(), id, "WM_CLASS"), std::string("rhv\0RHV.Window\0", 15));
+  SetAppIdentity(saved);
+
+  auto decorations = [&] {
+    const std::string hints = ReadProperty(probe.Connection(), id, "_MOTIF_WM_HINTS");
+    uint32_t words[5] = {};
+    if (hints.size() != sizeof words) return -1;
+    std::memcpy(words, hints.data(), sizeof words);
+    return (words[0] & 2) ? static_cast<int>(words[2]) : -1;
+  };
+  EXPECT_EQ(decorations(), 1);
+  ASSERT_TRUE(SetTheme("win31"));
+  EXPECT_EQ(decorations(), 0);
+  ASSERT_TRUE(SetTheme("default"));
+  EXPECT_EQ(decorations(), 1);
 }
 
 TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
