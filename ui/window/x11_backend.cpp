@@ -145,6 +145,7 @@ class X11Window : public NativeWindow {
     client_ = {static_cast<float>(placement_.width), static_cast<float>(placement_.height)};
   }
   ~X11Window() override {
+    if (backend_->inputMethod_) backend_->inputMethod_->Forget(id_);
     backend_->windows_.erase(id_);
     if (backend_->focusWindow_ == id_) backend_->focusWindow_ = 0;
     xcb_destroy_window(backend_->connection_, id_);
@@ -283,9 +284,16 @@ class X11Window : public NativeWindow {
   bool DragFilesOut(const std::vector<std::string>& paths) override {
     return backend_->RunFileDrag(id_, paths);
   }
-  // Text input goes through the keymap and compose tables; an input method would be placed here.
-  void SetTextInput(bool) override {}
-  void PlaceInputMethod(Point, Point) override {}
+  // Without an input method, text goes through the keymap and compose tables.
+  void SetTextInput(bool on) override {
+    if (backend_->inputMethod_) backend_->inputMethod_->SetTextInput(id_, on);
+  }
+  void PlaceInputMethod(Point composition, Point) override {
+    if (backend_->inputMethod_) {
+      backend_->inputMethod_->Place(id_, static_cast<int32_t>(std::lround(composition.x)),
+                                    static_cast<int32_t>(std::lround(composition.y)));
+    }
+  }
   void SetOpacity(float opacity) override {
     // The compositor's window opacity hint; without a compositor the window stays opaque.
     const uint32_t atom = backend_->Atom("_NET_WM_WINDOW_OPACITY");
@@ -416,6 +424,12 @@ bool X11Backend::Init(const char* display) {
   ReadDpi();
   ReadDoubleClickTime();
   WatchDesktopSettings(screenNumber);
+  X11InputMethod::Sinks sinks;
+  sinks.event = [this](uint32_t window, const NativeEvent& e) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second->Send(e);
+  };
+  sinks.key = [this](xcb_key_press_event_t* key) { DeliverKey(key); };
+  inputMethod_ = std::make_unique<X11InputMethod>(connection_, screenNumber, std::move(sinks));
   xcb_flush(connection_);
   return true;
 }
@@ -564,6 +578,7 @@ void X11Backend::ReadDesktopSettings(bool announce) {
 }
 
 X11Backend::~X11Backend() {
+  inputMethod_.reset();
   std::free(pending_);
   if (connection_) {
     for (const auto& [kind, cursor] : cursors_) {
@@ -793,6 +808,8 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   auto window = std::make_unique<X11Window>(this, id, std::move(sink), o);
   window->SetTitle(o.title);
   windows_[id] = window.get();
+  // A new window takes text input until the window says its focus is not on a text editor.
+  if (inputMethod_ && !o.popup) inputMethod_->SetTextInput(id, true);
   xcb_flush(connection_);
   return window;
 }
@@ -851,6 +868,7 @@ void X11Backend::Deliver(void* raw) {
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second;
   };
+  if (inputMethod_ && inputMethod_->Filter(raw)) return;
   if (type == XCB_GE_GENERIC) {
     DeliverXInput(raw);
     return;
@@ -928,44 +946,14 @@ void X11Backend::Deliver(void* raw) {
       break;
     }
     case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-      auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
-      X11Window* w = find(e->event);
-      const bool down = type == XCB_KEY_PRESS;
-      const bool repeat = down && keysDown_.count(e->detail) > 0;
-      if (down) keysDown_.insert(e->detail);
-      else keysDown_.erase(e->detail);
-      if (!w) break;
-      // The keyboard state of the event itself (modifier bits and group), so characters come
-      // out as the server saw them.
-      xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
-      NativeEvent ev;
-      ev.message = down ? kMsgKeyDown : kMsgKeyUp;
-      ev.key = KeyCodeToVirtualKey(e->detail);
-      ev.modifiers = ModifiersAfter(e->state, ev.key, down);
-      ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
-      ev.repeat = repeat;
-      ev.timeMs = e->time;
-      if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
-        ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+    case XCB_KEY_RELEASE:
+      // A press the input method takes comes back through it, as text or as the key.
+      if (type == XCB_KEY_PRESS && inputMethod_ &&
+          inputMethod_->ForwardKey(reinterpret_cast<xcb_key_press_event_t*>(raw))) {
+        break;
       }
-      w->Send(ev);
-      if (down && find(e->event)) {
-        const std::string text = TextOfKeyPress(e->detail);
-        if (!text.empty()) {
-          // One character event per UTF-16 unit.
-          for (char16_t unit : platform::WidenText(text)) {
-            NativeEvent ch;
-            ch.message = kMsgChar;
-            ch.character = unit;
-            ch.modifiers = ev.modifiers;
-            ch.timeMs = e->time;
-            w->Send(ch);
-          }
-        }
-      }
+      DeliverKey(raw);
       break;
-    }
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
       auto* e = reinterpret_cast<xcb_button_press_event_t*>(raw);
@@ -993,6 +981,49 @@ void X11Backend::Deliver(void* raw) {
     }
     default:
       break;
+  }
+}
+
+void X11Backend::DeliverKey(void* raw) {
+  auto find = [this](uint32_t id) -> X11Window* {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+  };
+  const uint8_t type = static_cast<xcb_generic_event_t*>(raw)->response_type & 0x7F;
+  auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
+  X11Window* w = find(e->event);
+  const bool down = type == XCB_KEY_PRESS;
+  const bool repeat = down && keysDown_.count(e->detail) > 0;
+  if (down) keysDown_.insert(e->detail);
+  else keysDown_.erase(e->detail);
+  if (!w) return;
+  // The keyboard state of the event itself (modifier bits and group), so characters come
+  // out as the server saw them.
+  xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
+  NativeEvent ev;
+  ev.message = down ? kMsgKeyDown : kMsgKeyUp;
+  ev.key = KeyCodeToVirtualKey(e->detail);
+  ev.modifiers = ModifiersAfter(e->state, ev.key, down);
+  ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
+  ev.repeat = repeat;
+  ev.timeMs = e->time;
+  if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
+    ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+  }
+  w->Send(ev);
+  if (down && find(e->event)) {
+    const std::string text = TextOfKeyPress(e->detail);
+    if (!text.empty()) {
+      // One character event per UTF-16 unit.
+      for (char16_t unit : platform::WidenText(text)) {
+        NativeEvent ch;
+        ch.message = kMsgChar;
+        ch.character = unit;
+        ch.modifiers = ev.modifiers;
+        ch.timeMs = e->time;
+        w->Send(ch);
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "ui/window/native_backend.h"
 #include "ui/window/scroll_valuators.h"
+#include "ui/window/x11_input_method.h"
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -85,6 +86,7 @@ class X11Backend : public NativeBackend {
   // sequence is under way.
   std::string TextOfKeyPress(uint32_t keycode);
   void Deliver(void* event);
+  void DeliverKey(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
   void WatchDesktopSettings(int screenNumber);
@@ -147,6 +149,8 @@ class X11Backend : public NativeBackend {
   } dnd_;
   uint32_t dndSource_ = 0;  // our window while it drags files out
   DragClock dragClock_;
+  // Text input methods over XIM; made after the connection, gone before it.
+  std::unique_ptr<X11InputMethod> inputMethod_;
 };
 
 }  // namespace crl::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
+#include <xcb-imdkit/encoding.h>
+#include <xcb-imdkit/imdkit.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -271,6 +273,132 @@ TEST_F(X11WindowTest, DeadKeysComposeWithTheNextKeyWithoutAnInputMethod) {
   }
   EXPECT_EQ(chars, (std::vector<std::string>{"char233/0", "char94/0", "char120/0"}));
   EXPECT_TRUE(Has(root->log, "key187/0")) << "the dead key itself still arrives as a key";
+}
+
+// A small input method of the test's own on the library's server side, found through
+// XMODIFIERS: "a" starts a composition, "b" replaces it and commits it, and any other key is
+// given back to the window.
+class TestInputMethod {
+ public:
+  explicit TestInputMethod(const std::string& display)
+      : c_(xcb_connect(display.c_str(), nullptr)) {
+    xcb_compound_text_init();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_window_t window = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    static uint32_t styleList[] = {XCB_IM_PreeditCallbacks | XCB_IM_StatusNothing,
+                                   XCB_IM_PreeditNothing | XCB_IM_StatusNothing};
+    static char compound[] = "COMPOUND_TEXT";
+    static xcb_im_encoding_t encodingList[] = {compound};
+    const xcb_im_styles_t styles{2, styleList};
+    const xcb_im_encodings_t encodings{1, encodingList};
+    im_ = xcb_im_create(c_, 0, window, "rhvtest", XCB_IM_ALL_LOCALES, &styles, nullptr, nullptr,
+                        &encodings, XCB_EVENT_MASK_KEY_PRESS, &TestInputMethod::Callback, this);
+    opened_ = im_ && xcb_im_open_im(im_);
+    xcb_flush(c_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TestInputMethod() {
+    stop_ = true;
+    thread_.join();
+    if (im_) {
+      xcb_im_close_im(im_);
+      xcb_im_destroy(im_);
+    }
+    xcb_disconnect(c_);
+  }
+  bool Opened() const { return opened_; }
+
+ private:
+  static void Callback(xcb_im_t* im, xcb_im_client_t*, xcb_im_input_context_t* ic,
+                       const xcb_im_packet_header_fr_t* hdr, void*, void* arg, void*) {
+    if (hdr->major_opcode != XCB_XIM_FORWARD_EVENT) return;
+    auto* key = static_cast<xcb_key_press_event_t*>(arg);
+    if ((key->response_type & 0x7F) != XCB_KEY_PRESS) return;
+    if (key->detail == 38) {  // a
+      xcb_im_preedit_start_callback(im, ic);
+      Draw(im, ic, 0, 0, "\xE3\x81\x8B", 1);  // か
+    } else if (key->detail == 56) {  // b
+      Draw(im, ic, 0, 1, "\xE6\xBC\xA2\xE5\xAD\x97", 2);  // 漢字
+      size_t length = 0;
+      char* text = xcb_utf8_to_compound_text("\xE6\xBC\xA2\xE5\xAD\x97", 6, &length);
+      xcb_im_commit_string(im, ic, XCB_XIM_LOOKUP_CHARS, text, static_cast<uint32_t>(length), 0);
+      std::free(text);
+      xcb_im_preedit_done_callback(im, ic);
+    } else {
+      xcb_im_forward_event(im, ic, key);
+    }
+  }
+  static void Draw(xcb_im_t* im, xcb_im_input_context_t* ic, uint32_t first, uint32_t length,
+                   const char* utf8, uint32_t caret) {
+    size_t bytes = 0;
+    char* text = xcb_utf8_to_compound_text(utf8, std::strlen(utf8), &bytes);
+    xcb_im_preedit_draw_fr_t frame{};
+    frame.caret = caret;
+    frame.chg_first = first;
+    frame.chg_length = length;
+    frame.length_of_preedit_string = static_cast<uint16_t>(bytes);
+    frame.preedit_string = reinterpret_cast<uint8_t*>(text);
+    uint32_t feedback[2] = {0, 0};
+    frame.feedback_array.size = 2;
+    frame.feedback_array.items = feedback;
+    xcb_im_preedit_draw_callback(im, ic, &frame);
+    std::free(text);
+  }
+  void Run() {
+    while (!stop_) {
+      xcb_generic_event_t* e = xcb_poll_for_event(c_);
+      if (!e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      xcb_im_filter_event(im_, e);
+      std::free(e);
+      xcb_flush(c_);
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_im_t* im_ = nullptr;
+  bool opened_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(X11WindowTest, AnInputMethodComposesAndCommitsIntoTheFocusedEditor) {
+  TestInputMethod method(server_.Display());
+  ASSERT_TRUE(method.Opened());
+  platform::testing::ScopedEnvironment modifiers("XMODIFIERS", "@im=rhvtest");
+  Connect();
+  auto editor = std::make_shared<testing::Editor>();
+  OpenAt(editor, 50, 50, 200, 100);
+  Settle(100);
+  ASSERT_TRUE(editor->Focus());
+  // The window takes its input context once the input method has answered.
+  auto settleUntil = [this](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until) Settle(20);
+    return done();
+  };
+  Settle(300);
+  FakeInput input(server_.Display());
+  input.Move(100, 100);
+  for (const uint8_t key : {38, 56, 53}) {  // a, b, x
+    input.Key(key, true);
+    input.Key(key, false);
+  }
+  EXPECT_TRUE(settleUntil([&] { return Has(editor->log, "char120"); }));
+  // The composition, then the committed text; the key it gave back is typed as usual.
+  std::vector<std::string> text;
+  for (const std::string& entry : editor->log) {
+    if (entry.rfind("set:", 0) == 0 || entry.rfind("commit:", 0) == 0 || entry == "cancel" ||
+        entry.rfind("char", 0) == 0) {
+      text.push_back(entry);
+    }
+  }
+  EXPECT_EQ(text, (std::vector<std::string>{"set:\xE3\x81\x8B@1", "set:\xE6\xBC\xA2\xE5\xAD\x97@2",
+                                            "commit:\xE6\xBC\xA2\xE5\xAD\x97", "char120"}));
 }
 
 TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
