@@ -13,6 +13,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -200,15 +201,7 @@ class X11Window : public NativeWindow {
   void SetFullscreen(bool on) override { SetState("_NET_WM_STATE_FULLSCREEN", nullptr, on); }
   void Minimize() override {
     // ICCCM: the window manager iconifies a window that asks with WM_CHANGE_STATE.
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id_;
-    ev.type = backend_->Atom("WM_CHANGE_STATE");
-    ev.data.data32[0] = 3;  // IconicState
-    xcb_send_event(backend_->connection_, 0, backend_->root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    AskWindowManager("WM_CHANGE_STATE", {3, 0, 0, 0});  // IconicState
     xcb_flush(backend_->connection_);
   }
   void SetSystemFrame(bool on) override {
@@ -268,15 +261,7 @@ class X11Window : public NativeWindow {
     Send(e);
   }
   void Activate() override {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id_;
-    ev.type = backend_->Atom("_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 1;
-    xcb_send_event(backend_->connection_, 0, backend_->root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    AskWindowManager("_NET_ACTIVE_WINDOW", {1, 0, 0, 0});
     xcb_set_input_focus(backend_->connection_, XCB_INPUT_FOCUS_PARENT, id_, XCB_CURRENT_TIME);
     xcb_flush(backend_->connection_);
   }
@@ -358,19 +343,21 @@ class X11Window : public NativeWindow {
 
  private:
   void SetState(const char* a, const char* b, bool on) {
+    AskWindowManager("_NET_WM_STATE",
+                     {on ? 1u : 0u, backend_->Atom(a), b ? backend_->Atom(b) : 0u, 1u});
+    xcb_flush(backend_->connection_);
+  }
+  // A request about this window to the window manager: a message to the root window.
+  void AskWindowManager(const char* type, std::array<uint32_t, 4> data) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = id_;
-    ev.type = backend_->Atom("_NET_WM_STATE");
-    ev.data.data32[0] = on ? 1 : 0;
-    ev.data.data32[1] = backend_->Atom(a);
-    ev.data.data32[2] = b ? backend_->Atom(b) : 0;
-    ev.data.data32[3] = 1;
+    ev.type = backend_->Atom(type);
+    for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
     xcb_send_event(backend_->connection_, 0, backend_->root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
-    xcb_flush(backend_->connection_);
   }
 
   X11Backend* backend_;
