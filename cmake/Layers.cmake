@@ -201,7 +201,9 @@ rhv_layer(ui
   crl_ui_gpu_paint
   crl_ui_chrome
   crl_ui_core
+  crl_ui_caption
   crl_ui_window
+  crl_ui_gpu_presentation
   crl_ui_accessibility
   crl_ui_dock
   crl_ui_testing

@@ -233,10 +233,13 @@ void SetFiles(std::vector<std::filesystem::path> Registry::*list,
 #endif
 #endif
 #ifdef RHV_LEAK_CHECKED
-// Fontconfig stores the links between its objects as offsets, so the leak checker cannot follow
-// them from the configurations that live for the process and reports them as lost.
+// The one list of the process (the leak checker reads one). Fontconfig stores the links between
+// its objects as offsets, so the leak checker cannot follow them from the configurations that
+// live for the process and reports them as lost. The XIM client library keeps each key the
+// window layer forwards to an input method on a queue until an answer that some servers never
+// send (its own server side among them).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:xcb_xim_forward_event\n";
 }
 #endif
 

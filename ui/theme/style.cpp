@@ -43,7 +43,6 @@ const FieldRef* RefOf(int32_t token) {
 struct ThemeState {
   Style base = DefaultThemeStyle();
   Style live = base;
-  std::string themeId = "default";
   uint8_t captionMode = 0;
   uint64_t revision = 1;
   std::vector<std::pair<int32_t, std::function<void()>>> listeners;
@@ -156,12 +155,9 @@ void RemoveThemeListener(int32_t id) {
   }
 }
 
-const std::string& CurrentThemeId() {
-  return State().themeId;
-}
-
 void SetCurrentThemeId(std::string id, uint8_t captionMode) {
-  State().themeId = std::move(id);
+  // Kept where crash and diagnostics reports below the interface can read it.
+  CurrentThemeId() = std::move(id);
   State().captionMode = captionMode;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/colors/color.h"
+#include "platform/identity/theme_id.h"
 
 namespace crl::ui {
 
@@ -265,9 +266,8 @@ uint64_t StyleRevision();
 int32_t AddThemeListener(std::function<void()> callback);
 void RemoveThemeListener(int32_t id);
 
-// The current theme id ("default" at start) and its caption mode (1: windows paint their own
-// caption). Presets other than "default" are registered by the theme catalogue.
-const std::string& CurrentThemeId();
+// The current theme id (CurrentThemeId, "default" at start) and its caption mode (1: windows
+// paint their own caption). Presets other than "default" are registered by the theme catalogue.
 void SetCurrentThemeId(std::string id, uint8_t captionMode);
 uint8_t CurrentCaptionMode();
 std::string CanonicalThemeId(std::string_view id);

@@ -37,6 +37,7 @@ NativeSurface HeadlessWindow::Surface() const {
 
 void HeadlessWindow::Show(bool activate, bool maximized) {
   visible_ = true;
+  minimized_ = false;
   if (maximized && !placement_.maximized) {
     placement_.maximized = true;
     const Rect area = backend_->workArea;

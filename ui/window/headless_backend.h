@@ -24,12 +24,14 @@ class HeadlessWindow : public NativeWindow {
   void Show(bool activate, bool maximized) override;
   void Hide() override { visible_ = false; }
   bool IsVisible() const override { return visible_; }
-  bool IsMinimized() const override { return false; }
+  bool IsMinimized() const override { return minimized_; }
   bool IsForeground() const override;
   void SetTitle(std::u16string_view title) override { title_ = std::u16string(title); }
   NativePlacement GetPlacement() const override { return placement_; }
   void SetPlacement(const NativePlacement& placement) override;
   void SetFullscreen(bool on) override;
+  void Minimize() override { minimized_ = true; }
+  void SetSystemFrame(bool on) override { systemFrame = on; }
   Size ClientPixels() const override;
   Point ClientToScreen(Point client) const override;
   Point ScreenToClient(Point screen) const override;
@@ -70,6 +72,7 @@ class HeadlessWindow : public NativeWindow {
   bool textInput = true;  // as a new window has it
   float opacity = 1;
   bool clickThrough = false;
+  bool systemFrame = true;
   Point imeComposition;
   Point imeCandidates;
 
@@ -82,6 +85,7 @@ class HeadlessWindow : public NativeWindow {
   NativePlacement savedPlacement_;
   bool fullscreen_ = false;
   bool visible_ = false;
+  bool minimized_ = false;
   std::u16string title_;
   Point cursor_;
 };

@@ -122,6 +122,9 @@ class NativeWindow {
   virtual NativePlacement GetPlacement() const = 0;
   virtual void SetPlacement(const NativePlacement& placement) = 0;
   virtual void SetFullscreen(bool on) = 0;
+  virtual void Minimize() = 0;
+  // The window manager's frame and title bar; off while the window paints its own caption.
+  virtual void SetSystemFrame(bool on) = 0;
   virtual Size ClientPixels() const = 0;
   virtual Point ClientToScreen(Point client) const = 0;
   virtual Point ScreenToClient(Point screen) const = 0;

@@ -80,7 +80,10 @@ Window::Window() {
     RequestRepaint(nullptr);
   });
   themeSubscription_ = AddThemeListener([this, alive] {
-    if (alive.expired() || !root_) return;
+    if (alive.expired()) return;
+    // A theme that draws its own frame brings a painted caption, one that does not removes it.
+    if (WantsPaintedCaption() != (caption_ != nullptr)) RebuildHostedRoot();
+    if (!root_) return;
     root_->Invalidate(kDirtyAll);
     Relayout();
     RequestRepaint(nullptr);
@@ -124,6 +127,7 @@ bool Window::Create(std::u16string_view title, float width, float height,
   dpiScale_ = forcedDpiScale_ > 0 ? forcedDpiScale_ : std::max(backend.SystemDpi(), 96.0f) / 96.0f;
   NativeWindowOptions n;
   n.title = std::u16string(title);
+  title_ = n.title;
   if (popup_ || tool_) {
     n.pixelWidth = static_cast<int32_t>(std::lround(width * dpiScale_));
     n.pixelHeight = static_cast<int32_t>(std::lround(height * dpiScale_));
@@ -162,6 +166,7 @@ bool Window::Create(std::u16string_view title, float width, float height,
     }
     if (root_) root_->Invalidate(kDirtyAll);
   }
+  if (WantsPaintedCaption()) RebuildHostedRoot();
   return true;
 }
 
@@ -191,10 +196,60 @@ void Window::RebuildHostedRoot() {
   if (focused_ && ContainsElement(focused_)) focused_->SetFocused(false);
   focused_ = hovered_ = captured_ = savedFocus_ = nullptr;
   if (root_) root_->AttachToWindow(nullptr);
-  root_ = content_;
+  if (WantsPaintedCaption()) {
+    if (!caption_) caption_ = MakeCaption();
+  } else {
+    caption_.reset();
+  }
+  if (native_ && !popup_ && !tool_) native_->SetSystemFrame(!caption_ && !fullscreen_);
+  // The content leaves the old hosted root, which may not be the root any more.
+  if (content_ && root_ && root_ != content_ && content_->Parent() == root_.get()) {
+    root_->RemoveChild(content_.get());
+  }
+  if (caption_ || menuBar_) {
+    root_ = std::make_shared<HostedWindowRoot>(caption_, menuBar_, content_);
+  } else {
+    root_ = content_;
+  }
   if (root_) root_->AttachToWindow(this);
   Relayout();
   RequestRepaint(nullptr);
+}
+
+bool Window::WantsPaintedCaption() const {
+  return native_ && !popup_ && !tool_ && !fullscreen_ && CurrentCaptionMode() == 1;
+}
+
+std::shared_ptr<PaintedCaption> Window::MakeCaption() {
+  return std::make_shared<PaintedCaption>(
+      [this] { return native_ && native_->IsForeground(); },
+      [this] { return native_ && native_->GetPlacement().maximized; },
+      [this] { return title_.substr(0, 511); },
+      [this](CaptionPart part) { OnCaptionAction(part); });
+}
+
+void Window::OnCaptionAction(CaptionPart part) {
+  if (!native_) return;
+  switch (part) {
+    case CaptionPart::Minimize:
+      native_->Minimize();
+      break;
+    case CaptionPart::Maximize:
+      ShowMaximized();
+      break;
+    case CaptionPart::Restore: {
+      NativePlacement p = native_->GetPlacement();
+      p.maximized = false;
+      native_->SetPlacement(p);
+      break;
+    }
+    case CaptionPart::Close:
+      Close();
+      break;
+    default:
+      // The window menu belongs to the window manager here, which offers no request to open it.
+      break;
+  }
 }
 
 bool Window::ContainsElement(const Element* e) const { return SubtreeContains(root_.get(), e); }
@@ -449,7 +504,9 @@ void Window::RestoreDisplay() {
 }
 
 void Window::SetTitle(std::u16string_view title) {
+  title_ = std::u16string(title);
   if (native_) native_->SetTitle(title);
+  if (caption_) caption_->Invalidate(kDirtyPaint);
 }
 
 Size Window::SizeInDips() const {

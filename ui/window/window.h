@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/caption/painted_caption.h"
 #include "ui/core/drag_session.h"
 #include "ui/core/element.h"
 #include "ui/geometry/geometry.h"
@@ -227,6 +228,11 @@ class Window : public ElementWindow {
   friend class WindowTestAccess;
 
   void RebuildHostedRoot();
+  // An ordinary window (not a popup, tool window or full screen) draws its own caption when the
+  // theme asks for its own frame.
+  bool WantsPaintedCaption() const;
+  std::shared_ptr<PaintedCaption> MakeCaption();
+  void OnCaptionAction(CaptionPart part);
   void ValidateTargets();
   void RoutePointer(uint32_t message, Point clientPixels, float wheelNotches, bool precise,
                     uint64_t timeMs);
@@ -263,6 +269,8 @@ class Window : public ElementWindow {
   std::shared_ptr<Element> root_;
   std::shared_ptr<Element> content_;
   std::shared_ptr<Element> menuBar_;
+  std::shared_ptr<PaintedCaption> caption_;
+  std::u16string title_;
   bool inLayout_ = false;
   Element* focused_ = nullptr;
   Element* savedFocus_ = nullptr;

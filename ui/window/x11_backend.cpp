@@ -13,6 +13,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/clipboard/uri_list.h"
+#include "platform/identity/app_identity.h"
 #include "platform/text/text_conversion.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -144,6 +146,7 @@ class X11Window : public NativeWindow {
     client_ = {static_cast<float>(placement_.width), static_cast<float>(placement_.height)};
   }
   ~X11Window() override {
+    if (backend_->inputMethod_) backend_->inputMethod_->Forget(id_);
     backend_->windows_.erase(id_);
     if (backend_->focusWindow_ == id_) backend_->focusWindow_ = 0;
     xcb_destroy_window(backend_->connection_, id_);
@@ -196,6 +199,20 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   void SetFullscreen(bool on) override { SetState("_NET_WM_STATE_FULLSCREEN", nullptr, on); }
+  void Minimize() override {
+    // ICCCM: the window manager iconifies a window that asks with WM_CHANGE_STATE.
+    AskWindowManager("WM_CHANGE_STATE", {3, 0, 0, 0});  // IconicState
+    xcb_flush(backend_->connection_);
+  }
+  void SetSystemFrame(bool on) override {
+    // The Motif hints every common window manager reads: flags 2 (decorations), then the
+    // decorations, 0 for none.
+    const uint32_t hints[5] = {2, 0, on ? 1u : 0u, 0, 0};
+    const uint32_t atom = backend_->Atom("_MOTIF_WM_HINTS");
+    xcb_change_property(backend_->connection_, XCB_PROP_MODE_REPLACE, id_, atom, atom, 32, 5,
+                        hints);
+    xcb_flush(backend_->connection_);
+  }
   Size ClientPixels() const override { return client_; }
   Point ClientToScreen(Point c) const override {
     auto cookie = xcb_translate_coordinates(backend_->connection_, id_, backend_->root_,
@@ -244,15 +261,7 @@ class X11Window : public NativeWindow {
     Send(e);
   }
   void Activate() override {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id_;
-    ev.type = backend_->Atom("_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 1;
-    xcb_send_event(backend_->connection_, 0, backend_->root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    AskWindowManager("_NET_ACTIVE_WINDOW", {1, 0, 0, 0});
     xcb_set_input_focus(backend_->connection_, XCB_INPUT_FOCUS_PARENT, id_, XCB_CURRENT_TIME);
     xcb_flush(backend_->connection_);
   }
@@ -260,9 +269,16 @@ class X11Window : public NativeWindow {
   bool DragFilesOut(const std::vector<std::string>& paths) override {
     return backend_->RunFileDrag(id_, paths);
   }
-  // Text input goes through the keymap and compose tables; an input method would be placed here.
-  void SetTextInput(bool) override {}
-  void PlaceInputMethod(Point, Point) override {}
+  // Without an input method, text goes through the keymap and compose tables.
+  void SetTextInput(bool on) override {
+    if (backend_->inputMethod_) backend_->inputMethod_->SetTextInput(id_, on);
+  }
+  void PlaceInputMethod(Point composition, Point) override {
+    if (backend_->inputMethod_) {
+      backend_->inputMethod_->Place(id_, static_cast<int32_t>(std::lround(composition.x)),
+                                    static_cast<int32_t>(std::lround(composition.y)));
+    }
+  }
   void SetOpacity(float opacity) override {
     // The compositor's window opacity hint; without a compositor the window stays opaque.
     const uint32_t atom = backend_->Atom("_NET_WM_WINDOW_OPACITY");
@@ -327,19 +343,21 @@ class X11Window : public NativeWindow {
 
  private:
   void SetState(const char* a, const char* b, bool on) {
+    AskWindowManager("_NET_WM_STATE",
+                     {on ? 1u : 0u, backend_->Atom(a), b ? backend_->Atom(b) : 0u, 1u});
+    xcb_flush(backend_->connection_);
+  }
+  // A request about this window to the window manager: a message to the root window.
+  void AskWindowManager(const char* type, std::array<uint32_t, 4> data) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = id_;
-    ev.type = backend_->Atom("_NET_WM_STATE");
-    ev.data.data32[0] = on ? 1 : 0;
-    ev.data.data32[1] = backend_->Atom(a);
-    ev.data.data32[2] = b ? backend_->Atom(b) : 0;
-    ev.data.data32[3] = 1;
+    ev.type = backend_->Atom(type);
+    for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
     xcb_send_event(backend_->connection_, 0, backend_->root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
-    xcb_flush(backend_->connection_);
   }
 
   X11Backend* backend_;
@@ -359,6 +377,8 @@ std::unique_ptr<X11Backend> X11Backend::Connect(const char* display) {
 
 bool X11Backend::Init(const char* display) {
   int screenNumber = 0;
+  const char* name = display ? display : std::getenv("DISPLAY");
+  displayName_ = name ? name : "";
   connection_ = xcb_connect(display, &screenNumber);
   if (!connection_ || xcb_connection_has_error(connection_)) return false;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
@@ -391,6 +411,12 @@ bool X11Backend::Init(const char* display) {
   ReadDpi();
   ReadDoubleClickTime();
   WatchDesktopSettings(screenNumber);
+  X11InputMethod::Sinks sinks;
+  sinks.event = [this](uint32_t window, const NativeEvent& e) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second->Send(e);
+  };
+  sinks.key = [this](xcb_key_press_event_t* key) { DeliverKey(key); };
+  inputMethod_ = std::make_unique<X11InputMethod>(connection_, screenNumber, std::move(sinks));
   xcb_flush(connection_);
   return true;
 }
@@ -539,6 +565,7 @@ void X11Backend::ReadDesktopSettings(bool announce) {
 }
 
 X11Backend::~X11Backend() {
+  inputMethod_.reset();
   std::free(pending_);
   if (connection_) {
     for (const auto& [kind, cursor] : cursors_) {
@@ -736,9 +763,15 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   const uint32_t protocols[] = {Atom("WM_DELETE_WINDOW")};
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM,
                       32, 1, protocols);
-  static const char kClass[] = "crl-window\0CRL.Window";
+  // WM_CLASS: the program's lower-case id as the instance, the identity's window class as the
+  // class, by which desktops group the program's windows and find its launcher.
+  const AppIdentity& identity = CurrentAppIdentity();
+  std::string wmClass = identity.automationId.empty() ? "crl" : identity.automationId;
+  wmClass += '\0';
+  wmClass += platform::NarrowText(identity.windowClass);
+  wmClass += '\0';
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                      8, sizeof kClass, kClass);
+                      8, static_cast<uint32_t>(wmClass.size()), wmClass.data());
   if (o.positioned) {
     // WM_NORMAL_HINTS with a user-given position, so window managers keep it.
     uint32_t hints[18] = {};
@@ -762,6 +795,8 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   auto window = std::make_unique<X11Window>(this, id, std::move(sink), o);
   window->SetTitle(o.title);
   windows_[id] = window.get();
+  // A new window takes text input until the window says its focus is not on a text editor.
+  if (inputMethod_ && !o.popup) inputMethod_->SetTextInput(id, true);
   xcb_flush(connection_);
   return window;
 }
@@ -820,6 +855,7 @@ void X11Backend::Deliver(void* raw) {
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second;
   };
+  if (inputMethod_ && inputMethod_->Filter(raw)) return;
   if (type == XCB_GE_GENERIC) {
     DeliverXInput(raw);
     return;
@@ -897,44 +933,14 @@ void X11Backend::Deliver(void* raw) {
       break;
     }
     case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-      auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
-      X11Window* w = find(e->event);
-      const bool down = type == XCB_KEY_PRESS;
-      const bool repeat = down && keysDown_.count(e->detail) > 0;
-      if (down) keysDown_.insert(e->detail);
-      else keysDown_.erase(e->detail);
-      if (!w) break;
-      // The keyboard state of the event itself (modifier bits and group), so characters come
-      // out as the server saw them.
-      xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
-      NativeEvent ev;
-      ev.message = down ? kMsgKeyDown : kMsgKeyUp;
-      ev.key = KeyCodeToVirtualKey(e->detail);
-      ev.modifiers = ModifiersAfter(e->state, ev.key, down);
-      ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
-      ev.repeat = repeat;
-      ev.timeMs = e->time;
-      if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
-        ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+    case XCB_KEY_RELEASE:
+      // A press the input method takes comes back through it, as text or as the key.
+      if (type == XCB_KEY_PRESS && inputMethod_ &&
+          inputMethod_->ForwardKey(reinterpret_cast<xcb_key_press_event_t*>(raw))) {
+        break;
       }
-      w->Send(ev);
-      if (down && find(e->event)) {
-        const std::string text = TextOfKeyPress(e->detail);
-        if (!text.empty()) {
-          // One character event per UTF-16 unit.
-          for (char16_t unit : platform::WidenText(text)) {
-            NativeEvent ch;
-            ch.message = kMsgChar;
-            ch.character = unit;
-            ch.modifiers = ev.modifiers;
-            ch.timeMs = e->time;
-            w->Send(ch);
-          }
-        }
-      }
+      DeliverKey(raw);
       break;
-    }
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
       auto* e = reinterpret_cast<xcb_button_press_event_t*>(raw);
@@ -962,6 +968,49 @@ void X11Backend::Deliver(void* raw) {
     }
     default:
       break;
+  }
+}
+
+void X11Backend::DeliverKey(void* raw) {
+  auto find = [this](uint32_t id) -> X11Window* {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+  };
+  const uint8_t type = static_cast<xcb_generic_event_t*>(raw)->response_type & 0x7F;
+  auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
+  X11Window* w = find(e->event);
+  const bool down = type == XCB_KEY_PRESS;
+  const bool repeat = down && keysDown_.count(e->detail) > 0;
+  if (down) keysDown_.insert(e->detail);
+  else keysDown_.erase(e->detail);
+  if (!w) return;
+  // The keyboard state of the event itself (modifier bits and group), so characters come
+  // out as the server saw them.
+  xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
+  NativeEvent ev;
+  ev.message = down ? kMsgKeyDown : kMsgKeyUp;
+  ev.key = KeyCodeToVirtualKey(e->detail);
+  ev.modifiers = ModifiersAfter(e->state, ev.key, down);
+  ev.altGr = (e->state & XCB_MOD_MASK_5) != 0 || ev.key == 0xA5;
+  ev.repeat = repeat;
+  ev.timeMs = e->time;
+  if ((ev.modifiers & kModAlt) && !(ev.modifiers & kModCtrl)) {
+    ev.message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
+  }
+  w->Send(ev);
+  if (down && find(e->event)) {
+    const std::string text = TextOfKeyPress(e->detail);
+    if (!text.empty()) {
+      // One character event per UTF-16 unit.
+      for (char16_t unit : platform::WidenText(text)) {
+        NativeEvent ch;
+        ch.message = kMsgChar;
+        ch.character = unit;
+        ch.modifiers = ev.modifiers;
+        ch.timeMs = e->time;
+        w->Send(ch);
+      }
+    }
   }
 }
 
@@ -1260,6 +1309,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
   xcb_flush(connection_);
 
   using Clock = std::chrono::steady_clock;
+  auto now = [this] { return dragClock_ ? dragClock_() : Clock::now(); };
   uint32_t target = 0, version = 5;
   bool accepted = false, waitingStatus = false, released = false, dropSent = false;
   bool done = false, result = false;
@@ -1300,13 +1350,13 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
   auto release = [&] {
     released = true;
     if (target != 0 && waitingStatus) {
-      deadline = Clock::now() + std::chrono::seconds(3);  // the answer to the last position
+      deadline = now() + std::chrono::seconds(3);  // the answer to the last position
       return;
     }
     if (target != 0 && accepted) {
       SendDndMessage(target, source, "XdndDrop", 0, time, 0, 0);
       dropSent = true;
-      deadline = Clock::now() + std::chrono::seconds(5);
+      deadline = now() + std::chrono::seconds(5);
     } else {
       if (target != 0) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
       done = true;
@@ -1333,12 +1383,12 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
       int timeout = -1;
       if (deadline != Clock::time_point::max()) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         if (left.count() <= 0) {
           if (target != 0 && !dropSent) SendDndMessage(target, source, "XdndLeave", 0, 0, 0, 0);
           break;
         }
-        timeout = static_cast<int>(left.count()) + 1;
+        timeout = dragClock_ ? 0 : static_cast<int>(left.count()) + 1;
       }
       pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
       ::poll(&fd, 1, timeout);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "ui/window/native_backend.h"
 #include "ui/window/scroll_valuators.h"
+#include "ui/window/x11_input_method.h"
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -44,6 +47,8 @@ class X11Backend : public NativeBackend {
   bool AppHasForeground() const override;
 
   xcb_connection_t* Connection() const { return connection_; }
+  // The display this backend connected to, for helpers that need a connection of their own.
+  const std::string& DisplayName() const { return displayName_; }
   uint32_t Root() const { return root_; }
   uint32_t Atom(const char* name);
   // Maps a key code of the server to our key code (Windows virtual-key numbering).
@@ -54,6 +59,12 @@ class X11Backend : public NativeBackend {
   // the pointer, ours or another program's; modal until the left button is released or Escape
   // is pressed. True when the target took a copy.
   bool RunFileDrag(uint32_t source, const std::vector<std::string>& paths);
+  // The clock the file drag times a silent target by (3 s for the answer to the last position
+  // after the release, 5 s for the finish after the drop). A clock given here replaces the
+  // steady clock, and the drag then checks the connection without sleeping: time passes only
+  // as the clock says. Null returns to the steady clock.
+  using DragClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetDragClock(DragClock clock) { dragClock_ = std::move(clock); }
 
  private:
   friend class X11Window;
@@ -75,6 +86,7 @@ class X11Backend : public NativeBackend {
   // sequence is under way.
   std::string TextOfKeyPress(uint32_t keycode);
   void Deliver(void* event);
+  void DeliverKey(void* event);
   void ReadDpi();
   void ReadDoubleClickTime();
   void WatchDesktopSettings(int screenNumber);
@@ -92,6 +104,7 @@ class X11Backend : public NativeBackend {
   void AnswerSelectionRequest(void* event, const std::string& uriList);
 
   xcb_connection_t* connection_ = nullptr;
+  std::string displayName_;
   uint32_t root_ = 0;
   uint32_t rootVisual_ = 0;
   uint32_t blackPixel_ = 0;
@@ -135,6 +148,9 @@ class X11Backend : public NativeBackend {
     bool dropPending = false;
   } dnd_;
   uint32_t dndSource_ = 0;  // our window while it drags files out
+  DragClock dragClock_;
+  // Text input methods over XIM; made after the connection, gone before it.
+  std::unique_ptr<X11InputMethod> inputMethod_;
 };
 
 }  // namespace crl::ui

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/testing/scoped_environment.h"
+#include "platform/text/text_conversion.h"
 #include "ui/core/ui_test_mode.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/window/headless_backend.h"
@@ -130,6 +131,28 @@ class Probe : public Element {
   bool takesPress = true;
   bool takesKeys = false;
   bool textInput = false;
+};
+
+// A text editor as input methods see it: it logs what they do to it.
+class Editor : public Probe, public TextInputClient {
+ public:
+  Editor() { focusable = true; }
+  void SetComposition(std::u16string_view text, int32_t caret, int32_t, int32_t, int32_t) override {
+    composing = !text.empty();
+    log.push_back("set:" + platform::NarrowText(text) + "@" + std::to_string(caret));
+  }
+  void CommitText(std::u16string_view text) override {
+    composing = false;
+    log.push_back("commit:" + platform::NarrowText(text));
+  }
+  void CancelComposition() override {
+    composing = false;
+    log.push_back("cancel");
+  }
+  bool HasComposition() const override { return composing; }
+  Rect CaretRect() const override { return caret; }
+  bool composing = false;
+  Rect caret{10, 20, 2, 16};
 };
 
 }  // namespace crl::ui::testing

@@ -10,6 +10,7 @@ namespace crl::ui {
 namespace {
 
 using testing::HeadlessWindowTest;
+using testing::Editor;
 using testing::Probe;
 
 // A root with two probes side by side: left (0..100) and right (100..200), 50 high.
@@ -284,28 +285,6 @@ TEST_F(HeadlessWindowTest, TheCursorFollowsTheElementUnderThePointerAndItsModifi
   Pointer(kMsgMouseMove, {50, 50});
   EXPECT_EQ(Native().cursorKind, 1);  // nobody asks for one: the arrow
 }
-
-// A text editor as input methods see it: it logs what they do to it.
-class Editor : public Probe, public TextInputClient {
- public:
-  Editor() { focusable = true; }
-  void SetComposition(std::u16string_view text, int32_t caret, int32_t, int32_t, int32_t) override {
-    composing = !text.empty();
-    log.push_back("set:" + platform::NarrowText(text) + "@" + std::to_string(caret));
-  }
-  void CommitText(std::u16string_view text) override {
-    composing = false;
-    log.push_back("commit:" + platform::NarrowText(text));
-  }
-  void CancelComposition() override {
-    composing = false;
-    log.push_back("cancel");
-  }
-  bool HasComposition() const override { return composing; }
-  Rect CaretRect() const override { return caret; }
-  bool composing = false;
-  Rect caret{10, 20, 2, 16};
-};
 
 NativeEvent Composition(std::optional<std::u16string> result,
                         std::optional<std::u16string> composing, int32_t caret = -1) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "ui/caption/painted_caption.h"
 #include "ui/core/containers.h"
+#include "ui/theme/style.h"
+#include "ui/theme/theme_presets.h"
 #include "ui/window/tests/headless_fixture.h"
 
 namespace crl::ui {
@@ -341,6 +345,72 @@ TEST_F(HeadlessWindowTest, ABlockedWindowBringsItsBlockerForwardOrMakesItAskForA
     EXPECT_EQ(blockerNative.attentionRequests - before, programInFront ? 0 : 1);
   }
   window_->modalBlocker = nullptr;
+}
+
+// Themes that draw their own frame give ordinary windows a painted caption above the content.
+class PaintedCaptionWindowTest : public HeadlessWindowTest {
+ protected:
+  void TearDown() override { SetTheme("default"); }
+  PaintedCaption* Caption() {
+    auto* root = dynamic_cast<HostedWindowRoot*>(window_->RootElement().get());
+    return root ? dynamic_cast<PaintedCaption*>(root->Caption().get()) : nullptr;
+  }
+};
+
+TEST_F(PaintedCaptionWindowTest, TheCaptionFollowsTheThemeAndFullScreen) {
+  auto content = std::make_shared<Element>();
+  Open(content);
+  EXPECT_EQ(window_->RootElement(), content);
+  EXPECT_TRUE(Native().systemFrame);
+
+  ASSERT_TRUE(SetTheme("win31"));
+  Pump();
+  ASSERT_NE(Caption(), nullptr);
+  EXPECT_FALSE(Native().systemFrame);
+  EXPECT_EQ(Caption()->bounds.height, CurrentStyle().titleBarHeight);
+  EXPECT_EQ(content->bounds.y, CurrentStyle().titleBarHeight);
+  EXPECT_EQ(content->bounds.y + content->bounds.height, window_->SizeInDips().height);
+
+  window_->SetFullscreen(true);
+  EXPECT_EQ(window_->RootElement(), content);
+  EXPECT_EQ(content->Parent(), nullptr);
+  window_->SetFullscreen(false);
+  ASSERT_NE(Caption(), nullptr);
+
+  ASSERT_TRUE(SetTheme("default"));
+  Pump();
+  EXPECT_EQ(window_->RootElement(), content);
+  EXPECT_EQ(content->Parent(), nullptr);
+  EXPECT_EQ(content->bounds.y, 0);
+  EXPECT_TRUE(Native().systemFrame);
+}
+
+TEST_F(PaintedCaptionWindowTest, CaptionButtonsMinimizeMaximizeAndClose) {
+  ASSERT_TRUE(SetTheme("win31"));
+  Open(std::make_shared<Element>());
+  ASSERT_NE(Caption(), nullptr);
+  window_->SetTitle(u"Project one");
+  RecordingRenderer& r = Recorder();
+  r.TakeCalls();
+  ASSERT_TRUE(window_->Paint(nullptr, nullptr));
+  const auto calls = r.TakeCalls();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.rfind("DrawText \"Project one\"", 0) == 0;
+  }));
+
+  auto click = [this](const Rect& button) {
+    const Point p{button.x + button.width / 2, button.y + button.height / 2};
+    Pointer(kMsgLButtonDown, p);
+    Pointer(kMsgLButtonUp, p);
+  };
+  click(Caption()->Layout().minimizeButton);
+  EXPECT_TRUE(Native().IsMinimized());
+  click(Caption()->Layout().maximizeButton);
+  EXPECT_TRUE(window_->GetPlacement().maximized);
+  click(Caption()->Layout().maximizeButton);  // now the restore button
+  EXPECT_FALSE(window_->GetPlacement().maximized);
+  click(Caption()->Layout().closeButton);
+  EXPECT_FALSE(window_->IsCreated());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
+#include <xcb-imdkit/encoding.h>
+#include <xcb-imdkit/imdkit.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -14,7 +16,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/identity/app_identity.h"
 #include "ui/testing/xvfb_server.h"
+#include "ui/theme/theme_presets.h"
 #include "ui/window/message_pump.h"
 #include "ui/window/tests/headless_fixture.h"
 #include "ui/window/tests/xsettings_builder.h"
@@ -170,6 +174,52 @@ TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
   std::free(image);
 }
 
+std::string ReadProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                            nullptr);
+  if (!atom) return {};
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  std::free(atom);
+  std::string out;
+  if (r) {
+    const int bytes = xcb_get_property_value_length(r);
+    out.assign(static_cast<const char*>(xcb_get_property_value(r)), static_cast<size_t>(bytes));
+    std::free(r);
+  }
+  return out;
+}
+
+// Desktops group windows by the program's identity, and a theme that paints its own caption
+// asks the window manager to leave its frame off.
+TEST_F(X11WindowTest, WindowsCarryTheProgramsClassAndLoseTheirFrameUnderAPaintedCaption) {
+  const AppIdentity saved = CurrentAppIdentity();
+  AppIdentity identity = saved;
+  identity.windowClass = u"RHV.Window";
+  identity.automationId = "rhv";
+  SetAppIdentity(identity);
+  Connect();
+  OpenAt(std::make_shared<Element>(), 10, 10, 200, 100);
+  FakeInput probe(server_.Display());
+  const uint32_t id = window_->Native()->Id();
+  EXPECT_EQ(ReadProperty(probe.Connection(), id, "WM_CLASS"), std::string("rhv\0RHV.Window\0", 15));
+  SetAppIdentity(saved);
+
+  auto decorations = [&] {
+    const std::string hints = ReadProperty(probe.Connection(), id, "_MOTIF_WM_HINTS");
+    uint32_t words[5] = {};
+    if (hints.size() != sizeof words) return -1;
+    std::memcpy(words, hints.data(), sizeof words);
+    return (words[0] & 2) ? static_cast<int>(words[2]) : -1;
+  };
+  EXPECT_EQ(decorations(), 1);
+  ASSERT_TRUE(SetTheme("win31"));
+  EXPECT_EQ(decorations(), 0);
+  ASSERT_TRUE(SetTheme("default"));
+  EXPECT_EQ(decorations(), 1);
+}
+
 TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
   ASSERT_TRUE(server_.Run({"setxkbmap", "-layout", "de"})) << "setxkbmap failed";
   Connect();
@@ -223,6 +273,132 @@ TEST_F(X11WindowTest, DeadKeysComposeWithTheNextKeyWithoutAnInputMethod) {
   }
   EXPECT_EQ(chars, (std::vector<std::string>{"char233/0", "char94/0", "char120/0"}));
   EXPECT_TRUE(Has(root->log, "key187/0")) << "the dead key itself still arrives as a key";
+}
+
+// A small input method of the test's own on the library's server side, found through
+// XMODIFIERS: "a" starts a composition, "b" replaces it and commits it, and any other key is
+// given back to the window.
+class TestInputMethod {
+ public:
+  explicit TestInputMethod(const std::string& display)
+      : c_(xcb_connect(display.c_str(), nullptr)) {
+    xcb_compound_text_init();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_window_t window = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    static uint32_t styleList[] = {XCB_IM_PreeditCallbacks | XCB_IM_StatusNothing,
+                                   XCB_IM_PreeditNothing | XCB_IM_StatusNothing};
+    static char compound[] = "COMPOUND_TEXT";
+    static xcb_im_encoding_t encodingList[] = {compound};
+    const xcb_im_styles_t styles{2, styleList};
+    const xcb_im_encodings_t encodings{1, encodingList};
+    im_ = xcb_im_create(c_, 0, window, "rhvtest", XCB_IM_ALL_LOCALES, &styles, nullptr, nullptr,
+                        &encodings, XCB_EVENT_MASK_KEY_PRESS, &TestInputMethod::Callback, this);
+    opened_ = im_ && xcb_im_open_im(im_);
+    xcb_flush(c_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TestInputMethod() {
+    stop_ = true;
+    thread_.join();
+    if (im_) {
+      xcb_im_close_im(im_);
+      xcb_im_destroy(im_);
+    }
+    xcb_disconnect(c_);
+  }
+  bool Opened() const { return opened_; }
+
+ private:
+  static void Callback(xcb_im_t* im, xcb_im_client_t*, xcb_im_input_context_t* ic,
+                       const xcb_im_packet_header_fr_t* hdr, void*, void* arg, void*) {
+    if (hdr->major_opcode != XCB_XIM_FORWARD_EVENT) return;
+    auto* key = static_cast<xcb_key_press_event_t*>(arg);
+    if ((key->response_type & 0x7F) != XCB_KEY_PRESS) return;
+    if (key->detail == 38) {  // a
+      xcb_im_preedit_start_callback(im, ic);
+      Draw(im, ic, 0, 0, "\xE3\x81\x8B", 1);  // か
+    } else if (key->detail == 56) {  // b
+      Draw(im, ic, 0, 1, "\xE6\xBC\xA2\xE5\xAD\x97", 2);  // 漢字
+      size_t length = 0;
+      char* text = xcb_utf8_to_compound_text("\xE6\xBC\xA2\xE5\xAD\x97", 6, &length);
+      xcb_im_commit_string(im, ic, XCB_XIM_LOOKUP_CHARS, text, static_cast<uint32_t>(length), 0);
+      std::free(text);
+      xcb_im_preedit_done_callback(im, ic);
+    } else {
+      xcb_im_forward_event(im, ic, key);
+    }
+  }
+  static void Draw(xcb_im_t* im, xcb_im_input_context_t* ic, uint32_t first, uint32_t length,
+                   const char* utf8, uint32_t caret) {
+    size_t bytes = 0;
+    char* text = xcb_utf8_to_compound_text(utf8, std::strlen(utf8), &bytes);
+    xcb_im_preedit_draw_fr_t frame{};
+    frame.caret = caret;
+    frame.chg_first = first;
+    frame.chg_length = length;
+    frame.length_of_preedit_string = static_cast<uint16_t>(bytes);
+    frame.preedit_string = reinterpret_cast<uint8_t*>(text);
+    uint32_t feedback[2] = {0, 0};
+    frame.feedback_array.size = 2;
+    frame.feedback_array.items = feedback;
+    xcb_im_preedit_draw_callback(im, ic, &frame);
+    std::free(text);
+  }
+  void Run() {
+    while (!stop_) {
+      xcb_generic_event_t* e = xcb_poll_for_event(c_);
+      if (!e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      xcb_im_filter_event(im_, e);
+      std::free(e);
+      xcb_flush(c_);
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_im_t* im_ = nullptr;
+  bool opened_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(X11WindowTest, AnInputMethodComposesAndCommitsIntoTheFocusedEditor) {
+  TestInputMethod method(server_.Display());
+  ASSERT_TRUE(method.Opened());
+  platform::testing::ScopedEnvironment modifiers("XMODIFIERS", "@im=rhvtest");
+  Connect();
+  auto editor = std::make_shared<testing::Editor>();
+  OpenAt(editor, 50, 50, 200, 100);
+  Settle(100);
+  ASSERT_TRUE(editor->Focus());
+  // The window takes its input context once the input method has answered.
+  auto settleUntil = [this](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until) Settle(20);
+    return done();
+  };
+  Settle(300);
+  FakeInput input(server_.Display());
+  input.Move(100, 100);
+  for (const uint8_t key : {38, 56, 53}) {  // a, b, x
+    input.Key(key, true);
+    input.Key(key, false);
+  }
+  EXPECT_TRUE(settleUntil([&] { return Has(editor->log, "char120"); }));
+  // The composition, then the committed text; the key it gave back is typed as usual.
+  std::vector<std::string> text;
+  for (const std::string& entry : editor->log) {
+    if (entry.rfind("set:", 0) == 0 || entry.rfind("commit:", 0) == 0 || entry == "cancel" ||
+        entry.rfind("char", 0) == 0) {
+      text.push_back(entry);
+    }
+  }
+  EXPECT_EQ(text, (std::vector<std::string>{"set:\xE3\x81\x8B@1", "set:\xE6\xBC\xA2\xE5\xAD\x97@2",
+                                            "commit:\xE6\xBC\xA2\xE5\xAD\x97", "char120"}));
 }
 
 TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
@@ -407,11 +583,15 @@ xcb_window_t SelectionOwner(xcb_connection_t* c, const char* selection) {
 }
 
 // Another program's window that takes files over XDND: every position is answered with a
-// copy (or a refusal), and a drop asks for text/uri-list and finishes with it.
+// copy (or a refusal), and a drop asks for text/uri-list and finishes with it. A silent one
+// never answers a position, and one that hangs takes the drop but never finishes it.
 class DropTargetProgram {
  public:
-  DropTargetProgram(const std::string& display, int16_t x, int16_t y, bool accepts)
-      : c_(xcb_connect(display.c_str(), nullptr)), accepts_(accepts) {
+  enum class Answer { kCopy, kRefuse, kSilent, kHangsAfterDrop };
+  DropTargetProgram(const std::string& display, int16_t x, int16_t y, Answer answer)
+      : c_(xcb_connect(display.c_str(), nullptr)),
+        answer_(answer),
+        accepts_(answer == Answer::kCopy || answer == Answer::kHangsAfterDrop) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     window_ = xcb_generate_id(c_);
     const uint32_t values[] = {1};
@@ -431,6 +611,8 @@ class DropTargetProgram {
     xcb_disconnect(c_);
   }
   std::atomic<bool> sawPosition{false};
+  std::atomic<bool> sawLeave{false};
+  std::atomic<bool> sawDrop{false};
   std::atomic<bool> finished{false};
   std::string UriList() {
     std::lock_guard lock(mutex_);
@@ -438,8 +620,11 @@ class DropTargetProgram {
   }
 
  private:
+  // Returns once the server has taken the message, so that it reaches the source before any
+  // input the test makes after seeing its effect.
   void Send(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d4) {
     SendXdnd(c_, to, window_, type, {d1, d2, 0, d4});
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
   }
   void Run() {
     const xcb_atom_t copy = InternAtom(c_, "XdndActionCopy");
@@ -456,13 +641,20 @@ class DropTargetProgram {
         if (m->type == InternAtom(c_, "XdndEnter")) {
           source = m->data.data32[0];
         } else if (m->type == InternAtom(c_, "XdndPosition")) {
-          Send(source, "XdndStatus", accepts_ ? 1 : 0, 0, accepts_ ? copy : 0);
+          if (answer_ != Answer::kSilent) {
+            Send(source, "XdndStatus", accepts_ ? 1 : 0, 0, accepts_ ? copy : 0);
+          }
           sawPosition = true;
+        } else if (m->type == InternAtom(c_, "XdndLeave")) {
+          sawLeave = true;
         } else if (m->type == InternAtom(c_, "XdndDrop")) {
-          xcb_convert_selection(c_, window_, InternAtom(c_, "XdndSelection"),
-                                InternAtom(c_, "text/uri-list"), InternAtom(c_, "TEST_DROP"),
-                                m->data.data32[2]);
-          xcb_flush(c_);
+          sawDrop = true;
+          if (answer_ != Answer::kHangsAfterDrop) {
+            xcb_convert_selection(c_, window_, InternAtom(c_, "XdndSelection"),
+                                  InternAtom(c_, "text/uri-list"), InternAtom(c_, "TEST_DROP"),
+                                  m->data.data32[2]);
+            xcb_flush(c_);
+          }
         }
       } else if (type == XCB_SELECTION_NOTIFY) {
         auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
@@ -486,6 +678,7 @@ class DropTargetProgram {
 
   xcb_connection_t* c_;
   xcb_window_t window_ = XCB_NONE;
+  Answer answer_;
   bool accepts_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -508,7 +701,9 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
     Connect();
     OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
     Settle(100);
-    DropTargetProgram target(server_.Display(), 400, 300, accepts);
+    DropTargetProgram target(server_.Display(), 400, 300,
+                             accepts ? DropTargetProgram::Answer::kCopy
+                                     : DropTargetProgram::Answer::kRefuse);
     FakeInput input(server_.Display());
     PressAt(input, 100, 100);
     const uint32_t source = window_->Native()->Id();
@@ -532,6 +727,62 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
       EXPECT_FALSE(target.finished);  // a refused drag is left, never dropped
     }
     // The selection and the pointer are given back.
+    EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
+    window_.reset();
+    SetCurrentBackend(nullptr);
+  }
+}
+
+// A target that stops answering lets the drag go: the answer to the last position is awaited
+// 3 s after the release (then the target is left), the finish 5 s after the drop. Time passes
+// only through the drag's clock, a quarter second at each reading once the target has done all
+// it will do (until then the clock stands still, so its answers always arrive in time).
+TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
+  using Answer = DropTargetProgram::Answer;
+  struct Row {
+    Answer answer;
+    std::chrono::milliseconds deadline;
+    bool left, dropped;
+  };
+  const Row rows[] = {
+      {Answer::kSilent, std::chrono::seconds(3), true, false},
+      {Answer::kHangsAfterDrop, std::chrono::seconds(5), false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.deadline.count());
+    Connect();
+    std::vector<std::chrono::steady_clock::time_point> readings;
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    std::atomic<bool> timeRuns{false};
+    int64_t steps = 0;
+    backend_->SetDragClock([&] {
+      if (timeRuns) ++steps;
+      readings.push_back(start + std::chrono::milliseconds(250) * steps);
+      return readings.back();
+    });
+    OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
+    Settle(100);
+    DropTargetProgram target(server_.Display(), 400, 300, row.answer);
+    FakeInput input(server_.Display());
+    PressAt(input, 100, 100);
+    const uint32_t source = window_->Native()->Id();
+    std::thread mover([&] {
+      WaitFor([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
+      input.Move(500, 380);
+      WaitFor([&] { return target.sawPosition.load(); });
+      input.Button(1, false);
+      WaitFor([&] { return row.answer == Answer::kSilent || target.sawDrop; });
+      timeRuns = true;
+    });
+    const bool copied = window_->BeginFileDrag({"/tmp/clip.mov"});
+    mover.join();
+    EXPECT_FALSE(copied);
+    // The first reading sets the deadline; the last one is the first at or past it.
+    ASSERT_GE(readings.size(), 2u);
+    EXPECT_EQ(readings.back() - readings.front(), row.deadline);
+    EXPECT_TRUE(WaitFor([&] { return target.sawLeave.load() == row.left; }));
+    EXPECT_EQ(target.sawDrop.load(), row.dropped);
+    EXPECT_FALSE(target.finished);
     EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
     window_.reset();
     SetCurrentBackend(nullptr);
