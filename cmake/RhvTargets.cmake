@@ -205,6 +205,7 @@ function(rhv_library name)
   _rhv_record(library ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
+  _rhv_use_std_headers_pch(${name})
 endfunction()
 
 # rhv_test_support(<name> [SOURCES <files...>] [DEPS <targets...>]): helpers that the tests of
@@ -235,35 +236,70 @@ function(rhv_test_support name)
   target_sources(${name} INTERFACE ${ARG_SOURCES})
 endfunction()
 
-# Every test source parses the GoogleTest and GoogleMock headers, which costs more than most tests
-# themselves: the clang builds parse them once into a precompiled header that every test source
-# loads. The header precompiled is the installed gmock.h itself (it includes gtest.h), not one of
-# ours: a precompiled header records the paths of its inputs, and only a system path is the same
-# in every checkout, so a precompiled header taken from the compiler cache of another checkout
-# still finds its inputs. target_precompile_headers would wrap it in a generated header in the
-# build folder. (GCC's ThreadSanitizer build compiles only the few threaded test binaries.)
-function(rhv_make_test_headers_pch)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR RHV_SANITIZE STREQUAL "thread")
-    return()
-  endif()
-  find_file(RHV_GMOCK_HEADER gmock/gmock.h REQUIRED)
-  add_library(rhv_test_headers OBJECT ${RHV_GMOCK_HEADER})
-  target_link_libraries(rhv_test_headers PRIVATE rhv_build_options GTest::gmock GTest::gtest)
+# Most of the clang build's time went to parsing the same installed headers in every source: the
+# C++ standard library everywhere, GoogleTest and GoogleMock in every test. The clang builds parse
+# them once into precompiled headers: bits/stdc++.h (the whole standard library) for libraries,
+# benchmarks and fuzz targets, gmock.h (which includes gtest.h) for tests. The headers precompiled
+# are installed ones, not ours: a precompiled header records the paths of its inputs, and only a
+# system path is the same in every checkout, so a precompiled header taken from the compiler cache
+# of another checkout still finds its inputs (target_precompile_headers would wrap them in a
+# generated header in the build folder). The GCC builds (development, ThreadSanitizer) parse every
+# header as written, so a missing include still fails somewhere.
+function(_rhv_precompile target header out)
+  add_library(${target} OBJECT ${header})
+  target_link_libraries(${target} PRIVATE rhv_build_options ${ARGN})
   # Without a time stamp the header compiles to the same bytes in every checkout.
-  set_source_files_properties(${RHV_GMOCK_HEADER} PROPERTIES LANGUAGE CXX
+  set_source_files_properties(${header} PROPERTIES LANGUAGE CXX
     COMPILE_OPTIONS "-xc++-header;-fpch-instantiate-templates;-Xclang;-fno-pch-timestamp")
   # Where the build puts that object: a file path, because a source's dependencies cannot be
   # generator expressions.
-  set(RHV_TEST_HEADERS_PCH
-      ${PROJECT_BINARY_DIR}/CMakeFiles/rhv_test_headers.dir${RHV_GMOCK_HEADER}.o PARENT_SCOPE)
+  set(${out} ${PROJECT_BINARY_DIR}/CMakeFiles/${target}.dir${header}.o PARENT_SCOPE)
+endfunction()
+
+function(_rhv_precompiles_headers out)
+  set(yes FALSE)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT RHV_SANITIZE STREQUAL "thread")
+    set(yes TRUE)
+  endif()
+  set(${out} ${yes} PARENT_SCOPE)
+endfunction()
+
+function(rhv_make_std_headers_pch)
+  _rhv_precompiles_headers(yes)
+  if(yes)
+    find_file(RHV_STD_HEADER bits/stdc++.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
+              NO_DEFAULT_PATH REQUIRED)
+    _rhv_precompile(rhv_std_headers ${RHV_STD_HEADER} pch)
+    set(RHV_STD_HEADERS_PCH ${pch} PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(rhv_make_test_headers_pch)
+  _rhv_precompiles_headers(yes)
+  if(yes)
+    find_file(RHV_GMOCK_HEADER gmock/gmock.h REQUIRED)
+    _rhv_precompile(rhv_test_headers ${RHV_GMOCK_HEADER} pch GTest::gmock GTest::gtest)
+    set(RHV_TEST_HEADERS_PCH ${pch} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A precompiled header is loaded only by a source compiled for the same processor: a target with a
+# source built for another instruction set sets the target property RHV_NO_PCH.
+function(_rhv_use_pch name pch_target pch)
+  if(TARGET ${pch_target})
+    set(wanted "$<NOT:$<BOOL:$<TARGET_PROPERTY:RHV_NO_PCH>>>")
+    target_compile_options(${name} PRIVATE "$<${wanted}:-include-pch;${pch}>")
+    get_target_property(sources ${name} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${pch})
+  endif()
+endfunction()
+
+function(_rhv_use_std_headers_pch name)
+  _rhv_use_pch(${name} rhv_std_headers ${RHV_STD_HEADERS_PCH})
 endfunction()
 
 function(_rhv_use_test_headers_pch name)
-  if(TARGET rhv_test_headers)
-    target_compile_options(${name} PRIVATE -include-pch ${RHV_TEST_HEADERS_PCH})
-    get_target_property(sources ${name} SOURCES)
-    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${RHV_TEST_HEADERS_PCH})
-  endif()
+  _rhv_use_pch(${name} rhv_test_headers ${RHV_TEST_HEADERS_PCH})
 endfunction()
 
 # rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS [<files...>]]): one GoogleTest
@@ -322,6 +358,7 @@ function(rhv_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  _rhv_use_std_headers_pch(${name})
 endfunction()
 
 # rhv_fuzz(<name> SOURCES <files...> DEPS <targets...> [SECONDS <n>] [CORPUS <seed folder>]):
@@ -340,6 +377,7 @@ function(rhv_fuzz name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  _rhv_use_std_headers_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
   if(RHV_BUILD_TESTS)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
