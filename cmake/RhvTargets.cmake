@@ -295,11 +295,11 @@ function(_rhv_use_pch name pch_target pch)
 endfunction()
 
 function(_rhv_use_std_headers_pch name)
-  _rhv_use_pch(${name} rhv_std_headers ${RHV_STD_HEADERS_PCH})
+  _rhv_use_pch(${name} rhv_std_headers "${RHV_STD_HEADERS_PCH}")
 endfunction()
 
 function(_rhv_use_test_headers_pch name)
-  _rhv_use_pch(${name} rhv_test_headers ${RHV_TEST_HEADERS_PCH})
+  _rhv_use_pch(${name} rhv_test_headers "${RHV_TEST_HEADERS_PCH}")
 endfunction()
 
 # rhv_test(<name> SOURCES <files...> DEPS <targets...> [THREADS [<files...>]]): one GoogleTest
