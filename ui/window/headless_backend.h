@@ -50,6 +50,8 @@ class HeadlessWindow : public NativeWindow {
   void SetTextInput(bool on) override { textInput = on; }
   void SetOpacity(float value) override { opacity = value; }
   void SetClickThrough(bool on) override { clickThrough = on; }
+  // No window manager runs without a display.
+  bool BeginSystemMove(Point, int32_t) override { return false; }
   void PlaceInputMethod(Point composition, Point candidates) override {
     imeComposition = composition;
     imeCandidates = candidates;

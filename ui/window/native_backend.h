@@ -59,7 +59,11 @@ enum NativeMessage : uint32_t {
 // One event from the display (or injected by a test in the headless backend).
 struct NativeEvent {
   uint32_t message = 0;
-  Point pixels;            // client pixels for pointer events
+  Point pixels;  // client pixels for pointer events
+  // The pointer in screen pixels when the backend knows it from the event itself (client
+  // pixels alone go stale while the window moves under the pointer).
+  bool hasScreen = false;
+  Point screen;
   int32_t width = 0;       // kMsgSize
   int32_t height = 0;
   bool active = false;     // kMsgActivate
@@ -151,6 +155,9 @@ class NativeWindow {
   virtual void SetOpacity(float opacity) = 0;
   // Pointer input passes through to the windows below.
   virtual void SetClickThrough(bool on) = 0;
+  // Hands a move by the pointer (held `button`, at `screen` pixels) to the window manager. False
+  // when none will take it: the window then follows the pointer itself until the release.
+  virtual bool BeginSystemMove(Point screen, int32_t button) = 0;
 };
 
 // Where a native window's events go.

@@ -233,6 +233,11 @@ class Window : public ElementWindow {
   bool WantsPaintedCaption() const;
   std::shared_ptr<PaintedCaption> MakeCaption();
   void OnCaptionAction(CaptionPart part);
+  // A press on the caption bar (not on a button) moves the window: the window manager's move
+  // when one takes it, else the window follows the pointer's travel until the release.
+  void BeginCaptionMove(Point clientPixels);
+  bool FollowCaptionMove(const NativeEvent& event);
+  void EndCaptionMove();
   void ValidateTargets();
   void RoutePointer(uint32_t message, Point clientPixels, float wheelNotches, bool precise,
                     uint64_t timeMs);
@@ -270,6 +275,11 @@ class Window : public ElementWindow {
   std::shared_ptr<Element> content_;
   std::shared_ptr<Element> menuBar_;
   std::shared_ptr<PaintedCaption> caption_;
+  struct CaptionMove {
+    bool active = false;
+    Point startScreen;
+    NativePlacement start;
+  } captionMove_;
   std::u16string title_;
   bool inLayout_ = false;
   Element* focused_ = nullptr;

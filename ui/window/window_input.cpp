@@ -194,6 +194,7 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
     case kMsgMButtonUp:
     case kMsgMouseWheel:
     case kMsgMouseHWheel:
+      if (FollowCaptionMove(e)) break;
       RoutePointer(e.message, e.pixels, e.wheelNotches, e.precise, e.timeMs);
       break;
     case kMsgGesture:
@@ -208,6 +209,7 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
       break;
     }
     case kMsgCaptureChanged:
+      EndCaptionMove();
       HideTooltip();
       if (drag_.IsActive()) {
         SetCounter("test_drag_capture_lost", 1);
@@ -242,6 +244,44 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
 
 // --- Pointer --------------------------------------------------------------------------------------
 
+void Window::BeginCaptionMove(Point pixels) {
+  if (!native_) return;
+  const Point screen = native_->ClientToScreen(pixels);
+  if (native_->BeginSystemMove(screen, 1)) return;
+  // A maximized window fills its screen; dragging it would uncover nothing useful.
+  const NativePlacement start = native_->GetPlacement();
+  if (start.maximized) return;
+  captionMove_ = {true, screen, start};
+  native_->CapturePointer(true);
+}
+
+bool Window::FollowCaptionMove(const NativeEvent& e) {
+  if (!captionMove_.active) return false;
+  if (!native_) {
+    captionMove_.active = false;
+    return false;
+  }
+  const uint32_t message = e.message;
+  // Screen positions, not client ones: the client origin moves with the window.
+  const Point screen = e.hasScreen ? e.screen : native_->ClientToScreen(e.pixels);
+  NativePlacement p = captionMove_.start;
+  p.x += static_cast<int32_t>(std::lround(screen.x - captionMove_.startScreen.x));
+  p.y += static_cast<int32_t>(std::lround(screen.y - captionMove_.startScreen.y));
+  if (message == kMsgMouseMove || message == kMsgLButtonUp) {
+    const NativePlacement now = native_->GetPlacement();
+    if (now.x != p.x || now.y != p.y) native_->SetPlacement(p);
+  }
+  if (message == kMsgLButtonUp) EndCaptionMove();
+  // Every other pointer message belongs to the move while the button is held.
+  return true;
+}
+
+void Window::EndCaptionMove() {
+  if (!captionMove_.active) return;
+  captionMove_.active = false;
+  if (native_) native_->CapturePointer(false);
+}
+
 void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool precise,
                           uint64_t timeMs) {
   ValidateTargets();
@@ -275,6 +315,11 @@ void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool pr
     HideTooltip();
   }
   Element* target = captured_ ? captured_ : (root_ ? root_->HitTest(position) : nullptr);
+  if (message == kMsgLButtonDown && caption_ && target == caption_.get() &&
+      caption_->PartAt(position) == CaptionPart::None) {
+    BeginCaptionMove(pixels);
+    return;
+  }
   if (message == kMsgMouseMove) {
     if (UiTestMode()) {
       SetCounter("test_drag_active", drag_.IsActive() ? 1 : 0);

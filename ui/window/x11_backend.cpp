@@ -291,6 +291,14 @@ class X11Window : public NativeWindow {
     }
     xcb_flush(backend_->connection_);
   }
+  bool BeginSystemMove(Point screen, int32_t button) override {
+    if (!backend_->WindowManagerSupports("_NET_WM_MOVERESIZE")) return false;
+    // The manager takes the pointer for the move, which it cannot while our press holds it.
+    backend_->UngrabPointer();
+    AskWindowManager("_NET_WM_MOVERESIZE", MoveResizeWords(screen, button));
+    xcb_flush(backend_->connection_);
+    return true;
+  }
   void SetClickThrough(bool on) override {
     const xcb_query_extension_reply_t* shape =
         xcb_get_extension_data(backend_->connection_, &xcb_shape_id);
@@ -348,7 +356,7 @@ class X11Window : public NativeWindow {
     xcb_flush(backend_->connection_);
   }
   // A request about this window to the window manager: a message to the root window.
-  void AskWindowManager(const char* type, std::array<uint32_t, 4> data) {
+  void AskWindowManager(const char* type, std::array<uint32_t, 5> data) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -713,6 +721,31 @@ uint32_t X11Backend::Atom(const char* name) {
   return atom;
 }
 
+bool X11Backend::WindowManagerSupports(const char* hint) {
+  const uint32_t wanted = Atom(hint);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+      nullptr);
+  if (!reply) return false;
+  bool found = false;
+  if (reply->format == 32) {
+    const auto* atoms = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    found = wanted != 0 && std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  std::free(reply);
+  return found;
+}
+
+std::array<uint32_t, 5> MoveResizeWords(Point rootPointer, int32_t button) {
+  constexpr uint32_t kMove = 8;
+  constexpr uint32_t kNormalApplication = 1;
+  return {static_cast<uint32_t>(static_cast<int32_t>(std::lround(rootPointer.x))),
+          static_cast<uint32_t>(static_cast<int32_t>(std::lround(rootPointer.y))), kMove,
+          static_cast<uint32_t>(button), kNormalApplication};
+}
+
 void X11Backend::ReadDpi() {
   // Xft.dpi from the resource database of the root window.
   const std::string resources =
@@ -947,14 +980,15 @@ void X11Backend::Deliver(void* raw) {
       // Core events come while a grab holds the pointer; smooth scrolling went past us then.
       scroll_.Forget();
       DeliverButton(find(e->event), e->event, e->detail, type == XCB_BUTTON_PRESS, e->event_x,
-                    e->event_y, e->state, e->time);
+                    e->event_y, {static_cast<float>(e->root_x), static_cast<float>(e->root_y)},
+                    e->state, e->time);
       break;
     }
     case XCB_MOTION_NOTIFY: {
       auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(raw);
-      DeliverMotion(find(e->event),
-                    {static_cast<float>(e->event_x), static_cast<float>(e->event_y)}, e->state,
-                    e->time);
+      DeliverMotion(
+          find(e->event), {static_cast<float>(e->event_x), static_cast<float>(e->event_y)},
+          {static_cast<float>(e->root_x), static_cast<float>(e->root_y)}, e->state, e->time);
       break;
     }
     case XCB_LEAVE_NOTIFY: {
@@ -1015,10 +1049,12 @@ void X11Backend::DeliverKey(void* raw) {
 }
 
 void X11Backend::DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
-                               int32_t y, uint16_t state, uint32_t time) {
+                               int32_t y, Point root, uint16_t state, uint32_t time) {
   if (!w) return;
   NativeEvent ev;
   ev.pixels = {static_cast<float>(x), static_cast<float>(y)};
+  ev.hasScreen = true;
+  ev.screen = root;
   ev.modifiers = ModifiersAfter(state, 0, true);
   ev.timeMs = time;
   if (button >= 4 && button <= 7) {
@@ -1055,11 +1091,14 @@ void X11Backend::DeliverButton(X11Window* w, uint32_t window, uint32_t button, b
   w->Send(ev);
 }
 
-void X11Backend::DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time) {
+void X11Backend::DeliverMotion(X11Window* w, Point pixels, Point root, uint16_t state,
+                               uint32_t time) {
   if (!w) return;
   NativeEvent ev;
   ev.message = kMsgMouseMove;
   ev.pixels = pixels;
+  ev.hasScreen = true;
+  ev.screen = root;
   ev.modifiers = ModifiersAfter(state, 0, true);
   ev.timeMs = time;
   w->Send(ev);
@@ -1089,9 +1128,11 @@ void X11Backend::DeliverXInput(void* raw) {
           (e->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0) {
         return;
       }
-      DeliverButton(find(e->event), e->event, e->detail,
-                    generic->event_type == XCB_INPUT_BUTTON_PRESS, e->event_x >> 16,
-                    e->event_y >> 16, static_cast<uint16_t>(e->mods.effective), e->time);
+      DeliverButton(
+          find(e->event), e->event, e->detail, generic->event_type == XCB_INPUT_BUTTON_PRESS,
+          e->event_x >> 16, e->event_y >> 16,
+          {static_cast<float>(e->root_x) / 65536.0f, static_cast<float>(e->root_y) / 65536.0f},
+          static_cast<uint16_t>(e->mods.effective), e->time);
       return;
     }
     case XCB_INPUT_GESTURE_PINCH_BEGIN:
@@ -1134,7 +1175,9 @@ void X11Backend::DeliverXInput(void* raw) {
       const Point pixels{static_cast<float>(e->event_x) / 65536.0f,
                          static_cast<float>(e->event_y) / 65536.0f};
       const auto state = static_cast<uint16_t>(e->mods.effective);
-      if (moved) DeliverMotion(w, pixels, state, e->time);
+      const Point root{static_cast<float>(e->root_x) / 65536.0f,
+                       static_cast<float>(e->root_y) / 65536.0f};
+      if (moved) DeliverMotion(w, pixels, root, state, e->time);
       for (const auto& [message, notches] :
            {std::pair{kMsgMouseWheel, vertical}, std::pair{kMsgMouseHWheel, horizontal}}) {
         if (notches == 0) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,11 @@ namespace crl::ui {
 
 class X11Window;
 
+// The words of the EWMH _NET_WM_MOVERESIZE request that hands a move by the pointer to the
+// window manager: the pointer's root position, the direction "move" (8), the held button and a
+// normal application as the source (1).
+std::array<uint32_t, 5> MoveResizeWords(Point rootPointer, int32_t button);
+
 // The window layer on an X server through XCB: ICCCM and EWMH for titles, closing, states and
 // work areas; XKB (libxkbcommon) for keys with the Windows key numbering kept as our key code;
 // our own double-click timing; Xft.dpi for the DPI.
@@ -51,6 +57,9 @@ class X11Backend : public NativeBackend {
   const std::string& DisplayName() const { return displayName_; }
   uint32_t Root() const { return root_; }
   uint32_t Atom(const char* name);
+  // Whether the running window manager lists a hint (an EWMH atom name) in _NET_SUPPORTED on
+  // the root window; false without a window manager. Read each time: managers come and go.
+  bool WindowManagerSupports(const char* hint);
   // Maps a key code of the server to our key code (Windows virtual-key numbering).
   int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
   // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
@@ -80,8 +89,8 @@ class X11Backend : public NativeBackend {
   void ReadScrollDevices();
   void DeliverXInput(void* event);
   void DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
-                     int32_t y, uint16_t state, uint32_t time);
-  void DeliverMotion(X11Window* w, Point pixels, uint16_t state, uint32_t time);
+                     int32_t y, Point root, uint16_t state, uint32_t time);
+  void DeliverMotion(X11Window* w, Point pixels, Point root, uint16_t state, uint32_t time);
   // The text a key press types: its characters, a finished compose sequence, or nothing while a
   // sequence is under way.
   std::string TextOfKeyPress(uint32_t keycode);

@@ -413,5 +413,54 @@ TEST_F(PaintedCaptionWindowTest, CaptionButtonsMinimizeMaximizeAndClose) {
   EXPECT_FALSE(window_->IsCreated());
 }
 
+// Without a window manager the window follows the pointer's travel from a press on the caption
+// bar until the release; presses on a button or on the content move nothing, and neither does a
+// maximized window.
+TEST_F(PaintedCaptionWindowTest, DraggingTheCaptionBarMovesTheWindowByThePointersTravel) {
+  ASSERT_TRUE(SetTheme("win31"));
+  auto content = std::make_shared<Element>();
+  Open(content);
+  ASSERT_NE(Caption(), nullptr);
+  window_->SetPlacement({100, 80, 400, 300, false});
+  const float bar = CurrentStyle().titleBarHeight / 2;
+  auto at = [this] { return std::pair{window_->GetPlacement().x, window_->GetPlacement().y}; };
+
+  // Client positions as the display reports them: relative to where the window is now.
+  Pointer(kMsgLButtonDown, {50, bar});
+  EXPECT_TRUE(Native().captured);
+  Pointer(kMsgMouseMove, {80, bar + 20});  // 30 right, 20 down
+  EXPECT_EQ(at(), std::pair(130, 100));
+  Pointer(kMsgMouseMove, {40, bar + 5});  // the window moved: 10 left, 5 down more
+  EXPECT_EQ(at(), std::pair(120, 105));
+  Pointer(kMsgLButtonUp, {50, bar});  // where the pointer now is over the moved window
+  EXPECT_EQ(at(), std::pair(120, 105));
+  EXPECT_FALSE(Native().captured);
+  Pointer(kMsgMouseMove, {90, bar + 40});  // released: the pointer moves alone
+  EXPECT_EQ(at(), std::pair(120, 105));
+
+  const Rect close = Caption()->Layout().closeButton;
+  Pointer(kMsgLButtonDown, {close.x + 2, close.y + 2});
+  Pointer(kMsgMouseMove, {close.x - 40, close.y + 30});
+  EXPECT_EQ(at(), std::pair(120, 105));
+  Pointer(kMsgLButtonUp, {close.x - 40, close.y + 30});  // released off the button: no close
+  EXPECT_TRUE(window_->IsCreated());
+
+  const float contentY = content->bounds.y + 10;
+  Pointer(kMsgLButtonDown, {50, contentY});
+  Pointer(kMsgMouseMove, {90, contentY + 40});
+  Pointer(kMsgLButtonUp, {90, contentY + 40});
+  EXPECT_EQ(at(), std::pair(120, 105));
+
+  window_->ShowMaximized();
+  Pump();
+  const NativePlacement maximized = Native().GetPlacement();
+  Pointer(kMsgLButtonDown, {50, bar});
+  Pointer(kMsgMouseMove, {90, bar + 40});
+  Pointer(kMsgLButtonUp, {90, bar + 40});
+  EXPECT_EQ(Native().GetPlacement().x, maximized.x);
+  EXPECT_EQ(Native().GetPlacement().y, maximized.y);
+  EXPECT_FALSE(Native().captured);
+}
+
 }  // namespace
 }  // namespace crl::ui

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -926,6 +927,88 @@ TEST_F(X11WindowTest, TheLoopSleepsUntilItsDeadline) {
   Settle(120);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
   EXPECT_LT(CurrentPumpStats().wakeups - before.wakeups, 20u);
+}
+
+// A press on the painted caption bar moves the window: a window manager that lists
+// _NET_WM_MOVERESIZE gets the move (the pointer's root position, "move", the button, a normal
+// application) with the pointer let go so it can take it; without one the window follows the
+// pointer itself until the release.
+TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "window manager moves it" : "no window manager");
+    ASSERT_TRUE(SetTheme("win31"));
+    Connect();
+    OpenAt(std::make_shared<Element>(), 100, 80, 300, 200);
+    Settle(150);
+    FakeInput manager(server_.Display());
+    xcb_connection_t* c = manager.Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t moveResize = InternAtom(c, "_NET_WM_MOVERESIZE");
+    if (managed) {
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, InternAtom(c, "_NET_SUPPORTED"),
+                          XCB_ATOM_ATOM, 32, 1, &moveResize);
+      const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+      xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+      xcb_flush(c);
+    }
+    EXPECT_EQ(backend_->WindowManagerSupports("_NET_WM_MOVERESIZE"), managed);
+    auto origin = [&] { return window_->Native()->ClientToScreen({0, 0}); };
+    const auto bar =
+        static_cast<int16_t>(std::lround(CurrentStyle().titleBarHeight * window_->DpiScale() / 2));
+
+    manager.Move(150, static_cast<int16_t>(80 + bar));
+    manager.Button(1, true);
+    Settle(100);
+    manager.Move(180, static_cast<int16_t>(120 + bar));
+    Settle(100);
+    if (managed) {
+      std::array<uint32_t, 5> words{};
+      xcb_window_t subject = XCB_NONE;
+      EXPECT_TRUE(WaitFor([&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+          auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+          if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == moveResize) {
+            subject = m->window;
+            std::copy_n(m->data.data32, 5, words.begin());
+          }
+          std::free(e);
+        }
+        return subject != XCB_NONE;
+      }));
+      EXPECT_EQ(subject, window_->Native()->Id());
+      EXPECT_EQ(words, (std::array<uint32_t, 5>{150, static_cast<uint32_t>(80 + bar), 8, 1, 1}));
+      EXPECT_EQ(words, MoveResizeWords({150.0f, static_cast<float>(80 + bar)}, 1));
+      // The pointer is free for the manager to take, and the window leaves the moving to it.
+      xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+          c,
+          xcb_grab_pointer(c, 0, root, XCB_EVENT_MASK_BUTTON_RELEASE, XCB_GRAB_MODE_ASYNC,
+                           XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+          nullptr);
+      ASSERT_NE(grab, nullptr);
+      EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+      std::free(grab);
+      xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+      EXPECT_EQ(origin(), (Point{100, 80}));
+    } else {
+      EXPECT_EQ(origin(), (Point{130, 120}));
+      manager.Move(170, static_cast<int16_t>(125 + bar));
+      Settle(100);
+      EXPECT_EQ(origin(), (Point{120, 125}));
+    }
+    manager.Button(1, false);
+    Settle(100);
+    manager.Move(300, 300);  // released: the window stays
+    Settle(100);
+    EXPECT_EQ(origin(), managed ? (Point{100, 80}) : (Point{120, 125}));
+
+    if (managed) {
+      xcb_delete_property(c, root, InternAtom(c, "_NET_SUPPORTED"));
+      xcb_flush(c);
+    }
+    window_.reset();
+    SetCurrentBackend(nullptr);
+  }
+  ASSERT_TRUE(SetTheme("default"));
 }
 
 }  // namespace
