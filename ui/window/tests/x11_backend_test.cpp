@@ -175,6 +175,17 @@ TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
   std::free(image);
 }
 
+// Waits for a condition another thread or program makes true, up to a deadline.
+template <class Condition>
+bool WaitFor(Condition condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 std::string ReadProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
   xcb_intern_atom_reply_t* atom =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
@@ -215,10 +226,12 @@ TEST_F(X11WindowTest, WindowsCarryTheProgramsClassAndLoseTheirFrameUnderAPainted
     return (words[0] & 2) ? static_cast<int>(words[2]) : -1;
   };
   EXPECT_EQ(decorations(), 1);
+  // The window's own connection changes the hints; the server may answer the probe's reads
+  // before it has carried that change out.
   ASSERT_TRUE(SetTheme("win31"));
-  EXPECT_EQ(decorations(), 0);
+  EXPECT_TRUE(WaitFor([&] { return decorations() == 0; }));
   ASSERT_TRUE(SetTheme("default"));
-  EXPECT_EQ(decorations(), 1);
+  EXPECT_TRUE(WaitFor([&] { return decorations() == 1; }));
 }
 
 TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
@@ -562,17 +575,6 @@ TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
   EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/clip one.mov"}));
   EXPECT_EQ(where, (Point{100, 50}));
   EXPECT_TRUE(accepted);
-}
-
-// Waits for a condition another thread or program makes true, up to a deadline.
-template <class Condition>
-bool WaitFor(Condition condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 xcb_window_t SelectionOwner(xcb_connection_t* c, const char* selection) {
