@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace crl::platform::test_sync {
 
@@ -59,6 +60,18 @@ class Counter {
   std::condition_variable changed_;
   int value_ = 0;
 };
+
+// Polls a condition that another thread or process makes true, up to the deadline; for state
+// that offers nothing to wait on.
+template <class Condition>
+bool Eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 inline int CallingThreadNice() {
   return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));

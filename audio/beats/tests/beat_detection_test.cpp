@@ -74,16 +74,9 @@ namespace rhv::media {
 namespace {
 
 using crl::platform::test_sync::Counter;
+using crl::platform::test_sync::Eventually;
 using crl::platform::test_sync::Gate;
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + crl::platform::test_sync::kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 const crl::audio::BeatDetectParams kParams{70, 180, 0.5, 1};
 

@@ -11,21 +11,16 @@
 #include "audio/devices/audio_endpoints.h"
 #include "audio/testing/pulse_server.h"
 #include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_sync.h"
 
 namespace crl::audio {
 namespace {
 
+using crl::platform::test_sync::Eventually;
+
 using crl::audio::testing::PrivatePulseServer;
 
 // Polls a condition that the device's own threads make true; fails at the deadline.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 std::vector<float> Tone(size_t frames, int channels, float amplitude) {
   std::vector<float> samples(frames * channels);

@@ -13,16 +13,10 @@
 namespace rhv::media {
 namespace {
 
+using crl::platform::test_sync::Eventually;
+
 using crl::platform::test_sync::Gate;
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + crl::platform::test_sync::kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 ClipLoudnessWorker::Job Job(uint64_t id) {
   ClipLoudnessWorker::Job job;

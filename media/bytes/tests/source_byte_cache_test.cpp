@@ -16,22 +16,13 @@
 namespace rhv::media {
 namespace {
 
+using crl::platform::test_sync::Eventually;
+
 namespace fs = std::filesystem;
 using crl::platform::testing::TempFolder;
 using crl::platform::testing::WriteText;
 
 std::u16string Wide(const fs::path& path) { return crl::platform::WidenText(path.string()); }
-
-// Waits for a condition that another thread makes true; false at the deadline.
-template <typename Condition>
-bool Eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + crl::platform::test_sync::kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 class SourceByteCacheTest : public ::testing::Test {
  protected:
