@@ -253,7 +253,9 @@ function(_rhv_precompile target header out)
     COMPILE_OPTIONS "-xc++-header;-fpch-instantiate-templates;-Xclang;-fno-pch-timestamp")
   # Where the build puts that object: a file path, because a source's dependencies cannot be
   # generator expressions.
-  set(${out} ${PROJECT_BINARY_DIR}/CMakeFiles/${target}.dir${header}.o PARENT_SCOPE)
+  set(object ${PROJECT_BINARY_DIR}/CMakeFiles/${target}.dir${header}.o)
+  add_custom_target(${target}_ready DEPENDS ${object})
+  set(${out} ${object} PARENT_SCOPE)
 endfunction()
 
 function(_rhv_precompiles_headers out)
@@ -289,6 +291,11 @@ function(_rhv_use_pch name pch_target pch)
   if(TARGET ${pch_target})
     set(wanted "$<NOT:$<BOOL:$<TARGET_PROPERTY:RHV_NO_PCH>>>")
     target_compile_options(${name} PRIVATE "$<${wanted}:-include-pch;${pch}>")
+    # The sources a support library adds to the target are not among its SOURCES here, so the
+    # file dependency below misses them; ordering the target after a utility target that needs the
+    # header file makes the header exist before any of them compiles (Ninja orders a target's
+    # objects only after the utility targets it depends on, not after its object libraries).
+    add_dependencies(${name} ${pch_target}_ready)
     get_target_property(sources ${name} SOURCES)
     set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${pch})
   endif()
