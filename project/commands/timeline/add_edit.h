@@ -27,6 +27,17 @@ struct AddEditPlan {
   std::vector<AddEditTarget> targets;
 };
 
+// Gives each piece of a cut transcript clip the words, cue breaks and cue styles on its side of
+// the right piece's source in point (a word goes by its start); nothing unless both pieces are
+// transcript clips.
+void SplitTranscriptBetween(Clip& left, Clip& right);
+
+// What every cut does to the two pieces Track::SplitClipAt left: the right piece takes fresh
+// effect ids and the link group it is given, and a transcript is divided between the pieces.
+// False when the track holds either piece no more.
+bool SettleSplitPieces(Project& project, Track& track, std::uint64_t leftId, std::uint64_t rightId,
+                       std::uint64_t rightLinkGroupId);
+
 // The clips under the time on every unlocked track (allTracks), on the named track, or on every
 // targeted unlocked track; with followLinks also their linked partners on any track, noting a
 // partner on a locked track. Changes nothing.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "project/commands/testing/edit_check.h"
@@ -141,6 +143,75 @@ TEST(AddEditTest, PlansTellWhyNothingIsCut) {
   EXPECT_TRUE(named.lockedNamedTarget);
   EXPECT_EQ(AddEditOnClips(d.sequenceId, 0, {}, true), nullptr);
   EXPECT_EQ(AddEdit(d.sequenceId, 0, 0, true, true)->Label(), u"Add Edit");
+}
+
+// A transcript clip over frames 0-100 showing source frames 100-200, cut at frame 50: the
+// source split is frame 150. Its words, cue breaks (stored out of order) and cue styles straddle
+// the split; a word that starts before the split and ends after it stays on the left.
+struct TranscriptCutProject : TimelineProject {
+  std::uint64_t transcriptTrack = AddTrack(TrackKind::Transcript);
+  std::uint64_t speech = Place(transcriptTrack, ClipKind::Transcript, 0, 100, avMediaId, 100);
+
+  TranscriptCutProject() {
+    Modify(speech, [](Clip& clip) {
+      const auto word = [](std::int64_t start, std::int64_t end, const char16_t* text) {
+        TranscriptWord w;
+        w.sourceStart = Frames(start);
+        w.sourceEnd = Frames(end);
+        w.text = text;
+        return w;
+      };
+      clip.transcript.words = {word(110, 120, u"one"), word(140, 160, u"two"),
+                               word(150, 155, u"three"), word(190, 195, u"four")};
+      clip.transcript.breakTicks = {Frames(170), Frames(120), Frames(150)};
+      clip.transcript.cueStyleOverrides = {{.sourceStart = Frames(110), .preset = 1},
+                                           {.sourceStart = Frames(160), .preset = 2}};
+    });
+  }
+
+  struct Side {
+    std::vector<std::u16string> words;
+    std::vector<std::int64_t> breaks;
+    std::vector<std::int64_t> cues;
+
+    friend bool operator==(const Side&, const Side&) = default;
+  };
+  Side SideAt(std::size_t index) const {
+    const Clip& clip = ClipAt(transcriptTrack, index);
+    Side side;
+    for (const TranscriptWord& w : clip.transcript.words)
+      side.words.push_back(w.text);
+    side.breaks = clip.transcript.breakTicks;
+    for (const TranscriptCueStyleOverride& cue : clip.transcript.cueStyleOverrides)
+      side.cues.push_back(cue.sourceStart);
+    return side;
+  }
+};
+
+const EditCase<TranscriptCutProject> kTranscriptCuts[] = {
+    {"a cut transcript clip divides its transcript at the right piece's source in point",
+     [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, d.transcriptTrack, false, false); },
+     Applies{[](const auto& d) {
+               return std::pair{d.SideAt(0), d.SideAt(1)};
+             },
+             std::pair{TranscriptCutProject::Side{{u"one", u"two"}, {Frames(120)}, {Frames(110)}},
+                       TranscriptCutProject::Side{
+                           {u"three", u"four"}, {Frames(170), Frames(150)}, {Frames(160)}}}}},
+};
+
+TEST(AddEditTest, TranscriptClipsKeepTheirWordsOnTheirSide) {
+  CheckEdits(kTranscriptCuts);
+}
+
+TEST(AddEditTest, OnlyTwoTranscriptPiecesDivideATranscript) {
+  Clip left;
+  left.kind = ClipKind::Transcript;
+  left.transcript.words = {{.sourceStart = 5, .sourceEnd = 6, .text = u"kept"}};
+  Clip right = left;
+  right.sourceIn = 3;
+  right.kind = ClipKind::Video;
+  SplitTranscriptBetween(left, right);
+  EXPECT_EQ(left.transcript, right.transcript) << "a video piece leaves the words alone";
 }
 
 }  // namespace
