@@ -142,6 +142,98 @@ TEST(PasteClipsTest, Edits) {
   CheckEdits(kCases);
 }
 
+// PasteProject with a transcript track on the target (active), a second sequence `source` with
+// a transcript track of its own, and `outer`, which shows the target as a nested clip.
+struct ElsewhereProject : PasteProject {
+  std::uint64_t transcriptTrack = AddTrack(TrackKind::Transcript);
+  std::uint64_t source = testing::AddPlainSequence(project, u"Source");
+  std::uint64_t sourceTranscriptTrack = project.NextId();
+  std::uint64_t outer = testing::AddPlainSequence(project, u"Outer");
+
+  ElsewhereProject() {
+    project.MutableSequence(source)->AddTranscriptTrack(sourceTranscriptTrack, u"Transcript 1");
+    Sequence& shell = *project.MutableSequence(outer);
+    Clip nested = FrameClip(project.NextId(), ClipKind::Nested, 0, 50, sequenceId);
+    EXPECT_TRUE(shell.MutableTracksOfKind(TrackKind::Video).front().InsertClip(nested));
+    project.MutableSequence(sequenceId)->Detach().activeTracks.transcript = transcriptTrack;
+    project.SetModified(false);
+  }
+
+  // A nested clip of the sequence, copied from row 0 at frame 0.
+  static ClipboardEntry NestedOf(std::uint64_t sequence) {
+    return {FrameClip(9300, ClipKind::Nested, 0, 50, sequence), TrackKind::Video, 0, 0};
+  }
+  // A clip whose captions read the source's transcript track, and a transcript clip of that
+  // track, both copied from frame 0.
+  ClipboardEntry Captioned() const {
+    ClipboardEntry entry = Copied(*this, ClipKind::Video, 0, 0);
+    Effect captions;
+    captions.id = 9400;
+    captions.type = EffectType{125};
+    EffectParam track;
+    track.name = u"Source Track";
+    track.kind = EffectParamKind::Reference;
+    track.reference = sourceTranscriptTrack;
+    captions.params.push_back(track);
+    entry.clip.effects = {captions};
+    return entry;
+  }
+  ClipboardEntry Transcript() const {
+    return {FrameClip(9500, ClipKind::Transcript, 0, 50, avMediaId), TrackKind::Transcript, 0,
+            sourceTranscriptTrack};
+  }
+  std::unique_ptr<crl::Command<Project>> PasteFromSource(std::vector<ClipboardEntry> entries) {
+    return PasteClips(sequenceId, {std::move(entries), 0, source}, Frames(150), EditMode::Overwrite,
+                      result);
+  }
+  // What the captions of the clip pasted at frame 150 of V1 read: the track and its sequence.
+  std::pair<std::uint64_t, std::uint64_t> CaptionSource() const {
+    const Clip& pasted = ClipAt(videoTrackId, 1);
+    if (pasted.effects.empty() || pasted.effects[0].params.empty()) return {0, 0};
+    const EffectParam& track = pasted.effects[0].params[0];
+    return {track.reference, track.referenceScope};
+  }
+};
+
+const EditCase<ElsewhereProject> kElsewhere[] = {
+    {"a nested clip of another sequence pastes as a clip of that sequence",
+     [](auto& d) {
+       return PasteClips(d.sequenceId, {{ElsewhereProject::NestedOf(d.source)}, 0, 0}, Frames(150),
+                         EditMode::Overwrite, d.result);
+     },
+     Applies{[](const auto& d) { return d.ClipAt(d.videoTrackId, 1).sourceId == d.source; }, true}},
+    {"a sequence's nested clip pasted into itself",
+     [](auto& d) {
+       return PasteClips(d.sequenceId, {{ElsewhereProject::NestedOf(d.sequenceId)}, 0, 0},
+                         Frames(150), EditMode::Overwrite, d.result);
+     },
+     Refuses{}},
+    {"a sequence pasted into a sequence it shows",
+     [](auto& d) {
+       return PasteClips(d.sequenceId, {{ElsewhereProject::NestedOf(d.outer)}, 0, 0}, Frames(150),
+                         EditMode::Overwrite, d.result);
+     },
+     Refuses{}},
+    {"captions read the transcript track pasted with them",
+     [](auto& d) {
+       return d.PasteFromSource({d.Transcript(), d.Captioned()});
+     },
+     Applies{[](const auto& d) {
+               return d.CaptionSource() == std::pair{d.transcriptTrack, d.sequenceId};
+             },
+             true}},
+    {"captions whose transcript track stayed behind keep reading the sequence they came from",
+     [](auto& d) { return d.PasteFromSource({d.Captioned()}); },
+     Applies{[](const auto& d) {
+               return d.CaptionSource() == std::pair{d.sourceTranscriptTrack, d.source};
+             },
+             true}},
+};
+
+TEST(PasteClipsTest, NestingAndCaptionsAcrossSequences) {
+  CheckEdits(kElsewhere);
+}
+
 TEST(PasteClipsTest, EveryPasteHasItsOwnIds) {
   WithHistory<PasteProject> d;
   const auto pair = [&d] {
