@@ -109,6 +109,7 @@ rhv_layer(commands
   rhv_project_commands_sounds
   rhv_project_commands_transitions
   rhv_project_commands_clips
+  rhv_project_commands_clipboard
   rhv_project_commands_timeline
   rhv_project_commands_trim
   rhv_project_commands_speed
