@@ -158,6 +158,9 @@ EditResult Apply(Project& project, const Request& request) {
   const crl::Rational rate = (*sequence)->settings.frameRate;
   const std::optional<std::int64_t> length = PhotoLength(request, rate);
   if (!length) return EditResult::Refused;
+  // The photos must also end within the tick range, wherever they start.
+  const auto count = static_cast<std::int64_t>(photos.size());
+  if (!CheckedAdd(FrameFloor(request.time, rate), *length * count)) return EditResult::Refused;
   std::int64_t joinLength = 0;
   if (request.settings.transitionsEnabled) {
     joinLength = FrameFloor(request.settings.transitionDuration, rate);

@@ -218,6 +218,13 @@ const EditCase<PhotoProject> kPhotoSequences[] = {
                                   Joined(Frames(4) + kFrame / 2, Frames(5)));
      },
      Refuses{}},
+    {"photos that would end past the last tick",
+     [](auto& d) {
+       return CreatePhotoSequence(d.sequenceId, d.FirstPhotos(2),
+                                  std::numeric_limits<std::int64_t>::max() - Frames(15),
+                                  kSlideshow, Slides(Frames(10)));
+     },
+     Refuses{}},
     {"more photos than fit in the tick range",
      [](auto& d) {
        return CreatePhotoSequence(d.sequenceId, d.FirstPhotos(3), 0, kSlideshow,
