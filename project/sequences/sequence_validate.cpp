@@ -166,6 +166,20 @@ std::size_t IdCountHint(const Sequence::Data& data) {
   return count;
 }
 
+// Whether two versions of a clip carry the same ids in the same places.
+bool SameIds(const Clip& before, const Clip& after) {
+  if (before.id != after.id || before.effects.size() != after.effects.size()) return false;
+  for (std::size_t i = 0; i < before.effects.size(); ++i) {
+    if (before.effects[i].id != after.effects[i].id) return false;
+  }
+  return true;
+}
+
+// The ids of a clip that keeps the ones it had: still never 0, and nothing to note.
+struct KeptIds {
+  bool TakeNew(std::uint64_t id) const { return id != 0; }
+};
+
 // Ids collected with the position of their track, to be sorted and compared afterwards.
 class IdList {
  public:
@@ -250,12 +264,23 @@ bool SequenceValidator::ClipsChangedValidly(const Track& before, const Track& af
   if (!after.ClipsAreValid(frameRate, change.prefix, std::min(end + 1, now.size()))) return false;
   IdList ids(added_);
   ids.SetOwner(owner);
+  KeptIds kept;
   touched_.clear();
+  const bool joined = !after->transitions->empty();
   for (std::size_t i = change.prefix; i < end; ++i) {
-    if (!ClipIsValid(*now[i], after->kind, ids)) return false;
-    touched_.push_back(now[i]->id);
-    touched_.push_back(then[i]->id);
-    ForEachClipId(*then[i], [this](std::uint64_t id) { removed_.push_back(id); });
+    // A clip changed in place that carries the very ids it had (a ripple moves thousands like
+    // that) keeps them on the same track: their entries stay as they are, and only a new id
+    // elsewhere can clash with them, which that id's own check finds.
+    if (SameIds(*then[i], *now[i])) {
+      if (!ClipIsValid(*now[i], after->kind, kept)) return false;
+    } else {
+      if (!ClipIsValid(*now[i], after->kind, ids)) return false;
+      ForEachClipId(*then[i], [this](std::uint64_t id) { removed_.push_back(id); });
+    }
+    if (joined) {
+      touched_.push_back(now[i]->id);
+      touched_.push_back(then[i]->id);
+    }
   }
   // The transitions are the ones that passed before; those on the changed clips are asked
   // again whether those clips still hold them.

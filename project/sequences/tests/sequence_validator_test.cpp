@@ -153,6 +153,25 @@ const Case kCases[] = {
        Reindex(s, 1);
      },
      true},
+    {"clip edited in place keeping its ids while a new clip elsewhere takes its id",
+     [](Sequence& s) {
+       Touch(s, 11, [](Clip& c) { c.enabled = false; });
+       Insert(s, 2, FrameClip(11, ClipKind::Video, 5, 1));
+     },
+     false},
+    {"clip edited in place keeping its id while the clip beside it takes that id for an effect",
+     [](Sequence& s) {
+       Touch(s, 10, [](Clip& c) { c.enabled = false; });
+       AddEffect(s, 11, MakeEffect(10, 1));
+     },
+     false},
+    {"clips moved in place keeping their ids and effects",
+     [](Sequence& s) {
+       AddEffect(s, 11, MakeEffect(62, 1));
+       for (const std::uint64_t id : {10, 11})
+         Touch(s, id, [](Clip& c) { c.enabled = false; });
+     },
+     true},
     {"effect reuses the id of a clip beside it",
      [](Sequence& s) { AddEffect(s, 11, MakeEffect(10, 1)); }, false},
     {"two clips of one track swap ids",
