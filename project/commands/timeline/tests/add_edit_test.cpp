@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -175,6 +176,15 @@ struct TranscriptCutProject : TimelineProject {
     std::vector<std::int64_t> cues;
 
     friend bool operator==(const Side&, const Side&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Side& side) {
+      out << side.words.size() << " words, breaks";
+      for (const std::int64_t tick : side.breaks)
+        out << " frame " << tick / kFrame;
+      out << ", cue styles";
+      for (const std::int64_t tick : side.cues)
+        out << " frame " << tick / kFrame;
+      return out;
+    }
   };
   Side SideAt(std::size_t index) const {
     const Clip& clip = ClipAt(transcriptTrack, index);
