@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/time/saturating_ticks.h"
 #include "project/commands/clips/clip_placement.h"
 #include "project/commands/clips/media_placements.h"
 
@@ -120,7 +121,8 @@ std::unique_ptr<crl::Command<Project>> AddToEasySequence(
       }
     }
     if (length <= 0) length = DefaultClipDuration(*media, 0, media->duration);
-    start += length;
+    // Saturated: media too long to follow one another is refused when the clips are placed.
+    start = crl::ticks::SaturatingAdd(start, length);
     placements.insert(placements.end(), std::make_move_iterator(built.begin()),
                       std::make_move_iterator(built.end()));
   }
@@ -159,7 +161,7 @@ std::unique_ptr<crl::Command<Project>> AddMusicToEasySequence(
     std::vector<ClipPlacement> built =
         BuildClipPlacements(*media, 0, media->duration, start, 0, musicTrack, false, newMusicTrack,
                             std::nullopt, -1, 0, false);
-    start += DefaultClipDuration(*media, 0, media->duration);
+    start = crl::ticks::SaturatingAdd(start, DefaultClipDuration(*media, 0, media->duration));
     placements.insert(placements.end(), std::make_move_iterator(built.begin()),
                       std::make_move_iterator(built.end()));
   }

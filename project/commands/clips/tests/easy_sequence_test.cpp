@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -191,6 +192,22 @@ const EditCase<Storyboard> kAdds[] = {
        return AddToEasySequence(d.project, d.sequenceId, d.card3, 0, {blank}, d.sentence);
      },
      Refuses{u"That media has no usable picture range."}},
+    {"pictures too long to follow one another",
+     [](auto& d) {
+       const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+       const std::uint64_t first = d.AddMedia(u"long", 1, 0, half);
+       const std::uint64_t second = d.AddMedia(u"longer", 1, 0, half);
+       return AddToEasySequence(d.project, d.sequenceId, d.card3, 0, {first, second}, d.sentence);
+     },
+     Refuses{}},
+    {"songs too long to follow one another",
+     [](auto& d) {
+       const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+       const std::uint64_t first = d.AddMedia(u"long", 0, 1, half);
+       const std::uint64_t second = d.AddMedia(u"longer", 0, 1, half);
+       return AddMusicToEasySequence(d.project, d.sequenceId, {first, second}, d.sentence);
+     },
+     Refuses{}},
     {"music without sound",
      [](auto& d) {
        return AddMusicToEasySequence(d.project, d.sequenceId, {d.song, d.photo}, d.sentence);
