@@ -127,6 +127,7 @@ rhv_layer(commands
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
   rhv_project_commands_transcript_documents
+  rhv_project_commands_transcript_lines
 )
 
 rhv_layer(media
