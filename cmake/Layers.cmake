@@ -128,6 +128,7 @@ rhv_layer(commands
   rhv_project_commands_caption_styles
   rhv_project_commands_transcript_documents
   rhv_project_commands_transcript_lines
+  rhv_project_commands_transcript_outputs
 )
 
 rhv_layer(media
