@@ -99,15 +99,19 @@ void ShowTranscript(Sequence& sequence, std::uint64_t trackId, const std::u16str
   if (track != nullptr && !(*track)->enabled) track->Detach().enabled = true;
 }
 
-// The first frame boundary at or after the tick; nothing without a frame grid or past the
-// largest tick.
-std::optional<std::int64_t> FrameCeil(std::int64_t tick, crl::Rational rate) {
-  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return std::nullopt;
-  const std::int64_t floor = FrameFloor(tick, rate);
-  if (floor == tick) return tick;
-  const std::int64_t next = crl::FrameStartTicks(crl::FrameIndexAt(tick, rate) + 1, rate);
-  if (next <= tick || next == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
-  return next;
+// Runs `change` on a copy of the transcript clip's document and stores the copy unless it came
+// back equal; an applied change marks the document as the user's when asked to.
+template <typename Change>
+EditResult ChangeDocument(Sequence& sequence, std::uint64_t clipId, bool markUserEdited,
+                          const Change& change) {
+  const Clip* stored = FindUnlockedClip(sequence, clipId);
+  if (stored == nullptr || stored->kind != ClipKind::Transcript) return EditResult::Refused;
+  Transcript document = stored->transcript;
+  change(document);
+  if (document == stored->transcript) return EditResult::NothingToChange;
+  if (markUserEdited) document.userEdited = true;
+  FindEditableClip(sequence, clipId).clip->transcript = std::move(document);
+  return EditResult::Applied;
 }
 
 EditResult Refuse(const std::shared_ptr<std::string>& error, const char* sentence) {
@@ -117,10 +121,12 @@ EditResult Refuse(const std::shared_ptr<std::string>& error, const char* sentenc
 
 }  // namespace
 
-Clip* FindEditableTranscriptClip(Sequence& sequence, std::uint64_t clipId) {
-  const Clip* found = FindUnlockedClip(sequence, clipId);
-  if (found == nullptr || found->kind != ClipKind::Transcript) return nullptr;
-  return FindEditableClip(sequence, clipId).clip;
+std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate) {
+  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return std::nullopt;
+  if (FrameFloor(tick, rate) == tick) return tick;
+  const std::int64_t next = crl::FrameStartTicks(crl::FrameIndexAt(tick, rate) + 1, rate);
+  if (next <= tick || next == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  return next;
 }
 
 std::unique_ptr<crl::Command<Project>> SetTranscriptDocument(std::uint64_t sequenceId,
@@ -131,14 +137,12 @@ std::unique_ptr<crl::Command<Project>> SetTranscriptDocument(std::uint64_t seque
   SortUnique(transcript.breakTicks);
   label = OrDefault(std::move(label), u"Edit Transcript");
   Mutator mutator = [clipId, transcript = std::move(transcript)](Project&, Sequence& sequence) {
-    const Clip* stored = FindUnlockedClip(sequence, clipId);
-    if (stored == nullptr || stored->kind != ClipKind::Transcript) return EditResult::Refused;
-    Transcript next = transcript;
-    next.userEdited = stored->transcript.userEdited;
-    if (next == stored->transcript) return EditResult::NothingToChange;
-    next.userEdited = true;
-    FindEditableTranscriptClip(sequence, clipId)->transcript = std::move(next);
-    return EditResult::Applied;
+    // Whether the user edited it is the stored document's to say, not the caller's.
+    return ChangeDocument(sequence, clipId, true, [&transcript](Transcript& document) {
+      const bool userEdited = document.userEdited;
+      document = transcript;
+      document.userEdited = userEdited;
+    });
   };
   if (mergeable) {
     return std::make_unique<command_detail::TranscriptEdit>(std::move(label), sequenceId, clipId,
@@ -155,13 +159,8 @@ std::unique_ptr<crl::Command<Project>> SetTranscriptWords(std::uint64_t sequence
   return std::make_unique<command_detail::TranscriptEdit>(
       OrDefault(std::move(label), u"Edit Transcript"), sequenceId, clipId,
       [clipId, words = std::move(words)](Project&, Sequence& sequence) {
-        const Clip* stored = FindUnlockedClip(sequence, clipId);
-        if (stored == nullptr || stored->kind != ClipKind::Transcript) return EditResult::Refused;
-        if (stored->transcript.words == words) return EditResult::NothingToChange;
-        Transcript& document = FindEditableTranscriptClip(sequence, clipId)->transcript;
-        document.words = words;
-        document.userEdited = true;
-        return EditResult::Applied;
+        return ChangeDocument(sequence, clipId, true,
+                              [&words](Transcript& document) { document.words = words; });
       });
 }
 
@@ -172,17 +171,9 @@ std::unique_ptr<crl::Command<Project>> SetTranscriptBreaks(std::uint64_t sequenc
   SortUnique(breakTicks);
   return Edit(OrDefault(std::move(label), u"Split Cue"), sequenceId,
               [clipId, breakTicks = std::move(breakTicks)](Project&, Sequence& sequence) {
-                const Clip* stored = FindUnlockedClip(sequence, clipId);
-                if (stored == nullptr || stored->kind != ClipKind::Transcript) {
-                  return EditResult::Refused;
-                }
-                if (stored->transcript.breakTicks == breakTicks) {
-                  return EditResult::NothingToChange;
-                }
-                Transcript& document = FindEditableTranscriptClip(sequence, clipId)->transcript;
-                document.breakTicks = breakTicks;
-                document.userEdited = true;
-                return EditResult::Applied;
+                return ChangeDocument(sequence, clipId, true, [&breakTicks](Transcript& document) {
+                  document.breakTicks = breakTicks;
+                });
               });
 }
 
@@ -191,17 +182,13 @@ std::unique_ptr<crl::Command<Project>> SetTranscriptLocale(std::uint64_t sequenc
                                                            std::u16string locale) {
   return Edit(u"Set Language", sequenceId,
               [clipId, locale = std::move(locale)](Project&, Sequence& sequence) {
-                if (clipId == 0) {
-                  if (sequence->transcriptLocale == locale) return EditResult::NothingToChange;
-                  sequence.Detach().transcriptLocale = locale;
-                  return EditResult::Applied;
+                if (clipId != 0) {
+                  return ChangeDocument(sequence, clipId, false, [&locale](Transcript& document) {
+                    document.locale = locale;
+                  });
                 }
-                const Clip* stored = FindUnlockedClip(sequence, clipId);
-                if (stored == nullptr || stored->kind != ClipKind::Transcript) {
-                  return EditResult::Refused;
-                }
-                if (stored->transcript.locale == locale) return EditResult::NothingToChange;
-                FindEditableTranscriptClip(sequence, clipId)->transcript.locale = locale;
+                if (sequence->transcriptLocale == locale) return EditResult::NothingToChange;
+                sequence.Detach().transcriptLocale = locale;
                 return EditResult::Applied;
               });
 }
@@ -234,7 +221,7 @@ std::unique_ptr<crl::Command<Project>> ApplyTranscript(std::uint64_t sequenceId,
                 linked->transcript == transcript) {
               return EditResult::NothingToChange;
             }
-            Clip* target = FindEditableTranscriptClip(sequence, id);
+            Clip* target = FindEditableClip(sequence, id).clip;
             target->transcript = transcript;
             if (captions) target->enabled = true;
             ShowTranscript(sequence, trackId, transcript.locale, captions);
@@ -325,7 +312,7 @@ std::unique_ptr<crl::Command<Project>> ImportTranscriptSrt(std::uint64_t sequenc
                 }
                 const crl::Rational rate = sequence->settings.frameRate;
                 const std::int64_t start = FrameFloor(earliest, rate);
-                const std::optional<std::int64_t> end = FrameCeil(latest, rate);
+                const std::optional<std::int64_t> end = CeilToFrame(latest, rate);
                 if (!end) {
                   return Refuse(error, "The SubRip cue times exceed the supported timeline range.");
                 }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/captions/caption_track.h"
+#include "platform/time/rational.h"
 #include "project/commands/common/mergeable_edit.h"
 #include "project/model/project.h"
 #include "project/undo/command.h"
@@ -54,9 +56,9 @@ class TranscribeEdit : public MergeableSequenceEdit {
 // differently (captions read the words), so all of them carry the playback flag.
 namespace rhv::project::commands {
 
-// The transcript clip with the id for change, or null when it is not a transcript clip or its
-// track is missing or locked.
-Clip* FindEditableTranscriptClip(Sequence& sequence, std::uint64_t clipId);
+// The first frame boundary at or after the tick; nothing without a frame grid or when that
+// boundary lies past the largest tick.
+std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate);
 
 // Replaces the whole document. A document that differs only in its user-edited mark changes
 // nothing; a stored one is always marked as user-edited. Label "Edit Transcript" when empty.

@@ -17,6 +17,7 @@
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
+#include "project/commands/transcript_documents/transcript_document_edits.h"
 #include "project/sequences/effective_transcript_rules.h"
 #include "project/transcripts/transcript_lines.h"
 
@@ -32,16 +33,6 @@ struct Span {
   std::int64_t start = 0;
   std::int64_t end = 0;
 };
-
-// The first frame boundary at or after the tick; nothing without a frame grid or past the
-// largest tick.
-std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate) {
-  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return std::nullopt;
-  if (FrameFloor(tick, rate) == tick) return tick;
-  const std::int64_t next = crl::FrameStartTicks(crl::FrameIndexAt(tick, rate) + 1, rate);
-  if (next <= tick || next == kTickMax) return std::nullopt;
-  return next;
-}
 
 // Both ends rounded up to frame boundaries, so a title never starts before its words; a span
 // that collapses keeps one frame.
