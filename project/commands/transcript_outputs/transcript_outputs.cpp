@@ -160,7 +160,10 @@ bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptCl
     title.sourceOut = title.timelineDuration;
     title.enabled = enabled;
     if (existing != nullptr) {
-      track->PlaceClipOverwriting(std::move(title), project.NextId(), rate);
+      // A title cut in two by this one must not share effect ids with its other piece.
+      const std::uint64_t splitId = project.NextId();
+      track->PlaceClipOverwriting(std::move(title), splitId, rate);
+      ReissueEffectIds(project, *track, splitId);
     } else if (!track->InsertClip(std::move(title))) {
       return false;
     }

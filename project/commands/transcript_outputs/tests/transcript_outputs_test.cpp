@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -90,6 +91,26 @@ const EditCase<TitlesProject> kCases[] = {
              Titles{{ClipKind::Title, u"", 240},
                     {ClipKind::Title, u"hello world", 250},
                     {ClipKind::Title, u"second line", 300}}}},
+    {"a title cut in pieces by the lines gives each piece its own effects",
+     [](auto& d) {
+       const std::uint64_t v2 = d.AddTrack(TrackKind::Video);
+       const std::uint64_t wide = d.Place(v2, ClipKind::Title, 240, 160);
+       const std::uint64_t effectId = d.project.NextId();
+       d.Modify(wide, [effectId](Clip& c) { c.effects = {testing::BareEffect(1, effectId)}; });
+       return MakeTitlesFromTranscript(d.sequenceId, d.transcript, v2, Template());
+     },
+     Applies{[](const auto& d) {
+               std::set<std::uint64_t> effectIds;
+               std::size_t effects = 0;
+               for (const ClipHandle& clip : *d.TrackById(d.SecondVideoTrack())->clips) {
+                 for (const Effect& effect : clip->effects) {
+                   effectIds.insert(effect.id);
+                   ++effects;
+                 }
+               }
+               return std::pair{effects, effectIds.size()};
+             },
+             std::pair{std::size_t{3}, std::size_t{3}}}},
     {"a video clip under a line",
      [](auto& d) {
        d.Place(d.videoTrackId, ClipKind::Video, 255, 10);
