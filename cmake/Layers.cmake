@@ -127,6 +127,9 @@ rhv_layer(commands
   rhv_project_commands_conform
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
+  rhv_project_commands_transcript_documents
+  rhv_project_commands_transcript_lines
+  rhv_project_commands_transcript_outputs
 )
 
 rhv_layer(media
