@@ -126,6 +126,8 @@ rhv_layer(commands
   rhv_project_commands_conform
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
+  rhv_project_commands_titles
+  rhv_project_commands_gradients
 )
 
 rhv_layer(media
