@@ -128,6 +128,7 @@ rhv_layer(commands
   rhv_project_commands_caption_styles
   rhv_project_commands_titles
   rhv_project_commands_gradients
+  rhv_project_commands_graphic_sounds
 )
 
 rhv_layer(media
