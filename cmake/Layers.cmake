@@ -129,6 +129,7 @@ rhv_layer(commands
   rhv_project_commands_titles
   rhv_project_commands_gradients
   rhv_project_commands_graphic_sounds
+  rhv_project_commands_graphics
 )
 
 rhv_layer(media
