@@ -10,6 +10,7 @@
 
 #include "catalog/gradients/gradient_model.h"
 #include "catalog/gradients/gradient_ramp.h"
+#include "project/captions/effect_param_equality.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
 
@@ -86,30 +87,6 @@ GradientStopInterpolation InterpolationAt(const Stops& stops, const std::vector<
   return GradientStopInterpolation::Linear;
 }
 
-bool SameStop(const GradientColorStop& a, const GradientColorStop& b) {
-  return a.id == b.id && a.offset == b.offset && a.red == b.red && a.green == b.green &&
-         a.blue == b.blue && a.midpoint == b.midpoint && a.interpolation == b.interpolation;
-}
-
-bool SameStop(const GradientOpacityStop& a, const GradientOpacityStop& b) {
-  return a.id == b.id && a.offset == b.offset && a.alpha == b.alpha && a.midpoint == b.midpoint &&
-         a.interpolation == b.interpolation;
-}
-
-template <typename Stop>
-bool SameStops(const std::vector<Stop>& a, const std::vector<Stop>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const Stop& x, const Stop& y) { return SameStop(x, y); });
-}
-
-bool SameGradient(const Gradient& a, const Gradient& b) {
-  return a.shape == b.shape && a.repeat == b.repeat && a.space == b.space &&
-         a.reverse == b.reverse && a.dither == b.dither && a.angle == b.angle &&
-         a.centerX == b.centerX && a.centerY == b.centerY && a.scale == b.scale &&
-         a.aspect == b.aspect && SameStops(a.colorStops, b.colorStops) &&
-         SameStops(a.opacityStops, b.opacityStops);
-}
-
 }  // namespace
 
 std::unique_ptr<crl::Command<Project>> AddGradientStop(GradientTarget target, GradientLane lane,
@@ -182,7 +159,7 @@ std::unique_ptr<crl::Command<Project>> SetGradient(GradientTarget target, Gradie
   if (unique.size() != ids.size() || unique.contains(0)) return nullptr;
   return GradientEdit(u"Apply Gradient", std::move(target),
                       [gradient = std::move(gradient)](Gradient& current, const Clip&) {
-                        if (SameGradient(current, gradient)) return EditResult::NothingToChange;
+                        if (GradientsEqual(current, gradient)) return EditResult::NothingToChange;
                         current = gradient;
                         return EditResult::Applied;
                       });
@@ -202,7 +179,7 @@ std::unique_ptr<crl::Command<Project>> SetGradientProperties(GradientTarget targ
     }
     if (edit.reverse) gradient.reverse = *edit.reverse;
     if (edit.dither) gradient.dither = *edit.dither;
-    return SameGradient(before, gradient) ? EditResult::NothingToChange : EditResult::Applied;
+    return GradientsEqual(before, gradient) ? EditResult::NothingToChange : EditResult::Applied;
   });
 }
 
