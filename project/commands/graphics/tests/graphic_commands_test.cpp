@@ -357,6 +357,7 @@ TEST(GraphicCommandsTest, EditsOfOneParameterFoldTogether) {
   d.PushApplied(SetGraphicParameter(d.sequenceId, d.graphic, "size", Number(20)));
   d.PushApplied(SetGraphicParameter(d.sequenceId, d.graphic, "size", Number(30)));
   EXPECT_EQ(d.HistoryCount(), 1u);
+  EXPECT_EQ(d.history.Commands().front()->Label(), u"Edit Graphic");
   d.PushApplied(SetGraphicParameter(d.sequenceId, d.graphic, "title", Text(u"x")));
   EXPECT_EQ(d.HistoryCount(), 2u);
   d.PushApplied(SetGraphicParameter(d.sequenceId, d.graphic, "hit", Sound("gr_tick")));

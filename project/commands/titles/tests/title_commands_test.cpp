@@ -245,6 +245,7 @@ TEST(TitleCommandsTest, TypingFoldsIntoOneStepPerTitleAndPart) {
   for (const char16_t* text : {u"H", u"He", u"Hey"})
     d.PushApplied(SetTitleText(d.sequenceId, d.title, text));
   EXPECT_EQ(d.HistoryCount(), 1u);
+  EXPECT_EQ(d.history.Commands().front()->Label(), u"Edit Title Text");
   d.PushApplied(SetTitleStyle(d.sequenceId, d.title, Styled(u"", 30)));
   EXPECT_EQ(d.HistoryCount(), 2u);
   d.PushApplied(SetTitleAnimation(d.sequenceId, d.title, Animated(1), 1));
