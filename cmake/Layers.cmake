@@ -130,6 +130,10 @@ rhv_layer(commands
   rhv_project_commands_transcript_documents
   rhv_project_commands_transcript_lines
   rhv_project_commands_transcript_outputs
+  rhv_project_commands_titles
+  rhv_project_commands_gradients
+  rhv_project_commands_graphic_sounds
+  rhv_project_commands_graphics
 )
 
 rhv_layer(media

@@ -25,6 +25,12 @@ bool StopListsEqual(const std::vector<Stop>& a, const std::vector<Stop>& b, Equa
   return true;
 }
 
+bool EmptyProgram(const TitleAnimation& animation) {
+  return animation.program == nullptr || animation.program->empty();
+}
+
+}  // namespace
+
 bool GradientsEqual(const Gradient& a, const Gradient& b) {
   return a.shape == b.shape && a.repeat == b.repeat && a.space == b.space &&
          a.reverse == b.reverse && a.dither == b.dither && a.angle == b.angle &&
@@ -32,12 +38,6 @@ bool GradientsEqual(const Gradient& a, const Gradient& b) {
          a.aspect == b.aspect && StopListsEqual(a.colorStops, b.colorStops, ColorStopsEqual) &&
          StopListsEqual(a.opacityStops, b.opacityStops, OpacityStopsEqual);
 }
-
-bool EmptyProgram(const TitleAnimation& animation) {
-  return animation.program == nullptr || animation.program->empty();
-}
-
-}  // namespace
 
 bool EffectParamAnimationsEqual(const std::shared_ptr<const TitleAnimation>& a,
                                 const std::shared_ptr<const TitleAnimation>& b) {

@@ -13,6 +13,9 @@ namespace rhv::project {
 bool EffectParamAnimationsEqual(const std::shared_ptr<const TitleAnimation>& a,
                                 const std::shared_ptr<const TitleAnimation>& b);
 
+// Every field and every stop of both lists equal, curves by curve equality.
+bool GradientsEqual(const Gradient& a, const Gradient& b);
+
 // Every field equal: curves by curve equality, gradients by every field and stop, animations
 // as above.
 bool EffectParamsEqual(const EffectParam& a, const EffectParam& b);
