@@ -3,6 +3,7 @@
 
 #include "gpu/compositor/color_math.h"
 #include "gpu/compositor/compositor_shaders.h"
+#include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/video_compositor_impl.h"
 
 namespace rhv::gfx {
@@ -130,6 +131,7 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
     if (!drawn) continue;
 
     std::shared_ptr<soft::ShaderResourceView> picture;
+    bool oneToOne = false;
     if (layer.adjustment) {
       picture = EffectChain(layer, current, nullptr);
       if (!picture) return fail();
@@ -157,7 +159,8 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
           return fail();
         }
       }
-      picture = EffectChain(layer, sourceView, blendView);
+      oneToOne = ReadsOneToOne(layer, request, desc, blendView != nullptr);
+      picture = oneToOne ? sourceView : EffectChain(layer, sourceView, blendView);
       if (!picture) return fail();
       if (std::min(std::abs(layer.scale[0]), std::abs(layer.scale[1])) < 1.0f) {
         // Only surfaces made with a mip chain can take one; the chain's own surfaces have it.
@@ -208,8 +211,8 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
 
     Viewport(request.width, request.height);
     const bool hasMask = layer.mask.texture != nullptr;
-    const LayerConstants constants =
-        PackLayerConstants(layer, request, picture != nullptr, hasMask);
+    LayerConstants constants = PackLayerConstants(layer, request, picture != nullptr, hasMask);
+    if (oneToOne) constants.uvPadding[kLayerFlagOneToOne] = 1.0f;
     if (!UpdateBlock(layerBlock, constants,
                      "The shared GPU could not update compositor parameters."))
       return fail();

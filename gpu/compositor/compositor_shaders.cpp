@@ -6,6 +6,7 @@
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/one_to_one.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -273,18 +274,57 @@ struct RowSamples {
   std::vector<float> v;
   std::vector<std::int32_t> pixel;
   std::vector<Float4> color;
+  std::vector<Float4> texels;  // of a row read texel for texel
   void Reserve(std::size_t count) {
     if (u.size() >= count) return;
     u.resize(count);
     v.resize(count);
     pixel.resize(count);
     color.resize(count);
+    texels.resize(count);
   }
 };
 
 RowSamples& LayerRowSamples() {
   thread_local RowSamples samples;
   return samples;
+}
+
+// A row of a layer whose source is its own picture shown texel for texel: each covered pixel
+// takes the texel its centre falls in (clamped to the picture, as the sampler clamps), decoded
+// as the decode pass decodes it.
+template <typename PlaceOf, typename Covers>
+void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& source,
+                     const Span& span, const PlaceOf& placeOf, const Covers& covers,
+                     RowSamples& samples) {
+  const auto width = static_cast<std::int32_t>(soft::ViewWidth(source));
+  const auto height = static_cast<std::int32_t>(soft::ViewHeight(source));
+  const auto texel = [](float at, std::int32_t size) {
+    return static_cast<std::int32_t>(std::clamp(std::floor(at), 0.0f, static_cast<float>(size - 1)));
+  };
+  std::int32_t first = width;
+  std::int32_t last = -1;
+  std::int32_t row = 0;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto place = placeOf(x);
+    if (!covers(place)) continue;
+    const std::int32_t column = texel(place.sx, width);
+    first = std::min(first, column);
+    last = std::max(last, column);
+    row = texel(place.sy, height);
+  }
+  if (last < first) return;
+  const auto count = static_cast<std::uint32_t>(last - first + 1);
+  if (samples.texels.size() < count) samples.texels.resize(count);
+  DecodeSourceRow(source, first, count, row,
+                  {k.sourcePremultiplied != 0, k.sourceTransfer, k.sourcePrimaries},
+                  samples.texels.data());
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto place = placeOf(x);
+    if (!covers(place)) continue;
+    samples.color[static_cast<std::size_t>(x - span.x0)] =
+        samples.texels[static_cast<std::size_t>(texel(place.sx, width) - first)];
+  }
 }
 
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
@@ -314,7 +354,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const float scaleY = 1.0f / k.inverseScale[1];
   const float s = k.rotationSinCos[0];
   const float c = k.rotationSinCos[1];
-  const bool hasMask = mask != nullptr && k.uvPadding[0] >= 0.5f;
+  const bool hasMask = mask != nullptr && k.uvPadding[kLayerFlagMask] >= 0.5f;
   const bool maskIsAlpha = hasMask && soft::BytesPerTexel(mask->format) >= 4;
   Float4 solid;
   if (k.solidLayer != 0 || source == nullptr) {
@@ -347,13 +387,19 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   // covered pixels only, from the same coordinates the loop below computes.
   const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
                           k.borderEnabled == 0 && k.sampleKernel != 2 && k.sampleKernel != 3;
+  const auto covers = [](const Place& place) {
+    return Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f;
+  };
   RowSamples& samples = LayerRowSamples();
-  if (rowSampled) {
+  if (rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f) {
+    samples.Reserve(static_cast<std::size_t>(count));
+    ReadRowOneToOne(k, *source, span, placeOf, covers, samples);
+  } else if (rowSampled) {
     samples.Reserve(static_cast<std::size_t>(count));
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
       const Place place = placeOf(x);
-      if (!(Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f)) continue;
+      if (!covers(place)) continue;
       samples.u[covered] = place.sx / width;
       samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;

@@ -29,6 +29,12 @@ inline constexpr std::size_t kBlockLut = 3;
 inline constexpr std::size_t kBlockOutputColor = 4;
 inline constexpr std::size_t kBlockOverlay = 5;
 
+// Flags the compositor keeps in the padding of the layer block (1 when set): the layer has a
+// clip mask bound; the source slot holds the layer's own picture, undecoded, to be read texel for
+// texel (see one_to_one.h).
+inline constexpr std::size_t kLayerFlagMask = 0;
+inline constexpr std::size_t kLayerFlagOneToOne = 1;
+
 struct LayerConstants {
   float outputSize[2];
   float sourceSize[2];
