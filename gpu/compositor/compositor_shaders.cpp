@@ -327,6 +327,29 @@ void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& so
   }
 }
 
+std::vector<std::uint16_t>& PresentedRow() {
+  thread_local std::vector<std::uint16_t> row;
+  return row;
+}
+
+// The composite's row in the output's encoding, straight colour dithered and premultiplied again.
+void EncodeForPresent(const LayerConstants* k, const Span& span, Float4* out) {
+  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    Float4 c = out[x - span.x0];
+    if (k != nullptr) {
+      const float alpha = Clamp01(c.a);
+      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
+      if (k->ditherScale > 0.0f) {
+        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
+        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
+      }
+      c = Premultiplied(encoded, alpha);
+    }
+    out[x - span.x0] = c;
+  }
+}
+
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants* constants = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* previous = bindings.Texture(kSlotPrevious);
@@ -341,6 +364,8 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants& k = *constants;
   if (previous != nullptr) {
     soft::LoadTexelRow(*previous, span.x0, span.x1, span.y, out);
+  } else if (k.revealPadding[kLayerFlagClearedBelow] >= 0.5f) {
+    std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, k.revealPadding[kLayerClearedAlpha]});
   } else {
     std::fill(out, out + count, Float4{});
   }
@@ -514,30 +539,27 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       below = BlendLayer(k.blendMode, below, color);
     }
   }
+  if (k.uvPadding[kLayerFlagPresents] >= 0.5f) {
+    // The present pass would read the row from a half-float surface: it gets the same values.
+    std::vector<std::uint16_t>& half = PresentedRow();
+    half.resize(static_cast<std::size_t>(count) * 4);
+    soft::StoreRow(soft::Format::R16G16B16A16Float, out, static_cast<std::uint32_t>(count),
+                   half.data());
+    soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), static_cast<std::uint32_t>(count),
+                  out);
+    EncodeForPresent(&k, span, out);
+  }
 }
 
 void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
-  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
   if (composite != nullptr) {
     soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, out);
   } else {
     std::fill(out, out + (span.x1 - span.x0), Float4{});
   }
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = out[x - span.x0];
-    if (k != nullptr) {
-      const float alpha = Clamp01(c.a);
-      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
-      if (k->ditherScale > 0.0f) {
-        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
-        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
-      }
-      c = Premultiplied(encoded, alpha);
-    }
-    out[x - span.x0] = c;
-  }
+  EncodeForPresent(k, span, out);
 }
 
 // --- particles ---------------------------------------------------------------------------
