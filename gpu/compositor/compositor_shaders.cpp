@@ -300,7 +300,8 @@ void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& so
   const auto width = static_cast<std::int32_t>(soft::ViewWidth(source));
   const auto height = static_cast<std::int32_t>(soft::ViewHeight(source));
   const auto texel = [](float at, std::int32_t size) {
-    return static_cast<std::int32_t>(std::clamp(std::floor(at), 0.0f, static_cast<float>(size - 1)));
+    return static_cast<std::int32_t>(
+        std::clamp(std::floor(at), 0.0f, static_cast<float>(size - 1)));
   };
   std::int32_t first = width;
   std::int32_t last = -1;
@@ -436,7 +437,21 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     for (std::uint32_t i = covered; i-- > 0;)
       samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
   }
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+  // A picture read texel for texel with nothing but opacity over the frame: the loop below
+  // without the steps that would do nothing, in the same operations.
+  const bool plainOver = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f && !hasMask &&
+                         k.revealMode == 0 && !(background.a > 0.0f) &&
+                         (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
+    const Place place = placeOf(x);
+    const float coverage = Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f);
+    Float4 color;
+    if (coverage > 0.0f)
+      color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);
+    Float4& below = out[x - span.x0];
+    below = Over(Scaled(color, k.opacity), below);
+  }
+  for (std::int32_t x = span.x0; !plainOver && x < span.x1; ++x) {
     const auto [sx, sy, edgeX, edgeY] = placeOf(x);
     float coverage = Clamp01(std::min(edgeX, edgeY) + 0.5f);
     Float4 shadowLayer;

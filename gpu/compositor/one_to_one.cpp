@@ -80,8 +80,8 @@ bool ReadsOneToOne(const CompositeLayer& layer, const CompositeRequest& request,
                             layer.fieldOrder == 0 && !layer.ignoreAlpha && !layer.tiling;
   // The layer pass reads plain filtered pictures a row at a time; borders and the cubic and
   // nearest kernels read each pixel on its own.
-  const bool readByRow = !layer.border && (layer.sampling == 0 || (layer.sampling == 1 &&
-                                                                   !request.highQualityResampling));
+  const bool readByRow = !layer.border && (layer.sampling == 0 ||
+                                           (layer.sampling == 1 && !request.highQualityResampling));
   return plainPicture && readByRow && layer.sourceWidth == request.width &&
          layer.sourceHeight == request.height &&
          source.width == static_cast<std::uint32_t>(layer.sourceWidth) &&
@@ -98,8 +98,7 @@ void DecodeSourceRow(const soft::ShaderResourceView& view, std::int32_t first, s
   if (count == 0) return;
   // Primaries past the known codes count as BT.709, as the decode does.
   const bool bt709 = decoding.primaries == 0 || decoding.primaries > 3;
-  if (view.format == soft::Format::B8G8R8A8Unorm && bt709 &&
-      decoding.transfer < kTableTransfers) {
+  if (view.format == soft::Format::B8G8R8A8Unorm && bt709 && decoding.transfer < kTableTransfers) {
     const std::byte* row =
         view.resource->RowPointer(view.mostDetailedMip, static_cast<std::uint32_t>(y)) +
         static_cast<std::size_t>(first) * 4;

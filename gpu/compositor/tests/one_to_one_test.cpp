@@ -92,9 +92,9 @@ TEST_F(OneToOneTest, EightBitRowsDecodeToTheDecodePassBitsForEveryBytePair) {
 // Other formats and primaries take the per-texel decode; a row that starts inside the picture
 // reads from there.
 TEST_F(OneToOneTest, OtherFormatsAndPrimariesDecodeTexelByTexel) {
-  const std::vector<soft::Float4> texels = {
-      {0.2f, 0.4f, 0.6f, 1.0f}, {0.5f, 0.25f, 0.125f, 0.5f}, {1.0f, 0.0f, 0.75f, 0.75f},
-      {0.0f, 0.0f, 0.0f, 0.0f}, {0.9f, 0.1f, 0.3f, 0.25f},   {0.3f, 0.3f, 0.3f, 1.0f}};
+  const std::vector<soft::Float4> texels = {{0.2f, 0.4f, 0.6f, 1.0f},   {0.5f, 0.25f, 0.125f, 0.5f},
+                                            {1.0f, 0.0f, 0.75f, 0.75f}, {0.0f, 0.0f, 0.0f, 0.0f},
+                                            {0.9f, 0.1f, 0.3f, 0.25f},  {0.3f, 0.3f, 0.3f, 1.0f}};
   struct Case {
     soft::Format format;
     std::uint32_t transfer;
@@ -111,8 +111,8 @@ TEST_F(OneToOneTest, OtherFormatsAndPrimariesDecodeTexelByTexel) {
     std::vector<soft::Float4> row(2);
     DecodeSourceRow(*view, 1, 2, 1, {true, c.transfer, c.primaries}, row.data());
     for (std::int32_t i = 0; i < 2; ++i) {
-      const soft::Float4 expected = AsHalf(
-          DecodeSourceColor(soft::LoadTexel(*view, 1 + i, 1), true, false, c.transfer, c.primaries));
+      const soft::Float4 expected = AsHalf(DecodeSourceColor(soft::LoadTexel(*view, 1 + i, 1), true,
+                                                             false, c.transfer, c.primaries));
       EXPECT_TRUE(SameBits(row[static_cast<std::size_t>(i)], expected))
           << static_cast<int>(c.format) << " transfer " << c.transfer << " texel " << i;
     }
@@ -133,9 +133,12 @@ TEST_F(OneToOneTest, LayersReadTexelForTexelMatchTheDecodePass) {
       {"plain", 7, 5, [](CompositeLayer&, CompositeRequest&) {}},
       {"one pixel", 1, 1, [](CompositeLayer&, CompositeRequest&) {}},
       {"one row", 9, 1, [](CompositeLayer&, CompositeRequest&) {}},
-      {"straight alpha", 7, 5, [](CompositeLayer& l, CompositeRequest&) { l.premultiplied = false; }},
+      {"straight alpha", 7, 5,
+       [](CompositeLayer& l, CompositeRequest&) { l.premultiplied = false; }},
       {"moved by whole pixels", 7, 5,
-       [](CompositeLayer& l, CompositeRequest&) { l.position = {2.0f, -1.0f}; }},
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.position = {2.0f, -1.0f};
+       }},
       {"anchor and position apart", 7, 5,
        [](CompositeLayer& l, CompositeRequest&) {
          l.anchor = {3.0f, 2.0f};
@@ -157,7 +160,9 @@ TEST_F(OneToOneTest, LayersReadTexelForTexelMatchTheDecodePass) {
          l.sourcePrimaries = 1;
        }},
       {"a background colour", 7, 5,
-       [](CompositeLayer& l, CompositeRequest&) { l.backgroundColor = {0.2f, 0.4f, 0.8f, 0.5f}; }},
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.backgroundColor = {0.2f, 0.4f, 0.8f, 0.5f};
+       }},
       {"a wipe", 7, 5,
        [](CompositeLayer& l, CompositeRequest&) {
          l.revealMode = 1;
@@ -198,8 +203,8 @@ TEST_F(OneToOneTest, LayersReadTexelForTexelMatchTheDecodePass) {
     ASSERT_EQ(direct.size(), decoded.size());
     float worst = 0.0f;
     for (std::size_t i = 0; i < direct.size(); ++i) {
-      for (const auto channel : {&soft::Float4::r, &soft::Float4::g, &soft::Float4::b,
-                                 &soft::Float4::a}) {
+      for (const auto channel :
+           {&soft::Float4::r, &soft::Float4::g, &soft::Float4::b, &soft::Float4::a}) {
         worst = std::max(worst, std::abs(direct[i].*channel - decoded[i].*channel));
       }
     }
@@ -219,11 +224,21 @@ TEST_F(OneToOneTest, OnlyPlainPicturesShownTexelForTexelAreReadDirectly) {
   };
   const Case cases[] = {
       {"plain", [](CompositeLayer&, CompositeRequest&) {}, true},
-      {"whole-pixel offset", [](CompositeLayer& l, CompositeRequest&) { l.position = {1, 2}; },
+      {"whole-pixel offset",
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.position = {1, 2};
+       },
        true},
-      {"half-pixel offset", [](CompositeLayer& l, CompositeRequest&) { l.position = {0.5f, 0}; },
+      {"half-pixel offset",
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.position = {0.5f, 0};
+       },
        false},
-      {"scaled", [](CompositeLayer& l, CompositeRequest&) { l.scale = {1.0f, 0.999f}; }, false},
+      {"scaled",
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.scale = {1.0f, 0.999f};
+       },
+       false},
       {"turned", [](CompositeLayer& l, CompositeRequest&) { l.rotation = 90.0f; }, false},
       {"cropped", [](CompositeLayer& l, CompositeRequest&) { l.crop[2] = 0.25f; }, false},
       {"an effect", [](CompositeLayer& l, CompositeRequest&) { l.effects.resize(1); }, false},
@@ -240,9 +255,15 @@ TEST_F(OneToOneTest, OnlyPlainPicturesShownTexelForTexelAreReadDirectly) {
        false},
       {"another output size", [](CompositeLayer&, CompositeRequest& r) { r.width = 5; }, false},
       {"huge position",
-       [](CompositeLayer& l, CompositeRequest&) { l.position = {1.0e9f, 0.0f}; }, false},
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.position = {1.0e9f, 0.0f};
+       },
+       false},
       {"position not a number",
-       [](CompositeLayer& l, CompositeRequest&) { l.position = {NAN, 0.0f}; }, false},
+       [](CompositeLayer& l, CompositeRequest&) {
+         l.position = {NAN, 0.0f};
+       },
+       false},
   };
   for (const Case& c : cases) {
     CompositeLayer layer = PictureLayer(picture);
