@@ -3,6 +3,7 @@
 
 #include "gpu/compositor/color_math.h"
 #include "gpu/compositor/compositor_shaders.h"
+#include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/video_compositor_impl.h"
 
 namespace rhv::gfx {
@@ -27,6 +28,24 @@ const CompositeEffect* PlacementEffect(const CompositeLayer& layer) {
     if (effect.type == kEffectPlacement) found = &effect;
   }
   return found;
+}
+
+bool IsDrawn(const CompositeLayer& layer) {
+  bool drawn;
+  if (layer.solid && !layer.adjustment) {
+    drawn = true;
+  } else if (layer.adjustment) {
+    drawn = layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
+  } else {
+    drawn = layer.source.texture != nullptr && layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
+  }
+  return drawn && layer.opacity > 0.0f;
+}
+
+// A plain picture layer reads nothing of the frame but what lies below it, so when it comes
+// first, the cleared colour can stand in for the cleared surface.
+bool ReadsOnlyTheFrameBelow(const CompositeLayer& layer) {
+  return !layer.solid && !layer.adjustment && PlacementEffect(layer) == nullptr;
 }
 
 }  // namespace
@@ -98,8 +117,24 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
     return failed;
   };
 
-  deferred->ClearRenderTargetView(
-      linear[0].rtv, soft::Float4{0.0f, 0.0f, 0.0f, request.transparent ? 0.0f : 1.0f});
+  // The first layer drawn on nothing but the cleared frame blends over the cleared colour
+  // itself, and the last one, with no output stage after it, presents its blend: a plain frame
+  // then takes one pass per layer, without the clear and the separate present.
+  const float clearAlpha = request.transparent ? 0.0f : 1.0f;
+  std::size_t firstDrawn = request.layers.size();
+  std::size_t lastDrawn = request.layers.size();
+  for (std::size_t i = 0; i < request.layers.size(); ++i) {
+    if (!IsDrawn(request.layers[i])) continue;
+    if (firstDrawn == request.layers.size()) firstDrawn = i;
+    lastDrawn = i;
+  }
+  const bool stageBeforeFirst = outputStage && request.outputEffectBoundary <= firstDrawn;
+  const bool clearedBelowFirst = firstDrawn < request.layers.size() && !stageBeforeFirst &&
+                                 ReadsOnlyTheFrameBelow(request.layers[firstDrawn]);
+  if (!clearedBelowFirst) {
+    deferred->ClearRenderTargetView(linear[0].rtv, soft::Float4{0.0f, 0.0f, 0.0f, clearAlpha});
+  }
+  bool presented = false;
   Viewport(request.width, request.height);
   deferred->IASetPrimitiveTopology(soft::Topology::TriangleList);
   deferred->VSSetShader(fullScreenVertex);
@@ -118,18 +153,10 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
   for (std::size_t i = 0; i < request.layers.size(); ++i) {
     const CompositeLayer& layer = request.layers[i];
     if (outputStage && i == request.outputEffectBoundary && !applyStage()) return fail();
-    bool drawn;
-    if (layer.solid && !layer.adjustment) {
-      drawn = true;
-    } else if (layer.adjustment) {
-      drawn = layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
-    } else {
-      drawn = layer.source.texture != nullptr && layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
-    }
-    if (!(layer.opacity > 0.0f)) drawn = false;
-    if (!drawn) continue;
+    if (!IsDrawn(layer)) continue;
 
     std::shared_ptr<soft::ShaderResourceView> picture;
+    bool oneToOne = false;
     if (layer.adjustment) {
       picture = EffectChain(layer, current, nullptr);
       if (!picture) return fail();
@@ -157,7 +184,8 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
           return fail();
         }
       }
-      picture = EffectChain(layer, sourceView, blendView);
+      oneToOne = ReadsOneToOne(layer, request, desc, blendView != nullptr);
+      picture = oneToOne ? sourceView : EffectChain(layer, sourceView, blendView);
       if (!picture) return fail();
       if (std::min(std::abs(layer.scale[0]), std::abs(layer.scale[1])) < 1.0f) {
         // Only surfaces made with a mip chain can take one; the chain's own surfaces have it.
@@ -208,16 +236,26 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
 
     Viewport(request.width, request.height);
     const bool hasMask = layer.mask.texture != nullptr;
-    const LayerConstants constants =
-        PackLayerConstants(layer, request, picture != nullptr, hasMask);
+    const bool onCleared = clearedBelowFirst && i == firstDrawn;
+    const bool presents = !outputStage && i == lastDrawn && placementEffect == nullptr && !direct;
+    LayerConstants constants = PackLayerConstants(layer, request, picture != nullptr, hasMask);
+    if (oneToOne) constants.uvPadding[kLayerFlagOneToOne] = 1.0f;
+    if (onCleared) {
+      constants.revealPadding[kLayerFlagClearedBelow] = 1.0f;
+      constants.revealPadding[kLayerClearedAlpha] = clearAlpha;
+    }
+    if (presents) {
+      constants.uvPadding[kLayerFlagPresents] = 1.0f;
+      constants.ditherScale = DitherScaleFor(request.outputDepth);
+    }
     if (!UpdateBlock(layerBlock, constants,
                      "The shared GPU could not update compositor parameters."))
       return fail();
     const CompositorSurface& target =
         direct ? linear[currentIndex] : linear[currentIndex < 2 ? 1 - currentIndex : 0];
-    deferred->OMSetRenderTarget(target.rtv);
-    deferred->PSSetShaderResource(kSlotPrevious,
-                                  placementEffect != nullptr || direct ? nullptr : current);
+    deferred->OMSetRenderTarget(presents ? slot->rtv : target.rtv);
+    deferred->PSSetShaderResource(
+        kSlotPrevious, placementEffect != nullptr || direct || onCleared ? nullptr : current);
     deferred->PSSetShaderResource(kSlotSource, picture);
     std::shared_ptr<soft::ShaderResourceView> maskView;
     if (hasMask) {
@@ -268,6 +306,10 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
       deferred->PSSetShaderResource(kSlotSource, nullptr);
     }
     deferred->OMSetRenderTarget(nullptr);
+    if (presents) {
+      presented = true;
+      break;
+    }
     current = target.srv;
     currentIndex = static_cast<std::size_t>(&target - linear.data());
   }
@@ -276,18 +318,20 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
     return fail();
   }
 
-  if (!UpdateBlock(layerBlock, PackPresentConstants(request),
-                   "The shared GPU could not update present parameters.")) {
-    return fail();
+  if (!presented) {
+    if (!UpdateBlock(layerBlock, PackPresentConstants(request),
+                     "The shared GPU could not update present parameters.")) {
+      return fail();
+    }
+    Viewport(request.width, request.height);
+    deferred->PSSetConstantBuffer(kBlockLayer, layerBlock);
+    deferred->OMSetRenderTarget(slot->rtv);
+    deferred->PSSetShaderResource(kSlotPrevious, current);
+    deferred->PSSetShader(presentShader);
+    deferred->Draw(3, 0);
+    deferred->PSSetShaderResource(kSlotPrevious, nullptr);
+    deferred->OMSetRenderTarget(nullptr);
   }
-  Viewport(request.width, request.height);
-  deferred->PSSetConstantBuffer(kBlockLayer, layerBlock);
-  deferred->OMSetRenderTarget(slot->rtv);
-  deferred->PSSetShaderResource(kSlotPrevious, current);
-  deferred->PSSetShader(presentShader);
-  deferred->Draw(3, 0);
-  deferred->PSSetShaderResource(kSlotPrevious, nullptr);
-  deferred->OMSetRenderTarget(nullptr);
 
   if (!Submit(wait, slot->releaseFenceValue, slot)) {
     Fail(wait ? "The GPU compositor fence timed out." : "The GPU compositor submission failed.");

@@ -6,6 +6,7 @@
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/one_to_one.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -273,18 +274,81 @@ struct RowSamples {
   std::vector<float> v;
   std::vector<std::int32_t> pixel;
   std::vector<Float4> color;
+  std::vector<Float4> texels;  // of a row read texel for texel
   void Reserve(std::size_t count) {
     if (u.size() >= count) return;
     u.resize(count);
     v.resize(count);
     pixel.resize(count);
     color.resize(count);
+    texels.resize(count);
   }
 };
 
 RowSamples& LayerRowSamples() {
   thread_local RowSamples samples;
   return samples;
+}
+
+// A row of a layer whose source is its own picture shown texel for texel: each covered pixel
+// takes the texel its centre falls in (clamped to the picture, as the sampler clamps), decoded
+// as the decode pass decodes it.
+template <typename PlaceOf, typename Covers>
+void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& source,
+                     const Span& span, const PlaceOf& placeOf, const Covers& covers,
+                     RowSamples& samples) {
+  const auto width = static_cast<std::int32_t>(soft::ViewWidth(source));
+  const auto height = static_cast<std::int32_t>(soft::ViewHeight(source));
+  const auto texel = [](float at, std::int32_t size) {
+    return static_cast<std::int32_t>(
+        std::clamp(std::floor(at), 0.0f, static_cast<float>(size - 1)));
+  };
+  std::int32_t first = width;
+  std::int32_t last = -1;
+  std::int32_t row = 0;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto place = placeOf(x);
+    if (!covers(place)) continue;
+    const std::int32_t column = texel(place.sx, width);
+    first = std::min(first, column);
+    last = std::max(last, column);
+    row = texel(place.sy, height);
+  }
+  if (last < first) return;
+  const auto count = static_cast<std::uint32_t>(last - first + 1);
+  if (samples.texels.size() < count) samples.texels.resize(count);
+  DecodeSourceRow(source, first, count, row,
+                  {k.sourcePremultiplied != 0, k.sourceTransfer, k.sourcePrimaries},
+                  samples.texels.data());
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto place = placeOf(x);
+    if (!covers(place)) continue;
+    samples.color[static_cast<std::size_t>(x - span.x0)] =
+        samples.texels[static_cast<std::size_t>(texel(place.sx, width) - first)];
+  }
+}
+
+std::vector<std::uint16_t>& PresentedRow() {
+  thread_local std::vector<std::uint16_t> row;
+  return row;
+}
+
+// The composite's row in the output's encoding, straight colour dithered and premultiplied again.
+void EncodeForPresent(const LayerConstants* k, const Span& span, Float4* out) {
+  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    Float4 c = out[x - span.x0];
+    if (k != nullptr) {
+      const float alpha = Clamp01(c.a);
+      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
+      if (k->ditherScale > 0.0f) {
+        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
+        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
+      }
+      c = Premultiplied(encoded, alpha);
+    }
+    out[x - span.x0] = c;
+  }
 }
 
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
@@ -301,6 +365,8 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants& k = *constants;
   if (previous != nullptr) {
     soft::LoadTexelRow(*previous, span.x0, span.x1, span.y, out);
+  } else if (k.revealPadding[kLayerFlagClearedBelow] >= 0.5f) {
+    std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, k.revealPadding[kLayerClearedAlpha]});
   } else {
     std::fill(out, out + count, Float4{});
   }
@@ -314,7 +380,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const float scaleY = 1.0f / k.inverseScale[1];
   const float s = k.rotationSinCos[0];
   const float c = k.rotationSinCos[1];
-  const bool hasMask = mask != nullptr && k.uvPadding[0] >= 0.5f;
+  const bool hasMask = mask != nullptr && k.uvPadding[kLayerFlagMask] >= 0.5f;
   const bool maskIsAlpha = hasMask && soft::BytesPerTexel(mask->format) >= 4;
   Float4 solid;
   if (k.solidLayer != 0 || source == nullptr) {
@@ -347,13 +413,19 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   // covered pixels only, from the same coordinates the loop below computes.
   const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
                           k.borderEnabled == 0 && k.sampleKernel != 2 && k.sampleKernel != 3;
+  const auto covers = [](const Place& place) {
+    return Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f;
+  };
   RowSamples& samples = LayerRowSamples();
-  if (rowSampled) {
+  if (rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f) {
+    samples.Reserve(static_cast<std::size_t>(count));
+    ReadRowOneToOne(k, *source, span, placeOf, covers, samples);
+  } else if (rowSampled) {
     samples.Reserve(static_cast<std::size_t>(count));
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
       const Place place = placeOf(x);
-      if (!(Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f)) continue;
+      if (!covers(place)) continue;
       samples.u[covered] = place.sx / width;
       samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;
@@ -365,7 +437,21 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     for (std::uint32_t i = covered; i-- > 0;)
       samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
   }
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+  // A picture read texel for texel with nothing but opacity over the frame: the loop below
+  // without the steps that would do nothing, in the same operations.
+  const bool plainOver = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f && !hasMask &&
+                         k.revealMode == 0 && !(background.a > 0.0f) &&
+                         (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
+    const Place place = placeOf(x);
+    const float coverage = Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f);
+    Float4 color;
+    if (coverage > 0.0f)
+      color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);
+    Float4& below = out[x - span.x0];
+    below = Over(Scaled(color, k.opacity), below);
+  }
+  for (std::int32_t x = span.x0; !plainOver && x < span.x1; ++x) {
     const auto [sx, sy, edgeX, edgeY] = placeOf(x);
     float coverage = Clamp01(std::min(edgeX, edgeY) + 0.5f);
     Float4 shadowLayer;
@@ -468,30 +554,27 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       below = BlendLayer(k.blendMode, below, color);
     }
   }
+  if (k.uvPadding[kLayerFlagPresents] >= 0.5f) {
+    // The present pass would read the row from a half-float surface: it gets the same values.
+    std::vector<std::uint16_t>& half = PresentedRow();
+    half.resize(static_cast<std::size_t>(count) * 4);
+    soft::StoreRow(soft::Format::R16G16B16A16Float, out, static_cast<std::uint32_t>(count),
+                   half.data());
+    soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), static_cast<std::uint32_t>(count),
+                  out);
+    EncodeForPresent(&k, span, out);
+  }
 }
 
 void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
-  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
   if (composite != nullptr) {
     soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, out);
   } else {
     std::fill(out, out + (span.x1 - span.x0), Float4{});
   }
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = out[x - span.x0];
-    if (k != nullptr) {
-      const float alpha = Clamp01(c.a);
-      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
-      if (k->ditherScale > 0.0f) {
-        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
-        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
-      }
-      c = Premultiplied(encoded, alpha);
-    }
-    out[x - span.x0] = c;
-  }
+  EncodeForPresent(k, span, out);
 }
 
 // --- particles ---------------------------------------------------------------------------

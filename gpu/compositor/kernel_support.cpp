@@ -21,16 +21,21 @@ EffectInput::EffectInput(const soft::StageBindings& bindings)
     sourceHeight_ = static_cast<float>(std::max(soft::ViewHeight(*source_), 1u));
 }
 
+Float4 DecodeSourceColor(const Float4& raw, bool premultiplied, bool ignoreAlpha,
+                         std::uint32_t transfer, std::uint32_t primaries) {
+  Float4 c = raw;
+  if (ignoreAlpha) c.a = 1.0f;
+  Rgb straight{c.r, c.g, c.b};
+  if (premultiplied && !ignoreAlpha) straight = Unpremultiplied(c);
+  const Rgb linear = DecodeColor(straight, transfer, primaries);
+  return Premultiplied(linear, Clamp01(c.a));
+}
+
 Float4 EffectInput::Decode(const Float4& raw) const {
   const EffectConstants& k = *constants_;
   if (k.effectInputLinear != 0) return raw;
-  Float4 c = raw;
-  if (k.effectInputIgnoreAlpha != 0) c.a = 1.0f;
-  Rgb straight{c.r, c.g, c.b};
-  if (k.effectInputPremultiplied != 0 && k.effectInputIgnoreAlpha == 0)
-    straight = Unpremultiplied(c);
-  const Rgb linear = DecodeColor(straight, k.effectSourceTransfer, k.effectSourcePrimaries);
-  return Premultiplied(linear, Clamp01(c.a));
+  return DecodeSourceColor(raw, k.effectInputPremultiplied != 0, k.effectInputIgnoreAlpha != 0,
+                           k.effectSourceTransfer, k.effectSourcePrimaries);
 }
 
 Float4 EffectInput::At(float u, float v) const {

@@ -11,6 +11,12 @@ namespace rhv::gfx {
 
 namespace soft = crl::gpu::soft;
 
+// A texel of a layer's picture as the decode pass turns it into working light: straight colour
+// through the picture's transfer and primaries, then premultiplied by its alpha (1 when alpha is
+// ignored).
+Float4 DecodeSourceColor(const Float4& raw, bool premultiplied, bool ignoreAlpha,
+                         std::uint32_t transfer, std::uint32_t primaries);
+
 // What an effect kernel reads for one pass: its blocks, its input picture decoded to linear
 // premultiplied light with the frame blend applied, and the other textures by slot.
 class EffectInput {

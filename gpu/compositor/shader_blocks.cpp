@@ -100,7 +100,7 @@ LayerConstants PackLayerConstants(const CompositeLayer& layer, const CompositeRe
   k.uvAspect = wide > 0.0001f && tall > 0.0001f ? wide / tall : 1.0f;
   k.uvEnabled = layer.tiling ? 1u : 0u;
   k.uvWrap = layer.edgeMode;
-  k.uvPadding[0] = hasMask ? 1.0f : 0.0f;
+  k.uvPadding[kLayerFlagMask] = hasMask ? 1.0f : 0.0f;
   if (layer.border) {
     k.borderEnabled = 1;
     k.borderInset = layer.borderInset ? 1u : 0u;

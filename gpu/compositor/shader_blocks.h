@@ -29,6 +29,17 @@ inline constexpr std::size_t kBlockLut = 3;
 inline constexpr std::size_t kBlockOutputColor = 4;
 inline constexpr std::size_t kBlockOverlay = 5;
 
+// Flags the compositor keeps in the padding of the layer block (1 when set). In uvPadding: the
+// layer has a clip mask bound; the source slot holds the layer's own picture, undecoded, to be
+// read texel for texel (see one_to_one.h); the pass writes the presented frame (the present
+// pass's encoding follows the blend). In revealPadding: below the layer is the frame as cleared,
+// with the alpha that follows, instead of a bound picture.
+inline constexpr std::size_t kLayerFlagMask = 0;
+inline constexpr std::size_t kLayerFlagOneToOne = 1;
+inline constexpr std::size_t kLayerFlagPresents = 2;
+inline constexpr std::size_t kLayerFlagClearedBelow = 0;
+inline constexpr std::size_t kLayerClearedAlpha = 1;
+
 struct LayerConstants {
   float outputSize[2];
   float sourceSize[2];

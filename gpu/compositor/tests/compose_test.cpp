@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,71 @@ TEST_F(ComposeTest, ResultsCanBeReleasedOnAnotherThread) {
     ASSERT_TRUE(compositor_.Compose(Request(5, 5), true).ok);
   releaser.join();
   EXPECT_LE(compositor_.OutputSlotCount(), 9u);
+}
+
+}  // namespace
+}  // namespace rhv::gfx
+
+namespace rhv::gfx {
+namespace {
+
+// A frame of plain layers blends the first over the cleared colour and presents in the last
+// layer's pass; it gives the bits of the frame that clears, blends and presents in passes of
+// their own (forced here by a transparent solid layer first and a transparent placed layer last,
+// which change no value).
+TEST_F(ComposeTest, PlainFramesGiveTheBitsOfTheSeparateClearAndPresent) {
+  const LayerTexture bottom = BgraPicture(9, 5, [](std::int32_t x, std::int32_t y) {
+    return Bgra{static_cast<std::uint8_t>(25 * x), static_cast<std::uint8_t>(50 * y), 120,
+                static_cast<std::uint8_t>(x == 0 ? 0 : 255)};
+  });
+  const LayerTexture top = BgraPicture(9, 5, [](std::int32_t x, std::int32_t y) {
+    const auto a = static_cast<std::uint8_t>(20 * (x + y));
+    return Bgra{a, static_cast<std::uint8_t>(a / 3), static_cast<std::uint8_t>(a / 2), a};
+  });
+  const LayerTexture clear = FlatPicture(9, 5, {0, 0, 0, 0});
+  for (const std::int32_t depth : {8, 10, 16}) {
+    for (const bool transparent : {false, true}) {
+      const auto compose = [&](bool separatePasses) {
+        CompositeRequest request = Request(9, 5);
+        request.outputDepth = depth;
+        request.transparent = transparent;
+        request.ditherSeed = 3.0f;
+        request.outputTransfer = 1;
+        if (separatePasses) {
+          CompositeLayer solid;
+          solid.solid = true;
+          solid.solidColor = {0.0f, 0.0f, 0.0f, 0.0f};
+          solid.sourceWidth = 9;
+          solid.sourceHeight = 5;
+          request.layers.push_back(std::move(solid));
+        }
+        request.layers.push_back(PictureLayer(bottom));
+        CompositeLayer over = PictureLayer(top, 1.0f, 0.0f);
+        over.opacity = 0.8f;
+        request.layers.push_back(std::move(over));
+        if (separatePasses) {
+          CompositeLayer placed = PictureLayer(clear);
+          CompositeEffect placement;
+          placement.type = kEffectPlacement;
+          placement.params[1] = 1.0f;
+          placement.params[2] = 100.0f;
+          placement.params[kParamMix] = 100.0f;
+          placed.effects.push_back(placement);
+          request.layers.push_back(std::move(placed));
+        }
+        const CompositeResult result = compositor_.Compose(request, true);
+        EXPECT_TRUE(result.ok) << compositor_.LastError();
+        EXPECT_EQ(compositor_.Counters().lastEffectPasses.empty(), !separatePasses);
+        return Read(result);
+      };
+      const auto together = compose(false);
+      const auto apart = compose(true);
+      ASSERT_EQ(together.size(), apart.size());
+      EXPECT_EQ(std::memcmp(together.data(), apart.data(), together.size() * sizeof(soft::Float4)),
+                0)
+          << "depth " << depth << (transparent ? ", transparent" : ", opaque");
+    }
+  }
 }
 
 }  // namespace

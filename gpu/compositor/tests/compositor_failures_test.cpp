@@ -91,7 +91,7 @@ TEST_F(CompositorFailuresTest, EffectAndParticleResourcesReportTheirOwnFailures)
     VideoCompositor compositor;
     compositor.SetGraphicsDevice(device_);
     CompositeRequest request = Request(4, 4);
-    CompositeLayer layer = PictureLayer(picture);
+    CompositeLayer layer = DecodedPictureLayer(picture);
     if (c.effectType == 15) {
       CompositeEffect particles;
       particles.type = 15;

@@ -71,6 +71,12 @@ class CompositorFixture : public ::testing::Test {
     return layer;
   }
 
+  // A picture layer a quarter pixel off the grid: its picture cannot be read texel for texel,
+  // so it goes through the decode pass (for tests that follow the passes).
+  static CompositeLayer DecodedPictureLayer(const LayerTexture& picture) {
+    return PictureLayer(picture, 0.25f, 0.0f);
+  }
+
   static CompositeRequest Request(std::int32_t width, std::int32_t height) {
     CompositeRequest request;
     request.width = width;

@@ -53,12 +53,17 @@ TEST_F(EffectChainTest, PassesAreTheConversionsAndEffectsThatNeedThem) {
   });
   for (const Case& c : cases) {
     CompositeRequest request = Request(6, 4);
-    CompositeLayer layer = PictureLayer(picture);
+    CompositeLayer layer = DecodedPictureLayer(picture);
     layer.effects = c.effects;
     request.layers.push_back(std::move(layer));
     ASSERT_TRUE(compositor_.Compose(request, true).ok) << c.name << ": " << compositor_.LastError();
     EXPECT_EQ(Passes(compositor_), c.passes) << c.name;
   }
+  // Shown texel for texel without effects, the picture is read by the layer pass itself.
+  CompositeRequest request = Request(6, 4);
+  request.layers.push_back(PictureLayer(picture));
+  ASSERT_TRUE(compositor_.Compose(request, true).ok) << compositor_.LastError();
+  EXPECT_EQ(Passes(compositor_), std::vector<std::uint32_t>{});
 }
 
 TEST_F(EffectChainTest, AnAdjustmentLayerWithoutEffectsLeavesTheFrameAsItWas) {

@@ -29,7 +29,7 @@ TEST_F(OutputStageTest, StepsAlternateBetweenTheOutputEffectPair) {
   CompositeRequest request = Request(4, 4);
   request.toneMappingOn = true;
   request.sdrConformOn = true;
-  request.layers.push_back(PictureLayer(FlatPicture(4, 4, {20, 40, 60, 255})));
+  request.layers.push_back(DecodedPictureLayer(FlatPicture(4, 4, {20, 40, 60, 255})));
   request.outputEffectBoundary = 1;
   ASSERT_TRUE(compositor_.Compose(request, true).ok) << compositor_.LastError();
   EXPECT_EQ(compositor_.Pools().outputEffectWrites, (std::vector<int>{0, 1}));
@@ -49,8 +49,8 @@ TEST_F(OutputStageTest, TheBoundaryPlacesTheStageBetweenLayers) {
   for (const Case& c : cases) {
     CompositeRequest request = Request(4, 4);
     request.toneMappingOn = true;
-    request.layers.push_back(PictureLayer(picture));
-    request.layers.push_back(PictureLayer(picture));
+    request.layers.push_back(DecodedPictureLayer(picture));
+    request.layers.push_back(DecodedPictureLayer(picture));
     request.outputEffectBoundary = c.boundary;
     ASSERT_TRUE(compositor_.Compose(request, true).ok) << compositor_.LastError();
     EXPECT_EQ(compositor_.Counters().lastShaders, c.shaders) << c.boundary;
