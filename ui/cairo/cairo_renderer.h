@@ -12,6 +12,7 @@
 
 #include "platform/colors/color.h"
 #include "ui/geometry/geometry.h"
+#include "ui/images/image_codec.h"
 #include "ui/render/renderer.h"
 #include "ui/text/text_engine.h"
 
@@ -158,6 +159,24 @@ class CairoRenderer : public Renderer {
   size_t PixelBufferCacheSize() const { return pixelBuffers_.size(); }
   uint64_t PixelBufferUploads() const { return pixelUploads_; }
 
+  // Pictures carried inside the program. A picture that cannot be found or decoded is looked
+  // for again on the next call; a decoded one is kept for the renderer's life.
+  Size ImageResourceSize(uint32_t id) override;
+  void DrawImageResource(uint32_t id, const Rect& rect, float opacity) override;
+  size_t ImageResourceDecodes() const { return resourceDecodes_; }
+
+  // Textures of the media work, read back into surfaces: a texture's pixels are copied again
+  // only after a new write to it (or a new registration of it for sharing). At most 16 textures
+  // and 128 MiB are kept; a larger texture is drawn but not kept.
+  bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                 const Rect& rect, float opacity, int32_t turns) override;
+  bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                       const Rect& source, const Rect& destination, const Matrix3x2& transform,
+                       const Rect& clip, float opacity) override;
+  size_t TextureCacheSize() const { return textures_.size(); }
+  uint64_t TextureCacheBytes() const { return textureBytes_; }
+  uint64_t TextureCopies() const { return textureCopies_; }
+
   // Diagnostics. The mask starts as the process's CRLI_PAINT_SUPPRESS, text cost timing as its
   // CRLI_TEXT_COST_TIMING.
   void SetPaintSuppressionMask(uint8_t mask) { suppress_ = mask; }
@@ -233,6 +252,13 @@ class CairoRenderer : public Renderer {
   // Paints the `source` pixels of the surface into `rect` (sampling as ResolveSampling gives).
   void PaintSurface(cairo_surface_t* surface, const Rect& source, const Rect& rect, float opacity,
                     int32_t sampling);
+  const DecodedImage* DecodeImageResource(uint32_t id);
+  cairo_surface_t* ImageResourceSurface(uint32_t id);
+  // The texture's current pixels as a surface of width x height (a new reference the caller
+  // releases), or null when they cannot be read or did not land in time.
+  cairo_surface_t* TextureSurface(const gpu::soft::Resource* texture, int32_t width,
+                                  int32_t height);
+  void DropTexture(const gpu::soft::Resource* texture);
 
   NativeSurface surface_;
   bool initialized_ = false;
@@ -277,6 +303,23 @@ class CairoRenderer : public Renderer {
   std::unordered_map<uint32_t, CachedPicture> images_;
   uint32_t nextImageId_ = 1;
   uint64_t pictureTick_ = 0, pixelUploads_ = 0;
+  // Decoded pictures outlive the surfaces made from them (a new target keeps them).
+  std::unordered_map<uint32_t, DecodedImage> decodedResources_;
+  std::unordered_map<uint32_t, cairo_surface_t*> resourceSurfaces_;
+  size_t resourceDecodes_ = 0;
+
+  struct TextureEntry {
+    cairo_surface_t* surface = nullptr;
+    // The texture's own number: a freed texture's address may come back for another one.
+    uint64_t resourceId = 0;
+    uint64_t generation = 0;  // of its sharing registration, 0 when not shared
+    uint64_t writeExecutor = 0, writeSequence = 0;  // the last write its copy shows
+    bool copied = false;
+    uint64_t bytes = 0, tick = 0;
+    int32_t width = 0, height = 0;
+  };
+  std::unordered_map<const gpu::soft::Resource*, TextureEntry> textures_;
+  uint64_t textureBytes_ = 0, textureTick_ = 0, textureCopies_ = 0;
 
   TextEngine text_;
   std::unique_ptr<IconCache> icons_;

@@ -11,6 +11,10 @@
 #include "ui/geometry/geometry.h"
 #include "ui/render/renderer_geometry.h"
 
+namespace crl::gpu::soft {
+class Resource;
+}
+
 namespace crl::ui {
 
 // The font role of a text: 0 interface font, 1 monospaced, 2 and above fonts registered at run
@@ -255,6 +259,34 @@ class Renderer {
     (void)id;
     (void)rect;
     (void)opacity;
+  }
+  // Textures that the media work renders on the shared graphics device (the monitors'
+  // pictures): B8G8R8A8 with their alpha ignored, drawn as they are once their last queued write
+  // has landed. `turns` turns the picture clockwise by quarter turns about the rect's centre.
+  // The region form draws the source pixels into the destination under the transform, inside
+  // the clip. Both say whether anything was drawn.
+  virtual bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                         const Rect& rect, float opacity, int32_t turns) {
+    (void)texture;
+    (void)width;
+    (void)height;
+    (void)rect;
+    (void)opacity;
+    (void)turns;
+    return false;
+  }
+  virtual bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                               const Rect& source, const Rect& destination,
+                               const Matrix3x2& transform, const Rect& clip, float opacity) {
+    (void)texture;
+    (void)width;
+    (void)height;
+    (void)source;
+    (void)destination;
+    (void)transform;
+    (void)clip;
+    (void)opacity;
+    return false;
   }
 
  private:
