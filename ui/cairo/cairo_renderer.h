@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,16 @@ class CairoRenderer : public Renderer {
   void Clear(const Color& color) override;
   bool Present(const std::filesystem::path* pngPath, FrameCapture* capture) override;
   void SetDrawCounting(bool on) override { counting_ = on; }
+  // A frame takes the provider's lock and Present gives it back. After a slow or failed timed
+  // attempt, frames take it only when it is free at once (and are skipped otherwise) until seven
+  // of them have got it that way.
+  void SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) override;
+  // Microseconds a frame waits for the lock (0 or less: never waits); starts as the process's
+  // SubmissionWaitMicros.
+  void SetLockTimeoutMicros(int32_t micros) { lockTimeout_ = micros; }
+  // The clock that measures lock waits, in microseconds; tests replace it.
+  void SetMicrosecondClockForTesting(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+  bool HoldsDeviceLock() const { return locked_; }
   RendererStats Stats() const override;
   void ResetTimingStats() override;
 
@@ -231,6 +242,8 @@ class CairoRenderer : public Renderer {
 
   bool CreateTarget();
   void ReleaseTarget();
+  bool LockSharedDevice();  // false: the frame is skipped
+  void UnlockSharedDevice();
   void ApplyTransform();
   void ApplyClip();
   bool SetColor(const Color& color);  // false when nothing would show
@@ -331,6 +344,12 @@ class CairoRenderer : public Renderer {
   Rect textFitProbe_{};
   std::vector<std::string> textFitReports_;
   RendererStats stats_;
+
+  GraphicsDeviceProvider* provider_ = nullptr;
+  bool locked_ = false;
+  int32_t lockTimeout_;
+  int32_t backOff_ = 0;  // 0..8
+  std::function<int64_t()> clock_;
 };
 
 // Whether new windows draw through the GPU display list: CRL_GPU_RENDERER "0" or
@@ -356,6 +375,11 @@ uint32_t ParsePaintSuppression(std::string_view value);
 // The process's mask and text cost timing switch (CRLI_TEXT_COST_TIMING starting with "1"),
 // read once.
 uint32_t PaintSuppressionMask();
+// RHV_SUBMISSION_WAIT_US: up to 15 characters of a decimal number of microseconds (0 for 0 or
+// less); anything else, or no value, leaves the 2000 µs a frame waits for the shared device.
+int32_t ParseSubmissionWait(const char* value);
+// The process's value, read once.
+int32_t SubmissionWaitMicros();
 bool TextCostTimingEnabled();
 
 }  // namespace crl::ui

@@ -12,8 +12,9 @@
 #include "ui/render/renderer_geometry.h"
 
 namespace crl::gpu::soft {
+class Device;
 class Resource;
-}
+}  // namespace crl::gpu::soft
 
 namespace crl::ui {
 
@@ -94,6 +95,23 @@ inline constexpr int32_t kSampleLinear = 0;
 inline constexpr int32_t kSampleNearest = 1;
 inline constexpr int32_t kSampleAutomatic = 2;
 
+// The owner of the shared graphics device of the media work, as a window's renderer sees it:
+// the renderer holds the device's lock from the start of a frame to its presentation, so that
+// the textures it reads are not written meanwhile. All return false when there is no device.
+class GraphicsDeviceProvider {
+ public:
+  virtual ~GraphicsDeviceProvider() = default;
+  // Null when there is none.
+  virtual gpu::soft::Device* Device() = 0;
+  // True when the device's recursive lock was taken within the timeout (at least 1 µs).
+  virtual bool TryLock(int32_t timeoutMicros) = 0;
+  // Takes the lock when it is free or already held by the calling thread; fails at once
+  // otherwise (it never waits).
+  virtual bool Lock() = 0;
+  // Releases one level of the lock.
+  virtual void Unlock() = 0;
+};
+
 // The drawing context of one window. Every element paints through it, in device-independent
 // pixels, with straight-alpha colours; the opacity stack multiplies every colour's alpha.
 // Implementations: the recording renderer (tests, headless) and the Cairo renderer.
@@ -118,6 +136,9 @@ class Renderer {
   // Clears the text counters and the per-kind draw counts (GPU, clip and lock figures stay).
   virtual void ResetTimingStats() = 0;
   virtual bool SimulateGpuDeviceLoss() { return false; }
+  // The shared device whose lock frames hold (not owned; null for none). Renderers that read no
+  // textures of the device ignore it.
+  virtual void SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) { (void)provider; }
 
   // Primitives.
   virtual void FillRect(const Rect& rect, const Color& color) = 0;
