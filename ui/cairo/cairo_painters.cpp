@@ -140,6 +140,23 @@ uint64_t WaveformKey(const Rect& area, float scale, uint64_t count, const Wavefo
   return h;
 }
 
+// Copies `height` rows of width x 4 bytes into the image surface, row y from row(y).
+template <typename RowAt>
+void CopyRowsInto(cairo_surface_t* s, int32_t width, int32_t height, RowAt row) {
+  cairo_surface_flush(s);
+  const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(s));
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(data + static_cast<size_t>(y) * stride, row(y), static_cast<size_t>(width) * 4);
+  cairo_surface_mark_dirty(s);
+}
+
+void CopyPixels(cairo_surface_t* s, const uint32_t* pixels, int32_t width, int32_t height) {
+  CopyRowsInto(s, width, height, [&](int32_t y) {
+    return pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+  });
+}
+
 // A surface holding a copy of the pixels: premultiplied alpha kept, anything else opaque.
 cairo_surface_t* SurfaceFromPixels(const uint32_t* pixels, int32_t width, int32_t height,
                                    int32_t alphaMode) {
@@ -149,28 +166,8 @@ cairo_surface_t* SurfaceFromPixels(const uint32_t* pixels, int32_t width, int32_
     cairo_surface_destroy(s);
     return nullptr;
   }
-  cairo_surface_flush(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(width),
-                static_cast<size_t>(width) * 4);
-  }
-  cairo_surface_mark_dirty(s);
+  CopyPixels(s, pixels, width, height);
   return s;
-}
-
-void CopyPixels(cairo_surface_t* s, const uint32_t* pixels, int32_t width, int32_t height) {
-  cairo_surface_flush(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(width),
-                static_cast<size_t>(width) * 4);
-  }
-  cairo_surface_mark_dirty(s);
 }
 
 cairo_filter_t FilterOf(int32_t sampling) {
@@ -696,14 +693,8 @@ cairo_surface_t* CairoRenderer::TextureSurface(const gpu::soft::Resource* textur
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  cairo_surface_flush(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                source->RowPointer(0, static_cast<uint32_t>(y)), static_cast<size_t>(width) * 4);
-  }
-  cairo_surface_mark_dirty(surface);
+  CopyRowsInto(surface, width, height,
+               [&](int32_t y) { return source->RowPointer(0, static_cast<uint32_t>(y)); });
   ++textureCopies_;
 
   if (it != textures_.end()) {
