@@ -172,7 +172,10 @@ cairo_surface_t* SurfaceFromPixels(const uint32_t* pixels, int32_t width, int32_
 
 cairo_filter_t FilterOf(int32_t sampling) {
   if (sampling == 1) return CAIRO_FILTER_NEAREST;
-  if (sampling == kSampleCubic) return CAIRO_FILTER_BEST;
+  // Cairo's best filter convolves with a wide kernel: a 1920 x 1080 picture costs it close to
+  // 200 ms, where the good filter (box-filtered when shrinking) takes a few. Pictures are drawn
+  // every frame, so the smooth sampling of shrunk pictures is the good filter.
+  if (sampling == kSampleCubic) return CAIRO_FILTER_GOOD;
   return CAIRO_FILTER_BILINEAR;
 }
 
