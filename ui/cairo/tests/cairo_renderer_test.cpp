@@ -4,13 +4,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/cairo/tests/cairo_fixture.h"
+#include "ui/cairo/ui_device_bridge.h"
 #include "ui/images/image_codec.h"
 #include "ui/testing/xvfb_server.h"
 #include "ui/theme/style.h"
@@ -372,6 +375,54 @@ TEST(SharedDeviceLockTest, TheLockIsGivenBackWhenTheProviderOrTargetGoes) {
   ASSERT_TRUE(r.Initialize(s, false));  // a new target releases the old one's hold
   EXPECT_EQ(other.depth, 0);
   EXPECT_FALSE(r.HoldsDeviceLock());
+}
+
+// Whether another thread finds the device free (and gives it back at once).
+bool FreeForOthers(GraphicsDevice& device) {
+  auto attempt = std::async(std::launch::async, [&device] {
+    if (!device.TryLock()) return false;
+    device.Unlock();
+    return true;
+  });
+  EXPECT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  return attempt.get();
+}
+
+TEST(SharedDeviceLockTest, FramesHoldTheRealDeviceAndSkipWhileAWorkerHoldsIt) {
+  const auto device = GraphicsDevice::Create(true, false, 0);
+  ASSERT_TRUE(device);
+  UiDeviceBridge bridge(device);
+  CairoRenderer r;
+  ASSERT_TRUE(r.Initialize(NativeSurface{}, false));
+  r.SetGraphicsDeviceProvider(&bridge);
+  r.SetLockTimeoutMicros(1000);
+
+  ASSERT_TRUE(r.BeginFrame());
+  EXPECT_FALSE(FreeForOthers(*device));
+  EXPECT_TRUE(r.Present(nullptr, nullptr));
+  EXPECT_TRUE(FreeForOthers(*device));
+
+  // A worker holds the device: the frame gives up after its timeout and is skipped.
+  std::promise<void> holding, release;
+  auto worker = std::async(std::launch::async, [&] {
+    device->Lock();
+    holding.set_value();
+    release.get_future().wait_for(std::chrono::seconds(5));
+    device->Unlock();
+  });
+  ASSERT_EQ(holding.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_FALSE(r.BeginFrame());
+  EXPECT_EQ(r.Stats().busyFrames, 1u);
+  release.set_value();
+  ASSERT_EQ(worker.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(r.BeginFrame());
+  EXPECT_TRUE(r.Present(nullptr, nullptr));
+  EXPECT_TRUE(FreeForOthers(*device));
+
+  // Without a device the bridge never gives the lock.
+  UiDeviceBridge none(nullptr);
+  EXPECT_FALSE(none.TryLock(10));
+  EXPECT_FALSE(none.Lock());
 }
 
 TEST(SharedDeviceLockTest, SubmissionWaitComesFromTheEnvironmentText) {
