@@ -364,32 +364,19 @@ TEST_F(PicturesTest, TexturesDrawTheirPixelsTurnedClippedAndFaded) {
   const auto wrongFormat = MakeTexture(HalvesPicture(4, 2), 4, 2, gpu::soft::Format::R8G8B8A8Unorm);
   ASSERT_TRUE(halves && wrongFormat);
   const Matrix3x2 identity{};
+  const auto image = [](int32_t w, int32_t h, Rect rect, int32_t turns) {
+    return [=](CairoRenderer& c, const gpu::soft::Resource* t) {
+      return c.DrawImage(t, w, h, rect, 1, turns);
+    };
+  };
   const TextureCase cases[] = {
-      {"as it is",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {0, 0, 4, 2}, 1, 0);
-       },
-       true, "RRGG/RRGG/..../..../"},
-      {"a quarter turn clockwise",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {0, 0, 2, 4}, 1, 1);
-       },
-       true, "RR../RR../GG../GG../"},
-      {"a half turn",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {0, 2, 4, 2}, 1, 2);
-       },
-       true, "..../..../GGRR/GGRR/"},
-      {"a quarter turn counter-clockwise",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {2, 0, 2, 4}, 1, 3);
-       },
-       true, "..GG/..GG/..RR/..RR/"},
-      {"turns out of range draw unturned",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {0, 0, 4, 2}, 1, 7);
-       },
-       true, "RRGG/RRGG/..../..../"},
+      {"as it is", image(4, 2, {0, 0, 4, 2}, 0), true, "RRGG/RRGG/..../..../"},
+      {"a quarter turn clockwise", image(4, 2, {0, 0, 2, 4}, 1), true, "RR../RR../GG../GG../"},
+      {"a half turn", image(4, 2, {0, 2, 4, 2}, 2), true, "..../..../GGRR/GGRR/"},
+      {"a quarter turn counter-clockwise", image(4, 2, {2, 0, 2, 4}, 3), true,
+       "..GG/..GG/..RR/..RR/"},
+      {"turns out of range draw unturned", image(4, 2, {0, 0, 4, 2}, 7), true,
+       "RRGG/RRGG/..../..../"},
       {"opacity times the stack",
        [](CairoRenderer& c, auto t) {
          c.PushOpacity(0.5f);
@@ -427,21 +414,9 @@ TEST_F(PicturesTest, TexturesDrawTheirPixelsTurnedClippedAndFaded) {
          return c.DrawImage(nullptr, 4, 2, {0, 0, 4, 2}, 1, 0);
        },
        false, "..../..../..../..../"},
-      {"no size",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 0, 2, {0, 0, 4, 2}, 1, 0);
-       },
-       false, "..../..../..../..../"},
-      {"an empty rect",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 4, 2, {0, 0, 4, 0}, 1, 0);
-       },
-       false, "..../..../..../..../"},
-      {"larger than the texture",
-       [](CairoRenderer& c, auto t) {
-         return c.DrawImage(t, 8, 2, {0, 0, 4, 2}, 1, 0);
-       },
-       false, "..../..../..../..../"},
+      {"no size", image(0, 2, {0, 0, 4, 2}, 0), false, "..../..../..../..../"},
+      {"an empty rect", image(4, 2, {0, 0, 4, 0}, 0), false, "..../..../..../..../"},
+      {"larger than the texture", image(8, 2, {0, 0, 4, 2}, 0), false, "..../..../..../..../"},
       {"not B8G8R8A8",
        [&](CairoRenderer& c, auto) {
          return c.DrawImage(wrongFormat.get(), 4, 2, {0, 0, 4, 2}, 1, 0);
