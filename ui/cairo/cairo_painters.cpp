@@ -3,11 +3,17 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "gpu/device/shared_texture_registry.h"
+#include "gpu/software/executor.h"
+#include "gpu/software/handles.h"
+#include "gpu/software/resource.h"
 #include "platform/colors/label_color.h"
 #include "ui/cairo/cairo_renderer.h"
+#include "ui/images/image_resources.h"
 #include "ui/theme/style.h"
 #include "ui/theme/theme_presets.h"
 #include "ui/theme/ui_scale.h"
@@ -18,6 +24,11 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr size_t kPixelCacheHigh = 512;
 constexpr size_t kPixelCacheLow = 384;
+constexpr size_t kTextureCacheEntries = 16;
+constexpr uint64_t kTextureCacheBytes = 0x8000000;  // 128 MiB
+// How long a frame waits for a texture's last write (or its producer's fence) before it draws
+// without the texture: the interface thread must not stall behind a slow video pipeline.
+constexpr std::chrono::milliseconds kTextureWait{8};
 
 enum Label { kRed = 1, kOrange, kYellow, kGreen, kTeal, kBlue, kPurple, kMagenta };
 
@@ -129,6 +140,23 @@ uint64_t WaveformKey(const Rect& area, float scale, uint64_t count, const Wavefo
   return h;
 }
 
+// Copies `height` rows of width x 4 bytes into the image surface, row y from row(y).
+template <typename RowAt>
+void CopyRowsInto(cairo_surface_t* s, int32_t width, int32_t height, RowAt row) {
+  cairo_surface_flush(s);
+  const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(s));
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(data + static_cast<size_t>(y) * stride, row(y), static_cast<size_t>(width) * 4);
+  cairo_surface_mark_dirty(s);
+}
+
+void CopyPixels(cairo_surface_t* s, const uint32_t* pixels, int32_t width, int32_t height) {
+  CopyRowsInto(s, width, height, [&](int32_t y) {
+    return pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+  });
+}
+
 // A surface holding a copy of the pixels: premultiplied alpha kept, anything else opaque.
 cairo_surface_t* SurfaceFromPixels(const uint32_t* pixels, int32_t width, int32_t height,
                                    int32_t alphaMode) {
@@ -138,33 +166,16 @@ cairo_surface_t* SurfaceFromPixels(const uint32_t* pixels, int32_t width, int32_
     cairo_surface_destroy(s);
     return nullptr;
   }
-  cairo_surface_flush(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(width),
-                static_cast<size_t>(width) * 4);
-  }
-  cairo_surface_mark_dirty(s);
+  CopyPixels(s, pixels, width, height);
   return s;
-}
-
-void CopyPixels(cairo_surface_t* s, const uint32_t* pixels, int32_t width, int32_t height) {
-  cairo_surface_flush(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(width),
-                static_cast<size_t>(width) * 4);
-  }
-  cairo_surface_mark_dirty(s);
 }
 
 cairo_filter_t FilterOf(int32_t sampling) {
   if (sampling == 1) return CAIRO_FILTER_NEAREST;
-  if (sampling == kSampleCubic) return CAIRO_FILTER_BEST;
+  // Cairo's best filter convolves with a wide kernel: a 1920 x 1080 picture costs it close to
+  // 200 ms, where the good filter (box-filtered when shrinking) takes a few. Pictures are drawn
+  // every frame, so the smooth sampling of shrunk pictures is the good filter.
+  if (sampling == kSampleCubic) return CAIRO_FILTER_GOOD;
   return CAIRO_FILTER_BILINEAR;
 }
 
@@ -551,10 +562,224 @@ void CairoRenderer::ReleaseImage(uint32_t id) {
   images_.erase(it);
 }
 
+// ---- Pictures carried inside the program --------------------------------------------------
+
+const DecodedImage* CairoRenderer::DecodeImageResource(uint32_t id) {
+  if (const auto it = decodedResources_.find(id); it != decodedResources_.end()) return &it->second;
+  const auto bytes = FindImageResource(id);
+  if (!bytes || bytes->empty()) return nullptr;
+  DecodedImage image = DecodeImageData(bytes->data(), bytes->size());
+  ++resourceDecodes_;
+  if (image.width == 0 || image.height == 0 ||
+      image.pixels.size() != size_t{image.width} * image.height * 4) {
+    return nullptr;
+  }
+  return &decodedResources_.emplace(id, std::move(image)).first->second;
+}
+
+cairo_surface_t* CairoRenderer::ImageResourceSurface(uint32_t id) {
+  if (const auto it = resourceSurfaces_.find(id); it != resourceSurfaces_.end()) return it->second;
+  const DecodedImage* image = DecodeImageResource(id);
+  if (!image) return nullptr;
+  cairo_surface_t* s =
+      SurfaceFromPixels(reinterpret_cast<const uint32_t*>(image->pixels.data()),
+                        static_cast<int32_t>(image->width), static_cast<int32_t>(image->height), 1);
+  if (!s) return nullptr;
+  resourceSurfaces_.emplace(id, s);
+  return s;
+}
+
+Size CairoRenderer::ImageResourceSize(uint32_t id) {
+  cairo_surface_t* s = ImageResourceSurface(id);
+  if (!s) return {};
+  return {static_cast<float>(cairo_image_surface_get_width(s)),
+          static_cast<float>(cairo_image_surface_get_height(s))};
+}
+
+void CairoRenderer::DrawImageResource(uint32_t id, const Rect& rect, float opacity) {
+  if (!cr_ || EmptyRect(rect)) return;
+  cairo_surface_t* s = ImageResourceSurface(id);
+  if (!s) return;
+  Count(&RendererStats::images);
+  if (suppress_ & kSuppressImage) return;
+  const Rect whole{0, 0, static_cast<float>(cairo_image_surface_get_width(s)),
+                   static_cast<float>(cairo_image_surface_get_height(s))};
+  PaintSurface(s, whole, rect, opacity, kSampleCubic);
+}
+
+// ---- Textures of the media work -----------------------------------------------------------
+
+namespace {
+
+// What a texture with its whole mip chain, every slice and sample holds, in bytes.
+uint64_t TextureByteSize(const gpu::soft::TextureDesc& d) {
+  uint64_t texels = 0;
+  for (uint32_t i = 0; i < d.mipLevels && i < 32; ++i)
+    texels += uint64_t{std::max(d.width >> i, 1u)} * std::max(d.height >> i, 1u);
+  return texels * std::max(d.arraySize, 1u) * std::max(d.sampleCount, 1u) * 4;
+}
+
+}  // namespace
+
+void CairoRenderer::DropTexture(const gpu::soft::Resource* texture) {
+  const auto it = textures_.find(texture);
+  if (it == textures_.end()) return;
+  if (it->second.surface) cairo_surface_destroy(it->second.surface);
+  textureBytes_ -= it->second.bytes;
+  textures_.erase(it);
+}
+
+cairo_surface_t* CairoRenderer::TextureSurface(const gpu::soft::Resource* texture, int32_t width,
+                                               int32_t height) {
+  if (!cr_ || !texture) return nullptr;
+  const SharedTextureInfo shared = SharedTextureRegistry::Instance().Lookup(texture);
+  // A texture shared for other devices is read through its handle, which also keeps it alive
+  // while it is copied.
+  std::shared_ptr<gpu::soft::Resource> opened;
+  const gpu::soft::Resource* source = texture;
+  if (shared.handle) {
+    if (!shared.bgra || shared.width != width || shared.height != height) return nullptr;
+    opened = gpu::soft::OpenSharedResource(shared.Handle());
+    if (!opened) return nullptr;
+    source = opened.get();
+  }
+  const gpu::soft::TextureDesc& desc = source->Desc();
+  if (desc.dimension != gpu::soft::Dimension::Texture2D ||
+      desc.format != gpu::soft::Format::B8G8R8A8Unorm || desc.sampleCount != 1 ||
+      desc.width < static_cast<uint32_t>(width) || desc.height < static_cast<uint32_t>(height)) {
+    return nullptr;
+  }
+
+  auto it = textures_.find(texture);
+  if (it != textures_.end()) {
+    TextureEntry& e = it->second;
+    if (e.resourceId != source->Id()) {
+      DropTexture(texture);
+      it = textures_.end();
+    } else if (e.width != width || e.height != height) {
+      // The picture changed size under the same texture: this frame goes without it, and the
+      // next call starts afresh.
+      DropTexture(texture);
+      return nullptr;
+    } else if (e.generation != shared.generation) {
+      e.copied = false;
+      e.generation = shared.generation;
+    }
+  }
+
+  // The producer's fence, when it named one, marks the end of the picture's writes; the last
+  // queued write covers textures drawn without sharing.
+  if (shared.fence != 0) {
+    if (const auto fence = gpu::soft::OpenSharedFence(shared.fence);
+        fence && !fence->WaitFor(shared.fenceValue, kTextureWait)) {
+      return nullptr;
+    }
+  }
+  const gpu::soft::PendingWrite write = source->LastWrite();
+  if (!source->WaitForPendingWrite(kTextureWait)) return nullptr;
+
+  const bool cpuWritable = desc.usage == gpu::soft::Usage::Staging;
+  if (it != textures_.end()) {
+    TextureEntry& e = it->second;
+    e.tick = ++textureTick_;
+    // Only queued work writes a texture, so the same last write means the same pixels; a
+    // staging texture's memory is written by the CPU and is always read again.
+    const bool unchanged = e.copied && !cpuWritable && e.writeExecutor == write.executorId &&
+                           e.writeSequence == write.sequence;
+    if (unchanged) return cairo_surface_reference(e.surface);
+  }
+
+  cairo_surface_t* surface = it != textures_.end()
+                                 ? it->second.surface
+                                 : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  CopyRowsInto(surface, width, height,
+               [&](int32_t y) { return source->RowPointer(0, static_cast<uint32_t>(y)); });
+  ++textureCopies_;
+
+  if (it != textures_.end()) {
+    it->second.writeExecutor = write.executorId;
+    it->second.writeSequence = write.sequence;
+    it->second.copied = true;
+    return cairo_surface_reference(surface);
+  }
+  const uint64_t bytes = TextureByteSize(desc);
+  if (bytes > kTextureCacheBytes) return surface;  // drawn once, never kept
+  while (!textures_.empty() &&
+         (textures_.size() >= kTextureCacheEntries || textureBytes_ + bytes > kTextureCacheBytes)) {
+    const auto oldest = std::min_element(
+        textures_.begin(), textures_.end(),
+        [](const auto& a, const auto& b) { return a.second.tick < b.second.tick; });
+    DropTexture(oldest->first);
+  }
+  TextureEntry& e = textures_[texture];
+  e.surface = cairo_surface_reference(surface);
+  e.resourceId = source->Id();
+  e.generation = shared.generation;
+  e.writeExecutor = write.executorId;
+  e.writeSequence = write.sequence;
+  e.copied = true;
+  e.bytes = bytes;
+  e.tick = ++textureTick_;
+  e.width = width;
+  e.height = height;
+  textureBytes_ += bytes;
+  return surface;
+}
+
+bool CairoRenderer::DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                              const Rect& rect, float opacity, int32_t turns) {
+  if (!texture || width < 1 || height < 1 || EmptyRect(rect)) return false;
+  cairo_surface_t* surface = TextureSurface(texture, width, height);
+  if (!surface) return false;
+  const QuarterTurn placement = QuarterTurnPlacement(rect, turns);
+  if (placement.transform) {
+    transforms_.push_back(Multiply(*placement.transform, transforms_.back()));
+    ApplyTransform();
+  }
+  PaintSurface(surface, {0, 0, static_cast<float>(width), static_cast<float>(height)},
+               placement.rect, opacity, kSampleCubic);
+  if (placement.transform) {
+    transforms_.pop_back();
+    ApplyTransform();
+  }
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+bool CairoRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t width,
+                                    int32_t height, const Rect& source, const Rect& destination,
+                                    const Matrix3x2& transform, const Rect& clip, float opacity) {
+  if (!texture || width < 1 || height < 1 || EmptyRect(source) || EmptyRect(destination) ||
+      EmptyRect(clip)) {
+    return false;
+  }
+  PushClip(clip);
+  PushTransform(transform);
+  cairo_surface_t* surface = TextureSurface(texture, width, height);
+  if (surface) {
+    PaintSurface(surface, source, destination, opacity, kSampleCubic);
+    cairo_surface_destroy(surface);
+  }
+  PopTransform();
+  PopClip();
+  return surface != nullptr;
+}
+
 void CairoRenderer::ReleasePictures() {
   for (auto& [key, e] : pixelBuffers_)
     cairo_surface_destroy(e.surface);
   pixelBuffers_.clear();
+  for (auto& [id, s] : resourceSurfaces_)
+    cairo_surface_destroy(s);
+  resourceSurfaces_.clear();
+  for (auto& [texture, e] : textures_)
+    cairo_surface_destroy(e.surface);
+  textures_.clear();
+  textureBytes_ = 0;
   for (auto& [id, e] : images_)
     cairo_surface_destroy(e.surface);
   images_.clear();

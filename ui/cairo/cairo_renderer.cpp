@@ -68,13 +68,15 @@ cairo_pattern_t* BuildGradient(const std::vector<Stop>& stops) {
 CairoRenderer::CairoRenderer()
     : icons_(std::make_unique<IconCache>()),
       suppress_(static_cast<uint8_t>(PaintSuppressionMask())),
-      textCostTiming_(TextCostTimingEnabled()) {}
+      textCostTiming_(TextCostTimingEnabled()),
+      lockTimeout_(SubmissionWaitMicros()) {}
 
 CairoRenderer::~CairoRenderer() {
   ReleaseTarget();
 }
 
 void CairoRenderer::ReleaseTarget() {
+  UnlockSharedDevice();
   presenter_.reset();
   DropCapturedBaseFrame();
   if (cr_) cairo_destroy(cr_);
@@ -160,6 +162,7 @@ bool CairoRenderer::BeginFrame() {
     ++stats_.busyFrames;
     return false;
   }
+  if (!LockSharedDevice()) return false;
   PopAllClips();
   transforms_.assign(1, Matrix3x2{});
   opacity_.assign(1, 1.0f);
@@ -264,7 +267,10 @@ int32_t CairoRenderer::WriteFramePixels(int fd) const {
 }
 
 bool CairoRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* capture) {
-  if (!cr_ || !target_) return false;
+  if (!cr_ || !target_) {
+    UnlockSharedDevice();
+    return false;
+  }
   PopAllClips();
   inFrame_ = false;
   cairo_surface_flush(target_);
@@ -272,6 +278,8 @@ bool CairoRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* 
   std::vector<uint8_t> pixels;
   uint32_t w = 0, h = 0;
   const bool readBack = wantCapture && ReadBackTarget(pixels, w, h);
+  // Drawing is over: the media work may use the device while the frame goes to the screen.
+  UnlockSharedDevice();
   bool ok = true;
   if (presenter_) {
     const auto start = std::chrono::steady_clock::now();
@@ -295,6 +303,53 @@ bool CairoRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* 
     capture->pixels = std::move(pixels);
   }
   return ok;
+}
+
+void CairoRenderer::SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) {
+  if (provider == provider_) return;
+  UnlockSharedDevice();
+  provider_ = provider;
+  backOff_ = 0;
+}
+
+bool CairoRenderer::LockSharedDevice() {
+  if (!provider_ || locked_) return true;
+  if (backOff_ >= 2 || lockTimeout_ <= 0) {
+    if (!provider_->Lock()) {
+      ++stats_.busyFrames;
+      return false;
+    }
+    if (backOff_ > 0) --backOff_;
+  } else {
+    const auto now = [this] {
+      if (clock_) return clock_();
+      return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+    };
+    const int64_t start = now();
+    const bool taken = provider_->TryLock(lockTimeout_);
+    const int64_t waited = std::max<int64_t>(now() - start, 0);
+    ++stats_.lockWaits;
+    stats_.lockWaitMicros += static_cast<uint64_t>(waited);
+    if (taken && waited * 4 < lockTimeout_) {
+      if (backOff_ > 0) --backOff_;
+    } else {
+      backOff_ = 8;
+      if (!taken) {
+        ++stats_.busyFrames;
+        return false;
+      }
+    }
+  }
+  locked_ = true;
+  return true;
+}
+
+void CairoRenderer::UnlockSharedDevice() {
+  if (!locked_) return;
+  locked_ = false;
+  if (provider_) provider_->Unlock();
 }
 
 RendererStats CairoRenderer::Stats() const {
@@ -879,6 +934,26 @@ uint32_t PaintSuppressionMask() {
     return v ? ParsePaintSuppression(v) : 0u;
   }();
   return mask;
+}
+
+int32_t ParseSubmissionWait(const char* value) {
+  constexpr int32_t kDefault = 2000;
+  if (!value) return kDefault;
+  const std::string_view text(value, strnlen(value, 16));
+  if (text.empty() || text.size() > 15) return kDefault;
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return kDefault;
+  int64_t micros = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return kDefault;
+    micros = std::min<int64_t>(micros * 10 + (text[i] - '0'), INT32_MAX);
+  }
+  return text[0] == '-' ? 0 : static_cast<int32_t>(micros);
+}
+
+int32_t SubmissionWaitMicros() {
+  static const int32_t micros = ParseSubmissionWait(std::getenv("RHV_SUBMISSION_WAIT_US"));
+  return micros;
 }
 
 bool TextCostTimingEnabled() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/colors/color.h"
 #include "ui/geometry/geometry.h"
+#include "ui/images/image_codec.h"
 #include "ui/render/renderer.h"
 #include "ui/text/text_engine.h"
 
@@ -66,6 +68,16 @@ class CairoRenderer : public Renderer {
   void Clear(const Color& color) override;
   bool Present(const std::filesystem::path* pngPath, FrameCapture* capture) override;
   void SetDrawCounting(bool on) override { counting_ = on; }
+  // A frame takes the provider's lock and Present gives it back. After a slow or failed timed
+  // attempt, frames take it only when it is free at once (and are skipped otherwise) until seven
+  // of them have got it that way.
+  void SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) override;
+  // Microseconds a frame waits for the lock (0 or less: never waits); starts as the process's
+  // SubmissionWaitMicros.
+  void SetLockTimeoutMicros(int32_t micros) { lockTimeout_ = micros; }
+  // The clock that measures lock waits, in microseconds; tests replace it.
+  void SetMicrosecondClockForTesting(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+  bool HoldsDeviceLock() const { return locked_; }
   RendererStats Stats() const override;
   void ResetTimingStats() override;
 
@@ -158,6 +170,24 @@ class CairoRenderer : public Renderer {
   size_t PixelBufferCacheSize() const { return pixelBuffers_.size(); }
   uint64_t PixelBufferUploads() const { return pixelUploads_; }
 
+  // Pictures carried inside the program. A picture that cannot be found or decoded is looked
+  // for again on the next call; a decoded one is kept for the renderer's life.
+  Size ImageResourceSize(uint32_t id) override;
+  void DrawImageResource(uint32_t id, const Rect& rect, float opacity) override;
+  size_t ImageResourceDecodes() const { return resourceDecodes_; }
+
+  // Textures of the media work, read back into surfaces: a texture's pixels are copied again
+  // only after a new write to it (or a new registration of it for sharing). At most 16 textures
+  // and 128 MiB are kept; a larger texture is drawn but not kept.
+  bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                 const Rect& rect, float opacity, int32_t turns) override;
+  bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                       const Rect& source, const Rect& destination, const Matrix3x2& transform,
+                       const Rect& clip, float opacity) override;
+  size_t TextureCacheSize() const { return textures_.size(); }
+  uint64_t TextureCacheBytes() const { return textureBytes_; }
+  uint64_t TextureCopies() const { return textureCopies_; }
+
   // Diagnostics. The mask starts as the process's CRLI_PAINT_SUPPRESS, text cost timing as its
   // CRLI_TEXT_COST_TIMING.
   void SetPaintSuppressionMask(uint8_t mask) { suppress_ = mask; }
@@ -212,6 +242,8 @@ class CairoRenderer : public Renderer {
 
   bool CreateTarget();
   void ReleaseTarget();
+  bool LockSharedDevice();  // false: the frame is skipped
+  void UnlockSharedDevice();
   void ApplyTransform();
   void ApplyClip();
   bool SetColor(const Color& color);  // false when nothing would show
@@ -233,6 +265,13 @@ class CairoRenderer : public Renderer {
   // Paints the `source` pixels of the surface into `rect` (sampling as ResolveSampling gives).
   void PaintSurface(cairo_surface_t* surface, const Rect& source, const Rect& rect, float opacity,
                     int32_t sampling);
+  const DecodedImage* DecodeImageResource(uint32_t id);
+  cairo_surface_t* ImageResourceSurface(uint32_t id);
+  // The texture's current pixels as a surface of width x height (a new reference the caller
+  // releases), or null when they cannot be read or did not land in time.
+  cairo_surface_t* TextureSurface(const gpu::soft::Resource* texture, int32_t width,
+                                  int32_t height);
+  void DropTexture(const gpu::soft::Resource* texture);
 
   NativeSurface surface_;
   bool initialized_ = false;
@@ -277,6 +316,23 @@ class CairoRenderer : public Renderer {
   std::unordered_map<uint32_t, CachedPicture> images_;
   uint32_t nextImageId_ = 1;
   uint64_t pictureTick_ = 0, pixelUploads_ = 0;
+  // Decoded pictures outlive the surfaces made from them (a new target keeps them).
+  std::unordered_map<uint32_t, DecodedImage> decodedResources_;
+  std::unordered_map<uint32_t, cairo_surface_t*> resourceSurfaces_;
+  size_t resourceDecodes_ = 0;
+
+  struct TextureEntry {
+    cairo_surface_t* surface = nullptr;
+    // The texture's own number: a freed texture's address may come back for another one.
+    uint64_t resourceId = 0;
+    uint64_t generation = 0;  // of its sharing registration, 0 when not shared
+    uint64_t writeExecutor = 0, writeSequence = 0;  // the last write its copy shows
+    bool copied = false;
+    uint64_t bytes = 0, tick = 0;
+    int32_t width = 0, height = 0;
+  };
+  std::unordered_map<const gpu::soft::Resource*, TextureEntry> textures_;
+  uint64_t textureBytes_ = 0, textureTick_ = 0, textureCopies_ = 0;
 
   TextEngine text_;
   std::unique_ptr<IconCache> icons_;
@@ -288,6 +344,12 @@ class CairoRenderer : public Renderer {
   Rect textFitProbe_{};
   std::vector<std::string> textFitReports_;
   RendererStats stats_;
+
+  GraphicsDeviceProvider* provider_ = nullptr;
+  bool locked_ = false;
+  int32_t lockTimeout_;
+  int32_t backOff_ = 0;  // 0..8
+  std::function<int64_t()> clock_;
 };
 
 // Whether new windows draw through the GPU display list: CRL_GPU_RENDERER "0" or
@@ -313,6 +375,11 @@ uint32_t ParsePaintSuppression(std::string_view value);
 // The process's mask and text cost timing switch (CRLI_TEXT_COST_TIMING starting with "1"),
 // read once.
 uint32_t PaintSuppressionMask();
+// RHV_SUBMISSION_WAIT_US: up to 15 characters of a decimal number of microseconds (0 for 0 or
+// less); anything else, or no value, leaves the 2000 µs a frame waits for the shared device.
+int32_t ParseSubmissionWait(const char* value);
+// The process's value, read once.
+int32_t SubmissionWaitMicros();
 bool TextCostTimingEnabled();
 
 }  // namespace crl::ui

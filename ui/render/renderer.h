@@ -11,6 +11,11 @@
 #include "ui/geometry/geometry.h"
 #include "ui/render/renderer_geometry.h"
 
+namespace crl::gpu::soft {
+class Device;
+class Resource;
+}  // namespace crl::gpu::soft
+
 namespace crl::ui {
 
 // The font role of a text: 0 interface font, 1 monospaced, 2 and above fonts registered at run
@@ -90,6 +95,23 @@ inline constexpr int32_t kSampleLinear = 0;
 inline constexpr int32_t kSampleNearest = 1;
 inline constexpr int32_t kSampleAutomatic = 2;
 
+// The owner of the shared graphics device of the media work, as a window's renderer sees it:
+// the renderer holds the device's lock from the start of a frame to its presentation, so that
+// the textures it reads are not written meanwhile. All return false when there is no device.
+class GraphicsDeviceProvider {
+ public:
+  virtual ~GraphicsDeviceProvider() = default;
+  // Null when there is none.
+  virtual gpu::soft::Device* Device() = 0;
+  // True when the device's recursive lock was taken within the timeout (at least 1 µs).
+  virtual bool TryLock(int32_t timeoutMicros) = 0;
+  // Takes the lock when it is free or already held by the calling thread; fails at once
+  // otherwise (it never waits).
+  virtual bool Lock() = 0;
+  // Releases one level of the lock.
+  virtual void Unlock() = 0;
+};
+
 // The drawing context of one window. Every element paints through it, in device-independent
 // pixels, with straight-alpha colours; the opacity stack multiplies every colour's alpha.
 // Implementations: the recording renderer (tests, headless) and the Cairo renderer.
@@ -114,6 +136,9 @@ class Renderer {
   // Clears the text counters and the per-kind draw counts (GPU, clip and lock figures stay).
   virtual void ResetTimingStats() = 0;
   virtual bool SimulateGpuDeviceLoss() { return false; }
+  // The shared device whose lock frames hold (not owned; null for none). Renderers that read no
+  // textures of the device ignore it.
+  virtual void SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) { (void)provider; }
 
   // Primitives.
   virtual void FillRect(const Rect& rect, const Color& color) = 0;
@@ -255,6 +280,34 @@ class Renderer {
     (void)id;
     (void)rect;
     (void)opacity;
+  }
+  // Textures that the media work renders on the shared graphics device (the monitors'
+  // pictures): B8G8R8A8 with their alpha ignored, drawn as they are once their last queued write
+  // has landed. `turns` turns the picture clockwise by quarter turns about the rect's centre.
+  // The region form draws the source pixels into the destination under the transform, inside
+  // the clip. Both say whether anything was drawn.
+  virtual bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                         const Rect& rect, float opacity, int32_t turns) {
+    (void)texture;
+    (void)width;
+    (void)height;
+    (void)rect;
+    (void)opacity;
+    (void)turns;
+    return false;
+  }
+  virtual bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                               const Rect& source, const Rect& destination,
+                               const Matrix3x2& transform, const Rect& clip, float opacity) {
+    (void)texture;
+    (void)width;
+    (void)height;
+    (void)source;
+    (void)destination;
+    (void)transform;
+    (void)clip;
+    (void)opacity;
+    return false;
   }
 
  private:

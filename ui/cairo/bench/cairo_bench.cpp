@@ -1,10 +1,13 @@
-// Text measurement with a cold and a warm cache, and one frame of a 1920 x 1080 panel layout of
-// 2,000 elements (aim: under 8 ms on one core).
+// Text measurement with a cold and a warm cache, one frame of a 1920 x 1080 panel layout of
+// 2,000 elements (aim: under 8 ms on one core), and a monitor's 1920 x 1080 texture drawn into a
+// 960 x 540 rect unchanged (no copy) and after a new write (copied again).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "gpu/software/device.h"
+#include "gpu/software/resource.h"
 #include "ui/cairo/cairo_renderer.h"
 #include "ui/theme/style.h"
 
@@ -93,6 +96,34 @@ void BM_PaintPanelLayout2000(benchmark::State& state) {
   state.counters["elements"] = elements;
 }
 BENCHMARK(BM_PaintPanelLayout2000)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DrawMonitorTexture(benchmark::State& state) {
+  const bool rewritten = state.range(0) != 0;
+  auto device = gpu::soft::Device::Create("bench device");
+  gpu::soft::TextureDesc desc;
+  desc.width = 1920;
+  desc.height = 1080;
+  desc.format = gpu::soft::Format::B8G8R8A8Unorm;
+  desc.bindFlags = gpu::soft::kBindShaderResource;
+  std::shared_ptr<gpu::soft::Resource> texture;
+  if (gpu::soft::Failed(device->CreateTexture(desc, nullptr, &texture))) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  const std::vector<uint32_t> frame(size_t{1920} * 1080, 0xFF336699u);
+  CairoRenderer r;
+  NativeSurface s;
+  s.pixelWidth = 1920;
+  s.pixelHeight = 1080;
+  r.Initialize(s, false);
+  for (auto _ : state) {
+    if (rewritten) device->Immediate().UpdateSubresource(texture, 0, frame.data(), 1920 * 4, 0);
+    r.BeginFrame();
+    benchmark::DoNotOptimize(r.DrawImage(texture.get(), 1920, 1080, {0, 0, 960, 540}, 1, 0));
+    r.Present(nullptr, nullptr);
+  }
+}
+BENCHMARK(BM_DrawMonitorTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace crl::ui

@@ -4,13 +4,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/cairo/tests/cairo_fixture.h"
+#include "ui/cairo/ui_device_bridge.h"
 #include "ui/images/image_codec.h"
 #include "ui/testing/xvfb_server.h"
 #include "ui/theme/style.h"
@@ -265,6 +268,178 @@ TEST(GpuRendererChoiceTest, SwitchesCountOnlyAsWholeTokens) {
     EXPECT_EQ(ResolveGpuRendererFrom(c.env, c.line, c.preference), c.gpu)
         << c.env << " | " << c.line << " | " << c.preference;
   }
+}
+
+// The shared device as a frame sees it: each timed attempt takes `wait` microseconds of the
+// test clock, and the lock is free or held elsewhere as the test says.
+class ScriptedDevice : public GraphicsDeviceProvider {
+ public:
+  gpu::soft::Device* Device() override { return nullptr; }
+  bool TryLock(int32_t) override {
+    log += 'T';
+    clock += wait;
+    return Take();
+  }
+  bool Lock() override {
+    log += 'P';
+    return Take();
+  }
+  void Unlock() override { --depth; }
+  bool Take() {
+    if (free) ++depth;
+    return free;
+  }
+  bool free = true;
+  int64_t wait = 0, clock = 0;
+  int depth = 0;
+  std::string log;
+};
+
+TEST(SharedDeviceLockTest, SlowOrFailedWaitsMakeFramesTakeTheLockOnlyWhenFree) {
+  struct Frame {
+    bool free;
+    int64_t wait;
+  };
+  struct Case {
+    const char* name;
+    int32_t timeout;
+    std::vector<Frame> frames;
+    const char* expected;  // per frame: T timed or P plain attempt, + drawn or - skipped
+  };
+  const Frame busy{false, 2000}, quick{true, 0}, freeNow{true, 0}, heldElsewhere{false, 0};
+  const std::vector<Case> cases = {
+      {"a failed wait: seven plain frames, then timed again",
+       2000,
+       {busy, freeNow, freeNow, freeNow, freeNow, freeNow, freeNow, freeNow, quick},
+       "T-P+P+P+P+P+P+P+T+"},
+      {"a wait of 600 of 2000 counts as slow",
+       2000,
+       {{true, 600}, freeNow, freeNow, freeNow, freeNow, freeNow, freeNow, freeNow, quick},
+       "T+P+P+P+P+P+P+P+T+"},
+      {"a wait of 400 of 2000 does not", 2000, {{true, 400}, quick}, "T+T+"},
+      {"a plain frame that finds the device held is skipped and does not count",
+       2000,
+       {busy, freeNow, heldElsewhere, freeNow, freeNow, freeNow, freeNow, freeNow, freeNow, quick},
+       "T-P+P-P+P+P+P+P+P+T+"},
+      {"no timeout never waits", 0, {heldElsewhere, freeNow}, "P-P+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDevice device;
+    CairoRenderer r;
+    NativeSurface s;
+    s.pixelWidth = 4;
+    s.pixelHeight = 4;
+    ASSERT_TRUE(r.Initialize(s, false));
+    r.SetLockTimeoutMicros(c.timeout);
+    r.SetMicrosecondClockForTesting([&device] { return device.clock; });
+    r.SetGraphicsDeviceProvider(&device);
+    std::string seen;
+    uint64_t skipped = 0;
+    for (const Frame& f : c.frames) {
+      device.free = f.free;
+      device.wait = f.wait;
+      const size_t before = device.log.size();
+      const bool drawn = r.BeginFrame();
+      seen += device.log.substr(before);
+      seen += drawn ? '+' : '-';
+      if (!drawn) {
+        ++skipped;
+        EXPECT_EQ(device.depth, 0);
+        continue;
+      }
+      // Held while the frame draws, given back once it is presented.
+      EXPECT_TRUE(r.HoldsDeviceLock());
+      EXPECT_EQ(device.depth, 1);
+      EXPECT_TRUE(r.Present(nullptr, nullptr));
+      EXPECT_EQ(device.depth, 0);
+    }
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(r.Stats().busyFrames, skipped);
+  }
+}
+
+TEST(SharedDeviceLockTest, TheLockIsGivenBackWhenTheProviderOrTargetGoes) {
+  ScriptedDevice device, other;
+  CairoRenderer r;
+  NativeSurface s;
+  ASSERT_TRUE(r.Initialize(s, false));
+  r.SetMicrosecondClockForTesting([&device] { return device.clock; });
+  r.SetGraphicsDeviceProvider(&device);
+  ASSERT_TRUE(r.BeginFrame());
+  EXPECT_EQ(r.Stats().lockWaits, 1u);
+  r.SetGraphicsDeviceProvider(&other);
+  EXPECT_EQ(device.depth, 0);
+  ASSERT_TRUE(r.BeginFrame());
+  EXPECT_EQ(other.depth, 1);
+  ASSERT_TRUE(r.Initialize(s, false));  // a new target releases the old one's hold
+  EXPECT_EQ(other.depth, 0);
+  EXPECT_FALSE(r.HoldsDeviceLock());
+}
+
+// Whether another thread finds the device free (and gives it back at once).
+bool FreeForOthers(GraphicsDevice& device) {
+  auto attempt = std::async(std::launch::async, [&device] {
+    if (!device.TryLock()) return false;
+    device.Unlock();
+    return true;
+  });
+  EXPECT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  return attempt.get();
+}
+
+TEST(SharedDeviceLockTest, FramesHoldTheRealDeviceAndSkipWhileAWorkerHoldsIt) {
+  const auto device = GraphicsDevice::Create(true, false, 0);
+  ASSERT_TRUE(device);
+  UiDeviceBridge bridge(device);
+  CairoRenderer r;
+  ASSERT_TRUE(r.Initialize(NativeSurface{}, false));
+  r.SetGraphicsDeviceProvider(&bridge);
+  r.SetLockTimeoutMicros(1000);
+
+  ASSERT_TRUE(r.BeginFrame());
+  EXPECT_FALSE(FreeForOthers(*device));
+  EXPECT_TRUE(r.Present(nullptr, nullptr));
+  EXPECT_TRUE(FreeForOthers(*device));
+
+  // A worker holds the device: the frame gives up after its timeout and is skipped.
+  std::promise<void> holding, release;
+  auto worker = std::async(std::launch::async, [&] {
+    device->Lock();
+    holding.set_value();
+    release.get_future().wait_for(std::chrono::seconds(5));
+    device->Unlock();
+  });
+  ASSERT_EQ(holding.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_FALSE(r.BeginFrame());
+  EXPECT_EQ(r.Stats().busyFrames, 1u);
+  release.set_value();
+  ASSERT_EQ(worker.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(r.BeginFrame());
+  EXPECT_TRUE(r.Present(nullptr, nullptr));
+  EXPECT_TRUE(FreeForOthers(*device));
+
+  // Without a device the bridge never gives the lock.
+  UiDeviceBridge none(nullptr);
+  EXPECT_FALSE(none.TryLock(10));
+  EXPECT_FALSE(none.Lock());
+}
+
+TEST(SharedDeviceLockTest, SubmissionWaitComesFromTheEnvironmentText) {
+  const struct {
+    const char* value;
+    int32_t micros;
+  } cases[] = {{nullptr, 2000},
+               {"", 2000},
+               {"750", 750},
+               {"0", 0},
+               {"-5", 0},
+               {"12ab", 2000},
+               {"+9", 9},
+               {"1234567890123456", 2000},
+               {"99999999999", 2147483647}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseSubmissionWait(c.value), c.micros) << (c.value ? c.value : "(unset)");
 }
 
 TEST(DiagnosticsTest, PaintSuppressionWordsAndPreference) {
