@@ -126,6 +126,7 @@ class GpuPainter {
   uint32_t ConsecutiveFailures() const { return consecutiveFailures_; }
   bool Failed() const { return failed_; }
   TextAtlas& Atlas() { return *atlas_; }
+  const std::shared_ptr<gpu::GpuRuntime>& Runtime() const { return runtime_; }
 
  private:
   struct ImageSlot {
