@@ -332,15 +332,34 @@ void GpuRenderer::ReleaseImage(uint32_t id) {
   pictures_.erase(it);
 }
 
-bool GpuRenderer::DrawSharedTexture(const std::shared_ptr<gpu::soft::Resource>& texture,
-                                    int32_t width, int32_t height, const Rect& rect, float opacity,
-                                    int32_t turns, const std::optional<Rect>& source) {
+bool GpuRenderer::DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                            const Rect& rect, float opacity, int32_t turns) {
+  return DrawSharedTexture(texture, width, height, rect, opacity, turns, std::nullopt);
+}
+
+bool GpuRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                                  const Rect& source, const Rect& destination,
+                                  const Matrix3x2& transform, const Rect& clip, float opacity) {
+  auto empty = [](const Rect& r) { return !(r.width > 0) || !(r.height > 0); };
+  if (!texture || width < 1 || height < 1 || empty(source) || empty(destination) || empty(clip))
+    return false;
+  PushClip(clip);
+  PushTransform(transform);
+  const bool drawn = DrawSharedTexture(texture, width, height, destination, opacity, 0, source);
+  PopTransform();
+  PopClip();
+  return drawn;
+}
+
+bool GpuRenderer::DrawSharedTexture(const gpu::soft::Resource* texture, int32_t width,
+                                    int32_t height, const Rect& rect, float opacity, int32_t turns,
+                                    const std::optional<Rect>& source) {
   auto* l = Recording();
   if (!l || !painter_ || !texture || width < 1 || height < 1 || !(rect.width > 0) ||
       !(rect.height > 0)) {
     return false;
   }
-  const SharedTextureInfo info = SharedTextureRegistry::Instance().Lookup(texture.get());
+  const SharedTextureInfo info = SharedTextureRegistry::Instance().Lookup(texture);
   // The producer's fence for this texture, else the one its device signalled last: without
   // either nothing says when the picture is complete.
   GraphicsDevice::FenceSlot fence{info.fence, info.fenceValue};
@@ -350,7 +369,7 @@ bool GpuRenderer::DrawSharedTexture(const std::shared_ptr<gpu::soft::Resource>& 
                                          info.width, info.height);
   if (slot < 0) return false;
   if (!painter_->WaitForFence(fence.handle, fence.value)) return false;
-  shared_[texture.get()].lastUse = frames_;
+  shared_[texture].lastUse = frames_;
   DropUnusedSharedTextures();
 
   const QuarterTurn placement = QuarterTurnPlacement(rect, turns);
@@ -363,19 +382,19 @@ bool GpuRenderer::DrawSharedTexture(const std::shared_ptr<gpu::soft::Resource>& 
   return true;
 }
 
-int32_t GpuRenderer::OpenSharedTexture(const std::shared_ptr<gpu::soft::Resource>& texture,
-                                       int32_t width, int32_t height, uint64_t generation,
+int32_t GpuRenderer::OpenSharedTexture(const gpu::soft::Resource* texture, int32_t width,
+                                       int32_t height, uint64_t generation,
                                        gpu::soft::SharedHandle handle, int32_t handleWidth,
                                        int32_t handleHeight) {
-  const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture.get()));
-  SharedTexture& entry = shared_[texture.get()];
+  const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture));
+  SharedTexture& entry = shared_[texture];
   if (entry.slot >= 0) {
     const bool sameRecord = generation == 0 || generation == entry.generation;
     const bool sameSize = entry.width == width && entry.height == height;
     if (sameRecord && sameSize) return entry.slot;
     painter_->ReleaseImage(key);
     if (!sameSize && sameRecord) {
-      shared_.erase(texture.get());
+      shared_.erase(texture);
       return -1;
     }
     entry = {};
@@ -387,7 +406,9 @@ int32_t GpuRenderer::OpenSharedTexture(const std::shared_ptr<gpu::soft::Resource
     if (desc.format == gpu::soft::Format::B8G8R8A8Unorm &&
         desc.width == static_cast<uint32_t>(width) &&
         desc.height == static_cast<uint32_t>(height)) {
-      const gpu::soft::SharedHandle own = gpu::soft::CreateSharedHandle(texture);
+      // Textures are always owned by shared pointers; the handle keeps it open meanwhile.
+      const gpu::soft::SharedHandle own = gpu::soft::CreateSharedHandle(
+          std::const_pointer_cast<gpu::soft::Resource>(texture->shared_from_this()));
       if (own != 0) {
         slot = painter_->RegisterSharedTexture(key, own, static_cast<uint32_t>(width),
                                                static_cast<uint32_t>(height));
@@ -399,7 +420,7 @@ int32_t GpuRenderer::OpenSharedTexture(const std::shared_ptr<gpu::soft::Resource
                                            static_cast<uint32_t>(height));
   }
   if (slot < 0) {
-    shared_.erase(texture.get());
+    shared_.erase(texture);
     return -1;
   }
   entry = {slot, width, height, handle == 0 ? 0 : generation, frames_};

@@ -90,14 +90,21 @@ class GpuRenderer final : public Renderer {
   Size ImageSize(uint32_t id) const override;
   void ReleaseImage(uint32_t id) override;
 
-  // A texture the shared media device wrote, drawn into `rect` turned by quarter turns
-  // (clockwise) from `source` (texels; the whole texture when absent). It is opened once
-  // through its shared handle (the registry's, or one made for it) and the GPU queue waits for
-  // the producer's fence first, so the picture is complete when sampled. False when nothing was
-  // recorded: no open frame, no fence to wait for, a texture that cannot be opened, or a size
-  // that differs from what was opened (the entry is dropped; the next call opens it afresh).
-  bool DrawSharedTexture(const std::shared_ptr<gpu::soft::Resource>& texture, int32_t width,
-                         int32_t height, const Rect& rect, float opacity, int32_t turns,
+  // Textures the shared media device wrote (B8G8R8A8). DrawImage draws one into `rect` turned
+  // clockwise by quarter turns about its centre; DrawImageRegion draws the `source` texels into
+  // `destination` under `transform` inside `clip`. Each says whether it was recorded.
+  bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                 const Rect& rect, float opacity, int32_t turns);
+  bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                       const Rect& source, const Rect& destination, const Matrix3x2& transform,
+                       const Rect& clip, float opacity);
+  // What both draw through: the texture is opened once through its shared handle (the
+  // registry's, or one made for it) and the GPU queue waits for the producer's fence first, so
+  // the picture is complete when sampled. False when nothing was recorded: no open frame, no
+  // fence to wait for, a texture that cannot be opened, or a size that differs from what was
+  // opened (the entry is dropped; the next call opens it afresh).
+  bool DrawSharedTexture(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                         const Rect& rect, float opacity, int32_t turns,
                          const std::optional<Rect>& source);
   size_t SharedTextures() const { return shared_.size(); }
 
@@ -119,8 +126,8 @@ class GpuRenderer final : public Renderer {
     uint64_t lastUse = 0;     // frame number
   };
   // Returns the slot of the texture's entry, or -1 (the entry is then gone).
-  int32_t OpenSharedTexture(const std::shared_ptr<gpu::soft::Resource>& texture, int32_t width,
-                            int32_t height, uint64_t generation, gpu::soft::SharedHandle handle,
+  int32_t OpenSharedTexture(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                            uint64_t generation, gpu::soft::SharedHandle handle,
                             int32_t handleWidth, int32_t handleHeight);
   void DropSharedTexture(const gpu::soft::Resource* texture);
   void DropUnusedSharedTextures();

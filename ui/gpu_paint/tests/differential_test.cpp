@@ -183,10 +183,11 @@ const Scene kScenes[] = {
      },
      [](GpuRenderer& r) {
        const SharedPicture picture(Gradient(8, 6, 0xFF), 8, 6);
-       EXPECT_TRUE(r.DrawSharedTexture(picture.texture, 8, 6, {4, 4, 8, 6}, 1, 0, std::nullopt));
-       EXPECT_TRUE(
-           r.DrawSharedTexture(picture.texture, 8, 6, {20, 4, 4, 4}, 0.5f, 0, Rect{2, 1, 4, 4}));
-       EXPECT_TRUE(r.DrawSharedTexture(picture.texture, 8, 6, {40, 20, 8, 6}, 1, 2, std::nullopt));
+       const gpu::soft::Resource* texture = picture.texture.get();
+       EXPECT_TRUE(r.DrawImage(texture, 8, 6, {4, 4, 8, 6}, 1, 0));
+       EXPECT_TRUE(r.DrawImageRegion(texture, 8, 6, {2, 1, 4, 4}, {20, 4, 4, 4}, Matrix3x2{},
+                                     {0, 0, 64, 48}, 0.5f));
+       EXPECT_TRUE(r.DrawImage(texture, 8, 6, {40, 20, 8, 6}, 1, 2));
        EXPECT_EQ(r.SharedTextures(), 1u);
      }},
 };

@@ -41,7 +41,7 @@ class SharedTextureTest : public ::testing::Test {
                       static_cast<int32_t>(width), static_cast<int32_t>(height), true);
   }
   bool Draw(int32_t width, int32_t height) {
-    return renderer.DrawSharedTexture(texture, width, height, {0, 0, 8, 8}, 1, 0, std::nullopt);
+    return renderer.DrawImage(texture.get(), width, height, {0, 0, 8, 8}, 1, 0);
   }
 
   SharedTextureRegistry& registry = SharedTextureRegistry::Instance();
@@ -58,8 +58,14 @@ TEST_F(SharedTextureTest, NothingIsDrawnWithoutTheProducersFence) {
   EXPECT_EQ(renderer.SharedTextures(), 0u);
   registry.SetFence(texture.get(), fenceHandle, 3);
   EXPECT_TRUE(Draw(8, 6));
-  EXPECT_FALSE(renderer.DrawSharedTexture(nullptr, 8, 6, {0, 0, 8, 8}, 1, 0, std::nullopt));
-  EXPECT_FALSE(renderer.DrawSharedTexture(texture, 8, 6, {0, 0, 0, 8}, 1, 0, std::nullopt));
+  EXPECT_FALSE(renderer.DrawImage(nullptr, 8, 6, {0, 0, 8, 8}, 1, 0));
+  EXPECT_FALSE(renderer.DrawImage(texture.get(), 8, 6, {0, 0, 0, 8}, 1, 0));
+  for (const Rect& clip : {Rect{0, 0, 0, 8}, Rect{0, 0, 8, 8}}) {
+    // An empty clip draws nothing; the source texels go to the destination.
+    EXPECT_EQ(renderer.DrawImageRegion(texture.get(), 8, 6, {0, 0, 4, 4}, {0, 0, 8, 8}, Matrix3x2{},
+                                       clip, 1),
+              clip.width > 0);
+  }
   ASSERT_TRUE(renderer.Present(nullptr, nullptr));
   EXPECT_FALSE(Draw(8, 6));  // between frames
 }
@@ -87,7 +93,7 @@ TEST_F(SharedTextureTest, OpenedOnceAndOpenedAgainOnlyForANewRecordOrSize) {
 // signalled last; one of another format or size is not.
 TEST_F(SharedTextureTest, UnregisteredTexturesAreSharedByTheRenderer) {
   const auto other = Texture(8, 6);
-  EXPECT_FALSE(renderer.DrawSharedTexture(other, 8, 6, {0, 0, 8, 8}, 1, 0, std::nullopt));
+  EXPECT_FALSE(renderer.DrawImage(other.get(), 8, 6, {0, 0, 8, 8}, 1, 0));
   GraphicsDevice::SetSharedTexturesEnabled(true);
   std::shared_ptr<GraphicsDevice> device = GraphicsDevice::Create(true, false, 0);
   ASSERT_TRUE(device);
@@ -96,8 +102,8 @@ TEST_F(SharedTextureTest, UnregisteredTexturesAreSharedByTheRenderer) {
     ASSERT_NE(device->EnsureSharedFence(), 0u);
     ASSERT_NE(device->SignalFence(), 0u);
   }
-  EXPECT_FALSE(renderer.DrawSharedTexture(other, 8, 4, {0, 0, 8, 8}, 1, 0, std::nullopt));
-  EXPECT_TRUE(renderer.DrawSharedTexture(other, 8, 6, {0, 0, 8, 8}, 1, 1, std::nullopt));
+  EXPECT_FALSE(renderer.DrawImage(other.get(), 8, 4, {0, 0, 8, 8}, 1, 0));
+  EXPECT_TRUE(renderer.DrawImage(other.get(), 8, 6, {0, 0, 8, 8}, 1, 1));
   EXPECT_EQ(renderer.SharedTextures(), 1u);
   GraphicsDevice::SetSharedTexturesEnabled(false);
 }
