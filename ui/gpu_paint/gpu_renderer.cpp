@@ -47,6 +47,9 @@ bool GpuRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
   }
   painter_ = std::move(painter);
   target_ = std::move(target);
+  // From now on the media work makes its pictures shareable with this path, for the life of
+  // the process.
+  GraphicsDevice::SetSharedTexturesEnabled(true);
   GraphicsDevice::SetUiFenceHandle(painter_->FenceSharedHandle());
   return true;
 }

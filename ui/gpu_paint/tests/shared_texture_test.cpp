@@ -94,7 +94,8 @@ TEST_F(SharedTextureTest, OpenedOnceAndOpenedAgainOnlyForANewRecordOrSize) {
 TEST_F(SharedTextureTest, UnregisteredTexturesAreSharedByTheRenderer) {
   const auto other = Texture(8, 6);
   EXPECT_FALSE(renderer.DrawImage(other.get(), 8, 6, {0, 0, 8, 8}, 1, 0));
-  GraphicsDevice::SetSharedTexturesEnabled(true);
+  // The GPU path switched sharing on for the media device when it started.
+  EXPECT_TRUE(GraphicsDevice::SharedTexturesEnabled());
   std::shared_ptr<GraphicsDevice> device = GraphicsDevice::Create(true, false, 0);
   ASSERT_TRUE(device);
   {
@@ -105,7 +106,6 @@ TEST_F(SharedTextureTest, UnregisteredTexturesAreSharedByTheRenderer) {
   EXPECT_FALSE(renderer.DrawImage(other.get(), 8, 4, {0, 0, 8, 8}, 1, 0));
   EXPECT_TRUE(renderer.DrawImage(other.get(), 8, 6, {0, 0, 8, 8}, 1, 1));
   EXPECT_EQ(renderer.SharedTextures(), 1u);
-  GraphicsDevice::SetSharedTexturesEnabled(false);
 }
 
 }  // namespace
