@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/cairo/cairo_renderer.h"
+#include "ui/render/renderer_geometry.h"
 
 namespace crl::ui::render {
 namespace {
@@ -133,36 +134,6 @@ void TriangleCoverage(Coverage& out, const float (&p)[6], uint32_t outerEdges) {
   });
 }
 
-bool PatternCellOn(uint32_t kind, int32_t row, int32_t column) {
-  static constexpr int32_t kDiagonalA[8] = {2, 6, 1, 4, 7, 3, 5, 0};
-  static constexpr int32_t kDiagonalB[8] = {5, 0, 4, 7, 2, 6, 3, 1};
-  const bool other = (kind & kPatternOtherCells) != 0;
-  bool on = false;
-  switch (kind & ~kPatternOtherCells) {
-    case 0:
-      on = row % 2 == column % 2;
-      break;
-    case 1:
-      on = row % 2 == 0 && column % 2 == 0;
-      break;
-    case 2:
-      on = row % 2 == 1 || column % 2 == 1;
-      break;
-    case 3:
-      on = row % 2 == 0;
-      break;
-    case 4:
-      on = column == kDiagonalA[row & 7];
-      break;
-    case 5:
-      on = column == kDiagonalB[row & 7];
-      break;
-    default:
-      break;
-  }
-  return on != other;
-}
-
 void PatternCoverage(Coverage& out, float x, float y, float width, float height, uint32_t kind,
                      float cellX, float cellY, float originX, float originY) {
   // The share of a pixel's span [p, p + 1) inside [lo, hi): rectangle edges are exact areas.
@@ -176,7 +147,9 @@ void PatternCoverage(Coverage& out, float x, float y, float width, float height,
   Rasterise(out, [&](float px, float py) {
     const float inside = span(px - 0.5f, x, x + width) * span(py - 0.5f, y, y + height);
     if (inside <= 0) return 0.0f;
-    return PatternCellOn(kind, cell(py, originY, cellY), cell(px, originX, cellX)) ? inside : 0.0f;
+    const bool first = PatternCellOn(kind & ~kPatternOtherCells, cell(py, originY, cellY),
+                                     cell(px, originX, cellX));
+    return first != ((kind & kPatternOtherCells) != 0) ? inside : 0.0f;
   });
 }
 

@@ -29,13 +29,9 @@ void LineCoverage(Coverage& out, float ax, float ay, float bx, float by, float w
 // meet without seams, which separately anti-aliased triangles would not.
 void TriangleCoverage(Coverage& out, const float (&p)[6], uint32_t outerEdges);
 
-// Pattern kinds of the two-colour fill: the kind's cells in the first colour; with this bit, the
-// other cells (those the second colour shows).
+// Pattern kinds of the two-colour fill (PatternCellOn): the cells of the first colour; with this
+// bit, the other cells (those the second colour shows).
 inline constexpr uint32_t kPatternOtherCells = 0x100;
-
-// Whether the cell at `row` and `column` (each 0..7) of an 8 x 8 pattern kind shows the first
-// colour.
-bool PatternCellOn(uint32_t kind, int32_t row, int32_t column);
 
 // The cells of a pattern inside a rectangle given in device pixels, with anti-aliased rectangle
 // edges. Cells are `cellX` by `cellY` device pixels on a grid through (originX, originY), and each

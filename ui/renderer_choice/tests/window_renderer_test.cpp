@@ -1,7 +1,6 @@
 #include "ui/renderer_choice/window_renderer.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "gpu/software/faults.h"
 #include "ui/core/element.h"
 #include "ui/gpu_paint/gpu_renderer.h"
+#include "ui/testing/window_pixels.h"
 #include "ui/testing/xvfb_server.h"
 #include "ui/window/headless_backend.h"
 #include "ui/window/native_backend.h"
@@ -170,22 +170,6 @@ TEST_F(WindowRendererTest, RepeatedlyFailingGpuFramesSwitchTheWindowToCairo) {
   EXPECT_TRUE(Near(CapturedPixel(capture, 12, 10), Rgb(kInk)));
 }
 
-// The window's pixels on the display, as 0x00RRGGBB, read on a connection of the test's own.
-std::vector<uint32_t> ReadWindow(const std::string& display, uint32_t window) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  std::vector<uint32_t> out;
-  if (xcb_get_image_reply_t* image = xcb_get_image_reply(
-          c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, kWidth, kHeight, ~0u),
-          nullptr)) {
-    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-    for (int i = 0; i < kWidth * kHeight; ++i)
-      out.push_back(data[i] & 0xFFFFFF);
-    std::free(image);
-  }
-  xcb_disconnect(c);
-  return out;
-}
-
 TEST_F(WindowRendererTest, GpuFramesShowInTheX11Window) {
   testing::XvfbServer server;
   if (!server.Started()) GTEST_SKIP() << "Xvfb could not be started";
@@ -203,7 +187,7 @@ TEST_F(WindowRendererTest, GpuFramesShowInTheX11Window) {
   bool shown = false;
   while (!shown && std::chrono::steady_clock::now() < deadline) {
     window_->Paint(nullptr, nullptr);
-    pixels = ReadWindow(server.Display(), id);
+    pixels = testing::ReadWindowPixels(server.Display(), id, kWidth, kHeight);
     shown = pixels.size() == size_t{kWidth} * kHeight &&
             Near(pixels[2 * kWidth + 2], Rgb(kBackground)) &&
             Near(pixels[10 * kWidth + 12], Rgb(kInk));
