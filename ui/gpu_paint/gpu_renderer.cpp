@@ -26,12 +26,22 @@ constexpr uint64_t kSharedTextureIdleFrames = 240;
 
 GpuRenderer::GpuRenderer(PresentationFactory presentation)
     : presentation_(std::move(presentation)), text_(std::make_unique<TextEngine>()) {}
-GpuRenderer::~GpuRenderer() = default;
+GpuRenderer::~GpuRenderer() {
+  Close();
+}
 
-bool GpuRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
+void GpuRenderer::Close() {
+  // The media device must not go on waiting for a fence that is about to close; another
+  // window's fence, published since, stays.
+  if (painter_ && painter_->FenceSharedHandle() == GraphicsDevice::UiFenceHandle())
+    GraphicsDevice::SetUiFenceHandle(0);
   shared_.clear();
   painter_.reset();
   target_.reset();
+}
+
+bool GpuRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
+  Close();
   if (!allowGpu) return false;
   std::shared_ptr<gpu::PresentationTarget> target;
   if (surface.kind == NativeSurface::Kind::kX11) {

@@ -111,6 +111,7 @@ class GpuRenderer final : public Renderer {
   render::GpuPainter* Painter() { return painter_.get(); }
 
  private:
+  void Close();
   // Null outside a frame: calls between frames are dropped.
   render::DisplayList* Recording();
   void Unsupported();

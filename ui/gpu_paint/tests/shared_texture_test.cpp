@@ -108,5 +108,23 @@ TEST_F(SharedTextureTest, UnregisteredTexturesAreSharedByTheRenderer) {
   EXPECT_EQ(renderer.SharedTextures(), 1u);
 }
 
+// The media device waits on the fence of the GPU path that started last, and on none once that
+// path is gone.
+TEST_F(SharedTextureTest, TheFenceForTheMediaDeviceFollowsTheGpuPath) {
+  const gpu::soft::SharedHandle first = renderer.Painter()->FenceSharedHandle();
+  EXPECT_EQ(GraphicsDevice::UiFenceHandle(), first);
+  ASSERT_TRUE(renderer.Present(nullptr, nullptr));
+  EXPECT_GE(GraphicsDevice::UiReleaseValue(), renderer.Painter()->LastSignalledFence());
+  {
+    GpuRenderer other;
+    NativeSurface surface;
+    ASSERT_TRUE(other.Initialize(surface, true));
+    EXPECT_EQ(GraphicsDevice::UiFenceHandle(), other.Painter()->FenceSharedHandle());
+    renderer.Initialize(surface, false);  // not ours any more: left alone
+    EXPECT_EQ(GraphicsDevice::UiFenceHandle(), other.Painter()->FenceSharedHandle());
+  }
+  EXPECT_EQ(GraphicsDevice::UiFenceHandle(), 0u);
+}
+
 }  // namespace
 }  // namespace crl::ui
