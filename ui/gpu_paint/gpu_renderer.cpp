@@ -17,6 +17,32 @@ render::Transform2D ToTransform(const Matrix3x2& m) {
   return {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
 }
 
+// The runtime blends straight colour: a premultiplied picture (alpha mode 1) would come out
+// darker wherever it is translucent. Any other alpha mode means opaque.
+std::vector<uint32_t> StraightPixels(const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t alphaMode) {
+  std::vector<uint32_t> copy(pixels,
+                             pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (uint32_t& p : copy) {
+    const uint32_t a = p >> 24;
+    if (alphaMode != 1 || a == 255) {
+      p |= 0xFF000000u;
+    } else if (a == 0) {
+      p = 0;
+    } else {
+      auto straight = [a](uint32_t c) { return std::min((c * 255 + a / 2) / a, 255u); };
+      p = a << 24 | straight(p >> 16 & 0xFF) << 16 | straight(p >> 8 & 0xFF) << 8 |
+          straight(p & 0xFF);
+    }
+  }
+  return copy;
+}
+
+// Pixel buffers beyond the first bound are let go, least recently drawn first, down to the
+// second.
+constexpr size_t kPixelBuffersKept = 512;
+constexpr size_t kPixelBuffersAfterTrim = 384;
+
 // Shared textures stay open while a window shows a handful of them; beyond that, those unused
 // for this many frames are let go.
 constexpr size_t kSharedTexturesKept = 12;
@@ -30,12 +56,60 @@ GpuRenderer::~GpuRenderer() {
   Close();
 }
 
+void GpuRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& rect) {
+  if (!b.pixels || b.ownerKey == 0 || b.width < 1 || b.height < 1 || !(rect.width > 0) ||
+      !(rect.height > 0)) {
+    return;
+  }
+  if (b.tiled) {
+    DrawPixelsTiled(b, rect);
+    return;
+  }
+  auto* l = Recording();
+  if (!l || !painter_) return;
+  PixelBufferEntry& entry = pixelBuffers_[b.ownerKey];
+  if (entry.slot < 0 || entry.version != b.version || entry.width != b.width ||
+      entry.height != b.height || entry.alphaMode != b.alphaMode ||
+      !painter_->ImageSlotOccupied(entry.slot)) {
+    const std::vector<uint32_t> pixels = StraightPixels(b.pixels, b.width, b.height, b.alphaMode);
+    entry.slot = painter_->UploadImage(b.ownerKey, pixels.data(), static_cast<uint32_t>(b.width),
+                                       static_cast<uint32_t>(b.height), b.version, false, false);
+    if (entry.slot < 0) {
+      pixelBuffers_.erase(b.ownerKey);
+      return;
+    }
+    entry.version = b.version;
+    entry.width = b.width;
+    entry.height = b.height;
+    entry.alphaMode = b.alphaMode;
+  }
+  entry.lastUse = frames_;
+  const auto w = static_cast<float>(b.width), h = static_cast<float>(b.height);
+  const Rect& from = b.source.width > 0 && b.source.height > 0 ? b.source : Rect{0, 0, w, h};
+  l->Image(rect, entry.slot, std::clamp(b.opacity, 0.0f, 1.0f), from.x / w, from.y / h,
+           (from.x + from.width) / w, (from.y + from.height) / h);
+  DropOldPixelBuffers();
+}
+
+void GpuRenderer::DropOldPixelBuffers() {
+  if (pixelBuffers_.size() <= kPixelBuffersKept) return;
+  std::vector<std::pair<uint64_t, uint64_t>> byUse;  // last use, key
+  for (const auto& [key, entry] : pixelBuffers_)
+    byUse.emplace_back(entry.lastUse, key);
+  std::sort(byUse.begin(), byUse.end());
+  for (size_t i = 0; i + kPixelBuffersAfterTrim < byUse.size(); ++i) {
+    painter_->ReleaseImage(byUse[i].second);
+    pixelBuffers_.erase(byUse[i].second);
+  }
+}
+
 void GpuRenderer::Close() {
   // The media device must not go on waiting for a fence that is about to close; another
   // window's fence, published since, stays.
   if (painter_ && painter_->FenceSharedHandle() == GraphicsDevice::UiFenceHandle())
     GraphicsDevice::SetUiFenceHandle(0);
   shared_.clear();
+  pixelBuffers_.clear();
   painter_.reset();
   target_.reset();
 }
@@ -295,22 +369,7 @@ void GpuRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t le
 uint32_t GpuRenderer::RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
                                     int32_t alphaMode) {
   if (!painter_ || !pixels || width < 1 || height < 1) return 0;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint32_t> copy(pixels, pixels + count);
-  for (uint32_t& p : copy) {
-    const uint32_t a = p >> 24;
-    if (alphaMode != 1 || a == 255) {
-      p |= 0xFF000000u;
-    } else if (a == 0) {
-      p = 0;
-    } else {
-      // The runtime blends straight colour: a premultiplied picture would come out darker
-      // wherever it is translucent.
-      auto straight = [a](uint32_t c) { return std::min((c * 255 + a / 2) / a, 255u); };
-      p = a << 24 | straight(p >> 16 & 0xFF) << 16 | straight(p >> 8 & 0xFF) << 8 |
-          straight(p & 0xFF);
-    }
-  }
+  const std::vector<uint32_t> copy = StraightPixels(pixels, width, height, alphaMode);
   const uint32_t id = nextPictureId_++;
   const int32_t slot = painter_->UploadImage(id, copy.data(), static_cast<uint32_t>(width),
                                              static_cast<uint32_t>(height), 1, false, false);

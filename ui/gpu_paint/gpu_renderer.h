@@ -81,6 +81,11 @@ class GpuRenderer final : public Renderer {
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
 
+  // Caller-owned pixels kept as a painter texture per owner key, uploaded again only when the
+  // version, size or alpha mode changes; the least recently drawn are let go beyond 512 keys.
+  void DrawPixelBuffer(const PixelBuffer& buffer, const Rect& rect) override;
+  size_t PixelBuffers() const { return pixelBuffers_.size(); }
+
   // Pictures live as GPU textures of the painter; opaque ones (alpha mode other than 1) have
   // their alpha set to full, as the Cairo renderer ignores it.
   uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
@@ -120,6 +125,13 @@ class GpuRenderer final : public Renderer {
     int32_t slot = -1;
     int32_t width = 0, height = 0;
   };
+  struct PixelBufferEntry {
+    int32_t slot = -1;
+    uint64_t version = 0;
+    int32_t width = 0, height = 0, alphaMode = 0;
+    uint64_t lastUse = 0;  // frame number
+  };
+  void DropOldPixelBuffers();
   struct SharedTexture {
     int32_t slot = -1;
     int32_t width = 0, height = 0;
@@ -136,6 +148,7 @@ class GpuRenderer final : public Renderer {
   PresentationFactory presentation_;
   std::unique_ptr<render::GpuPainter> painter_;
   std::unordered_map<const gpu::soft::Resource*, SharedTexture> shared_;
+  std::unordered_map<uint64_t, PixelBufferEntry> pixelBuffers_;
   uint64_t frames_ = 0;
   std::unordered_map<uint32_t, Picture> pictures_;
   uint32_t nextPictureId_ = 1;

@@ -158,6 +158,25 @@ const Scene kScenes[] = {
        r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 0.75f, kSampleNearest);
        r.PopTransform();
      }},
+    {"pixel buffers",
+     [](Renderer& r) {
+       static const std::vector<uint32_t> opaque = Gradient(8, 6, 0xFF);
+       static const std::vector<uint32_t> translucent = Premultiplied(Gradient(6, 6, 0x60));
+       r.FillRect({0, 20, 64, 28}, kInk);
+       r.DrawPixels(opaque.data(), 8, 6, 1, 1, {2, 2, 8, 6}, 1);
+       PixelBuffer buffer;
+       buffer.pixels = translucent.data();
+       buffer.width = buffer.height = 6;
+       buffer.version = 1;
+       buffer.ownerKey = 2;
+       buffer.alphaMode = 1;
+       buffer.source = {1, 1, 4, 4};
+       buffer.opacity = 0.75f;
+       r.DrawPixelBuffer(buffer, {20, 24, 4, 4});
+       buffer.source = {};
+       buffer.tiled = true;
+       r.DrawPixelBuffer(buffer, {30, 22, 20, 15});
+     }},
     {"patterns",
      [](Renderer& r) {
        r.FillPattern({3, 3, 24, 17}, 0, kInk, kBlue, 1);
