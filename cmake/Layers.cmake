@@ -212,6 +212,7 @@ rhv_layer(ui
   crl_ui_caption
   crl_ui_window
   crl_ui_gpu_presentation
+  crl_ui_renderer_choice
   crl_ui_accessibility
   crl_ui_dock
   crl_ui_testing

@@ -93,6 +93,7 @@ bool GpuPainter::InitializeOn(std::shared_ptr<gpu::GpuRuntime> runtime,
   atlas.debugName = "glyph atlas";
   gpu::ResourceHandle texture = runtime->CreateTexture(atlas);
   if (!texture.IsUsable()) return false;  // no text or icons would ever show: stay on Cairo
+  fences_ = gpu::CreateFenceBridge(runtime);
   runtime_ = std::move(runtime);
   surface_ = std::move(surface);
   atlasTexture_ = std::move(texture);
@@ -101,6 +102,9 @@ bool GpuPainter::InitializeOn(std::shared_ptr<gpu::GpuRuntime> runtime,
 }
 
 void GpuPainter::Close() {
+  fences_.reset();
+  lastWaitedFence_ = 0;
+  lastWaitedValue_ = lastSignalled_ = 0;
   atlasTexture_ = {};
   surface_.reset();
   runtime_.reset();
@@ -193,6 +197,8 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
       bindings_.push_back(slot.texture);
     ui.textures = bindings_.data();
     ui.textureCount = bindings_.size();
+    ui.transforms = frame_.Transforms().data();
+    ui.transformCount = frame_.Transforms().size();
     ui.regions = frame_.Regions().data();
     ui.regionCount = frame_.Regions().size();
     ui.draws = frame_.Draws().data();
@@ -223,6 +229,7 @@ bool GpuPainter::SubmitFrame(DisplayList* list, const std::array<float, 4>& clea
   if (!presented.IsValid()) return Failure();
   latencySatisfied_ = false;
   consecutiveFailures_ = 0;
+  lastSignalled_ = fences_ ? fences_->SignalExportFence() : 0;
   batchRing_.Add(batchMs, writeIndex_);
   uploadRing_.Add(uploadMs, writeIndex_);
   presentRing_.Add(presentMs, writeIndex_);
@@ -260,9 +267,31 @@ void GpuPainter::RetireImages() {
   }
 }
 
+bool GpuPainter::CanTakeImage(uint64_t key, bool havePixels, uint32_t width,
+                              uint32_t height) const {
+  return IsUsable() && key != 0 && havePixels && width != 0 && height != 0 &&
+         slots_.size() < 0xFFFFFFFEu;
+}
+
+int32_t GpuPainter::FillSlot(uint64_t key, gpu::ResourceHandle texture, uint64_t version,
+                             uint32_t width, uint32_t height, bool premultiplied,
+                             bool highPrecision) {
+  uint32_t index = 0;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[index] = {std::move(texture), version, width, height, premultiplied, highPrecision, 0};
+  images_[key] = index;
+  return static_cast<int32_t>(index);
+}
+
 int32_t GpuPainter::UploadImage(uint64_t key, const void* pixels, uint32_t width, uint32_t height,
                                 uint64_t version, bool premultiplied, bool highPrecision) {
-  if (!IsUsable() || key == 0 || !pixels || width == 0 || height == 0) return -1;
+  if (!CanTakeImage(key, pixels != nullptr, width, height)) return -1;
   const uint64_t pitch = uint64_t{width} * (highPrecision ? 8 : 4);
   if (const auto known = images_.find(key); known != images_.end()) {
     const uint32_t index = known->second;
@@ -279,7 +308,6 @@ int32_t GpuPainter::UploadImage(uint64_t key, const void* pixels, uint32_t width
     EmptySlot(index);
     images_.erase(known);
   }
-  if (slots_.size() >= 0xFFFFFFFEu) return -1;
   gpu::TextureDesc desc;
   desc.width = width;
   desc.height = height;
@@ -292,17 +320,50 @@ int32_t GpuPainter::UploadImage(uint64_t key, const void* pixels, uint32_t width
   gpu::ResourceHandle texture = runtime_->CreateTexture(desc);
   if (!texture.IsUsable() || !runtime_->UploadTexture(texture, pixels, pitch, height).IsValid())
     return -1;
-  uint32_t index = 0;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+  return FillSlot(key, std::move(texture), version, width, height, premultiplied, highPrecision);
+}
+
+int32_t GpuPainter::RegisterSharedTexture(uint64_t key, gpu::soft::SharedHandle handle,
+                                          uint32_t width, uint32_t height) {
+  if (!CanTakeImage(key, handle != 0, width, height)) return -1;
+  if (const auto known = images_.find(key); known != images_.end()) {
+    if (slots_[known->second].texture.IsUsable()) return static_cast<int32_t>(known->second);
+    EmptySlot(known->second);
+    images_.erase(known);
   }
-  slots_[index] = {std::move(texture), version, width, height, premultiplied, highPrecision, 0};
-  images_[key] = index;
-  return static_cast<int32_t>(index);
+  gpu::ResourceHandle texture = gpu::OpenSharedTexture(
+      runtime_, handle, gpu::PackSize(width, height), gpu::TextureFormat::B8G8R8A8Unorm);
+  if (!texture.IsUsable()) return -1;
+  return FillSlot(key, std::move(texture), 1, width, height, false, false);
+}
+
+bool GpuPainter::WaitForFence(gpu::soft::SharedHandle fence, uint64_t value) {
+  if (!fences_ || fence == 0 || value == 0) return false;
+  // Values only grow on one fence; a new fence starts its own count.
+  if (fence == lastWaitedFence_ && value <= lastWaitedValue_) return true;
+  if (!fences_->WaitSharedFence(fence, value)) return false;
+  lastWaitedFence_ = fence;
+  lastWaitedValue_ = value;
+  return true;
+}
+
+gpu::soft::SharedHandle GpuPainter::FenceSharedHandle() {
+  return fences_ ? fences_->ExportFenceHandle() : 0;
+}
+
+std::optional<std::vector<std::byte>> GpuPainter::CaptureBackBuffer(uint32_t& width,
+                                                                    uint32_t& height) {
+  if (!IsUsable()) return std::nullopt;
+  const gpu::ResourceHandle target = surface_->CurrentBuffer();
+  std::vector<std::byte> pixels;
+  if (!target.IsUsable() || !runtime_->ReadbackTexture(target, pixels, kCaptureTimeoutMs) ||
+      pixels.empty()) {
+    return std::nullopt;
+  }
+  const uint64_t size = surface_->Size();
+  width = static_cast<uint32_t>(size & 0xFFFFFFFFu);
+  height = static_cast<uint32_t>(size >> 32);
+  return pixels;
 }
 
 void GpuPainter::ReleaseImage(uint64_t key) {

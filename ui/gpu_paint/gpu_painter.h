@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gpu/runtime/gpu_runtime.h"
+#include "gpu/runtime/interop.h"
 #include "gpu/runtime/presentation.h"
 #include "gpu/runtime/window_surface.h"
 #include "ui/gpu/display_list.h"
@@ -76,13 +77,30 @@ class GpuPainter {
   // The slot stays occupied until four more frames have been built: frames already handed to
   // the GPU may still read it, and nothing here waits on the GPU.
   void ReleaseImage(uint64_t key);
+  // A texture another device shares by handle (B8G8R8A8 of that size), kept under the key like
+  // an uploaded picture: a known key whose texture is still alive answers its slot unchanged.
+  // The caller releases the key first when the handle or the size changes.
+  int32_t RegisterSharedTexture(uint64_t key, gpu::soft::SharedHandle handle, uint32_t width,
+                                uint32_t height);
   size_t ImageSlots() const { return slots_.size(); }
   bool ImageSlotOccupied(int32_t slot) const;
   uint64_t RetiredImages() const { return retiredImages_; }
 
+  // Makes the GPU queue wait (on the queue, not here) until another device's shared fence
+  // reaches the value, so that a texture it wrote is complete when sampled. A value not above
+  // the last one waited for is already covered.
+  bool WaitForFence(gpu::soft::SharedHandle fence, uint64_t value);
+  // The shared handle of this painter's fence, made on first use (0 when it cannot be made);
+  // it is signalled with the next value after every presented frame.
+  gpu::soft::SharedHandle FenceSharedHandle();
+  uint64_t LastSignalledFence() const { return lastSignalled_; }
+
   void RequestCapture() { captureRequested_ = true; }
   // The frame read back at the last presented frame after RequestCapture: B8G8R8A8 rows.
   std::optional<std::vector<std::byte>> TakeCapture(uint32_t& width, uint32_t& height);
+  // The current back buffer read back now, whatever frame it holds; nothing when unusable or
+  // the read-back fails.
+  std::optional<std::vector<std::byte>> CaptureBackBuffer(uint32_t& width, uint32_t& height);
   bool Resize(uint32_t width, uint32_t height);
   void ResetTextAtlas();
   void MarkRuntimeLost();
@@ -108,6 +126,7 @@ class GpuPainter {
   uint32_t ConsecutiveFailures() const { return consecutiveFailures_; }
   bool Failed() const { return failed_; }
   TextAtlas& Atlas() { return *atlas_; }
+  const std::shared_ptr<gpu::GpuRuntime>& Runtime() const { return runtime_; }
 
  private:
   struct ImageSlot {
@@ -124,6 +143,9 @@ class GpuPainter {
 
   bool Failure();
   void Close();
+  bool CanTakeImage(uint64_t key, bool havePixels, uint32_t width, uint32_t height) const;
+  int32_t FillSlot(uint64_t key, gpu::ResourceHandle texture, uint64_t version, uint32_t width,
+                   uint32_t height, bool premultiplied, bool highPrecision);
   void EmptySlot(uint32_t index);
   void RetireImages();
 
@@ -149,6 +171,9 @@ class GpuPainter {
   std::vector<uint32_t> freeSlots_;
   std::vector<gpu::ResourceHandle> bindings_;
   uint64_t retiredImages_ = 0;
+  std::unique_ptr<gpu::FenceBridge> fences_;
+  gpu::soft::SharedHandle lastWaitedFence_ = 0;
+  uint64_t lastWaitedValue_ = 0, lastSignalled_ = 0;
   std::vector<std::byte> capture_;
   uint32_t captureWidth_ = 0, captureHeight_ = 0;
   TimingRing submitRing_, batchRing_, uploadRing_, presentRing_;

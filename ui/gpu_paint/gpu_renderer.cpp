@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "gpu/device/graphics_device.h"
+#include "gpu/device/shared_texture_registry.h"
 #include "ui/gpu/display_geometry.h"
+#include "ui/gpu_paint/shape_coverage.h"
 #include "ui/text/text_engine.h"
 
 namespace crl::ui {
@@ -14,25 +17,124 @@ render::Transform2D ToTransform(const Matrix3x2& m) {
   return {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
 }
 
+// The runtime blends straight colour: a premultiplied picture (alpha mode 1) would come out
+// darker wherever it is translucent. Any other alpha mode means opaque.
+std::vector<uint32_t> StraightPixels(const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t alphaMode) {
+  std::vector<uint32_t> copy(pixels,
+                             pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (uint32_t& p : copy) {
+    const uint32_t a = p >> 24;
+    if (alphaMode != 1 || a == 255) {
+      p |= 0xFF000000u;
+    } else if (a == 0) {
+      p = 0;
+    } else {
+      auto straight = [a](uint32_t c) { return std::min((c * 255 + a / 2) / a, 255u); };
+      p = a << 24 | straight(p >> 16 & 0xFF) << 16 | straight(p >> 8 & 0xFF) << 8 |
+          straight(p & 0xFF);
+    }
+  }
+  return copy;
+}
+
+// Pixel buffers beyond the first bound are let go, least recently drawn first, down to the
+// second.
+constexpr size_t kPixelBuffersKept = 512;
+constexpr size_t kPixelBuffersAfterTrim = 384;
+
+// Shared textures stay open while a window shows a handful of them; beyond that, those unused
+// for this many frames are let go.
+constexpr size_t kSharedTexturesKept = 12;
+constexpr uint64_t kSharedTextureIdleFrames = 240;
+
 }  // namespace
 
-GpuRenderer::GpuRenderer() : text_(std::make_unique<TextEngine>()) {}
-GpuRenderer::~GpuRenderer() = default;
+GpuRenderer::GpuRenderer(PresentationFactory presentation)
+    : presentation_(std::move(presentation)), text_(std::make_unique<TextEngine>()) {}
+GpuRenderer::~GpuRenderer() {
+  Close();
+}
+
+void GpuRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& rect) {
+  if (!b.pixels || b.ownerKey == 0 || b.width < 1 || b.height < 1 || !(rect.width > 0) ||
+      !(rect.height > 0)) {
+    return;
+  }
+  if (b.tiled) {
+    DrawPixelsTiled(b, rect);
+    return;
+  }
+  auto* l = Recording();
+  if (!l || !painter_) return;
+  PixelBufferEntry& entry = pixelBuffers_[b.ownerKey];
+  if (entry.slot < 0 || entry.version != b.version || entry.width != b.width ||
+      entry.height != b.height || entry.alphaMode != b.alphaMode ||
+      !painter_->ImageSlotOccupied(entry.slot)) {
+    const std::vector<uint32_t> pixels = StraightPixels(b.pixels, b.width, b.height, b.alphaMode);
+    entry.slot = painter_->UploadImage(b.ownerKey, pixels.data(), static_cast<uint32_t>(b.width),
+                                       static_cast<uint32_t>(b.height), b.version, false, false);
+    if (entry.slot < 0) {
+      pixelBuffers_.erase(b.ownerKey);
+      return;
+    }
+    entry.version = b.version;
+    entry.width = b.width;
+    entry.height = b.height;
+    entry.alphaMode = b.alphaMode;
+  }
+  entry.lastUse = frames_;
+  const auto w = static_cast<float>(b.width), h = static_cast<float>(b.height);
+  const Rect& from = b.source.width > 0 && b.source.height > 0 ? b.source : Rect{0, 0, w, h};
+  l->Image(rect, entry.slot, std::clamp(b.opacity, 0.0f, 1.0f), from.x / w, from.y / h,
+           (from.x + from.width) / w, (from.y + from.height) / h);
+  DropOldPixelBuffers();
+}
+
+void GpuRenderer::DropOldPixelBuffers() {
+  if (pixelBuffers_.size() <= kPixelBuffersKept) return;
+  std::vector<std::pair<uint64_t, uint64_t>> byUse;  // last use, key
+  for (const auto& [key, entry] : pixelBuffers_)
+    byUse.emplace_back(entry.lastUse, key);
+  std::sort(byUse.begin(), byUse.end());
+  for (size_t i = 0; i + kPixelBuffersAfterTrim < byUse.size(); ++i) {
+    painter_->ReleaseImage(byUse[i].second);
+    pixelBuffers_.erase(byUse[i].second);
+  }
+}
+
+void GpuRenderer::Close() {
+  // The media device must not go on waiting for a fence that is about to close; another
+  // window's fence, published since, stays.
+  if (painter_ && painter_->FenceSharedHandle() == GraphicsDevice::UiFenceHandle())
+    GraphicsDevice::SetUiFenceHandle(0);
+  shared_.clear();
+  pixelBuffers_.clear();
+  painter_.reset();
+  target_.reset();
+}
 
 bool GpuRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
-  painter_.reset();
-  headless_.reset();
-  // X11 windows present through the window layer's own target, which is not wired to this
-  // path yet: such windows stay on Cairo.
-  if (!allowGpu || surface.kind == NativeSurface::Kind::kX11) return false;
-  auto target = std::make_shared<gpu::HeadlessPresentation>();
+  Close();
+  if (!allowGpu) return false;
+  std::shared_ptr<gpu::PresentationTarget> target;
+  if (surface.kind == NativeSurface::Kind::kX11) {
+    if (presentation_) target = presentation_(surface);
+  } else {
+    target = std::make_shared<gpu::HeadlessPresentation>();
+  }
+  if (!target) return false;
   auto painter = std::make_unique<render::GpuPainter>();
   if (!painter->Initialize(target, std::max(surface.pixelWidth, 1u),
                            std::max(surface.pixelHeight, 1u))) {
     return false;
   }
   painter_ = std::move(painter);
-  headless_ = std::move(target);
+  target_ = std::move(target);
+  // From now on the media work makes its pictures shareable with this path, for the life of
+  // the process.
+  GraphicsDevice::SetSharedTexturesEnabled(true);
+  GraphicsDevice::SetUiFenceHandle(painter_->FenceSharedHandle());
   return true;
 }
 
@@ -56,6 +158,7 @@ bool GpuRenderer::BeginFrame() {
   list_ = painter_->BeginFrame();
   if (!list_) return false;
   list_->Reset();
+  ++frames_;
   transforms_.assign(1, Matrix3x2{});
   opacity_.assign(1, 1.0f);
   return true;
@@ -74,6 +177,9 @@ bool GpuRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* ca
   list_ = nullptr;
   if (capture) painter_->RequestCapture();
   if (!painter_->SubmitFrame(list, clear_, PixelScale())) return false;
+  // The shared media device may reuse what this frame sampled once the GPU passes this value.
+  if (const uint64_t value = painter_->LastSignalledFence(); value != 0)
+    GraphicsDevice::PublishUiReleaseValue(value);
   if (capture) {
     uint32_t w = 0, h = 0;
     std::optional<std::vector<std::byte>> pixels = painter_->TakeCapture(w, h);
@@ -176,6 +282,18 @@ void GpuRenderer::FillPolygon(const Point* points, size_t count, const Color& co
   render::RecordConvexPolygon(*l, points, count, render::ColorToArgb(color));
 }
 
+void GpuRenderer::FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
+                              const Color& background, float cell) {
+  auto* l = Recording();
+  if (!l || !(rect.width > 0) || !(rect.height > 0)) return;
+  // Kinds without cells of the first colour show the second everywhere.
+  const uint32_t cells = kind <= 5 ? kind : 6;
+  // Each colour covers only its own cells, so a translucent first colour does not show the
+  // second beneath it.
+  l->FillPattern(rect, render::ColorToArgb(background), cells | render::kPatternOtherCells, cell);
+  l->FillPattern(rect, render::ColorToArgb(foreground), cells, cell);
+}
+
 void GpuRenderer::PushClip(const Rect& rect) {
   if (auto* l = Recording()) l->PushClip(rect);
 }
@@ -251,16 +369,10 @@ void GpuRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t le
 uint32_t GpuRenderer::RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
                                     int32_t alphaMode) {
   if (!painter_ || !pixels || width < 1 || height < 1) return 0;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint32_t> copy(pixels, pixels + count);
-  if (alphaMode != 1) {
-    for (uint32_t& p : copy)
-      p |= 0xFF000000u;
-  }
+  const std::vector<uint32_t> copy = StraightPixels(pixels, width, height, alphaMode);
   const uint32_t id = nextPictureId_++;
-  const int32_t slot =
-      painter_->UploadImage(id, copy.data(), static_cast<uint32_t>(width),
-                            static_cast<uint32_t>(height), 1, alphaMode == 1, false);
+  const int32_t slot = painter_->UploadImage(id, copy.data(), static_cast<uint32_t>(width),
+                                             static_cast<uint32_t>(height), 1, false, false);
   if (slot < 0) return 0;
   pictures_[id] = {slot, width, height};
   return id;
@@ -290,6 +402,116 @@ void GpuRenderer::ReleaseImage(uint32_t id) {
   if (it == pictures_.end()) return;
   if (painter_) painter_->ReleaseImage(id);
   pictures_.erase(it);
+}
+
+bool GpuRenderer::DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                            const Rect& rect, float opacity, int32_t turns) {
+  return DrawSharedTexture(texture, width, height, rect, opacity, turns, std::nullopt);
+}
+
+bool GpuRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                                  const Rect& source, const Rect& destination,
+                                  const Matrix3x2& transform, const Rect& clip, float opacity) {
+  auto empty = [](const Rect& r) { return !(r.width > 0) || !(r.height > 0); };
+  if (!texture || width < 1 || height < 1 || empty(source) || empty(destination) || empty(clip))
+    return false;
+  PushClip(clip);
+  PushTransform(transform);
+  const bool drawn = DrawSharedTexture(texture, width, height, destination, opacity, 0, source);
+  PopTransform();
+  PopClip();
+  return drawn;
+}
+
+bool GpuRenderer::DrawSharedTexture(const gpu::soft::Resource* texture, int32_t width,
+                                    int32_t height, const Rect& rect, float opacity, int32_t turns,
+                                    const std::optional<Rect>& source) {
+  auto* l = Recording();
+  if (!l || !painter_ || !texture || width < 1 || height < 1 || !(rect.width > 0) ||
+      !(rect.height > 0)) {
+    return false;
+  }
+  const SharedTextureInfo info = SharedTextureRegistry::Instance().Lookup(texture);
+  // The producer's fence for this texture, else the one its device signalled last: without
+  // either nothing says when the picture is complete.
+  GraphicsDevice::FenceSlot fence{info.fence, info.fenceValue};
+  if (fence.handle == 0 || fence.value == 0) fence = GraphicsDevice::LatestSharedFence();
+  if (fence.handle == 0 || fence.value == 0) return false;
+  const int32_t slot = OpenSharedTexture(texture, width, height, info.generation, info.Handle(),
+                                         info.width, info.height);
+  if (slot < 0) return false;
+  if (!painter_->WaitForFence(fence.handle, fence.value)) return false;
+  shared_[texture].lastUse = frames_;
+  DropUnusedSharedTextures();
+
+  const QuarterTurn placement = QuarterTurnPlacement(rect, turns);
+  if (placement.transform) PushTransform(*placement.transform);
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  const Rect from = source && source->width > 0 && source->height > 0 ? *source : Rect{0, 0, w, h};
+  l->Image(placement.rect, slot, std::clamp(opacity, 0.0f, 1.0f), from.x / w, from.y / h,
+           (from.x + from.width) / w, (from.y + from.height) / h);
+  if (placement.transform) PopTransform();
+  return true;
+}
+
+int32_t GpuRenderer::OpenSharedTexture(const gpu::soft::Resource* texture, int32_t width,
+                                       int32_t height, uint64_t generation,
+                                       gpu::soft::SharedHandle handle, int32_t handleWidth,
+                                       int32_t handleHeight) {
+  const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture));
+  SharedTexture& entry = shared_[texture];
+  if (entry.slot >= 0) {
+    const bool sameRecord = generation == 0 || generation == entry.generation;
+    const bool sameSize = entry.width == width && entry.height == height;
+    if (sameRecord && sameSize) return entry.slot;
+    painter_->ReleaseImage(key);
+    if (!sameSize && sameRecord) {
+      shared_.erase(texture);
+      return -1;
+    }
+    entry = {};
+  }
+  int32_t slot = -1;
+  if (handle == 0) {
+    // Not registered: share it here, if it is a picture of the size the caller says.
+    const gpu::soft::TextureDesc& desc = texture->Desc();
+    if (desc.format == gpu::soft::Format::B8G8R8A8Unorm &&
+        desc.width == static_cast<uint32_t>(width) &&
+        desc.height == static_cast<uint32_t>(height)) {
+      // Textures are always owned by shared pointers; the handle keeps it open meanwhile.
+      const gpu::soft::SharedHandle own = gpu::soft::CreateSharedHandle(
+          std::const_pointer_cast<gpu::soft::Resource>(texture->shared_from_this()));
+      if (own != 0) {
+        slot = painter_->RegisterSharedTexture(key, own, static_cast<uint32_t>(width),
+                                               static_cast<uint32_t>(height));
+        gpu::soft::CloseSharedHandle(own);
+      }
+    }
+  } else if (handleWidth == width && handleHeight == height) {
+    slot = painter_->RegisterSharedTexture(key, handle, static_cast<uint32_t>(width),
+                                           static_cast<uint32_t>(height));
+  }
+  if (slot < 0) {
+    shared_.erase(texture);
+    return -1;
+  }
+  entry = {slot, width, height, handle == 0 ? 0 : generation, frames_};
+  return slot;
+}
+
+void GpuRenderer::DropSharedTexture(const gpu::soft::Resource* texture) {
+  if (painter_) painter_->ReleaseImage(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture)));
+  shared_.erase(texture);
+}
+
+void GpuRenderer::DropUnusedSharedTextures() {
+  if (shared_.size() <= kSharedTexturesKept) return;
+  std::vector<const gpu::soft::Resource*> idle;
+  for (const auto& [texture, entry] : shared_) {
+    if (frames_ - entry.lastUse >= kSharedTextureIdleFrames) idle.push_back(texture);
+  }
+  for (const gpu::soft::Resource* texture : idle)
+    DropSharedTexture(texture);
 }
 
 }  // namespace crl::ui

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "gpu/software/resource.h"
 #include "ui/gpu/display_list.h"
 #include "ui/gpu_paint/gpu_painter.h"
 #include "ui/render/renderer.h"
@@ -19,11 +21,19 @@ class TextEngine;
 // counted as unsupported; a window whose renderer stops being ready goes back to Cairo.
 class GpuRenderer final : public Renderer {
  public:
-  GpuRenderer();
+  // Where frames of a window on a display are shown; null when that window cannot show them.
+  using PresentationFactory =
+      std::function<std::shared_ptr<gpu::PresentationTarget>(const NativeSurface&)>;
+
+  // Windows on a display need `presentation`; without one only offscreen and headless surfaces
+  // can start.
+  explicit GpuRenderer(PresentationFactory presentation = {});
   ~GpuRenderer() override;
 
-  // Offscreen and headless surfaces present into a target that keeps the last frame; false
-  // (use Cairo) when the GPU path is not allowed or cannot start.
+  // Offscreen and headless surfaces present into a target that keeps the last frame, X11
+  // windows into what the presentation factory makes for them; false (use Cairo) when the GPU
+  // path is not allowed or cannot start. The painter's fence is published for the shared media
+  // device.
   bool Initialize(const NativeSurface& surface, bool allowGpu) override;
   bool Resize(uint32_t pixelWidth, uint32_t pixelHeight) override;
   void SetDpi(float dpi) override;
@@ -49,6 +59,8 @@ class GpuRenderer final : public Renderer {
                   bool roundCaps) override;
   void FillCircle(Point centre, float radius, const Color& color) override;
   void FillPolygon(const Point* points, size_t count, const Color& color) override;
+  void FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
+                   const Color& background, float cell) override;
 
   void PushClip(const Rect& rect) override;
   void PopClip() override;
@@ -69,6 +81,11 @@ class GpuRenderer final : public Renderer {
   void DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                            const Color& shadow) override;
 
+  // Caller-owned pixels kept as a painter texture per owner key, uploaded again only when the
+  // version, size or alpha mode changes; the least recently drawn are let go beyond 512 keys.
+  void DrawPixelBuffer(const PixelBuffer& buffer, const Rect& rect) override;
+  size_t PixelBuffers() const { return pixelBuffers_.size(); }
+
   // Pictures live as GPU textures of the painter; opaque ones (alpha mode other than 1) have
   // their alpha set to full, as the Cairo renderer ignores it.
   uint32_t RegisterImage(const uint32_t* pixels, int32_t width, int32_t height,
@@ -78,9 +95,28 @@ class GpuRenderer final : public Renderer {
   Size ImageSize(uint32_t id) const override;
   void ReleaseImage(uint32_t id) override;
 
+  // Textures the shared media device wrote (B8G8R8A8). DrawImage draws one into `rect` turned
+  // clockwise by quarter turns about its centre; DrawImageRegion draws the `source` texels into
+  // `destination` under `transform` inside `clip`. Each says whether it was recorded.
+  bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                 const Rect& rect, float opacity, int32_t turns);
+  bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                       const Rect& source, const Rect& destination, const Matrix3x2& transform,
+                       const Rect& clip, float opacity);
+  // What both draw through: the texture is opened once through its shared handle (the
+  // registry's, or one made for it) and the GPU queue waits for the producer's fence first, so
+  // the picture is complete when sampled. False when nothing was recorded: no open frame, no
+  // fence to wait for, a texture that cannot be opened, or a size that differs from what was
+  // opened (the entry is dropped; the next call opens it afresh).
+  bool DrawSharedTexture(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                         const Rect& rect, float opacity, int32_t turns,
+                         const std::optional<Rect>& source);
+  size_t SharedTextures() const { return shared_.size(); }
+
   render::GpuPainter* Painter() { return painter_.get(); }
 
  private:
+  void Close();
   // Null outside a frame: calls between frames are dropped.
   render::DisplayList* Recording();
   void Unsupported();
@@ -89,11 +125,34 @@ class GpuRenderer final : public Renderer {
     int32_t slot = -1;
     int32_t width = 0, height = 0;
   };
+  struct PixelBufferEntry {
+    int32_t slot = -1;
+    uint64_t version = 0;
+    int32_t width = 0, height = 0, alphaMode = 0;
+    uint64_t lastUse = 0;  // frame number
+  };
+  void DropOldPixelBuffers();
+  struct SharedTexture {
+    int32_t slot = -1;
+    int32_t width = 0, height = 0;
+    uint64_t generation = 0;  // the registry record it was opened from; 0 none
+    uint64_t lastUse = 0;     // frame number
+  };
+  // Returns the slot of the texture's entry, or -1 (the entry is then gone).
+  int32_t OpenSharedTexture(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                            uint64_t generation, gpu::soft::SharedHandle handle,
+                            int32_t handleWidth, int32_t handleHeight);
+  void DropSharedTexture(const gpu::soft::Resource* texture);
+  void DropUnusedSharedTextures();
 
+  PresentationFactory presentation_;
   std::unique_ptr<render::GpuPainter> painter_;
+  std::unordered_map<const gpu::soft::Resource*, SharedTexture> shared_;
+  std::unordered_map<uint64_t, PixelBufferEntry> pixelBuffers_;
+  uint64_t frames_ = 0;
   std::unordered_map<uint32_t, Picture> pictures_;
   uint32_t nextPictureId_ = 1;
-  std::shared_ptr<gpu::HeadlessPresentation> headless_;
+  std::shared_ptr<gpu::PresentationTarget> target_;
   std::unique_ptr<TextEngine> text_;
   render::DisplayList* list_ = nullptr;
   std::vector<Matrix3x2> transforms_{Matrix3x2{}};

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/cairo/cairo_renderer.h"
+#include "ui/render/renderer_geometry.h"
 
 namespace crl::ui::render {
 namespace {
@@ -130,6 +131,25 @@ void TriangleCoverage(Coverage& out, const float (&p)[6], uint32_t outerEdges) {
       }
     }
     return cover;
+  });
+}
+
+void PatternCoverage(Coverage& out, float x, float y, float width, float height, uint32_t kind,
+                     float cellX, float cellY, float originX, float originY) {
+  // The share of a pixel's span [p, p + 1) inside [lo, hi): rectangle edges are exact areas.
+  auto span = [](float p, float lo, float hi) {
+    return std::clamp(std::min(p + 1, hi) - std::max(p, lo), 0.0f, 1.0f);
+  };
+  auto cell = [](float p, float origin, float size) {
+    const auto index = static_cast<int64_t>(std::floor((p - origin) / size));
+    return static_cast<int32_t>(((index % 8) + 8) % 8);
+  };
+  Rasterise(out, [&](float px, float py) {
+    const float inside = span(px - 0.5f, x, x + width) * span(py - 0.5f, y, y + height);
+    if (inside <= 0) return 0.0f;
+    const bool first = PatternCellOn(kind & ~kPatternOtherCells, cell(py, originY, cellY),
+                                     cell(px, originX, cellX));
+    return first != ((kind & kPatternOtherCells) != 0) ? inside : 0.0f;
   });
 }
 

@@ -29,4 +29,16 @@ void LineCoverage(Coverage& out, float ax, float ay, float bx, float by, float w
 // meet without seams, which separately anti-aliased triangles would not.
 void TriangleCoverage(Coverage& out, const float (&p)[6], uint32_t outerEdges);
 
+// Pattern kinds of the two-colour fill (PatternCellOn): the cells of the first colour; with this
+// bit, the other cells (those the second colour shows).
+inline constexpr uint32_t kPatternOtherCells = 0x100;
+
+// The cells of a pattern inside a rectangle given in device pixels, with anti-aliased rectangle
+// edges. Cells are `cellX` by `cellY` device pixels on a grid through (originX, originY), and each
+// pixel shows the cell under its centre, as nearest-neighbour sampling of the pattern does. Where
+// a cell is a fraction of a pixel wide and a centre falls exactly on a cell edge, Cairo's
+// fixed-point sampling may pick the neighbouring cell instead.
+void PatternCoverage(Coverage& out, float x, float y, float width, float height, uint32_t kind,
+                     float cellX, float cellY, float originX, float originY);
+
 }  // namespace crl::ui::render

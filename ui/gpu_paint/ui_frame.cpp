@@ -75,6 +75,23 @@ void UiFrame::Textured(const std::array<float, 4>& rect, const std::array<float,
 
 void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextAtlas& atlas) {
   const float m11 = t[0], m12 = t[1], m21 = t[2], m22 = t[3], dx = t[4], dy = t[5];
+  if (g.kind == kInstanceImage && m12 == 0 && m21 == 0 && m11 != 0 && m22 != 0 &&
+      (m11 < 0 || m22 < 0)) {
+    // A mirrored picture (a half turn mirrors both ways) is the upright quad with its texture
+    // coordinates the other way round.
+    GpuInstance upright = g;
+    std::array<float, 4>& uv = upright.extra;
+    if (m11 < 0) {
+      upright.rect[0] = -(g.rect[0] + g.rect[2]);
+      std::swap(uv[0], uv[2]);
+    }
+    if (m22 < 0) {
+      upright.rect[1] = -(g.rect[1] + g.rect[3]);
+      std::swap(uv[1], uv[3]);
+    }
+    Convert(upright, {std::fabs(m11), 0, 0, std::fabs(m22), dx, dy, 0, 0}, atlas);
+    return;
+  }
   if (m12 != 0 || m21 != 0 || !(m11 > 0) || !(m22 > 0)) {
     ++deferred_;
     return;
@@ -153,6 +170,25 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
                      [&](Coverage& c) { TriangleCoverage(c, p, edges); });
       return;
     }
+    case kInstancePattern: {
+      // Cells are `cell` units of the pattern's space, anchored at its origin.
+      const float cell = std::max(g.param0, 1.0f);
+      const float cellX = cell * m11 * s, cellY = cell * m22 * s;
+      const auto kind = static_cast<uint32_t>(g.param1);
+      const Coverage box = CoverageBox(x0, y0, x0 + w, y0 + h);
+      const float originX = dx * s - static_cast<float>(box.x);
+      const float originY = dy * s - static_cast<float>(box.y);
+      coverageSprite(
+          box,
+          ShapeKey(kInstancePattern,
+                   {x0, y0, w, h, cellX, cellY, originX, originY, static_cast<float>(kind)}, box),
+          [&](Coverage& c) {
+            PatternCoverage(c, x0, y0, w, h, kind, cellX, cellY,
+                            originX + static_cast<float>(box.x),
+                            originY + static_cast<float>(box.y));
+          });
+      return;
+    }
     case kInstanceImage:
       Textured({x0 / s, y0 / s, w / s, h / s}, g.extra, region, g.color, gpu::kUiSampleTexture);
       return;
@@ -172,11 +208,39 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
   }
 }
 
+uint32_t UiFrame::ColorTransform(const FrameBatch& batch, const GpuInstance& g) {
+  static const ColorMatrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const ColorMatrix& m = g.colorMatrix < batch.ColorMatrices().size()
+                             ? batch.ColorMatrices()[g.colorMatrix]
+                             : kIdentity;
+  const float opacity = static_cast<float>(g.color >> 24) / 255.0f;
+  std::array<float, 21> key{};
+  std::copy(m.begin(), m.end(), key.begin());
+  key[20] = opacity;
+  const auto [it, added] = transformIndex_.emplace(key, static_cast<uint32_t>(transforms_.size()));
+  if (!added) return it->second;
+  // The matrix takes a row of straight colour (r, g, b, a, 1) to the output row; the runtime
+  // multiplies a column instead. The opacity scales the output alpha, so it applies after the
+  // matrix as it would to the finished picture.
+  gpu::UiTransform t;
+  for (size_t out = 0; out < 4; ++out) {
+    const float weight = out == 3 ? opacity : 1.0f;
+    for (size_t in = 0; in < 4; ++in)
+      t.matrix[out * 4 + in] = m[in * 4 + out] * weight;
+    t.bias[out] = m[16 + out] * weight;
+  }
+  transforms_.push_back(t);
+  return it->second;
+}
+
 void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
   instances_.clear();
   regions_.clear();
   draws_.clear();
   regionIndex_.clear();
+  transformIndex_.clear();
+  transforms_.assign(1, gpu::UiTransform{});
+  transforms_[0].matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   deferred_ = 0;
   scale_ = scale > 0 ? scale : 1;
   static const std::array<float, 8> kIdentity{1, 0, 0, 1, 0, 0, 0, 0};
@@ -186,13 +250,14 @@ void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
     for (int32_t i = range.first; i < range.first + range.count; ++i) {
       if (i < 0 || static_cast<size_t>(i) >= instances.size()) continue;
       const GpuInstance& g = instances[static_cast<size_t>(i)];
-      if (g.kind == kInstancePattern || (g.kind == kInstanceImage && g.param1 != 0)) {
-        ++deferred_;  // patterns and colour matrices have no form in the runtime's batch
-        continue;
-      }
+      const size_t before = instances_.size();
       Convert(g,
               g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity,
               atlas);
+      if (g.kind == kInstanceImage && g.param1 != 0 && instances_.size() > before) {
+        instances_.back().transform = ColorTransform(batch, g);
+        instances_.back().color = {1, 1, 1, 1};
+      }
     }
     const auto count = static_cast<uint32_t>(instances_.size()) - first;
     if (count == 0) continue;

@@ -13,16 +13,20 @@ namespace crl::ui::render {
 // A built frame batch in the form the GPU runtime's interface batch draws: quads only. Plain and
 // outlined rectangles on whole device pixels become quads; rounded rectangles, circles, lines,
 // triangles and rectangles off the pixel grid become coverage sprites rasterised once into the
-// text atlas; text and icons are already atlas sprites.
+// text atlas; text and icons are already atlas sprites; the two colours of a pattern are two
+// coverage sprites of complementary cells. Images with a colour matrix use the batch's colour
+// transforms.
 class UiFrame {
  public:
-  // Instances the runtime cannot draw (patterns, images, transforms that rotate or skew, and
-  // sprites under a scaling transform) are counted in Deferred().
+  // Instances the runtime cannot draw (transforms that rotate or skew, and sprites under a
+  // scaling transform) are counted in Deferred().
   void Build(const FrameBatch& batch, TextAtlas& atlas, float scale);
 
   const std::vector<gpu::UiInstance>& Instances() const { return instances_; }
   const std::vector<gpu::UiRegion>& Regions() const { return regions_; }
   const std::vector<gpu::UiDraw>& Draws() const { return draws_; }
+  // The first is the identity every instance without a colour matrix uses.
+  const std::vector<gpu::UiTransform>& Transforms() const { return transforms_; }
   int32_t Deferred() const { return deferred_; }
 
  private:
@@ -33,11 +37,14 @@ class UiFrame {
   void Textured(const std::array<float, 4>& rect, const std::array<float, 4>& uv, uint32_t region,
                 uint32_t color, uint32_t flags);
   uint32_t Region(const GpuInstance& g);
+  uint32_t ColorTransform(const FrameBatch& batch, const GpuInstance& g);
 
   std::vector<gpu::UiInstance> instances_;
   std::vector<gpu::UiRegion> regions_;
   std::vector<gpu::UiDraw> draws_;
   std::map<std::array<float, 4>, uint32_t> regionIndex_;
+  std::vector<gpu::UiTransform> transforms_;
+  std::map<std::array<float, 21>, uint32_t> transformIndex_;
   float scale_ = 1;
   int32_t deferred_ = 0;
 };

@@ -96,13 +96,19 @@ bool X11Presentation::UsesSharedMemory() const {
 std::shared_ptr<gpu::PresentationTarget> MakeWindowPresentation(const Window& window) {
   const NativeWindow* native = window.Native();
   if (native && native->Surface().kind == NativeSurface::Kind::kX11) {
-    if (const auto* x11 = dynamic_cast<const X11Backend*>(&CurrentBackend())) {
-      if (auto target = X11Presentation::Create(x11->DisplayName(), native->Id())) {
-        return target;
-      }
-    }
+    if (auto target = MakeSurfacePresentation(native->Surface())) return target;
   }
   return std::make_shared<gpu::HeadlessPresentation>();
+}
+
+std::shared_ptr<gpu::PresentationTarget> MakeSurfacePresentation(const NativeSurface& surface) {
+  if (surface.kind != NativeSurface::Kind::kX11) {
+    return std::make_shared<gpu::HeadlessPresentation>();
+  }
+  if (const auto* x11 = dynamic_cast<const X11Backend*>(&CurrentBackend())) {
+    return X11Presentation::Create(x11->DisplayName(), surface.window);
+  }
+  return nullptr;
 }
 
 }  // namespace crl::ui

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gpu/runtime/presentation.h"
+#include "ui/render/renderer.h"
 
 struct xcb_connection_t;
 
@@ -54,5 +55,8 @@ class X11Presentation final : public gpu::PresentationTarget {
 // The presentation target for a window of the interface: X11 when the window is on a display,
 // else one that keeps the frames in memory (windows without a display).
 std::shared_ptr<gpu::PresentationTarget> MakeWindowPresentation(const Window& window);
+// The same for a renderer's surface, on the calling thread's backend: null for an X11 window
+// that cannot be reached, so that the window stays on Cairo rather than show nothing.
+std::shared_ptr<gpu::PresentationTarget> MakeSurfacePresentation(const NativeSurface& surface);
 
 }  // namespace crl::ui

@@ -346,4 +346,25 @@ GradientAxis TravellingBand(Point origin, Point direction, float phase, float le
   return {start, {start.x + direction.x * length, start.y + direction.y * length}};
 }
 
+bool PatternCellOn(uint32_t kind, int32_t row, int32_t column) {
+  static constexpr int32_t kDiagonalA[8] = {2, 6, 1, 4, 7, 3, 5, 0};
+  static constexpr int32_t kDiagonalB[8] = {5, 0, 4, 7, 2, 6, 3, 1};
+  switch (kind) {
+    case 0:
+      return row % 2 == column % 2;
+    case 1:
+      return row % 2 == 0 && column % 2 == 0;
+    case 2:
+      return row % 2 == 1 || column % 2 == 1;
+    case 3:
+      return row % 2 == 0;
+    case 4:
+      return column == kDiagonalA[row & 7];
+    case 5:
+      return column == kDiagonalB[row & 7];
+    default:
+      return false;
+  }
+}
+
 }  // namespace crl::ui

@@ -102,4 +102,8 @@ GradientAxis OrientedAxis(const Rect& box, float theta);
 // `phase` (taken modulo the length).
 GradientAxis TravellingBand(Point origin, Point direction, float phase, float length);
 
+// Whether the cell at `row` and `column` (each 0..7) of the 8 x 8 two-colour pattern `kind`
+// (0 to 5) takes the first colour; every cell of any other kind takes the second.
+bool PatternCellOn(uint32_t kind, int32_t row, int32_t column);
+
 }  // namespace crl::ui

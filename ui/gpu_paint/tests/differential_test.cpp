@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "gpu/device/shared_texture_registry.h"
 #include "gpu/runtime/gpu_runtime.h"
+#include "gpu/software/executor.h"
+#include "gpu/software/handles.h"
+#include "gpu/software/resource.h"
 #include "ui/cairo/cairo_renderer.h"
 #include "ui/gpu_paint/gpu_renderer.h"
 
@@ -17,7 +21,9 @@ constexpr uint32_t kWidth = 64, kHeight = 48;
 // Per channel, on every pixel. Shape coverage, text and icons are rasterised by the same Cairo,
 // Pango and librsvg code on both paths, so only the rounding of blended colours differs. Text is
 // placed on whole pixels here: the GPU path snaps text sprites to device pixels, so text centred
-// on a fraction of a pixel lands up to half a pixel away from Cairo's.
+// on a fraction of a pixel lands up to half a pixel away from Cairo's. Pattern cells are whole
+// pixels wide: where a cell edge runs through a pixel centre, the two paths may pick different
+// cells for that pixel.
 constexpr int kTolerance = 2;
 
 constexpr const char* kIcon =
@@ -27,6 +33,55 @@ constexpr const char* kIcon =
 struct Scene {
   const char* name;
   std::function<void(Renderer&)> paint;
+  // Drawing only the GPU path has (textures of the shared media device); `paint` is then the
+  // same picture drawn by Cairo from pixels.
+  std::function<void(GpuRenderer&)> gpuPaint = {};
+};
+
+// Pixels whose every position differs, so a picture drawn the wrong way round shows.
+std::vector<uint32_t> Gradient(int32_t width, int32_t height, uint32_t alpha) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+  for (uint32_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = alpha << 24 | (i * 40u % 256u) << 16 | (i * 7u % 256u) << 8 | 0x80u;
+  return pixels;
+}
+
+std::vector<uint32_t> Premultiplied(std::vector<uint32_t> pixels) {
+  for (uint32_t& p : pixels) {
+    const uint32_t a = p >> 24;
+    auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
+    p = a << 24 | ch(p >> 16 & 0xFF) << 16 | ch(p >> 8 & 0xFF) << 8 | ch(p & 0xFF);
+  }
+  return pixels;
+}
+
+// A texture of the shared media device holding the picture, registered with its producer's
+// fence already past the value that marks the write.
+struct SharedPicture {
+  std::shared_ptr<gpu::soft::Resource> texture;
+  std::shared_ptr<gpu::soft::Fence> fence = std::make_shared<gpu::soft::Fence>(1);
+  gpu::soft::SharedHandle fenceHandle = 0;
+
+  SharedPicture(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+    gpu::soft::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = gpu::soft::Format::B8G8R8A8Unorm;
+    desc.miscFlags = gpu::soft::kMiscShared;
+    texture = gpu::soft::Resource::MakeTexture(desc);
+    for (uint32_t row = 0; row < height; ++row)
+      std::copy_n(pixels.data() + size_t{row} * width, width,
+                  reinterpret_cast<uint32_t*>(texture->RowPointer(0, row)));
+    fenceHandle = gpu::soft::CreateSharedHandle(fence);
+    auto& registry = SharedTextureRegistry::Instance();
+    registry.Register(texture.get(), gpu::soft::CreateSharedHandle(texture),
+                      static_cast<int32_t>(width), static_cast<int32_t>(height), true);
+    registry.SetFence(texture.get(), fenceHandle, 1);
+  }
+  ~SharedPicture() {
+    SharedTextureRegistry::Instance().Remove(texture.get());
+    gpu::soft::CloseSharedHandle(fenceHandle);
+  }
 };
 
 const Color kInk{0.95f, 0.85f, 0.2f, 1};
@@ -92,6 +147,68 @@ const Scene kScenes[] = {
        r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 1, kSampleNearest);
        r.DrawRegisteredImage(id, {30, 20, 4, 4}, Rect{2, 2, 4, 4}, 0.5f, kSampleNearest);
      }},
+    {"translucent and mirrored pictures",
+     [](Renderer& r) {
+       const std::vector<uint32_t> pixels = Premultiplied(Gradient(6, 6, 0x80));
+       const uint32_t id = r.RegisterImage(pixels.data(), 6, 6, 1);
+       ASSERT_NE(id, 0u);
+       r.FillRect({0, 0, 64, 24}, kInk);
+       r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 1, kSampleNearest);
+       r.PushTransform({-1, 0, 0, -1, 60, 44});  // a half turn
+       r.DrawRegisteredImage(id, {10, 10, 6, 6}, std::nullopt, 0.75f, kSampleNearest);
+       r.PopTransform();
+     }},
+    {"pixel buffers",
+     [](Renderer& r) {
+       static const std::vector<uint32_t> opaque = Gradient(8, 6, 0xFF);
+       static const std::vector<uint32_t> translucent = Premultiplied(Gradient(6, 6, 0x60));
+       r.FillRect({0, 20, 64, 28}, kInk);
+       r.DrawPixels(opaque.data(), 8, 6, 1, 1, {2, 2, 8, 6}, 1);
+       PixelBuffer buffer;
+       buffer.pixels = translucent.data();
+       buffer.width = buffer.height = 6;
+       buffer.version = 1;
+       buffer.ownerKey = 2;
+       buffer.alphaMode = 1;
+       buffer.source = {1, 1, 4, 4};
+       buffer.opacity = 0.75f;
+       r.DrawPixelBuffer(buffer, {20, 24, 4, 4});
+       buffer.source = {};
+       buffer.tiled = true;
+       r.DrawPixelBuffer(buffer, {30, 22, 20, 15});
+     }},
+    {"patterns",
+     [](Renderer& r) {
+       r.FillPattern({3, 3, 24, 17}, 0, kInk, kBlue, 1);
+       r.FillPattern({30.5f, 3.25f, 30, 18}, 4, kInk, {0.2f, 0.4f, 0.9f, 0.5f}, 2);
+       r.PushTransform({1, 0, 0, 1, 3, 1});
+       r.FillPattern({1, 25, 26, 18}, 3, {1, 1, 1, 0.6f}, kBlue, 3);
+       r.PopTransform();
+       r.PushOpacity(0.5f);
+       r.FillPattern({34, 26, 26, 18}, 5, kInk, kBlue, 2);
+       r.PopOpacity();
+     }},
+    {"shared textures",
+     [](Renderer& r) {
+       const std::vector<uint32_t> pixels = Gradient(8, 6, 0xFF);
+       const uint32_t id = r.RegisterImage(pixels.data(), 8, 6, 0);
+       ASSERT_NE(id, 0u);
+       r.DrawRegisteredImage(id, {4, 4, 8, 6}, std::nullopt, 1, kSampleNearest);
+       r.DrawRegisteredImage(id, {20, 4, 4, 4}, Rect{2, 1, 4, 4}, 0.5f, kSampleNearest);
+       const QuarterTurn half = QuarterTurnPlacement({40, 20, 8, 6}, 2);
+       r.PushTransform(*half.transform);
+       r.DrawRegisteredImage(id, half.rect, std::nullopt, 1, kSampleNearest);
+       r.PopTransform();
+     },
+     [](GpuRenderer& r) {
+       const SharedPicture picture(Gradient(8, 6, 0xFF), 8, 6);
+       const gpu::soft::Resource* texture = picture.texture.get();
+       EXPECT_TRUE(r.DrawImage(texture, 8, 6, {4, 4, 8, 6}, 1, 0));
+       EXPECT_TRUE(r.DrawImageRegion(texture, 8, 6, {2, 1, 4, 4}, {20, 4, 4, 4}, Matrix3x2{},
+                                     {0, 0, 64, 48}, 0.5f));
+       EXPECT_TRUE(r.DrawImage(texture, 8, 6, {40, 20, 8, 6}, 1, 2));
+       EXPECT_EQ(r.SharedTextures(), 1u);
+     }},
 };
 
 std::vector<uint8_t> PaintCairo(const Scene& scene) {
@@ -120,7 +237,11 @@ std::vector<uint8_t> PaintGpu(const Scene& scene) {
   }
   EXPECT_TRUE(r.BeginFrame());
   r.Clear({0.1f, 0.1f, 0.12f, 1});
-  scene.paint(r);
+  if (scene.gpuPaint) {
+    scene.gpuPaint(r);
+  } else {
+    scene.paint(r);
+  }
   FrameCapture capture;
   EXPECT_TRUE(r.Present(nullptr, &capture));
   EXPECT_TRUE(capture.complete);

@@ -6,10 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "gpu/runtime/interop.h"
 #include "gpu/runtime/runtime_creation.h"
 #include "gpu/runtime/runtime_software.h"
 #include "gpu/software/device.h"
 #include "gpu/software/executor.h"
+#include "gpu/software/handles.h"
+#include "gpu/software/resource.h"
 
 namespace crl::ui::render {
 namespace {
@@ -107,9 +110,116 @@ TEST_F(GpuPainterTest, UndrawableCommandsAreCountedAsDeferred) {
     list.FillRect({0, 0, 4, 4}, 0xFFFFFFFFu);
     ++list.unsupported;
   }));
-  EXPECT_EQ(painter.LastFrameDeferred(), 2);
-  EXPECT_EQ(painter.CommandsDeferred(), 2u);
+  EXPECT_EQ(painter.LastFrameDeferred(), 1);
+  EXPECT_EQ(painter.CommandsDeferred(), 1u);
   EXPECT_EQ(painter.CommandsUnsupported(), 1u);
+}
+
+// Pixel (x, y) of a B8G8R8A8 capture as {B, G, R, A}.
+std::array<int, 4> PixelAt(const std::vector<std::byte>& pixels, uint32_t width, uint32_t x,
+                           uint32_t y) {
+  const size_t at = (size_t{y} * width + x) * 4;
+  return {static_cast<int>(pixels[at]), static_cast<int>(pixels[at + 1]),
+          static_cast<int>(pixels[at + 2]), static_cast<int>(pixels[at + 3])};
+}
+
+// The matrix maps a row of straight colour to the output row; the opacity applies to the result.
+TEST_F(GpuPainterTest, ImagesWithAColourMatrixAreDrawnThroughIt) {
+  const std::vector<uint32_t> red(4 * 4, 0xFFFF0000u);
+  const int32_t slot = painter.UploadImage(7, red.data(), 4, 4, 1, false, false);
+  ASSERT_GE(slot, 0);
+  // Red to blue, plus a quarter of green from the offset row.
+  const ColorMatrix swap{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0.25f, 0, 0};
+  painter.RequestCapture();
+  ASSERT_TRUE(Frame([&](DisplayList& list) {
+    list.ImageWithColorMatrix({0, 0, 4, 4}, slot, 1, 0, 0, 1, 1, swap, true);
+    list.ImageWithColorMatrix({8, 0, 4, 4}, slot, 0.5f, 0, 0, 1, 1, swap, true);
+    list.ImageWithColorMatrix({16, 0, 4, 4}, slot, 1, 0, 0, 1, 1, swap, false);  // not applied
+  }));
+  EXPECT_EQ(painter.LastFrameDeferred(), 0);
+  uint32_t w = 0, h = 0;
+  const auto pixels = painter.TakeCapture(w, h);
+  ASSERT_TRUE(pixels.has_value());
+  const std::array<int, 4> full = PixelAt(*pixels, w, 2, 2), half = PixelAt(*pixels, w, 10, 2),
+                           plain = PixelAt(*pixels, w, 18, 2);
+  EXPECT_NEAR(full[0], 255, 1);
+  EXPECT_NEAR(full[1], 64, 1);
+  EXPECT_NEAR(full[2], 0, 1);
+  EXPECT_NEAR(half[0], 128, 1);
+  EXPECT_NEAR(half[1], 32, 1);
+  EXPECT_NEAR(plain[2], 255, 1);
+  EXPECT_NEAR(plain[0], 0, 1);
+}
+
+std::shared_ptr<gpu::soft::Resource> SharedPicture(uint32_t width, uint32_t height, uint32_t argb) {
+  gpu::soft::TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.format = gpu::soft::Format::B8G8R8A8Unorm;
+  desc.miscFlags = gpu::soft::kMiscShared;
+  auto picture = gpu::soft::Resource::MakeTexture(desc);
+  for (uint32_t row = 0; row < height; ++row) {
+    auto* words = reinterpret_cast<uint32_t*>(picture->RowPointer(0, row));
+    std::fill(words, words + width, argb);
+  }
+  return picture;
+}
+
+TEST_F(GpuPainterTest, SharedTexturesAreOpenedOncePerKeyAndDrawn) {
+  const auto picture = SharedPicture(4, 4, 0xFF00FF00u);
+  const gpu::soft::SharedHandle handle = gpu::soft::CreateSharedHandle(picture);
+  const int32_t slot = painter.RegisterSharedTexture(21, handle, 4, 4);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(painter.RegisterSharedTexture(21, handle, 4, 4), slot);
+  EXPECT_EQ(painter.ImageSlots(), 1u);
+  EXPECT_EQ(painter.RegisterSharedTexture(22, 0, 4, 4), -1);
+  EXPECT_EQ(painter.RegisterSharedTexture(23, handle + 1000, 4, 4), -1);  // not open
+  EXPECT_EQ(painter.RegisterSharedTexture(24, handle, 0, 4), -1);
+  gpu::soft::CloseSharedHandle(handle);  // what was opened stays open
+  ASSERT_TRUE(Frame([&](DisplayList& list) { list.ImageFull({4, 4, 4, 4}, slot, 1); }));
+  uint32_t w = 0, h = 0;
+  // The back buffer read back outside a frame: the frame just presented is one of the chain's
+  // buffers, the current one is the next to draw.
+  ASSERT_TRUE(painter.CaptureBackBuffer(w, h).has_value());
+  EXPECT_EQ(w, 32u);
+  EXPECT_EQ(h, 16u);
+  painter.RequestCapture();
+  ASSERT_TRUE(FrameWhenReady([&](DisplayList& list) { list.ImageFull({4, 4, 4, 4}, slot, 1); }));
+  const auto pixels = painter.TakeCapture(w, h);
+  ASSERT_TRUE(pixels.has_value());
+  EXPECT_EQ(PixelAt(*pixels, w, 5, 5), (std::array<int, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(PixelAt(*pixels, w, 1, 1), (std::array<int, 4>{0, 0, 0, 255}));
+  painter.MarkRuntimeLost();
+  EXPECT_FALSE(painter.CaptureBackBuffer(w, h).has_value());
+}
+
+// Every presented frame signals the painter's own fence with the next value, and the GPU queue
+// waits on another device's fence only for values beyond those already waited for.
+TEST_F(GpuPainterTest, FencesOrderFramesAgainstTheSharedMediaDevice) {
+  const gpu::soft::SharedHandle own = painter.FenceSharedHandle();
+  ASSERT_NE(own, 0u);
+  EXPECT_EQ(painter.FenceSharedHandle(), own);
+  EXPECT_EQ(painter.LastSignalledFence(), 0u);
+  ASSERT_TRUE(Frame([](DisplayList&) {}));
+  ASSERT_TRUE(FrameWhenReady([](DisplayList&) {}));
+  EXPECT_EQ(painter.LastSignalledFence(), 2u);
+  const auto ownFence = gpu::soft::OpenSharedFence(own);
+  ASSERT_NE(ownFence, nullptr);
+  EXPECT_TRUE(ownFence->WaitFor(2, std::chrono::seconds(5)));
+
+  auto media = std::make_shared<gpu::soft::Fence>(0);
+  const gpu::soft::SharedHandle mediaHandle = gpu::soft::CreateSharedHandle(media);
+  EXPECT_FALSE(painter.WaitForFence(0, 1));
+  EXPECT_FALSE(painter.WaitForFence(mediaHandle, 0));
+  ASSERT_TRUE(painter.WaitForFence(mediaHandle, 5));
+  const gpu::SubmitTicket after = runtime->Signal(gpu::QueueKind::Direct);
+  EXPECT_EQ(runtime->Wait(after, 20), gpu::TicketStatus::Pending);
+  // Already covered: no new wait, even on a device that would refuse one.
+  runtime->Device().Faults().FailNext(gpu::soft::FaultKind::OpenShared, gpu::soft::kFail);
+  EXPECT_TRUE(painter.WaitForFence(mediaHandle, 3));
+  media->Signal(5);
+  EXPECT_EQ(runtime->Wait(after, 5000), gpu::TicketStatus::Complete);
+  gpu::soft::CloseSharedHandle(mediaHandle);
 }
 
 // A device that refuses every present marks the painter failed on the limit's frame, not

@@ -13,6 +13,7 @@
 
 #include "platform/testing/scoped_environment.h"
 #include "ui/core/element.h"
+#include "ui/testing/window_pixels.h"
 #include "ui/testing/xvfb_server.h"
 #include "ui/window/native_backend.h"
 #include "ui/window/window.h"
@@ -41,22 +42,6 @@ std::unique_ptr<Window> OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
   window->SetPlacement({x, y, w, h, false});
   window->ShowAndActivate();
   return window;
-}
-
-// The window's pixels as 0x00RRGGBB, read on a connection of the test's own.
-std::vector<uint32_t> ReadWindow(const std::string& display, uint32_t window, uint16_t w,
-                                 uint16_t h) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  std::vector<uint32_t> out;
-  if (xcb_get_image_reply_t* image = xcb_get_image_reply(
-          c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, w, h, ~0u), nullptr)) {
-    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-    for (int i = 0; i < w * h; ++i)
-      out.push_back(data[i] & 0xFFFFFF);
-    std::free(image);
-  }
-  xcb_disconnect(c);
-  return out;
 }
 
 class X11PresentationTest : public ::testing::Test {
@@ -101,8 +86,9 @@ TEST_F(X11PresentationTest, FramesReachTheWindowRowByRow) {
     for (int x = 0; x < 4; ++x)
       expected.push_back((colours[y] + static_cast<uint32_t>(x)) & 0xFFFFFF);
   }
-  EXPECT_TRUE(WaitFor(
-      [&] { return ReadWindow(server_.Display(), window_->Native()->Id(), 4, 3) == expected; }));
+  EXPECT_TRUE(WaitFor([&] {
+    return testing::ReadWindowPixels(server_.Display(), window_->Native()->Id(), 4, 3) == expected;
+  }));
   EXPECT_TRUE(x11->UsesSharedMemory());  // Xvfb on this machine shares memory
 
   // Frames that cannot be right are refused, not shown.

@@ -257,5 +257,30 @@ TEST(StrokeGeometryTest, TilesDeflationAndBands) {
   EXPECT_FLOAT_EQ(axis.end.x, 8);
 }
 
+// Each kind's eight rows as bit masks, column 0 in the highest bit.
+TEST(PatternCellOnTest, EveryKindShowsItsCells) {
+  struct Case {
+    uint32_t kind;
+    uint8_t rows[8];
+  };
+  const Case cases[] = {
+      {0, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},  // checkerboard
+      {1, {0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00}},  // even row and column
+      {2, {0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF}},  // odd row or column
+      {3, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}},  // even rows
+      {4, {0x20, 0x02, 0x40, 0x08, 0x01, 0x10, 0x04, 0x80}},  // columns 2 6 1 4 7 3 5 0
+      {5, {0x04, 0x80, 0x08, 0x01, 0x20, 0x02, 0x10, 0x40}},  // columns 5 0 4 7 2 6 3 1
+      {6, {0, 0, 0, 0, 0, 0, 0, 0}},                          // not a kind: no cells
+  };
+  for (const Case& c : cases) {
+    for (int32_t row = 0; row < 8; ++row) {
+      uint8_t mask = 0;
+      for (int32_t column = 0; column < 8; ++column)
+        if (PatternCellOn(c.kind, row, column)) mask |= static_cast<uint8_t>(0x80 >> column);
+      EXPECT_EQ(mask, c.rows[row]) << "kind " << c.kind << " row " << row;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crl::ui
