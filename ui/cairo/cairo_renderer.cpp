@@ -577,8 +577,6 @@ cairo_pattern_t* CairoRenderer::PatternBrush(uint32_t kind, const Color& fg, con
   const float d = std::max(cell, 1.0f);
   const PatternKey key{kind, Pack(fg), Pack(bg), static_cast<uint32_t>(std::trunc(d * 256 + 0.5f))};
   if (auto it = patterns_.find(key); it != patterns_.end()) return it->second;
-  static constexpr int kDiagonalA[8] = {2, 6, 1, 4, 7, 3, 5, 0};
-  static constexpr int kDiagonalB[8] = {5, 0, 4, 7, 2, 6, 3, 1};
   auto premultiplied = [](uint32_t argb) {
     const uint32_t a = argb >> 24;
     auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
@@ -592,30 +590,7 @@ cairo_pattern_t* CairoRenderer::PatternBrush(uint32_t kind, const Color& fg, con
   for (int i = 0; i < 8; ++i) {
     auto* row = reinterpret_cast<uint32_t*>(data + stride * i);
     for (int j = 0; j < 8; ++j) {
-      bool on = false;
-      switch (kind) {
-        case 0:
-          on = (i % 2) == (j % 2);
-          break;
-        case 1:
-          on = i % 2 == 0 && j % 2 == 0;
-          break;
-        case 2:
-          on = i % 2 == 1 || j % 2 == 1;
-          break;
-        case 3:
-          on = i % 2 == 0;
-          break;
-        case 4:
-          on = j == kDiagonalA[i];
-          break;
-        case 5:
-          on = j == kDiagonalB[i];
-          break;
-        default:
-          break;
-      }
-      row[j] = on ? f : b;
+      row[j] = PatternCellOn(kind, i, j) ? f : b;
     }
   }
   cairo_surface_mark_dirty(tile);

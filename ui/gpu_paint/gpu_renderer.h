@@ -99,10 +99,10 @@ class GpuRenderer final : public Renderer {
   // clockwise by quarter turns about its centre; DrawImageRegion draws the `source` texels into
   // `destination` under `transform` inside `clip`. Each says whether it was recorded.
   bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
-                 const Rect& rect, float opacity, int32_t turns);
+                 const Rect& rect, float opacity, int32_t turns) override;
   bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
                        const Rect& source, const Rect& destination, const Matrix3x2& transform,
-                       const Rect& clip, float opacity);
+                       const Rect& clip, float opacity) override;
   // What both draw through: the texture is opened once through its shared handle (the
   // registry's, or one made for it) and the GPU queue waits for the producer's fence first, so
   // the picture is complete when sampled. False when nothing was recorded: no open frame, no

@@ -26,6 +26,7 @@ bool WindowRenderer::Initialize(const NativeSurface& surface, bool allowGpu) {
       gpu_ = gpu.get();
       renderer_ = std::move(gpu);
       active_ = renderer_.get();
+      active_->SetGraphicsDeviceProvider(provider_);
       active_->SetDrawCounting(counting_);
       return true;
     }
@@ -39,6 +40,7 @@ bool WindowRenderer::StartCairo() {
   renderer_ = std::make_unique<CairoRenderer>();
   active_ = renderer_.get();
   if (!active_->Initialize(surface_, false)) return false;
+  active_->SetGraphicsDeviceProvider(provider_);
   active_->SetDrawCounting(counting_);
   active_->SetDpi(dpi_);
   active_->Resize(width_, height_);

@@ -142,6 +142,21 @@ class WindowRenderer final : public Renderer {
                            float opacity, int32_t sampling) override;
   Size ImageSize(uint32_t id) const override;
   void ReleaseImage(uint32_t id) override;
+  bool DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                 const Rect& rect, float opacity, int32_t turns) override {
+    return active_->DrawImage(texture, width, height, rect, opacity, turns);
+  }
+  bool DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
+                       const Rect& source, const Rect& destination, const Matrix3x2& transform,
+                       const Rect& clip, float opacity) override {
+    return active_->DrawImageRegion(texture, width, height, source, destination, transform, clip,
+                                    opacity);
+  }
+  // Kept for the renderer that takes over after a fall-back, too.
+  void SetGraphicsDeviceProvider(GraphicsDeviceProvider* provider) override {
+    provider_ = provider;
+    active_->SetGraphicsDeviceProvider(provider);
+  }
   Size ImageResourceSize(uint32_t id) override { return active_->ImageResourceSize(id); }
   void DrawImageResource(uint32_t id, const Rect& rect, float opacity) override {
     active_->DrawImageResource(id, rect, opacity);
@@ -168,6 +183,7 @@ class WindowRenderer final : public Renderer {
   uint32_t width_ = 1, height_ = 1;
   float dpi_ = 96;
   bool counting_ = false;
+  GraphicsDeviceProvider* provider_ = nullptr;
   uint64_t recoveries_ = 0;
   std::unordered_map<uint32_t, Picture> pictures_;
   uint32_t nextPicture_ = 1;

@@ -107,8 +107,22 @@ TEST_F(WindowRendererTest, CairoWhenTheGpuPathIsNotChosenOrNotAllowed) {
   }
 }
 
+// Counts the frames that took the shared device's lock.
+class CountingDeviceProvider : public GraphicsDeviceProvider {
+ public:
+  gpu::soft::Device* Device() override { return nullptr; }
+  bool TryLock(int32_t) override { return Lock(); }
+  bool Lock() override {
+    ++locks;
+    return true;
+  }
+  void Unlock() override {}
+  int locks = 0;
+};
+
 // A lost device makes the next frame start on Cairo, on the same surface, with the same
-// picture and the pictures registered before still drawn under their ids.
+// picture, the pictures registered before still drawn under their ids, and the shared device's
+// lock still held per frame.
 TEST_F(WindowRendererTest, LostGpuSwitchesTheWindowToCairo) {
   SetCurrentBackend(std::make_unique<HeadlessBackend>());
   window_ = OpenWindow();
@@ -122,6 +136,8 @@ TEST_F(WindowRendererTest, LostGpuSwitchesTheWindowToCairo) {
   window_->onPaintOverlay = [picture](Renderer& r) {
     r.DrawRegisteredImage(picture, {30, 20, 4, 4}, std::nullopt, 1, kSampleNearest);
   };
+  CountingDeviceProvider provider;
+  renderer->SetGraphicsDeviceProvider(&provider);
   for (const bool lose : {false, true}) {
     if (lose) {
       ASSERT_TRUE(renderer->SimulateGpuDeviceLoss());
@@ -135,6 +151,7 @@ TEST_F(WindowRendererTest, LostGpuSwitchesTheWindowToCairo) {
     EXPECT_EQ(renderer->UsesGpu(), !lose);
     EXPECT_EQ(renderer->Stats().gpuRecoveries, lose ? 1u : 0u);
   }
+  EXPECT_GT(provider.locks, 0) << "Cairo frames after the fall-back hold the device's lock";
   EXPECT_EQ(renderer->ImageSize(picture), (Size{4, 4}));
 }
 
