@@ -127,6 +127,7 @@ rhv_layer(commands
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
   rhv_project_commands_multi_clip
+  rhv_project_commands_keyframes
 )
 
 rhv_layer(media
