@@ -128,6 +128,7 @@ rhv_layer(commands
   rhv_project_commands_caption_styles
   rhv_project_commands_multi_clip
   rhv_project_commands_keyframes
+  rhv_project_commands_layouts
 )
 
 rhv_layer(media
