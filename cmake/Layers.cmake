@@ -129,6 +129,7 @@ rhv_layer(commands
   rhv_project_commands_multi_clip
   rhv_project_commands_keyframes
   rhv_project_commands_layouts
+  rhv_project_commands_masks
 )
 
 rhv_layer(media

@@ -159,7 +159,10 @@ const EditCase<KeyframeProject> kKeyCases[] = {
      },
      Applies{[](const auto& d) {
                const CurveKey& key = d.Get(d.clip).motion.positionX.keys[0];
-               return std::pair{key.interpolation, CurveKey{0, 100, Interpolation::Bezier} == key};
+               CurveKey expected;
+               expected.value = 100;
+               expected.interpolation = Interpolation::Bezier;
+               return std::pair{key.interpolation, expected == key};
              },
              std::pair{Interpolation::Bezier, true}}},
     {"an interpolation where no key stands",
@@ -254,8 +257,11 @@ const EditCase<KeyframeProject> kKeyCases[] = {
        Curve x;
        x.SetKeyValue(0, 10, Interpolation::Linear);
        x.SetKeyValue(Frames(80), 20, Interpolation::Linear);
-       return SetPositionPath(d.sequenceId, d.clip, x, Curve(5),
-                              {{0, SpatialInterpolation::Bezier}, {Frames(80)}}, u"Move Path");
+       SpatialPositionKey bent;
+       bent.interpolation = SpatialInterpolation::Bezier;
+       SpatialPositionKey end;
+       end.time = Frames(80);
+       return SetPositionPath(d.sequenceId, d.clip, x, Curve(5), {bent, end}, u"Move Path");
      },
      Applies{kClip, ClipWith([](Animation& a) {
                a.positionX = {{0, 10}, {Frames(80), 20}};
@@ -263,8 +269,10 @@ const EditCase<KeyframeProject> kKeyCases[] = {
              })}},
     {"a path with keys out of order",
      [](auto& d) {
-       return SetPositionPath(d.sequenceId, d.clip, Curve(1), Curve(2), {{Frames(9)}, {0}},
-                              u"Move Path");
+       SpatialPositionKey late;
+       late.time = Frames(9);
+       return SetPositionPath(d.sequenceId, d.clip, Curve(1), Curve(2),
+                              {late, SpatialPositionKey{}}, u"Move Path");
      },
      Refuses{}},
     {"a path with a tangent that is not a number",

@@ -430,7 +430,9 @@ const EditCase<MultiClipProject> kParameterCases[] = {
     {"a curve with keys out of order",
      [](auto& d) {
        Curve scale;
-       scale.keys = CowArray<CurveKey>(std::vector{CurveKey{Frames(5), 1.0}, CurveKey{0, 2.0}});
+       CurveKey late;
+       late.time = Frames(5);
+       scale.keys = CowArray<CurveKey>(std::vector{late, CurveKey{}});
        return SetParameterCurves(d.sequenceId, Ids{d.a}, {{ParamId::Scale, scale}}, 0, u"");
      },
      Refuses{}},
