@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "project/commands/edits.h"
@@ -69,10 +71,13 @@ constexpr OverlayLayout kOverlayLayouts[] = {
     OverlayLayout::SplitTop,         OverlayLayout::SplitBottom,
     OverlayLayout::FillFrame};
 
-template <typename Layout, std::size_t N>
-const LayoutRow<Layout>* RowOf(const LayoutRow<Layout> (&rows)[N], Layout layout) {
-  const auto index = static_cast<std::size_t>(static_cast<std::int32_t>(layout));
-  return index < N ? &rows[index] : nullptr;
+// One column of the layout's row; the fallback for a value outside the table.
+template <typename Layout, std::size_t N, typename Text>
+Text Column(const LayoutRow<Layout> (&rows)[N], Layout layout, Text LayoutRow<Layout>::*column,
+            std::type_identity_t<Text> fallback) {
+  // Compared unsigned, so negative values fall outside too.
+  const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(layout));
+  return index < N ? rows[index].*column : fallback;
 }
 
 template <typename Layout, std::size_t N>
@@ -153,28 +158,22 @@ std::span<const OverlayLayout> OverlayLayouts() {
 }
 
 std::string_view FrameLayoutId(FrameLayout layout) {
-  const auto* row = RowOf(kFrameRows, layout);
-  return row != nullptr ? row->id : std::string_view();
+  return Column(kFrameRows, layout, &LayoutRow<FrameLayout>::id, {});
 }
 std::u16string_view FrameLayoutName(FrameLayout layout) {
-  const auto* row = RowOf(kFrameRows, layout);
-  return row != nullptr ? row->name : u"Layout in Frame";
+  return Column(kFrameRows, layout, &LayoutRow<FrameLayout>::name, u"Layout in Frame");
 }
 std::u16string_view FrameLayoutDescription(FrameLayout layout) {
-  const auto* row = RowOf(kFrameRows, layout);
-  return row != nullptr ? row->description : std::u16string_view();
+  return Column(kFrameRows, layout, &LayoutRow<FrameLayout>::description, {});
 }
 std::string_view OverlayLayoutId(OverlayLayout layout) {
-  const auto* row = RowOf(kOverlayRows, layout);
-  return row != nullptr ? row->id : std::string_view();
+  return Column(kOverlayRows, layout, &LayoutRow<OverlayLayout>::id, {});
 }
 std::u16string_view OverlayLayoutName(OverlayLayout layout) {
-  const auto* row = RowOf(kOverlayRows, layout);
-  return row != nullptr ? row->name : u"Place as Overlay";
+  return Column(kOverlayRows, layout, &LayoutRow<OverlayLayout>::name, u"Place as Overlay");
 }
 std::u16string_view OverlayLayoutDescription(OverlayLayout layout) {
-  const auto* row = RowOf(kOverlayRows, layout);
-  return row != nullptr ? row->description : std::u16string_view();
+  return Column(kOverlayRows, layout, &LayoutRow<OverlayLayout>::description, {});
 }
 
 bool ParseFrameLayoutId(std::string_view text, FrameLayout* out) {
