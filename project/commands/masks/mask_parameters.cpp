@@ -6,15 +6,12 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::u16string_view kMaskSwitches[] = {u"Enabled", u"Invert", u"Antialias", u"Falloff",
-                                                 u"Direction"};
-
 std::u16string Decimal(std::uint64_t id) {
   const std::string digits = std::to_string(id);
   return std::u16string(digits.begin(), digits.end());
 }
 
-// The rest of the name after the prefix, or nothing.
+// Takes the prefix of the kind and id off the name; false, leaving it, when it has none.
 bool StripPrefix(std::u16string_view& name, std::u16string_view kind, std::uint64_t id) {
   const std::u16string prefix = std::u16string(kind) + Decimal(id) + u"/";
   if (name.substr(0, prefix.size()) != prefix) return false;
