@@ -134,6 +134,10 @@ rhv_layer(commands
   rhv_project_commands_gradients
   rhv_project_commands_graphic_sounds
   rhv_project_commands_graphics
+  rhv_project_commands_multi_clip
+  rhv_project_commands_keyframes
+  rhv_project_commands_layouts
+  rhv_project_commands_masks
 )
 
 rhv_layer(media
