@@ -126,6 +126,7 @@ rhv_layer(commands
   rhv_project_commands_conform
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
+  rhv_project_commands_caption_clips
 )
 
 rhv_layer(media
