@@ -127,6 +127,7 @@ rhv_layer(commands
   rhv_project_commands_sequence_edits
   rhv_project_commands_caption_styles
   rhv_project_commands_caption_clips
+  rhv_project_commands_caption_conversions
 )
 
 rhv_layer(media
