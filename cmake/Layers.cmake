@@ -128,6 +128,7 @@ rhv_layer(commands
   rhv_project_commands_caption_styles
   rhv_project_commands_caption_clips
   rhv_project_commands_caption_conversions
+  rhv_project_commands_transcription
 )
 
 rhv_layer(media
