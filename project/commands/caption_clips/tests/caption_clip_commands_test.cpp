@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalog/caption_styles/caption_style_presets.h"
-#include "catalog/effects/make_effect.h"
 #include "project/captions/caption_effect_params.h"
+#include "project/commands/caption_clips/testing/caption_timeline.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
 
@@ -30,26 +30,13 @@ using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
 
-TranscriptWord Word(std::int64_t startFrame, std::int64_t endFrame, std::u16string text) {
-  return {Frames(startFrame), Frames(endFrame), std::move(text)};
-}
-
-// The video clip V1 at frames 0..100, a transcript clip on T1 at frames 10..60 with two lines
-// ("Hello there" from its frame 0, "second line" from its frame 25, a break between them), an
-// empty video track V2 and a font file.
-struct CaptionClipProject : TimelineProject {
-  std::uint64_t t1 = 0;
-  std::uint64_t v2 = 0;
-  std::uint64_t transcript = 0;
+// The shared caption timeline, with a font file, and where the commands report back.
+struct CaptionClipProject : testing::CaptionTimeline {
   std::uint64_t fontMediaId = 0;
   std::shared_ptr<std::uint64_t> created = std::make_shared<std::uint64_t>(0);
   AppliedCaptionTargets applied = std::make_shared<std::vector<CaptionEffectTarget>>();
 
   CaptionClipProject() {
-    EXPECT_TRUE(RegisterCaptionEffectDefaults());
-    t1 = AddTrack(TrackKind::Transcript);
-    v2 = AddTrack(TrackKind::Video);
-    transcript = AddTranscript(10, 50);
     MediaItem font;
     font.path = u"/fonts/Plex.ttf";
     font.fontFamilies = {u"Plex"};
@@ -57,28 +44,8 @@ struct CaptionClipProject : TimelineProject {
     project.SetModified(false);
   }
 
-  std::uint64_t AddTranscript(std::int64_t startFrame, std::int64_t frames) {
-    const std::uint64_t id = Place(t1, ClipKind::Transcript, startFrame, frames);
-    Modify(id, [](Clip& c) {
-      c.transcript.words = {Word(0, 10, u"Hello there"), Word(25, 35, u"second line")};
-      c.transcript.breakTicks = {Frames(25)};
-    });
-    return id;
-  }
-
   // A caption clip on V2 over frames 10..60 drawing the transcript clip.
-  std::uint64_t AddCaption() {
-    const std::uint64_t id = Place(v2, ClipKind::Caption, 10, 50);
-    Modify(id, [this](Clip& c) { c.caption.transcriptClip = transcript; });
-    return id;
-  }
-
-  // A Captions effect with its defaults on the clip.
-  std::uint64_t AddCaptionsEffect(std::uint64_t clipId) {
-    const std::uint64_t id = project.NextId();
-    Modify(clipId, [id](Clip& c) { c.effects.push_back(MakeEffect(kCaptionsEffectType, id)); });
-    return id;
-  }
+  std::uint64_t AddCaption() { return CaptionTimeline::AddCaption(10, 50); }
 
   std::uint64_t AddStyle() {
     CaptionStyle style = MakeCaptionStylePreset(CaptionStylePreset{3});

@@ -12,6 +12,7 @@
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/make_effect.h"
 #include "project/captions/caption_effect_params.h"
+#include "project/commands/caption_clips/testing/caption_timeline.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
 
@@ -29,64 +30,27 @@ using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
 
-TranscriptWord Word(std::int64_t startFrame, std::int64_t endFrame, std::u16string text) {
-  return {Frames(startFrame), Frames(endFrame), std::move(text)};
-}
-
-// The video clip V1 at frames 0..100 of a 1920 x 1080 file, a transcript clip on T1 at frames
-// 10..60 with two lines ("Hello there", then "second line" from its frame 25), a caption clip on
-// V2 over it, and an empty V3.
-struct ConversionProject : TimelineProject {
-  std::uint64_t t1 = 0;
-  std::uint64_t v2 = 0;
+// The shared caption timeline with the video clip's file at the sequence's frame size, a caption
+// clip on V2 over the transcript clip, and an empty V3.
+struct ConversionProject : testing::CaptionTimeline {
   std::uint64_t v3 = 0;
-  std::uint64_t transcript = 0;
   std::uint64_t caption = 0;
   std::shared_ptr<std::vector<std::uint64_t>> created =
       std::make_shared<std::vector<std::uint64_t>>();
 
   ConversionProject() {
-    EXPECT_TRUE(RegisterCaptionEffectDefaults());
-    t1 = AddTrack(TrackKind::Transcript);
-    v2 = AddTrack(TrackKind::Video);
     v3 = AddTrack(TrackKind::Video);
-    transcript = AddTranscript(10, 50);
     caption = AddCaption(10, 50);
+    Modify(clipId, [](Clip& c) { c.motion.Reset(1920, 1080); });
     MediaItem& media = *project.MutableMedia(mediaId);
     media.width = 1920;
     media.height = 1080;
     project.SetModified(false);
   }
 
-  std::uint64_t AddTranscript(std::int64_t startFrame, std::int64_t frames) {
-    const std::uint64_t id = Place(t1, ClipKind::Transcript, startFrame, frames);
-    Modify(id, [](Clip& c) {
-      c.transcript.words = {Word(0, 10, u"Hello there"), Word(25, 35, u"second line")};
-      c.transcript.breakTicks = {Frames(25)};
-    });
-    return id;
-  }
-  std::uint64_t AddCaption(std::int64_t startFrame, std::int64_t frames) {
-    const std::uint64_t id = Place(v2, ClipKind::Caption, startFrame, frames);
-    Modify(id, [this](Clip& c) {
-      c.caption.transcriptClip = transcript;
-      c.motion.Reset(1920, 1080);
-    });
-    return id;
-  }
   // The host's Captions effect reading T1 (or the given track), added last.
   std::uint64_t AddCaptionsEffect(std::uint64_t trackId = ~std::uint64_t{0}) {
-    const std::uint64_t id = project.NextId();
-    const std::uint64_t source = trackId == ~std::uint64_t{0} ? t1 : trackId;
-    Modify(clipId, [&](Clip& c) {
-      c.motion.Reset(1920, 1080);
-      Effect effect = MakeEffect(kCaptionsEffectType, id);
-      EffectParam* param = effect.FindParam(u"Source Track");
-      param->reference = source;
-      param->referenceScope = source != 0 ? sequenceId : 0;
-      c.effects.push_back(effect);
-    });
-    return id;
+    return CaptionTimeline::AddCaptionsEffect(clipId, trackId == ~std::uint64_t{0} ? t1 : trackId);
   }
   Effect& HostEffect(std::uint64_t effectId) {
     return *project.MutableSequence(sequenceId)->MutableClip(clipId)->FindEffect(effectId);
@@ -387,7 +351,7 @@ TEST(CaptionConversionTest, PlansTitlesUpToTheLimit) {
     const std::uint64_t longTranscript = d.Place(d.t1, ClipKind::Transcript, 100, frames);
     d.Modify(longTranscript, [&](Clip& c) {
       for (std::int64_t i = 0; i < frames; ++i) {
-        c.transcript.words.push_back(Word(i, i + 1, u"w"));
+        c.transcript.words.push_back(testing::FrameWord(i, i + 1, u"w"));
         c.transcript.breakTicks.push_back(Frames(i));
       }
     });
