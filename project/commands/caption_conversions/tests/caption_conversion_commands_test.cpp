@@ -23,6 +23,7 @@ using testing::Applies;
 using testing::BareEffect;
 using testing::CheckEdits;
 using testing::EditCase;
+using testing::FrameClip;
 using testing::Frames;
 using testing::FrameSpan;
 using testing::kFps25;
@@ -144,6 +145,16 @@ TEST(CaptionConversionTest, LegacyCaptionReasonsComeInTheirOrder) {
          return d.caption;
        },
        u"Restore the Caption clip's transcript before converting."},
+      {"a transcript clip on a video track",
+       [](auto& d) {
+         const std::uint64_t stray = d.project.NextId();
+         d.project.MutableSequence(d.sequenceId)
+             ->MutableTrack(d.v3)
+             ->AppendClip(FrameClip(stray, ClipKind::Transcript, 10, 50, 0));
+         d.Modify(d.caption, [stray](Clip& c) { c.caption.transcriptClip = stray; });
+         return d.caption;
+       },
+       u"Restore the Caption clip's transcript before converting."},
       {"per-cue formatting",
        [](auto& d) {
          d.Modify(d.transcript, [](Clip& c) {
@@ -254,6 +265,34 @@ TEST(CaptionConversionTest, CaptionEffectReasonsComeInTheirOrder) {
          return d.AddCaptionsEffect();
        },
        u"This video's source geometry cannot be preserved by independent titles."},
+      {"a probed rotation",
+       [](auto& d) {
+         d.project.MutableMedia(d.mediaId)->rotationDegrees = 90;
+         return d.AddCaptionsEffect();
+       },
+       u"This video's source geometry cannot be preserved by independent titles."},
+      {"a probed rotation the interpretation overrides",
+       [](auto& d) {
+         MediaItem& media = *d.project.MutableMedia(d.mediaId);
+         media.rotationDegrees = 90;
+         media.interpretation.rotation = InterpretRotation::None;
+         return d.AddCaptionsEffect();
+       },
+       u""},
+      {"caption lines shorter than a frame",
+       [](auto& d) {
+         d.Modify(d.transcript, [](Clip& c) {
+           c.transcript.words = {{1, 100, u"blink"}};
+           c.transcript.breakTicks.clear();
+         });
+         const std::uint64_t effect = d.AddCaptionsEffect();
+         CaptionStyleAndRules look = CaptionStyleFromEffect(d.HostEffect(effect), 0);
+         look.rules.minDuration = 1;
+         look.rules.minGap = 0;
+         ApplyCaptionStyle(d.HostEffect(effect), look.style, look.rules);
+         return effect;
+       },
+       u"No visible caption cues occur inside this clip's range."},
       {"a transition on the host",
        [](auto& d) {
          d.AddClip(d.videoTrackId, 100, 20);
