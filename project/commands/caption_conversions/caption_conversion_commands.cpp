@@ -207,7 +207,12 @@ bool PlanTranscriptTitles(const Clip& transcript, const Clip& host,
                           const CaptionStyleAndRules& look, double opacity,
                           const SequenceSettings& settings, bool enabled,
                           std::vector<Clip>& titles) {
-  const TranscriptLayout layout = BuildTranscriptLines(transcript.transcript, look.rules);
+  TranscriptLayout layout = BuildTranscriptLines(transcript.transcript, look.rules);
+  // Laid-out lines never overlap and the clip maps source to timeline monotonically, so the only
+  // line that can be on screen at a tick inside a line's span is that line. Asking about it
+  // alone keeps a long transcript linear: the check runs each time the Inspector shows it.
+  TranscriptLayout probe;
+  probe.words = std::move(layout.words);
   const std::int64_t hostEnd = host.timelineStart + host.timelineDuration;
   const std::int64_t transcriptEnd = transcript.timelineStart + transcript.timelineDuration;
   for (const TranscriptLine& line : layout.lines) {
@@ -220,8 +225,9 @@ bool PlanTranscriptTitles(const Clip& transcript, const Clip& host,
     if (!from || !to || *from >= *to) continue;
 
     // What the effect shows at the line's unrounded start.
-    const ActiveCaptionLine active = FindCaptionLineAt(transcript, layout, start);
-    const LiveCaptionLine live = BuildLiveCaptionLine(transcript, layout, start);
+    probe.lines.assign(1, line);
+    const ActiveCaptionLine active = FindCaptionLineAt(transcript, probe, start);
+    const LiveCaptionLine live = BuildLiveCaptionLine(transcript, probe, start);
     const std::u16string text =
         CaptionWindowText(active, look.rules, live, start - active.timelineStart, look.style).text;
     if (text.empty()) continue;
@@ -376,8 +382,14 @@ CaptionTitlesPlan PlanCaptionEffectTitles(const Project& project, const Sequence
   }
   if (plan.titles.empty())
     return Refusal(u"No visible caption cues occur inside this clip's range.");
-  std::stable_sort(plan.titles.begin(), plan.titles.end(),
-                   [](const Clip& a, const Clip& b) { return a.timelineStart < b.timelineStart; });
+  const auto byStart = [](const Clip& a, const Clip& b) {
+    return a.timelineStart < b.timelineStart;
+  };
+  // Titles come in track and line order, so they are nearly always sorted already; a clip record
+  // is large to move about.
+  if (!std::is_sorted(plan.titles.begin(), plan.titles.end(), byStart)) {
+    std::stable_sort(plan.titles.begin(), plan.titles.end(), byStart);
+  }
   for (std::size_t i = 0; i < plan.titles.size(); ++i) {
     const Clip& title = plan.titles[i];
     const bool overlapsPrevious =

@@ -283,6 +283,13 @@ TEST(TranscriptionCommandsTest, ApplyCaptionEffectsWithSources) {
   CheckEdits(kWithSourcesCases);
 }
 
+// One cue whose text alone passes the 32 MiB held by a command, made without copies.
+std::shared_ptr<const exporting::CaptionTrack> OverBudget() {
+  auto track = std::make_shared<exporting::CaptionTrack>();
+  track->cues.push_back({0, kSecond, std::u16string(kMaxCaptionSourceBytes / 2 + 1, u'x')});
+  return track;
+}
+
 TEST(TranscriptionCommandsTest, SourcesOverBudgetGiveNoCommand) {
   TranscriptionProject d;
   const auto file = [](std::uint64_t key, std::shared_ptr<const exporting::CaptionTrack> cues) {
@@ -294,9 +301,8 @@ TEST(TranscriptionCommandsTest, SourcesOverBudgetGiveNoCommand) {
     seventeen.push_back(file(key, some));
   const std::vector<CaptionTranscriptSource> sixteen(seventeen.begin(), seventeen.end() - 1);
   const std::vector<std::vector<CaptionTranscriptSource>> refused = {
-      seventeen,          {file(1, Cues({}))},
-      {file(0, some)},    {file(1, some), file(1, some)},
-      {file(1, nullptr)}, {file(1, Cues({{0, kSecond, std::u16string(17u << 20, u'x')}}))}};
+      seventeen,          {file(1, Cues({}))},    {file(0, some)}, {file(1, some), file(1, some)},
+      {file(1, nullptr)}, {file(1, OverBudget())}};
   for (const auto& files : refused) {
     EXPECT_FALSE(CaptionSourcesFitBudget(files, {}));
     EXPECT_EQ(WithSources(d, 1, files), nullptr);
