@@ -138,6 +138,10 @@ rhv_layer(commands
   rhv_project_commands_keyframes
   rhv_project_commands_layouts
   rhv_project_commands_masks
+  rhv_project_commands_caption_clips
+  rhv_project_commands_caption_conversions
+  rhv_project_commands_transcription
+  rhv_project_commands_caption_clips_testing
 )
 
 rhv_layer(media
