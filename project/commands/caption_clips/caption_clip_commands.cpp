@@ -14,10 +14,10 @@
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/caption_style_resolution.h"
 #include "project/captions/effect_param_equality.h"
-#include "project/commands/caption_clips/transcript_titles.h"
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
+#include "project/commands/transcript_outputs/transcript_outputs.h"
 
 namespace rhv::project::commands {
 
@@ -26,6 +26,15 @@ using command_detail::ProjectEdit;
 using command_detail::SequenceEdit;
 
 namespace {
+
+// Switches the caption display off when it draws the transcript track that holds the clip: the
+// caption clip made from that transcript would show it twice. Source and style stay.
+void HideCaptionsShowing(Sequence& sequence, std::uint64_t transcriptClipId) {
+  if (!sequence->captions.enabled) return;
+  const Track* shown = FindActiveTranscriptTrack(sequence);
+  if (shown == nullptr || shown->FindClip(transcriptClipId) == nullptr) return;
+  sequence.Detach().captions.enabled = false;
+}
 
 constexpr std::int32_t kMaxCaptionAndVisualizationEffects = 4;
 
@@ -71,7 +80,7 @@ std::int64_t CaptionEnd(const Sequence& sequence, const Clip& transcript) {
   if (sequenceEnd > 0 && sequenceEnd < end) end = sequenceEnd;
   const crl::Rational rate = sequence->settings.frameRate;
   if (crl::FrameDuration(rate) <= 0) return end;
-  return caption_detail::CeilToFrame(end, rate).value_or(end);
+  return CeilToFrame(end, rate).value_or(end);
 }
 
 // The style id the new caption clip uses; nothing when the placement names a style the project
@@ -144,7 +153,7 @@ EditResult AddCaptionClipTo(Project& project, std::uint64_t sequenceId,
     }
     caption.linkGroupId = link;
   }
-  caption_detail::HideCaptionsShowing(*sequence, transcriptClipId);
+  HideCaptionsShowing(*sequence, transcriptClipId);
 
   const std::uint64_t newId = caption.id;
   if (!sequence->MutableTrack(targetId)->InsertClip(std::move(caption))) {
@@ -418,9 +427,8 @@ std::unique_ptr<crl::Command<Project>> ConvertCaptionClipToTitles(std::uint64_t 
         Track* track = sequence.MutableTrackOfClip(captionClipId);
         const std::uint64_t trackId = (*track)->id;
         if (!track->RemoveClip(captionClipId)) return EditResult::Refused;
-        return caption_detail::MakeTitlesFromTranscriptRange(project, sequence, transcriptId,
-                                                             trackId, titleTemplate, start, end,
-                                                             caption.enabled)
+        return MakeTitlesFromTranscriptRange(project, sequence, transcriptId, trackId,
+                                             titleTemplate, start, end, caption.enabled)
                    ? EditResult::Applied
                    : EditResult::Refused;
       });

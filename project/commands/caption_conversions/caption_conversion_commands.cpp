@@ -11,8 +11,8 @@
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/caption_style_resolution.h"
 #include "project/commands/caption_clips/caption_clip_commands.h"
-#include "project/commands/caption_clips/transcript_titles.h"
 #include "project/commands/clips/track_helpers.h"
+#include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
 #include "project/sequences/effective_transcript_rules.h"
 #include "project/transcripts/caption_lines.h"
@@ -220,8 +220,8 @@ bool PlanTranscriptTitles(const Clip& transcript, const Clip& host,
     start = std::max({start, transcript.timelineStart, host.timelineStart});
     end = std::min({end, transcriptEnd, hostEnd});
     if (start >= end) continue;
-    const std::optional<std::int64_t> from = caption_detail::CeilToFrame(start, settings.frameRate);
-    const std::optional<std::int64_t> to = caption_detail::CeilToFrame(end, settings.frameRate);
+    const std::optional<std::int64_t> from = CeilToFrame(start, settings.frameRate);
+    const std::optional<std::int64_t> to = CeilToFrame(end, settings.frameRate);
     if (!from || !to || *from >= *to) continue;
 
     // What the effect shows at the line's unrounded start.

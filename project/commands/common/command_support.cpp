@@ -1,5 +1,7 @@
 #include "project/commands/common/command_support.h"
 
+#include <limits>
+
 #include "platform/time/tick_math.h"
 
 namespace rhv::project::commands {
@@ -23,6 +25,14 @@ const Clip* FindUnlockedClip(const Sequence& sequence, std::uint64_t clipId) {
 std::int64_t FrameFloor(std::int64_t tick, crl::Rational rate) {
   if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return 0;
   return crl::FrameStartTicks(crl::FrameIndexAt(tick, rate), rate);
+}
+
+std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate) {
+  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return std::nullopt;
+  if (FrameFloor(tick, rate) == tick) return tick;
+  const std::int64_t next = crl::FrameStartTicks(crl::FrameIndexAt(tick, rate) + 1, rate);
+  if (next <= tick || next == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  return next;
 }
 
 std::int64_t FrameTolerance(crl::Rational rate) {

@@ -32,6 +32,9 @@ const Clip* FindUnlockedClip(const Sequence& sequence, std::uint64_t clipId);
 // The start of the frame that holds the tick, counted toward minus infinity; 0 when the rate
 // has no frame grid.
 std::int64_t FrameFloor(std::int64_t tick, crl::Rational rate);
+// The first frame boundary at or after the tick; nothing without a frame grid or when that
+// boundary lies past the largest tick.
+std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate);
 // One frame of the rate, at least one tick; one tick when the rate has no frame grid.
 std::int64_t FrameTolerance(crl::Rational rate);
 

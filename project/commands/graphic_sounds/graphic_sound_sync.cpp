@@ -73,14 +73,6 @@ std::optional<std::vector<TypedLine>> TypedLines(const GraphicDefinition& defini
   return lines;
 }
 
-// The first tick of the frame at or after the tick.
-std::int64_t CeilToFrame(std::int64_t tick, crl::Rational rate) {
-  const std::int64_t frame = crl::FrameDuration(rate);
-  if (frame <= 0 || tick % frame == 0) return tick;
-  const std::int64_t floor = tick - ((tick % frame) + frame) % frame;
-  return floor + frame;
-}
-
 Track* FreeAudioTrack(Sequence& sequence, const Clip& clip) {
   for (Track& track : sequence.MutableTracksOfKind(TrackKind::Audio)) {
     if (!track->locked && track.IsRangeFree(clip.timelineStart, clip.timelineDuration, 0)) {
@@ -197,7 +189,7 @@ void SyncGraphicSounds(Project& project, Sequence& sequence, std::uint64_t graph
     if (!source || *source < graphic.sourceIn || *source >= graphic.sourceOut) continue;
     std::int64_t tick = graphic.TimelineTimeOfSource(*source);
     if (typed) {
-      tick = CeilToFrame(tick, rate);
+      tick = commands::CeilToFrame(tick, rate).value_or(tick);
       // Keys closer together than a frame would sound as one anyway.
       if (lastKeyTick == tick) continue;
     }

@@ -121,14 +121,6 @@ EditResult Refuse(const std::shared_ptr<std::string>& error, const char* sentenc
 
 }  // namespace
 
-std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate) {
-  if (!crl::IsUsableRate(rate) || crl::FrameDuration(rate) <= 0) return std::nullopt;
-  if (FrameFloor(tick, rate) == tick) return tick;
-  const std::int64_t next = crl::FrameStartTicks(crl::FrameIndexAt(tick, rate) + 1, rate);
-  if (next <= tick || next == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
-  return next;
-}
-
 std::unique_ptr<crl::Command<Project>> SetTranscriptDocument(std::uint64_t sequenceId,
                                                              std::uint64_t clipId,
                                                              Transcript transcript,

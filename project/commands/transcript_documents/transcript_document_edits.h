@@ -56,9 +56,6 @@ class TranscribeEdit : public MergeableSequenceEdit {
 // differently (captions read the words), so all of them carry the playback flag.
 namespace rhv::project::commands {
 
-// The first frame boundary at or after the tick; nothing without a frame grid or when that
-// boundary lies past the largest tick.
-std::optional<std::int64_t> CeilToFrame(std::int64_t tick, crl::Rational rate);
 
 // Replaces the whole document. A document that differs only in its user-edited mark changes
 // nothing; a stored one is always marked as user-edited. Label "Edit Transcript" when empty.

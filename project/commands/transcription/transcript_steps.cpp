@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "project/commands/caption_clips/transcript_titles.h"
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
@@ -118,7 +117,7 @@ EditResult ImportCues(Project& project, Sequence& sequence, std::uint64_t trackI
 
   const crl::Rational rate = sequence->settings.frameRate;
   const std::int64_t start = FrameFloor(first, rate);
-  const std::optional<std::int64_t> end = caption_detail::CeilToFrame(last, rate);
+  const std::optional<std::int64_t> end = CeilToFrame(last, rate);
   if (!end || start >= *end) return EditResult::Refused;
   const std::int64_t length = *end - start;
   if (!track->IsRangeFree(start, length, 0)) return EditResult::Refused;
