@@ -788,7 +788,7 @@ void Window::UpdateCursor() {
   for (; e && kind == 0; e = e->Parent()) {
     kind = e->GetCursorWithModifiers(at, pointerModifiers_);
   }
-  native_->SetCursor(kind == 0 ? kCursorArrow : kind);
+  native_->SetCursor(kind == 0 ? kCursorArrow : kind, dpiScale_);
 }
 
 }  // namespace crl::ui
