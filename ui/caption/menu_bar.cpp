@@ -26,11 +26,6 @@ bool IsLetterOrDigitKey(int32_t key) {
   return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
 }
 
-bool Inside(const Rect& r, Point p) {
-  return r.width > 0 && r.height > 0 && p.x >= r.x && p.x < r.x + r.width && p.y >= r.y &&
-         p.y < r.y + r.height;
-}
-
 MenuTitleText ShownTitle(const MenuSpec& spec) {
   return ParseMenuTitle(platform::Translate(spec.title));
 }
@@ -207,7 +202,7 @@ std::vector<Rect> MenuBar::TitleRects() const {
 int32_t MenuBar::TitleAt(Point point) const {
   const std::vector<Rect> rects = TitleRects();
   for (size_t i = 0; i < rects.size(); ++i) {
-    if (Inside(rects[i], point)) return static_cast<int32_t>(i);
+    if (RectContains(rects[i], point)) return static_cast<int32_t>(i);
   }
   return -1;
 }
