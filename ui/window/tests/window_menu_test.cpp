@@ -118,7 +118,13 @@ TEST_F(WindowMenuTest, TheBarSitsAboveTheContentAndPaintsItsTitles) {
 }
 
 TEST_F(WindowMenuTest, RowChangesReachTheBarOnlyWhenAValueChanged) {
+  AdvanceFrame(0.016);
+  ASSERT_FALSE(window_->FrameRequested());
+  window_->SetMenuChecked(21, false);  // already unchecked: the bar is left alone
+  window_->SetMenuEnabled(11, true);
+  EXPECT_FALSE(window_->FrameRequested());
   window_->SetMenuChecked(21, true);
+  EXPECT_TRUE(window_->FrameRequested());
   EXPECT_TRUE(Bar().Menus()[1].rows[0].checked);
   window_->SetMenuEnabled(12, false);
   EXPECT_FALSE(Bar().Menus()[0].rows[1].enabled);
