@@ -70,6 +70,9 @@ packages=(
   # librsvg above)
   librlottie-dev
   zlib1g-dev
+  # Interface toolkit: the program's own pointer cursors, ARGB cursors through RENDER
+  libxcb-render0-dev
+  libxcb-render-util0-dev
 )
 
 missing=()

@@ -51,6 +51,10 @@ class ElementWindow {
                                std::function<void(int32_t)> chosen, bool flag, Rect anchor,
                                std::function<void()> dismissed) = 0;
   virtual void BeginDrag(DragPayload payload, DragPainter painter) = 0;
+  // Runs one menu of a menu bar modally; a kMenuSession* result (closed without a window).
+  virtual int32_t ShowMenuBarMenu(Element& /*menuBar*/, int32_t /*index*/, bool /*fromKeyboard*/) {
+    return 0;
+  }
 };
 
 // A snapshot of where an element is shown, to tell later whether it still is.

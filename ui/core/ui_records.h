@@ -85,6 +85,13 @@ struct MenuItem {
   }
 };
 
+// One menu of a menu bar: its title (translated when shown; "&" marks the mnemonic, "&&" is a
+// plain ampersand) and its rows.
+struct MenuSpec {
+  std::u16string title;
+  std::vector<MenuItem> rows;
+};
+
 // What a drag carries. Empty: no data and no paths.
 struct DragPayload {
   std::string kind;  // "files" for file drags

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,5 +31,13 @@ NativeBackend& CurrentBackend() {
 }
 
 void SetCurrentBackend(std::unique_ptr<NativeBackend> backend) { tBackend = std::move(backend); }
+
+int32_t CursorSizeStep(float scale) {
+  if (!std::isfinite(scale)) return 1;
+  // Far beyond any display's scale; keeps the rounding defined.
+  const float quarters = std::min(scale * 4, 1e6f);
+  const auto step = static_cast<int32_t>(std::lround(quarters));
+  return step < 2 ? 1 : step;
+}
 
 }  // namespace crl::ui

@@ -36,7 +36,10 @@ class HeadlessWindow : public NativeWindow {
   Point ClientToScreen(Point client) const override;
   Point ScreenToClient(Point screen) const override;
   Point CursorClientPosition() const override { return cursor_; }
-  void SetCursor(int32_t kind) override { cursorKind = kind; }
+  void SetCursor(int32_t kind, float scale) override {
+    cursorKind = kind;
+    cursorScale = scale;
+  }
   void CapturePointer(bool on) override { captured = on; }
   void RequestClose() override;
   void Activate() override;
@@ -65,6 +68,7 @@ class HeadlessWindow : public NativeWindow {
   const std::u16string& Title() const { return title_; }
   void SetCursorPosition(Point client) { cursor_ = client; }
   int32_t cursorKind = 0;
+  float cursorScale = 0;
   bool captured = false;
   std::vector<std::string> draggedOut;
   int32_t attentionRequests = 0;

@@ -15,6 +15,11 @@ namespace crl::ui {
 
 // Event numbers of the window layer. They keep the Windows message numbers, by which counters,
 // test tools and the test protocol name them.
+// Cursors drawn from the program's own pictures are made once per quarter step of the DPI scale:
+// the step is round(scale x 4), and 1 when that is below 2 (a scale that is no finite number
+// counts as 1). They are drawn at scale step / 4.
+int32_t CursorSizeStep(float scale);
+
 enum NativeMessage : uint32_t {
   kMsgDestroy = 0x0002,
   kMsgMove = 0x0003,
@@ -133,7 +138,8 @@ class NativeWindow {
   virtual Point ClientToScreen(Point client) const = 0;
   virtual Point ScreenToClient(Point screen) const = 0;
   virtual Point CursorClientPosition() const = 0;
-  virtual void SetCursor(int32_t cursorKind) = 0;
+  // The pointer's shape over the window: a cursor kind at the window's DPI scale.
+  virtual void SetCursor(int32_t cursorKind, float scale) = 0;
   virtual void CapturePointer(bool on) = 0;
   virtual void RequestClose() = 0;
   virtual void Activate() = 0;

@@ -206,8 +206,10 @@ void Window::RebuildHostedRoot() {
   if (content_ && root_ && root_ != content_ && content_->Parent() == root_.get()) {
     root_->RemoveChild(content_.get());
   }
-  if (caption_ || menuBar_) {
-    root_ = std::make_shared<HostedWindowRoot>(caption_, menuBar_, content_);
+  // A full-screen window shows its content alone: the menu bar leaves the root with the caption.
+  const std::shared_ptr<Element> bar = menuBarVisible_ && !fullscreen_ ? menuBar_ : nullptr;
+  if (caption_ || bar) {
+    root_ = std::make_shared<HostedWindowRoot>(caption_, bar, content_);
   } else {
     root_ = content_;
   }
@@ -723,8 +725,54 @@ void AdvanceFrame(double step) {
 void Window::SetMenuBar(std::vector<MenuSpec> specs, std::function<void(int32_t)> handler) {
   if (!native_) return;
   menuHandler_ = std::move(handler);
+  const bool created = !menuBar_;
+  if (created) menuBar_ = std::make_shared<MenuBar>();
+  menuBar_->SetMenus(specs, MenuCommandForwarder());
   menuSpecs_ = std::move(specs);
+  if (created) RebuildHostedRoot();
   RequestRepaint(nullptr);
+}
+
+std::function<void(int32_t)> Window::MenuCommandForwarder() {
+  // The handler is looked up when a command is chosen: a later SetMenuBar may have replaced it.
+  std::weak_ptr<bool> alive = alive_;
+  return [this, alive](int32_t id) {
+    if (alive.expired() || !menuHandler_) return;
+    auto handler = menuHandler_;
+    handler(id);
+  };
+}
+
+bool Window::MenuBarUsable() const {
+  return menuBar_ && menuBarVisible_ && !fullscreen_;
+}
+
+int32_t Window::ShowMenuBarMenu(Element& bar, int32_t index, bool fromKeyboard) {
+  auto* menuBar = dynamic_cast<MenuBar*>(&bar);
+  if (!native_ || !menuBar) return kMenuSessionClosed;
+  const std::vector<MenuSpec>& menus = menuBar->Menus();
+  if (index < 0 || static_cast<size_t>(index) >= menus.size()) return kMenuSessionClosed;
+  const std::vector<Rect> titles = menuBar->TitleRects();
+  const Rect anchor = static_cast<size_t>(index) < titles.size() ? titles[index] : Rect{};
+  // The menu hangs below its title, left edges aligned.
+  const Point point{anchor.x, anchor.y + anchor.height};
+  // The rows are copied: the menu may be replaced while the session runs.
+  const std::vector<MenuItem> rows = menus[static_cast<size_t>(index)].rows;
+  if (rows.empty() || !Presenter()) return kMenuSessionClosed;
+  int32_t chosen = 0;
+  int32_t step = 0;
+  // A press that opened the menu has had its release consumed by the menu (see DeliverPress).
+  ++popupMenuSequence_;
+  Presenter()(
+      *this, point, rows, fromKeyboard, anchor, [&](int32_t id) { chosen = id; },
+      [&](int32_t direction) { step = direction; });
+  if (chosen != 0) {
+    menuBar->ChooseCommand(chosen);
+    return kMenuSessionChosen;
+  }
+  if (step < 0) return kMenuSessionPrevious;
+  if (step > 0) return kMenuSessionNext;
+  return kMenuSessionClosed;
 }
 
 namespace {
@@ -746,16 +794,21 @@ bool SetMenuFlag(std::vector<MenuItem>& rows, int32_t id, bool value, bool MenuI
 
 }  // namespace
 
+void Window::MenuSpecsChanged() {
+  if (menuBar_) menuBar_->SetMenus(menuSpecs_, MenuCommandForwarder());
+  RequestRepaint(nullptr);
+}
+
 void Window::SetMenuChecked(int32_t id, bool checked) {
   bool changed = false;
   for (MenuSpec& spec : menuSpecs_) changed |= SetMenuFlag(spec.rows, id, checked, &MenuItem::checked);
-  if (changed) RequestRepaint(nullptr);
+  if (changed) MenuSpecsChanged();
 }
 
 void Window::SetMenuEnabled(int32_t id, bool enabled) {
   bool changed = false;
   for (MenuSpec& spec : menuSpecs_) changed |= SetMenuFlag(spec.rows, id, enabled, &MenuItem::enabled);
-  if (changed) RequestRepaint(nullptr);
+  if (changed) MenuSpecsChanged();
 }
 
 void Window::ShowContextMenu(Point point, std::vector<MenuItem> rows,
@@ -775,9 +828,11 @@ void Window::ShowContextMenu(Point point, std::vector<MenuItem> rows,
   }
   if (!(anchor.width > 0) && !(anchor.height > 0)) anchor = {point.x, point.y, 0, 0};
   if (Presenter()) {
-    Presenter()(*this, point, rows, flag, anchor, [command](int32_t id) {
-      if (id != 0) command(id);
-    });
+    Presenter()(*this, point, rows, flag, anchor,
+                [command](int32_t id) {
+                  if (id != 0) command(id);
+                },
+                {});
   }
   dismissal->Fire();
 }

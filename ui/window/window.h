@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/caption/menu_bar.h"
 #include "ui/caption/painted_caption.h"
 #include "ui/core/drag_session.h"
 #include "ui/core/element.h"
@@ -46,16 +47,13 @@ struct WindowPlacement {
 std::optional<WindowPlacement> MakeWindowPlacement(int32_t x, int32_t y, int32_t width,
                                                    int32_t height, bool maximized);
 
-// One menu of a menu bar.
-struct MenuSpec {
-  std::u16string title;
-  std::vector<MenuItem> rows;
-};
-
 // Shows popup menus for a window (the painted popup menu of the views toolkit); without one,
-// context menus close at once without a choice.
-using MenuPresenter = std::function<void(class Window&, Point point, const std::vector<MenuItem>&,
-                                         bool flag, Rect anchor, std::function<void(int32_t)>)>;
+// context menus close at once without a choice. It runs modally and calls `choose` with a chosen
+// command id. For menus of the menu bar `step` is set: calling it with -1 or +1 (Left or Right on
+// the menu's top level) closes the menu and asks for the neighbouring one; context menus pass none.
+using MenuPresenter = std::function<void(
+    class Window&, Point point, const std::vector<MenuItem>&, bool flag, Rect anchor,
+    std::function<void(int32_t)> choose, std::function<void(int32_t)> step)>;
 void SetMenuPresenter(MenuPresenter presenter);
 
 // Makes the renderer of every new window (the Cairo renderer once it exists; until then and in
@@ -155,6 +153,9 @@ class Window : public ElementWindow {
                        std::function<void(int32_t)> chosen, bool flag, Rect anchor,
                        std::function<void()> dismissed) override;
   uint64_t PopupMenuSequence() const { return popupMenuSequence_; }
+  // The window's painted menu bar (null until menus are set).
+  MenuBar* GetMenuBar() const { return menuBar_.get(); }
+  int32_t ShowMenuBarMenu(Element& menuBar, int32_t index, bool fromKeyboard) override;
   void ScheduleTooltip(std::u16string text, Point anchor, bool fromKeyboard, int32_t kind);
   void ShowTooltip(std::u16string text, Point anchor, int32_t kind);
   void HideTooltip();
@@ -228,6 +229,11 @@ class Window : public ElementWindow {
   friend class WindowTestAccess;
 
   void RebuildHostedRoot();
+  // The menu bar takes keys: it exists, is shown and the window is not full screen.
+  bool MenuBarUsable() const;
+  // Gives the menu bar the window's current menus after a row changed.
+  void MenuSpecsChanged();
+  std::function<void(int32_t)> MenuCommandForwarder();
   // An ordinary window (not a popup, tool window or full screen) draws its own caption when the
   // theme asks for its own frame.
   bool WantsPaintedCaption() const;
@@ -273,7 +279,7 @@ class Window : public ElementWindow {
   std::unique_ptr<Renderer> renderer_;
   std::shared_ptr<Element> root_;
   std::shared_ptr<Element> content_;
-  std::shared_ptr<Element> menuBar_;
+  std::shared_ptr<MenuBar> menuBar_;
   std::shared_ptr<PaintedCaption> caption_;
   struct CaptionMove {
     bool active = false;

@@ -620,11 +620,27 @@ void Window::HandleKeyDown(KeyEvent event, bool fromTest) {
   if (suppressedKey_ != 0 && suppressedKey_ == event.key && !ctrl && !alt) return;
   if (!IsModifierKeyCode(event.key) && (ctrl || alt)) suppressedKey_ = event.key;
   if (IsModifierKeyCode(event.key) && fromTest) OnModifiersChanged(event.modifiers);
-  if (!fromTest && !menuSpecs_.empty() && menuBarVisible_ && !fullscreen_) {
+  if (!fromTest && MenuBarUsable()) {
     if (event.key == kVkMenu && !ctrl) {
       if (!event.repeat) altPending_ = true;
+    } else if (event.key == kVkF10 && !(event.modifiers & kModShift) && !event.repeat) {
+      altPending_ = false;
+      // The content and the application's key handler may claim F10 before the menu bar does.
+      if (OfferKeyDownToRoot(event) || (onUnhandledKey && onUnhandledKey(event, true))) return;
+      const std::shared_ptr<MenuBar> bar = menuBar_;
+      if (bar->focused) {
+        bar->LeaveKeyboardMode();
+      } else {
+        bar->EnterKeyboardMode();
+      }
+      return;
     } else {
       altPending_ = false;
+      // Alt with a letter or digit (not AltGr, which comes with Ctrl) opens a menu by mnemonic.
+      if (alt && !ctrl && event.key != kVkSpace && event.key != kVkMenu) {
+        const std::shared_ptr<MenuBar> bar = menuBar_;
+        if (bar->Mnemonic(event.key)) return;
+      }
     }
   }
   if (event.key == kVkEscape) {
@@ -690,6 +706,15 @@ void Window::HandleKeyUp(KeyEvent event) {
   if (suppressedKey_ == event.key) suppressedKey_ = 0;
   if (event.key == kVkMenu && altPending_) {
     altPending_ = false;
+    // Alt pressed and released alone toggles the menu bar's keyboard mode.
+    if (MenuBarUsable()) {
+      const std::shared_ptr<MenuBar> bar = menuBar_;
+      if (bar->focused) {
+        bar->LeaveKeyboardMode();
+      } else {
+        bar->EnterKeyboardMode();
+      }
+    }
     OnModifiersChanged(event.modifiers);
     UpdateCursor();
     return;
@@ -763,7 +788,7 @@ void Window::UpdateCursor() {
   for (; e && kind == 0; e = e->Parent()) {
     kind = e->GetCursorWithModifiers(at, pointerModifiers_);
   }
-  native_->SetCursor(kind == 0 ? kCursorArrow : kind);
+  native_->SetCursor(kind == 0 ? kCursorArrow : kind, dpiScale_);
 }
 
 }  // namespace crl::ui

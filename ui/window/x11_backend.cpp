@@ -1,8 +1,10 @@
 #include "ui/window/x11_backend.h"
 
+#include <xcb/render.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
+#include <xcb/xcb_renderutil.h>
 #include <xcb/xinput.h>
 // xkb.h names a member `explicit`, a keyword of C++.
 #define explicit xkb_explicit
@@ -24,6 +26,8 @@
 #include "platform/clipboard/uri_list.h"
 #include "platform/identity/app_identity.h"
 #include "platform/text/text_conversion.h"
+#include "ui/icons/cursor_bitmap.h"
+#include "ui/render/cursor_kind.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
 #include "ui/window/xsettings.h"
@@ -242,10 +246,11 @@ class X11Window : public NativeWindow {
     std::free(r);
     return out;
   }
-  void SetCursor(int32_t kind) override {
-    if (kind == cursorKind_) return;
+  void SetCursor(int32_t kind, float scale) override {
+    if (kind == cursorKind_ && scale == cursorScale_) return;
     cursorKind_ = kind;
-    const uint32_t cursor = backend_->CursorFor(kind);
+    cursorScale_ = scale;
+    const uint32_t cursor = backend_->CursorFor(kind, scale);
     xcb_change_window_attributes(backend_->connection_, id_, XCB_CW_CURSOR, &cursor);
     xcb_flush(backend_->connection_);
   }
@@ -375,6 +380,7 @@ class X11Window : public NativeWindow {
   Size client_;
   bool visible_ = false;
   int32_t cursorKind_ = 0;
+  float cursorScale_ = 0;
 };
 
 std::unique_ptr<X11Backend> X11Backend::Connect(const char* display) {
@@ -576,11 +582,13 @@ X11Backend::~X11Backend() {
   inputMethod_.reset();
   std::free(pending_);
   if (connection_) {
-    for (const auto& [kind, cursor] : cursors_) {
+    for (const auto& [key, cursor] : cursors_) {
       if (cursor != XCB_NONE) xcb_free_cursor(connection_, cursor);
     }
   }
   if (cursorContext_) xcb_cursor_context_free(cursorContext_);
+  // The picture formats RENDER reported are kept per connection until told it goes.
+  if (connection_) xcb_render_util_disconnect(connection_);
   if (compose_) xkb_compose_state_unref(compose_);
   if (composeTable_) xkb_compose_table_unref(composeTable_);
   if (state_) xkb_state_unref(state_);
@@ -589,11 +597,42 @@ X11Backend::~X11Backend() {
   if (connection_) xcb_disconnect(connection_);
 }
 
-uint32_t X11Backend::CursorFor(int32_t kind) {
-  auto it = cursors_.find(kind);
+uint32_t X11Backend::CursorFor(int32_t kind, float scale) {
+  switch (kind) {
+    case kCursorArrow:
+    case kCursorHand:
+    case kCursorText:
+    case kCursorResizeHorizontal:
+    case kCursorResizeVertical:
+    case kCursorResizeDiagonalDown:
+    case kCursorResizeDiagonalUp:
+    case kCursorCrosshair:
+    case kCursorHidden:
+      return ThemeCursor(kind);
+    default:
+      break;
+  }
+  const int32_t step = CursorSizeStep(scale);
+  const auto key = std::make_pair(kind, step);
+  auto it = cursors_.find(key);
+  if (it == cursors_.end()) {
+    const CursorBitmap bitmap = RenderCursorBitmap(kind, static_cast<float>(step) / 4);
+    const uint32_t cursor = bitmap.pixels.empty()
+                                ? XCB_NONE
+                                : PictureCursor(bitmap.width, bitmap.height, bitmap.hotspotX,
+                                                bitmap.hotspotY, bitmap.pixels);
+    // A failure is kept too: the picture is not tried again at every pointer move.
+    it = cursors_.emplace(key, cursor).first;
+  }
+  return it->second != XCB_NONE ? it->second : ThemeCursor(kCursorArrow);
+}
+
+uint32_t X11Backend::ThemeCursor(int32_t kind) {
+  const auto key = std::make_pair(kind, 0);
+  auto it = cursors_.find(key);
   if (it != cursors_.end()) return it->second;
   uint32_t cursor = XCB_NONE;
-  if (kind == 29) {
+  if (kind == kCursorHidden) {
     // No cursor at all: a cursor of one transparent pixel.
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
     xcb_create_pixmap(connection_, 1, pixmap, root_, 1, 1);
@@ -608,28 +647,99 @@ uint32_t X11Backend::CursorFor(int32_t kind) {
       }
       if (xcb_cursor_context_new(connection_, screens.data, &cursorContext_) < 0) cursorContext_ = nullptr;
     }
-    // The theme's names of the system cursors; the editing cursors drawn by the renderer use
-    // the nearest theme cursor here.
+    // The theme's names of the cursors the desktop draws.
     const char* name = "left_ptr";
     switch (kind) {
-      case 2: name = "hand2"; break;
-      case 3: name = "xterm"; break;
-      case 4: case 8: case 9: case 10: case 11: case 12: case 13: case 14: name = "sb_h_double_arrow"; break;
-      case 5: name = "sb_v_double_arrow"; break;
-      case 6: name = "bottom_right_corner"; break;
-      case 7: name = "bottom_left_corner"; break;
-      case 16: case 25: name = "crosshair"; break;
-      case 19: case 20: name = "pencil"; break;
-      case 21: name = "hand1"; break;
-      case 22: case 27: name = "fleur"; break;
-      case 26: name = "target"; break;
-      case 28: name = "circle"; break;
+      case kCursorHand:
+        name = "hand2";
+        break;
+      case kCursorText:
+        name = "xterm";
+        break;
+      case kCursorResizeHorizontal:
+        name = "sb_h_double_arrow";
+        break;
+      case kCursorResizeVertical:
+        name = "sb_v_double_arrow";
+        break;
+      case kCursorResizeDiagonalDown:
+        name = "bottom_right_corner";
+        break;
+      case kCursorResizeDiagonalUp:
+        name = "bottom_left_corner";
+        break;
+      case kCursorCrosshair:
+        name = "crosshair";
+        break;
       default: break;
     }
     if (cursorContext_) cursor = xcb_cursor_load_cursor(cursorContext_, name);
   }
-  cursors_[kind] = cursor;
+  cursors_[key] = cursor;
   return cursor;
+}
+
+uint32_t X11Backend::PictureCursor(int32_t width, int32_t height, int32_t hotspotX,
+                                   int32_t hotspotY, const std::vector<uint32_t>& pixels) {
+  if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return XCB_NONE;
+  }
+  // ARGB cursors came with RENDER 0.5.
+  xcb_render_query_version_reply_t* version = xcb_render_query_version_reply(
+      connection_, xcb_render_query_version(connection_, 0, 11), nullptr);
+  const bool recent = version && (version->major_version > 0 || version->minor_version >= 5);
+  std::free(version);
+  if (!recent) return XCB_NONE;
+  const xcb_render_query_pict_formats_reply_t* formats = xcb_render_util_query_formats(connection_);
+  const xcb_render_pictforminfo_t* argb =
+      formats ? xcb_render_util_find_standard_format(formats, XCB_PICT_STANDARD_ARGB_32) : nullptr;
+  if (!argb) return XCB_NONE;
+  // Premultiplied 0xAARRGGBB words are what an ARGB32 picture holds; the server wants them in
+  // its own byte order.
+  std::vector<uint32_t> words = pixels;
+  if (xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) {
+    for (uint32_t& w : words)
+      w = __builtin_bswap32(w);
+  }
+  const size_t bytes = words.size() * sizeof(uint32_t);
+  // One PutImage request carries the picture; a cursor that big would be absurd anyway.
+  if (bytes + 64 > static_cast<size_t>(xcb_get_maximum_request_length(connection_)) * 4)
+    return XCB_NONE;
+  const auto w = static_cast<uint16_t>(width);
+  const auto h = static_cast<uint16_t>(height);
+  const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+  const xcb_gcontext_t gc = xcb_generate_id(connection_);
+  const xcb_render_picture_t picture = xcb_generate_id(connection_);
+  const xcb_cursor_t cursor = xcb_generate_id(connection_);
+  const xcb_void_cookie_t checks[] = {
+      xcb_create_pixmap_checked(connection_, 32, pixmap, root_, w, h),
+      xcb_create_gc_checked(connection_, gc, pixmap, 0, nullptr),
+      xcb_put_image_checked(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, w, h, 0, 0, 0, 32,
+                            static_cast<uint32_t>(bytes),
+                            reinterpret_cast<const uint8_t*>(words.data())),
+      xcb_render_create_picture_checked(connection_, picture, pixmap, argb->id, 0, nullptr),
+      xcb_render_create_cursor_checked(connection_, cursor, picture,
+                                       static_cast<uint16_t>(std::clamp(hotspotX, 0, width - 1)),
+                                       static_cast<uint16_t>(std::clamp(hotspotY, 0, height - 1))),
+  };
+  // The cursor keeps its own copy of the picture.
+  xcb_render_free_picture(connection_, picture);
+  xcb_free_gc(connection_, gc);
+  xcb_free_pixmap(connection_, pixmap);
+  bool made = true;
+  bool cursorMade = true;
+  for (size_t i = 0; i < std::size(checks); ++i) {
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, checks[i])) {
+      std::free(error);
+      made = false;
+      if (i + 1 == std::size(checks)) cursorMade = false;
+    }
+  }
+  if (made) return cursor;
+  // A cursor made from a picture that was not filled shows garbage: the arrow is better.
+  if (cursorMade) xcb_free_cursor(connection_, cursor);
+  return XCB_NONE;
 }
 
 bool X11Backend::LoadKeymap() {
@@ -899,6 +1009,9 @@ void X11Backend::Deliver(void* raw) {
     return;
   }
   switch (type) {
+    case 0:
+      ++errorCount_;
+      break;
     case XCB_EXPOSE: {
       auto* e = reinterpret_cast<xcb_expose_event_t*>(raw);
       if (X11Window* w = find(e->window); w && e->count == 0) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,8 +63,13 @@ class X11Backend : public NativeBackend {
   bool WindowManagerSupports(const char* hint);
   // Maps a key code of the server to our key code (Windows virtual-key numbering).
   int32_t KeyCodeToVirtualKey(uint32_t keycode) const;
-  // The cursor of a kind from the cursor theme (a blank one for hidden), made once.
-  uint32_t CursorFor(int32_t kind);
+  // The cursor of a kind at a DPI scale, made once: the desktop theme's for the kinds the
+  // desktop draws (arrow, hand, text, the four resizes, crosshair), a blank one for hidden, and
+  // for the editing cursors the program's own picture as an ARGB cursor (RENDER), once per
+  // quarter step of the scale. The arrow stands in for a picture that cannot be made.
+  uint32_t CursorFor(int32_t kind, float scale);
+  // Error replies of the server that arrived with the events (requests nobody checked).
+  uint64_t ErrorCount() const { return errorCount_; }
   // Drags files out of `source` over XDND (version 5, text/uri-list) to the aware window under
   // the pointer, ours or another program's; modal until the left button is released or Escape
   // is pressed. True when the target took a copy.
@@ -111,6 +117,10 @@ class X11Backend : public NativeBackend {
   void SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1, uint32_t d2,
                       uint32_t d3, uint32_t d4);
   void AnswerSelectionRequest(void* event, const std::string& uriList);
+  uint32_t ThemeCursor(int32_t kind);
+  // An ARGB cursor of premultiplied BGRA rows through RENDER; XCB_NONE when the server cannot.
+  uint32_t PictureCursor(int32_t width, int32_t height, int32_t hotspotX, int32_t hotspotY,
+                         const std::vector<uint32_t>& pixels);
 
   xcb_connection_t* connection_ = nullptr;
   std::string displayName_;
@@ -138,7 +148,10 @@ class X11Backend : public NativeBackend {
   uint32_t focusWindow_ = 0;
   uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
   xcb_cursor_context_t* cursorContext_ = nullptr;
-  std::unordered_map<int32_t, uint32_t> cursors_;  // by cursor kind
+  // Made cursors by kind and size step (0 for the theme's and the blank one); XCB_NONE marks a
+  // picture that could not be made.
+  std::map<std::pair<int32_t, int32_t>, uint32_t> cursors_;
+  uint64_t errorCount_ = 0;
   // Double clicks are timed here: the server sends plain presses.
   uint32_t lastClickTime_ = 0;
   int32_t lastClickX_ = 0, lastClickY_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/text/text_conversion.h"
@@ -284,6 +285,38 @@ TEST_F(HeadlessWindowTest, TheCursorFollowsTheElementUnderThePointerAndItsModifi
   EXPECT_EQ(Native().cursorKind, 5);
   Pointer(kMsgMouseMove, {50, 50});
   EXPECT_EQ(Native().cursorKind, 1);  // nobody asks for one: the arrow
+}
+
+TEST_F(HeadlessWindowTest, TheCursorIsAskedForAtTheWindowsScale) {
+  backend_->systemDpi = 144;
+  auto bar = std::make_shared<Resizer>();
+  Open(bar);
+  Pointer(kMsgMouseMove, {5, 5});
+  EXPECT_EQ(Native().cursorKind, 5);
+  EXPECT_EQ(Native().cursorScale, 1.5f);
+}
+
+TEST(CursorSizeStepTest, ScalesGoToQuarterStepsAndTinyOrBrokenOnesToOne) {
+  struct Row {
+    float scale;
+    int32_t step;
+  };
+  const Row rows[] = {{1, 4},
+                      {1.5f, 6},
+                      {1.25f, 5},
+                      {1.125f, 5},
+                      {0.5f, 2},
+                      {0.375f, 2},
+                      {0.3f, 1},
+                      {0.25f, 1},
+                      {0, 1},
+                      {-2, 1},
+                      {4, 16},
+                      {6, 24},
+                      {std::numeric_limits<float>::quiet_NaN(), 1},
+                      {std::numeric_limits<float>::infinity(), 1}};
+  for (const Row& r : rows)
+    EXPECT_EQ(CursorSizeStep(r.scale), r.step) << r.scale;
 }
 
 NativeEvent Composition(std::optional<std::u16string> result,

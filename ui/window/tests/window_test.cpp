@@ -194,7 +194,8 @@ TEST_F(HeadlessWindowTest, ContextMenusDismissOnceAndChoosingDismissesFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"dismissed"}));  // no presenter: closes unchosen
   order.clear();
   SetMenuPresenter([](Window&, Point, const std::vector<MenuItem>& rows, bool, Rect,
-                      std::function<void(int32_t)> choose) { choose(rows[0].commandId); });
+                      std::function<void(int32_t)> choose,
+                      std::function<void(int32_t)>) { choose(rows[0].commandId); });
   window_->ShowContextMenu({1, 1}, {MenuItem(4, u"Close")}, [&](int32_t) { order.push_back("chosen"); },
                            false, {}, [&] { order.push_back("dismissed"); });
   EXPECT_EQ(order, (std::vector<std::string>{"dismissed", "chosen"}));

@@ -1,10 +1,11 @@
 #include "ui/window/x11_backend.h"
 
 #include <gtest/gtest.h>
-#include <xcb/shape.h>
 #include <xcb-imdkit/encoding.h>
 #include <xcb-imdkit/imdkit.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include <array>
@@ -15,9 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/identity/app_identity.h"
+#include "ui/icons/cursor_bitmap.h"
+#include "ui/render/cursor_kind.h"
 #include "ui/testing/xvfb_server.h"
 #include "ui/theme/theme_presets.h"
 #include "ui/window/message_pump.h"
@@ -879,6 +883,93 @@ TEST_F(X11WindowTest, ALabelWindowLetsThePointerThroughAndAsksForItsOpacity) {
   EXPECT_EQ(opacity(), 0x80000000);
   label.SetOpacity(1);
   EXPECT_EQ(opacity(), -1);
+}
+
+// An element that asks for whichever cursor the test sets.
+class CursorArea : public Probe {
+ public:
+  int32_t GetCursor(Point, KeyMod) override { return kind; }
+  int32_t kind = kCursorArrow;
+};
+
+// The cursor the server shows at the pointer, as XFixes reports it.
+struct ShownCursor {
+  int32_t width = 0, height = 0, hotspotX = 0, hotspotY = 0;
+  uint32_t serial = 0;
+  std::vector<uint32_t> pixels;
+};
+
+std::optional<ShownCursor> ReadShownCursor(xcb_connection_t* c) {
+  xcb_xfixes_get_cursor_image_reply_t* r =
+      xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+  if (!r) return std::nullopt;
+  ShownCursor shown{r->width, r->height, r->xhot, r->yhot, r->cursor_serial, {}};
+  const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(r);
+  shown.pixels.assign(pixels, pixels + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+  std::free(r);
+  return shown;
+}
+
+TEST_F(X11WindowTest, EditingCursorsShowTheProgramsPictureAndOthersTheDesktops) {
+  Connect();
+  auto area = std::make_shared<CursorArea>();
+  area->kind = kCursorNotAllowed;
+  OpenAt(area, 40, 40, 200, 150);
+  FakeInput input(server_.Display());
+  xcb_connection_t* c = input.Connection();
+  std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+  Settle(50);
+  const std::optional<ShownCursor> before = ReadShownCursor(c);
+  ASSERT_TRUE(before);
+  // Each step moves the pointer within the window, so the window asks its element again, and
+  // waits until the server shows another cursor.
+  uint32_t lastSerial = before->serial;
+  int16_t x = 100;
+  auto showAfterMove = [&](int32_t kind) -> std::optional<ShownCursor> {
+    area->kind = kind;
+    input.Move(x, 100);
+    x = static_cast<int16_t>(x == 100 ? 101 : 100);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+      Settle(5);
+      std::optional<ShownCursor> shown = ReadShownCursor(c);
+      if (shown && shown->serial != lastSerial) {
+        lastSerial = shown->serial;
+        return shown;
+      }
+    }
+    return std::nullopt;
+  };
+
+  const CursorBitmap expected = RenderCursorBitmap(kCursorNotAllowed, 1);
+  ASSERT_EQ(expected.width, 32);
+  const std::optional<ShownCursor> own = showAfterMove(kCursorNotAllowed);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->width, 32);
+  EXPECT_EQ(own->height, 32);
+  EXPECT_EQ(own->hotspotX, 16);
+  EXPECT_EQ(own->hotspotY, 16);
+  EXPECT_EQ(own->pixels, expected.pixels);  // premultiplied ARGB as drawn, in the right byte order
+
+  const std::optional<ShownCursor> eyedropper = showAfterMove(kCursorEyedropper);
+  ASSERT_TRUE(eyedropper);
+  EXPECT_NE(eyedropper->serial, own->serial);
+  EXPECT_EQ(eyedropper->hotspotX, 4);
+  EXPECT_EQ(eyedropper->hotspotY, 28);
+
+  // The desktop's own cursor for a resize, none at all for hidden, and the same picture again
+  // from the cache.
+  const std::optional<ShownCursor> resize = showAfterMove(kCursorResizeVertical);
+  ASSERT_TRUE(resize);
+  EXPECT_NE(resize->pixels, expected.pixels);
+  const std::optional<ShownCursor> hidden = showAfterMove(kCursorHidden);
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->width * hidden->height, 1);
+  EXPECT_EQ(hidden->pixels, std::vector<uint32_t>{0});
+  const std::optional<ShownCursor> again = showAfterMove(kCursorNotAllowed);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->serial, own->serial);
+  EXPECT_EQ(backend_->ErrorCount(), 0u);
 }
 
 // A desktop settings manager on a connection of the test's own.
