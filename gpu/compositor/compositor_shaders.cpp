@@ -292,10 +292,10 @@ RowSamples& LayerRowSamples() {
 
 // A row of a layer whose source is its own picture shown texel for texel: each covered pixel
 // takes the texel its centre falls in (clamped to the picture, as the sampler clamps), decoded
-// as the decode pass decodes it.
-template <typename PlaceOf, typename Covers>
+// as the decode pass decodes it. Each pixel's coverage is left in `samples.u` for the blend.
+template <typename PlaceOf, typename CoverageOf>
 void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& source,
-                     const Span& span, const PlaceOf& placeOf, const Covers& covers,
+                     const Span& span, const PlaceOf& placeOf, const CoverageOf& coverageOf,
                      RowSamples& samples) {
   const auto width = static_cast<std::int32_t>(soft::ViewWidth(source));
   const auto height = static_cast<std::int32_t>(soft::ViewHeight(source));
@@ -307,9 +307,13 @@ void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& so
   std::int32_t last = -1;
   std::int32_t row = 0;
   for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto i = static_cast<std::size_t>(x - span.x0);
     const auto place = placeOf(x);
-    if (!covers(place)) continue;
+    samples.u[i] = coverageOf(place);
+    samples.pixel[i] = -1;
+    if (!(samples.u[i] > 0.0f)) continue;
     const std::int32_t column = texel(place.sx, width);
+    samples.pixel[i] = column;
     first = std::min(first, column);
     last = std::max(last, column);
     row = texel(place.sy, height);
@@ -320,11 +324,9 @@ void ReadRowOneToOne(const LayerConstants& k, const soft::ShaderResourceView& so
   DecodeSourceRow(source, first, count, row,
                   {k.sourcePremultiplied != 0, k.sourceTransfer, k.sourcePrimaries},
                   samples.texels.data());
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    const auto place = placeOf(x);
-    if (!covers(place)) continue;
-    samples.color[static_cast<std::size_t>(x - span.x0)] =
-        samples.texels[static_cast<std::size_t>(texel(place.sx, width) - first)];
+  for (std::size_t i = 0; i < static_cast<std::size_t>(span.x1 - span.x0); ++i) {
+    if (samples.pixel[i] >= 0)
+      samples.color[i] = samples.texels[static_cast<std::size_t>(samples.pixel[i] - first)];
   }
 }
 
@@ -413,19 +415,20 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   // covered pixels only, from the same coordinates the loop below computes.
   const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
                           k.borderEnabled == 0 && k.sampleKernel != 2 && k.sampleKernel != 3;
-  const auto covers = [](const Place& place) {
-    return Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f) > 0.0f;
+  const auto coverageOf = [](const Place& place) {
+    return Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f);
   };
   RowSamples& samples = LayerRowSamples();
-  if (rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f) {
+  const bool oneToOne = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f;
+  if (oneToOne) {
     samples.Reserve(static_cast<std::size_t>(count));
-    ReadRowOneToOne(k, *source, span, placeOf, covers, samples);
+    ReadRowOneToOne(k, *source, span, placeOf, coverageOf, samples);
   } else if (rowSampled) {
     samples.Reserve(static_cast<std::size_t>(count));
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
       const Place place = placeOf(x);
-      if (!covers(place)) continue;
+      if (!(coverageOf(place) > 0.0f)) continue;
       samples.u[covered] = place.sx / width;
       samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;
@@ -439,12 +442,10 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   }
   // A picture read texel for texel with nothing but opacity over the frame: the loop below
   // without the steps that would do nothing, in the same operations.
-  const bool plainOver = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f && !hasMask &&
-                         k.revealMode == 0 && !(background.a > 0.0f) &&
+  const bool plainOver = oneToOne && !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
                          (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
   for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
-    const Place place = placeOf(x);
-    const float coverage = Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f);
+    const float coverage = samples.u[static_cast<std::size_t>(x - span.x0)];
     Float4 color;
     if (coverage > 0.0f)
       color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);
