@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "catalog/gradients/ready_made_gradients.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
 
@@ -28,25 +29,11 @@ constexpr auto kLinear = GradientStopInterpolation::Linear;
 constexpr auto kSmooth = GradientStopInterpolation::Smooth;
 constexpr auto kHold = GradientStopInterpolation::Hold;
 
+// A stop of plain values with the blend towards the next one chosen.
 GradientColorStop ColorStop(std::uint64_t id, double offset, double r, double g, double b,
                             GradientStopInterpolation interpolation) {
-  GradientColorStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.red = Curve(r);
-  stop.green = Curve(g);
-  stop.blue = Curve(b);
-  stop.midpoint = Curve(50.0);
+  GradientColorStop stop = MakeGradientColorStop(id, offset, r, g, b);
   stop.interpolation = interpolation;
-  return stop;
-}
-
-GradientOpacityStop OpacityStop(std::uint64_t id, double offset, double alpha) {
-  GradientOpacityStop stop;
-  stop.id = id;
-  stop.offset = Curve(offset);
-  stop.alpha = Curve(alpha);
-  stop.midpoint = Curve(50.0);
   return stop;
 }
 
@@ -56,7 +43,7 @@ Gradient ThreeColors() {
   gradient.space = GradientColorSpace::Srgb;
   gradient.colorStops = {ColorStop(1, 0, 1, 0, 0, kHold), ColorStop(2, 50, 0, 0, 1, kLinear),
                          ColorStop(3, 100, 0, 1, 0, kLinear)};
-  gradient.opacityStops = {OpacityStop(4, 0, 80)};
+  gradient.opacityStops = {MakeGradientOpacityStop(4, 0, 80)};
   return gradient;
 }
 
@@ -203,7 +190,8 @@ const EditCase<GradientProject> kCases[] = {
     {"deleting one of two opacity stops",
      [](auto& d) {
        d.Modify(d.backdrop, [](Clip& clip) {
-         clip.backdrop.params[1].gradient.opacityStops.push_back(OpacityStop(5, 100, 10));
+         clip.backdrop.params[1].gradient.opacityStops.push_back(
+             MakeGradientOpacityStop(5, 100, 10));
        });
        return RemoveGradientStop(d.Colors(), GradientLane::Opacity, 4);
      },
