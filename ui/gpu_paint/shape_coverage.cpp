@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "ui/cairo/cairo_renderer.h"
+#include "ui/cairo/cairo_geometry.h"
 #include "ui/render/renderer_geometry.h"
 
 namespace crl::ui::render {
