@@ -177,6 +177,12 @@ void DisplayList::PushClip(const Rect& rect) {
     r = {x0, y0, x1 - x0, y1 - y0};
   }
   const ClipRect current = CurrentClip();
+  // A clip that is not a finite rectangle (or lies under a transform that is not finite) shows
+  // nothing; its numbers must not reach the clip table.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height)) {
+    r = {current.x, current.y, 0, 0};
+  }
   ClipRect cut;
   cut.x = std::max(r.x, current.x);
   cut.y = std::max(r.y, current.y);
