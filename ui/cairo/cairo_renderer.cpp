@@ -450,7 +450,8 @@ void CairoRenderer::DrawRect(const Rect& r, const Color& color, float strokeWidt
 
 const CairoRenderer::Dash* CairoRenderer::DashStyle(float a, float w, float c, bool round) {
   if (!(w > 0)) w = 1;
-  const float e = std::max(a / w, 0.25f);
+  // A dash a million stroke widths long is a solid line on any screen; its key stays a number.
+  const float e = std::clamp(a / w, 0.25f, 1e6f);
   const float period = 2 * e;
   float g = std::fmod(c / w, period);
   if (g < 0) g += period;

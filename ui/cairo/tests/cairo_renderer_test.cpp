@@ -309,6 +309,11 @@ TEST_F(CairoRendererTest, GeometryCairoCannotTakeIsRefusedAndDrawingGoesOn) {
          r.DrawLine({0, 0}, {kInf, 3}, kRed, 1);
        },
        true},
+      {"dashes longer than any line",
+       [](CairoRenderer& r) {
+         r.DrawLineEx({0, 1}, {4, 3}, kRed, 1e-30f, kHuge, 0, false);
+       },
+       false},
       {"dashes of NaN",
        [](CairoRenderer& r) {
          r.DrawLineEx({0, 1}, {4, 3}, kRed, 1, NAN, 0, false);
