@@ -186,8 +186,14 @@ Size LogicalSize(PangoLayout* layout) {
           static_cast<float>(logical.height) / PANGO_SCALE};
 }
 
+// A layout width in Pango units; a box wider than kUnbounded (or no number at all) sets none,
+// since Pango's fixed-point widths would overflow long before.
+int LayoutWidth(float width) {
+  return width < kUnbounded ? static_cast<int>(width * PANGO_SCALE) : -1;
+}
+
 void SetWrapWidth(PangoLayout* layout, float width) {
-  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_width(layout, LayoutWidth(width));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
 }
 
@@ -367,7 +373,7 @@ PangoLayout* TextEngine::CachedLayout(const TextLayoutKey& key, const Format& fo
   if (paragraph) {
     SetWrapWidth(layout, key.width);
   } else if (key.ellipsis) {
-    pango_layout_set_width(layout, static_cast<int>(key.width * PANGO_SCALE));
+    pango_layout_set_width(layout, LayoutWidth(key.width));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   Evict(layoutQueue_, layouts_.size());

@@ -208,6 +208,22 @@ TEST_F(TextEngineTest, SizesThatAreNoSizesUseTheDefaultAndNeverReachPango) {
   EXPECT_EQ(complaints.count(), 0) << complaints.last();
 }
 
+TEST_F(TextEngineTest, BoxesWiderThanPangoCanHoldAreLaidOutUnbounded) {
+  const PangoComplaints complaints;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 20);
+  cairo_t* cr = cairo_create(surface);
+  for (const float width : {1e7f, 1e30f, INFINITY}) {
+    engine.DrawText(cr, u"Render", {0, 0, width, 20}, {1, 1, 1, 1}, 13, false, 0, 1, true, 0, false,
+                    true);
+    engine.DrawParagraph(cr, u"Render the timeline", {0, 0, width, 20}, {1, 1, 1, 1}, 13, false, 0,
+                         0, true);
+  }
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(complaints.count(), 0) << complaints.last();
+}
+
 TEST_F(TextEngineTest, ClustersCountCodeUnitsAndAdvance) {
   ClusterAdvances two;
   ASSERT_TRUE(engine.MeasureClusters(u"ab", 13, false, 0, false, two));
