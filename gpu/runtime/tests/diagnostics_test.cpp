@@ -105,9 +105,10 @@ TEST(DiagnosticsReport, ALiveRuntimeDescribesItsQueuesAndAllocators) {
   const std::string report = runtime->Describe();
   EXPECT_NE(report.find("\n  available: yes"), std::string::npos);
   EXPECT_NE(report.find("\n  command allocators: 1 pooled, 1 created"), std::string::npos);
-  EXPECT_NE(report.find("\n  queues: Direct(1/1) Compute(0/0) Copy(0/0) VideoDecode(0/0) "
-                        "VideoProcess(0/0) VideoEncode(0/0)"),
-            std::string::npos);
+  const std::size_t queues = report.find("\n  queues:");
+  ASSERT_NE(queues, std::string::npos);
+  EXPECT_EQ(report.substr(queues, report.find('\n', queues + 1) - queues),
+            "\n  queues: Direct(1/1) Compute(0/0) Copy(0/0)");
   EXPECT_NE(report.find(" MB budget ("), std::string::npos);
   runtime->MarkDeviceLost();
   EXPECT_NE(runtime->Describe().find("\n  available: no"), std::string::npos);

@@ -16,8 +16,16 @@ namespace rhv::gfx {
 namespace {
 
 namespace soft = crl::gpu::soft;
-constexpr std::int32_t kWidth = 16;
-constexpr std::int32_t kHeight = 9;
+// Large enough that an iris a few pixels wide or a strip at an edge shows.
+constexpr std::int32_t kWidth = 96;
+constexpr std::int32_t kHeight = 54;
+
+float Across(std::int32_t x) {
+  return (static_cast<float>(x) + 0.5f) / kWidth;
+}
+float Down(std::int32_t y) {
+  return (static_cast<float>(y) + 0.5f) / kHeight;
+}
 
 class SmartTransitionRuntimeTest : public ::testing::Test {
  protected:
@@ -25,13 +33,15 @@ class SmartTransitionRuntimeTest : public ::testing::Test {
     device_ = crl::ui::GraphicsDevice::Create(true, true, 0);
     runtime_ = CreateSmartTransitionRuntime();
     SetGraphicsDevice(runtime_, device_);
+    // Two pictures that differ at every pixel and are both nearly black at the top left, where
+    // thresholds on brightness sit at their lowest.
     outgoing_ = Picture([](std::int32_t x, std::int32_t y) {
-      return soft::Float4{0.8f * static_cast<float>(x) / kWidth, 0.2f,
-                          0.1f + 0.05f * static_cast<float>(y), 1.0f};
+      return soft::Float4{0.9f * Across(x), 0.8f * Down(y), 0.02f + 0.3f * Across(x) * Down(y),
+                          1.0f};
     });
     incoming_ = Picture([](std::int32_t x, std::int32_t y) {
-      return soft::Float4{0.05f, 0.3f + 0.05f * static_cast<float>(y),
-                          0.9f - 0.04f * static_cast<float>(x), 1.0f};
+      return soft::Float4{0.7f * Down(y), 0.05f + 0.2f * Across(x), 0.9f * Across(x) * Down(y),
+                          1.0f};
     });
   }
 
@@ -138,12 +148,14 @@ TEST_F(SmartTransitionRuntimeTest, EveryProgramRendersFromTheOutgoingToTheIncomi
         ASSERT_GE(p.a, 0.0f);
         ASSERT_LE(p.a, 1.0f);
       }
+      // The ends are the pictures themselves, not a trace of mask, motion or grain: a cut to
+      // or from the transition must not jump. The bound is far below one step of a half float.
       if (progress == 0.0) {
-        EXPECT_LT(LargestDifference(pixels, a), 0.03)
+        EXPECT_LT(LargestDifference(pixels, a), 1e-5)
             << package->id << " starts on the outgoing picture";
       }
       if (progress == 1.0) {
-        EXPECT_LT(LargestDifference(pixels, b), 0.03)
+        EXPECT_LT(LargestDifference(pixels, b), 1e-5)
             << package->id << " ends on the incoming picture";
       }
     }

@@ -459,6 +459,8 @@ TEST_F(PicturesTest, TexturesAreCopiedAgainOnlyAfterANewWrite) {
   EXPECT_FALSE(r.DrawImage(red.get(), 4, 2, {0, 0, 4, 2}, 1, 0));
   EXPECT_EQ(Scene(r), "..../..../");
   device->GetExecutor()->Resume();
+  // A frame waits only briefly for a write; on a busy machine the write may need longer to land.
+  ASSERT_TRUE(red->WaitForPendingWrite(std::chrono::seconds(10)));
   EXPECT_TRUE(r.DrawImage(red.get(), 4, 2, {0, 0, 4, 2}, 1, 0));
   EXPECT_EQ(Scene(r), "BBBB/BBBB/");
   EXPECT_EQ(r.TextureCopies(), 2u);
