@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -100,7 +101,7 @@ struct AudioDecoder::State {
 
   bool FailWith(const char* prefix, int code) {
     if (CancelledBy(code)) return false;
-    return Fail(prefix + FfmpegErrorText(code));
+    return Fail(FfmpegFailureText(prefix, code));
   }
 
   AVStream* Stream() const { return format->streams[streamIndex]; }
@@ -180,6 +181,7 @@ struct AudioDecoder::State {
       if (requested < 0) return Fail("The media has no decodable audio stream.");
     }
     streamIndex = requested;
+    if (!IsReadableCodec(Stream()->codecpar->codec_id)) return Fail(kUnreadableMediaSentence);
     const AVCodec* decoder = avcodec_find_decoder(Stream()->codecpar->codec_id);
     if (decoder == nullptr) return Fail("FFmpeg has no decoder for this audio codec.");
     codec = avcodec_alloc_context3(decoder);

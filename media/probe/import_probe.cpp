@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
 #include "media/import/import_classification.h"
 #include "media/probe/font_file.h"
 #include "media/probe/gif_timing.h"
@@ -140,7 +142,8 @@ void ExplainProbeError(StreamProbe& probe) {
     probe.error =
         "RHV cannot read this file. Check its permissions and whether another application has "
         "locked it, then try again. Decoder detail: " + detail;
-  } else if (ClassifyImportPath(probe.sourcePath) == ImportKind::Unsupported) {
+  } else if (ClassifyImportPath(probe.sourcePath) == ImportKind::Unsupported ||
+             Contains(detail, FfmpegErrorText(kUnreadableMediaError).c_str())) {
     probe.error =
         "RHV does not recognize this as a video, audio, image, or font file. Choose a supported "
         "media file. Decoder detail: " + detail;

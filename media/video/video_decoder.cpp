@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
 #include "media/hardware/d3d12_decode_session.h"
 #include "media/import/import_classification.h"
 #include "media/video/vector_frames.h"
@@ -149,7 +150,7 @@ struct VideoDecoder::Impl {
     const int opened =
         cached ? OpenMediaBytes(&format, cached, kMemoryBufferBytes, "", nullptr)
                : OpenMediaFile(&format, std::filesystem::path(crl::platform::NarrowText(path)), nullptr);
-    if (opened < 0) return Fail("FFmpeg could not open video: " + FfmpegErrorText(opened));
+    if (opened < 0) return Fail(FfmpegFailureText("FFmpeg could not open video: ", opened));
     bytes = std::move(cached);
     if (item != nullptr) {
       const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -216,6 +217,7 @@ struct VideoDecoder::Impl {
 
   bool OpenCodec() {
     AVStream* stream = Stream();
+    if (!IsReadableCodec(stream->codecpar->codec_id)) return Fail(kUnreadableMediaSentence);
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (decoder == nullptr) return Fail("FFmpeg has no decoder for this video codec.");
     codec = avcodec_alloc_context3(decoder);

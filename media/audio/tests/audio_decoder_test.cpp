@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
 
@@ -132,6 +133,34 @@ TEST(AudioDecoderTest, FilesThatDoNotOpenSayWhy) {
     float sample[2];
     EXPECT_EQ(decoder.Read(sample, 1), 0u);
     EXPECT_FALSE(decoder.Seek(0));
+  }
+}
+
+TEST(AudioDecoderTest, FormatsTheEditorDoesNotReadAreRefused) {
+  for (const char* fixture : {"concat_list.mp4", "jpegxl.mp4"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture;
+    BytesOfFile bytes(PathOf(fixture));
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2, &bytes)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture << " in memory";
+  }
+}
+
+// Every importable audio extension, and every video container with sound, in the codecs the
+// editor writes or cameras use: what the editor refuses must not reach these.
+TEST(AudioDecoderTest, EveryImportableSoundKindDecodes) {
+  const std::vector<std::filesystem::path> files = rhv::media::testing::ImportableKinds("sounds");
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& file : files) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(crl::platform::WidenText(file.string()), -1, 48000, 2))
+        << file.filename() << ": " << decoder.LastError();
+    const std::vector<float> all = ReadAll(decoder, 2);
+    EXPECT_EQ(decoder.LastError(), "") << file.filename();
+    // 0.2 s of a tone, give or take the codecs' padding and priming.
+    EXPECT_GT(all.size(), 2u * 4800) << file.filename();
+    EXPECT_GT(*std::max_element(all.begin(), all.end()), 0.05f) << file.filename();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
@@ -39,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"empty.mp4", "The media file is empty. Recopy or restore the source file"},
         MessageCase{"truncated.mp4", "The media file is damaged or incomplete."},
-        MessageCase{"text.mp4", "The media file is damaged or incomplete."}));
+        MessageCase{"text.mp4", "The media file is damaged or incomplete."},
+        MessageCase{"concat_list.mp4", kUnreadableMediaSentence},
+        MessageCase{"jpegxl.mp4", kUnreadableMediaSentence}));
 
 TEST(ImportProbeTest, OtherRewrites) {
   crl::platform::testing::TempFolder folder;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
@@ -130,6 +131,46 @@ TEST(VideoDecoderTest, DamagedAndForeignFilesFailCleanly) {
   EXPECT_EQ(decoder.LastError(), "The media has no decodable video stream.");
   item.path = crl::platform::WidenText(Fixture("truncated.mp4").string());
   if (decoder.Open(item)) ReadAll(decoder);  // whatever it yields, it must neither crash nor hang
+}
+
+TEST(VideoDecoderTest, FormatsTheEditorDoesNotReadAreRefused) {
+  for (const char* fixture : {"concat_list.mp4", "jpegxl.mp4"}) {
+    project::MediaItem item;
+    item.path = crl::platform::WidenText(Fixture(fixture).string());
+    VideoDecoder decoder = VideoDecoder::Create();
+    EXPECT_FALSE(decoder.Open(item)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture;
+    // From memory, as the fuzz target reads: the JPEG XL stream once crashed the decoder on the
+    // read after a seek back to the start.
+    std::ifstream in(Fixture(fixture), std::ios::binary);
+    FixedSourceBytes bytes(std::make_shared<MediaBytes>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()));
+    if (decoder.Open(item, &bytes)) {
+      while (decoder.ReadFrame()) {
+      }
+      decoder.Seek(0);
+      while (decoder.ReadFrame()) {
+      }
+    }
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture << " in memory";
+  }
+}
+
+// Every importable extension that FFmpeg reads, in the codecs the editor writes or cameras use,
+// probes and gives its first picture: what the editor refuses must not reach these.
+TEST(VideoDecoderTest, EveryImportablePictureKindDecodes) {
+  const std::vector<std::filesystem::path> files = rhv::media::testing::ImportableKinds("pictures");
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& file : files) {
+    const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(file.string()));
+    EXPECT_EQ(probe.error, "") << file.filename();
+    VideoDecoder decoder = VideoDecoder::Create();
+    ASSERT_TRUE(decoder.Open(probe.item)) << file.filename() << ": " << decoder.LastError();
+    const std::optional<VideoFrame> frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << file.filename() << ": " << decoder.LastError();
+    EXPECT_EQ(frame->width, 64) << file.filename();
+    EXPECT_EQ(frame->height, 48) << file.filename();
+  }
 }
 
 class MemoryProvider : public SourceBytesProvider {
