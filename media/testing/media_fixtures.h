@@ -42,6 +42,10 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   alpha.mov        160x120 QuickTime animation with alpha
 //   six_seconds.mp4  160x90 H.264, 5 fps, 6 s, a key picture every 5 frames
 //   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
+//   bframes.mts      160x96 H.264 in MPEG-TS, 25 fps, 30 frames, 3 B-frames, a key picture every 12
+//   bframes.m2ts     160x96 MPEG-2 in MPEG-TS, 25 fps, 30 frames, 2 B-frames, a key picture every 12
+//   bframes_hevc.mp4 160x96 HEVC, 25 fps, 30 frames, 3 B-frames, a key picture every 15
+//   intra.mp4        160x96 H.264, 25 fps, 30 frames, every picture a key picture
 //   audio.wav        1 s of a 440 Hz tone, 48 kHz stereo 16-bit
 //   audio.flac       the same tone in FLAC
 //   cover.mp3        MP3 audio with a PNG cover picture
@@ -55,6 +59,7 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   truncated.mp4    the first 3000 bytes of h264_576p.mp4
 //   empty.mp4        no bytes
 //   text.mp4         a text file under a video name
+//   damaged.avi      64x48 Motion JPEG, 25 fps, 10 frames, the sixth one's picture data zeroed
 //   concat_list.mp4  an FFmpeg playlist ("ffconcat") naming h264_576p.mp4 by its full path
 //   jpegxl.mp4       36 bytes of a damaged JPEG XL stream
 inline std::filesystem::path Fixture(const std::string& name) {
@@ -83,6 +88,20 @@ inline std::filesystem::path Fixture(const std::string& name) {
   } else if (name == "six_seconds.mp4") {
     ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "160x90:rate=5:duration=6", "-c:v", "libx264",
                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "5", o});
+  } else if (name == "bframes.mts" || name == "bframes.m2ts" || name == "bframes_hevc.mp4" ||
+             name == "intra.mp4") {
+    const std::map<std::string, std::vector<std::string>> codecs{
+        {"bframes.mts", {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "3", "-g", "12"}},
+        {"bframes.m2ts", {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"}},
+        {"bframes_hevc.mp4",
+         {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+          "keyint=15:bframes=3:log-level=error"}},
+        {"intra.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-g", "1"}}};
+    std::vector<std::string> args{"-f", "lavfi", "-i", testsrc + "160x96:rate=25:duration=1.2"};
+    const std::vector<std::string>& codec = codecs.at(name);
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", o});
+    ok = RunFfmpeg(args);
   } else if (name == "rotated.mp4") {
     // The muxer writes a display matrix for the tag only when it copies the stream.
     const std::string plain = (folder.path() / "unrotated.mp4").string();
@@ -158,6 +177,20 @@ inline std::filesystem::path Fixture(const std::string& name) {
     ok = static_cast<bool>(std::ofstream(out, std::ios::binary));
   } else if (name == "text.mp4") {
     ok = static_cast<bool>(std::ofstream(out) << "This is not a video, only some words.\n");
+  } else if (name == "damaged.avi") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "64x48:rate=25:duration=0.4", "-c:v", "mjpeg",
+                    o});
+    std::fstream file(out, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    size_t picture = 0;
+    for (int i = 0; ok && i < 6; ++i) {
+      picture = bytes.find("\xff\xd8\xff", i == 0 ? 0 : picture + 3);
+      ok = picture != std::string::npos && picture + 400 < bytes.size();
+    }
+    if (ok) {
+      file.seekp(static_cast<std::streamoff>(picture + 2));
+      ok = static_cast<bool>(file.write(std::string(400, '\0').data(), 400));
+    }
   } else if (name == "concat_list.mp4") {
     const std::filesystem::path clip = Fixture("h264_576p.mp4");
     ok = !clip.empty() && static_cast<bool>(std::ofstream(out) << "ffconcat version 1.0\nfile '"

@@ -83,6 +83,35 @@ TEST(VideoDecoderTest, SeekThenReadForwardCoversTheTime) {
   EXPECT_EQ(frame->time, 0);
 }
 
+// Containers whose demuxers seek to a key picture after the target (transport streams and HEVC
+// with B-frames), and an all-intra file where every picture is a key picture, so a sought time
+// rounded up lands on the next one.
+class FrameExactSeekTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FrameExactSeekTest, EveryTimeGivesTheLastPictureStartingAtOrBeforeIt) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item(GetParam()))) << decoder.LastError();
+  const std::vector<VideoFrame> frames = ReadAll(decoder);
+  ASSERT_EQ(frames.size(), 30u);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const std::int64_t start = static_cast<std::int64_t>(k) * kFrame25;
+    ASSERT_EQ(frames[k].time, start);
+    // The picture's last tick: a time rounded up, or a seek that lands late, gives a later one.
+    const std::int64_t wanted = start + kFrame25 - 1;
+    ASSERT_TRUE(decoder.Seek(wanted)) << decoder.LastError();
+    std::optional<VideoFrame> frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << wanted;
+    EXPECT_LE(frame->time, wanted) << "picture " << k << ", the first after the seek starts late";
+    while (frame && frame->time + frame->duration <= wanted) frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << wanted;
+    EXPECT_EQ(frame->time, start) << "picture " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FrameExactSeekTest,
+                         ::testing::Values("bframes.mts", "bframes.m2ts", "bframes_hevc.mp4",
+                                           "intra.mp4"));
+
 TEST(VideoDecoderTest, StillIsDecodedOnceAndServedAgain) {
   VideoDecoder decoder = VideoDecoder::Create();
   ASSERT_TRUE(decoder.Open(Item("still.png")));
@@ -170,6 +199,21 @@ TEST(VideoDecoderTest, EveryImportablePictureKindDecodes) {
     ASSERT_TRUE(frame) << file.filename() << ": " << decoder.LastError();
     EXPECT_EQ(frame->width, 64) << file.filename();
     EXPECT_EQ(frame->height, 48) << file.filename();
+  }
+}
+
+// A codec that reported a damaged picture is opened again for the next seek, not fed again.
+TEST(VideoDecoderTest, AfterADamagedPictureASeekDecodesAgain) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item("damaged.avi"))) << decoder.LastError();
+  const std::vector<VideoFrame> before = ReadAll(decoder);
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_NE(decoder.LastError(), "");
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(decoder.Seek(0)) << decoder.LastError();
+    const std::vector<VideoFrame> after = ReadAll(decoder);
+    ASSERT_EQ(after.size(), 5u) << decoder.LastError();
+    EXPECT_EQ(*after[4].pixels, *before[4].pixels);
   }
 }
 
