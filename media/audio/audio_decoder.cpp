@@ -7,6 +7,7 @@
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/readable_media.h"
+#include "media/ffmpeg/stream_seek.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -396,10 +397,18 @@ bool AudioDecoder::Seek(std::int64_t ticks) {
   if (!state_ || !state_->Open() || state_->Cancelled()) return false;
   State& s = *state_;
   const std::int64_t t = std::max<std::int64_t>(ticks, 0);
-  const AVRational base = s.Stream()->time_base;
+  const AVStream* stream = s.Stream();
+  const AVRational base = stream->time_base;
   const std::int64_t timestamp = crl::TimestampFromTicks(t, crl::Rational{base.num, base.den});
-  const int sought = av_seek_frame(s.format, s.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-  if (sought < 0) return s.FailWith("FFmpeg could not seek audio: ", sought);
+  const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  StreamSeek seek;
+  const int sought = seek.Start(s.format, s.streamIndex, timestamp, std::min(start, timestamp),
+                                base.num > 0 ? base.den / base.num : 1);
+  // A demuxer that refuses the position (FLAC's, in its last block once it has read to the end)
+  // is asked for an earlier one: the samples before the target are dropped after decoding.
+  if (sought < 0 && (s.CancelledBy(sought) || !seek.Earlier(s.format, s.streamIndex))) {
+    return s.FailWith("FFmpeg could not seek audio: ", sought);
+  }
   if (s.Cancelled()) return false;
   avcodec_flush_buffers(s.codec);
   av_packet_unref(s.packet);

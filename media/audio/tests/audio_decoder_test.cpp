@@ -240,6 +240,24 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
   }
 }
 
+// Once a FLAC file was read to its end, its demuxer refuses seeks into the last block; an earlier
+// position and the sample trimming after it land on the same sample.
+TEST(AudioDecoderTest, SeekNearTheEndAfterReadingToTheEnd) {
+  const std::int64_t perSample = kSecond / 48000;
+  for (const char* fixture : {"ramp.flac", "ramp.wav"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << decoder.LastError();
+    for (const std::int64_t wanted : {47999, 47000, 43300, 47999, 100}) {
+      ASSERT_EQ(ReadAll(decoder, 2).size() % 2, 0u);
+      ASSERT_TRUE(decoder.Seek(wanted * perSample)) << fixture << " " << decoder.LastError();
+      float sample[2] = {};
+      ASSERT_EQ(decoder.Read(sample, 1), 1u) << fixture << " at sample " << wanted;
+      EXPECT_NEAR(sample[0], static_cast<float>(wanted) / 48000.0f, 1e-6f)
+          << fixture << " at sample " << wanted;
+    }
+  }
+}
+
 TEST(AudioDecoderTest, CancelStopsReadingWithoutAMessage) {
   struct Case {
     const char* what;
