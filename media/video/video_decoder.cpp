@@ -218,7 +218,9 @@ struct VideoDecoder::Impl {
     }
     codec->pkt_timebase = stream->time_base;
     codec->thread_count = 0;
-    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // A still is one picture, and frame threads report a picture that fails to decode only as
+    // the end of the stream.
+    codec->thread_type = still ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     return true;
   }
 
@@ -533,7 +535,7 @@ struct VideoDecoder::Impl {
           if (first == FirstPicture::Failed) return std::nullopt;
           if (first == FirstPicture::SoughtEarlier) continue;
         }
-        return std::nullopt;
+        return EndOfStream();
       }
       if (received != AVERROR(EAGAIN)) {
         if (FallBack()) continue;
@@ -557,6 +559,15 @@ struct VideoDecoder::Impl {
         return std::nullopt;
       }
     }
+  }
+
+  // The end of the pictures. A still that ends before its one picture did not decode, whatever
+  // the decoder said.
+  std::optional<VideoFrame> EndOfStream() {
+    if (still && delivered == 0 && error.empty()) {
+      error = "FFmpeg video decode failed: " + FfmpegErrorText(AVERROR_INVALIDDATA);
+    }
+    return std::nullopt;
   }
 
   // Reads until a packet of the chosen stream is pending; false at the end or on a read error.

@@ -7,6 +7,7 @@
 #include "media/ffmpeg/readable_media.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::media {
@@ -199,6 +200,42 @@ TEST(VideoDecoderTest, EveryImportablePictureKindDecodes) {
     ASSERT_TRUE(frame) << file.filename() << ": " << decoder.LastError();
     EXPECT_EQ(frame->width, 64) << file.filename();
     EXPECT_EQ(frame->height, 48) << file.filename();
+  }
+}
+
+// A still is one picture: when it does not decode, reading says why instead of ending quietly.
+TEST(VideoDecoderTest, StillWhosePictureDoesNotDecodeSaysWhy) {
+  std::ifstream in(Fixture("still.png"), std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(png.size(), 100u);
+  // Signature, a 16x16 RGB header and a compressed picture cut short, with sound checksums.
+  static const char kCut[] =
+      "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02\x00"
+      "\x00\x00\x90\x91\x68\x36\x00\x00\x00\x11IDAT\x78\x9c\x63\x60\x18\x05\xa3\x60\x14"
+      "\x0c\x77\x00\x00\x00\x00\x00\x00\x71\xe5\xcd\x26\x00\x00\x00\x00IEND\xae\x42\x60"
+      "\x82";
+  const std::string cut(kCut, sizeof kCut - 1);
+  ASSERT_EQ(cut.size(), 74u);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"the first half of a PNG", png.substr(0, png.size() / 2)},
+               {"a PNG whose compressed picture is cut short", cut}};
+  crl::platform::testing::TempFolder folder;
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder / "broken.png";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    project::MediaItem item;
+    item.path = crl::platform::WidenText(file.string());
+    VideoDecoder decoder = VideoDecoder::Create();
+    if (!decoder.Open(item)) {
+      EXPECT_NE(decoder.LastError(), "") << c.what;
+      continue;
+    }
+    EXPECT_FALSE(decoder.ReadFrame()) << c.what;
+    EXPECT_EQ(decoder.LastError().rfind("FFmpeg ", 0), 0u) << c.what << ": " << decoder.LastError();
+    EXPECT_FALSE(decoder.ReadFrame()) << c.what;
+    EXPECT_NE(decoder.LastError(), "") << c.what;
   }
 }
 
