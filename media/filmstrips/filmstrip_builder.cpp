@@ -10,6 +10,7 @@
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/media_input.h"
+#include "media/ffmpeg/readable_media.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/import/import_classification.h"
 #include "platform/text/text_conversion.h"
@@ -180,13 +181,14 @@ bool BuildFilmstrip(const rhv::project::MediaItem& item, const std::u16string& c
       &d.format, std::filesystem::path(crl::platform::NarrowText(item.path)), nullptr);
   if (opened < 0) {
     d.format = nullptr;
-    return Fail(error, "FFmpeg could not open the file: " + FfmpegErrorText(opened));
+    return Fail(error, FfmpegFailureText("FFmpeg could not open the file: ", opened));
   }
   if (avformat_find_stream_info(d.format, nullptr) < 0)
     return Fail(error, "FFmpeg could not read the streams.");
   const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (index < 0) return Fail(error, "The file has no video stream.");
   AVStream* stream = d.format->streams[index];
+  if (!IsReadableCodec(stream->codecpar->codec_id)) return Fail(error, kUnreadableMediaSentence);
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (decoder == nullptr) return Fail(error, "No decoder for this video stream.");
   d.codec = avcodec_alloc_context3(decoder);

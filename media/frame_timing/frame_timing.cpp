@@ -8,6 +8,7 @@
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/media_input.h"
+#include "media/ffmpeg/readable_media.h"
 #include "platform/files/file_identity.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/thread_priority.h"
@@ -127,7 +128,7 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
       OpenMediaFile(&input.format, fs::path(crl::platform::NarrowText(path)), nullptr);
   if (opened < 0) {
     input.format = nullptr;
-    scan.error = "FFmpeg could not open the media: " + FfmpegErrorText(opened);
+    scan.error = FfmpegFailureText("FFmpeg could not open the media: ", opened);
     return scan;
   }
   const int found = avformat_find_stream_info(input.format, nullptr);

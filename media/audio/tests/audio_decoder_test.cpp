@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
 
@@ -135,6 +136,34 @@ TEST(AudioDecoderTest, FilesThatDoNotOpenSayWhy) {
   }
 }
 
+TEST(AudioDecoderTest, FormatsTheEditorDoesNotReadAreRefused) {
+  for (const char* fixture : {"concat_list.mp4", "jpegxl.mp4"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture;
+    BytesOfFile bytes(PathOf(fixture));
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2, &bytes)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture << " in memory";
+  }
+}
+
+// Every importable audio extension, and every video container with sound, in the codecs the
+// editor writes or cameras use: what the editor refuses must not reach these.
+TEST(AudioDecoderTest, EveryImportableSoundKindDecodes) {
+  const std::vector<std::filesystem::path> files = rhv::media::testing::ImportableKinds("sounds");
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& file : files) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(crl::platform::WidenText(file.string()), -1, 48000, 2))
+        << file.filename() << ": " << decoder.LastError();
+    const std::vector<float> all = ReadAll(decoder, 2);
+    EXPECT_EQ(decoder.LastError(), "") << file.filename();
+    // 0.2 s of a tone, give or take the codecs' padding and priming.
+    EXPECT_GT(all.size(), 2u * 4800) << file.filename();
+    EXPECT_GT(*std::max_element(all.begin(), all.end()), 0.05f) << file.filename();
+  }
+}
+
 TEST(AudioDecoderTest, ReadsThatDecodeNothing) {
   AudioDecoder unopened = AudioDecoder::Create();
   float sample[2];
@@ -208,6 +237,24 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
     ASSERT_TRUE(decoder.Seek(2 * kSecond));
     float sample[2];
     EXPECT_EQ(decoder.Read(sample, 1), 0u) << fixture;
+  }
+}
+
+// Once a FLAC file was read to its end, its demuxer refuses seeks into the last block; an earlier
+// position and the sample trimming after it land on the same sample.
+TEST(AudioDecoderTest, SeekNearTheEndAfterReadingToTheEnd) {
+  const std::int64_t perSample = kSecond / 48000;
+  for (const char* fixture : {"ramp.flac", "ramp.wav"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << decoder.LastError();
+    for (const std::int64_t wanted : {47999, 47000, 43300, 47999, 100}) {
+      ASSERT_EQ(ReadAll(decoder, 2).size() % 2, 0u);
+      ASSERT_TRUE(decoder.Seek(wanted * perSample)) << fixture << " " << decoder.LastError();
+      float sample[2] = {};
+      ASSERT_EQ(decoder.Read(sample, 1), 1u) << fixture << " at sample " << wanted;
+      EXPECT_NEAR(sample[0], static_cast<float>(wanted) / 48000.0f, 1e-6f)
+          << fixture << " at sample " << wanted;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
@@ -202,6 +203,8 @@ TEST_F(FilmstripBuildTest, FailuresSayWhy) {
   const Case cases[] = {
       {"text.mp4", "FFmpeg could not open the file: "},
       {"audio.wav", "The file has no video stream."},
+      {"concat_list.mp4", kUnreadableMediaSentence},
+      {"jpegxl.mp4", kUnreadableMediaSentence},
   };
   for (const Case& c : cases) {
     project::MediaItem item;
