@@ -85,9 +85,24 @@ class X11Backend : public NativeBackend {
   friend class X11Window;
   X11Backend() = default;
   bool Init(const char* display);
+  // Events: read, queued and handed to the job they belong to (x11_backend.cpp).
+  void Deliver(void* event);
+  // One of our windows by its id; null for any other.
+  X11Window* OurWindow(uint32_t id) const;
+
+  // Keyboard (x11_keyboard.cpp).
   bool LoadKeymap();
   void LoadComposeTable();
+  // The text a key press types: its characters, a finished compose sequence, or nothing while a
+  // sequence is under way.
+  std::string TextOfKeyPress(uint32_t keycode);
+  void DeliverKey(void* event);
+
+  // The pointer over XInput2 or the core protocol (x11_xinput.cpp).
   void InitXInput();
+  // The pointer events every window takes through XInput2, which then replace the core ones;
+  // pinch gestures too where the server has them.
+  void SelectPointerEvents(uint32_t window);
   // Grabs the pointer for a window: through XInput2 when it serves the pointer events (a core
   // grab would be refused during a press that XInput2 delivered), else the core way.
   bool GrabPointer(uint32_t window);
@@ -97,15 +112,14 @@ class X11Backend : public NativeBackend {
   void DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
                      int32_t y, Point root, uint16_t state, uint32_t time);
   void DeliverMotion(X11Window* w, Point pixels, Point root, uint16_t state, uint32_t time);
-  // The text a key press types: its characters, a finished compose sequence, or nothing while a
-  // sequence is under way.
-  std::string TextOfKeyPress(uint32_t keycode);
-  void Deliver(void* event);
-  void DeliverKey(void* event);
+
+  // Desktop settings (x11_desktop_settings.cpp).
   void ReadDpi();
   void ReadDoubleClickTime();
   void WatchDesktopSettings(int screenNumber);
   void ReadDesktopSettings(bool announce);
+
+  // Drag and drop over XDND (x11_drag_drop.cpp).
   void HandleClientMessage(void* event);
   void HandleSelectionNotify(void* event);
   void DeliverDrag(uint32_t message);
@@ -117,6 +131,8 @@ class X11Backend : public NativeBackend {
   void SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1, uint32_t d2,
                       uint32_t d3, uint32_t d4);
   void AnswerSelectionRequest(void* event, const std::string& uriList);
+
+  // Cursors (x11_cursors.cpp).
   uint32_t ThemeCursor(int32_t kind);
   // An ARGB cursor of premultiplied BGRA rows through RENDER; XCB_NONE when the server cannot.
   uint32_t PictureCursor(int32_t width, int32_t height, int32_t hotspotX, int32_t hotspotY,
