@@ -18,8 +18,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clipboard/clipboard_backend.h"
 #include "platform/identity/app_identity.h"
+#include "platform/notifications/window_activation.h"
 #include "platform/text/text_conversion.h"
+#include "ui/core/ui_test_mode.h"
 #include "ui/theme/style.h"
 #include "ui/window/x11_property.h"
 #include "ui/window/x11_window.h"
@@ -88,13 +91,36 @@ bool X11Backend::Init(const char* display) {
   };
   sinks.key = [this](xcb_key_press_event_t* key) { DeliverKey(key); };
   inputMethod_ = std::make_unique<X11InputMethod>(connection_, screenNumber, std::move(sinks));
+  clipboard_ = X11Clipboard::Create(
+      connection_, root_, [this](const std::string& name) { return Atom(name.c_str()); },
+      [this](void* event) { readAhead_.push_back(event); });
+  activation_ = std::make_shared<X11WindowActivation>(this);
   xcb_flush(connection_);
   return true;
 }
 
+void X11Backend::InstallSystemServices() {
+  if (!UiTestMode()) {
+    platform::SetClipboardBackend(clipboard_);
+    installedClipboard_ = true;
+  }
+  platform::SetWindowActivationBackend(activation_);
+  installedActivation_ = true;
+}
+
 X11Backend::~X11Backend() {
+  // What this backend installed goes with it, unless something else replaced it meanwhile.
+  if (installedClipboard_ && platform::CurrentClipboardBackend() == clipboard_) {
+    platform::SetClipboardBackend(nullptr);
+  }
+  if (installedActivation_ && platform::CurrentWindowActivationBackend() == activation_) {
+    platform::SetWindowActivationBackend(nullptr);
+  }
+  if (activation_) activation_->Detach();
+  // Pastes and copies still running on other threads end before the connection does.
+  if (clipboard_) clipboard_->Detach();
   inputMethod_.reset();
-  std::free(pending_);
+  for (void* event : readAhead_) std::free(event);
   if (connection_) {
     for (const auto& [key, cursor] : cursors_) {
       if (cursor != XCB_NONE) xcb_free_cursor(connection_, cursor);
@@ -112,12 +138,17 @@ X11Backend::~X11Backend() {
 }
 
 uint32_t X11Backend::Atom(const char* name) {
-  auto it = atoms_.find(name);
-  if (it != atoms_.end()) return it->second;
+  {
+    std::lock_guard lock(atomsMutex_);
+    auto it = atoms_.find(name);
+    if (it != atoms_.end()) return it->second;
+  }
+  // Asked outside the lock: two threads asking at once get the same answer.
   auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
   const uint32_t atom = reply ? reply->atom : 0;
   std::free(reply);
+  std::lock_guard lock(atomsMutex_);
   atoms_.emplace(name, atom);
   return atom;
 }
@@ -222,17 +253,33 @@ X11Window* X11Backend::OurWindow(uint32_t id) const {
 }
 
 bool X11Backend::HasPendingEvents() {
-  if (pending_) return true;
-  pending_ = xcb_poll_for_queued_event(connection_);
-  return pending_ != nullptr;
+  if (!readAhead_.empty()) return true;
+  if (void* event = ReadEvent(true)) readAhead_.push_back(event);
+  return !readAhead_.empty();
+}
+
+void* X11Backend::NextEvent() {
+  if (readAhead_.empty()) return ReadEvent(false);
+  void* event = readAhead_.front();
+  readAhead_.pop_front();
+  return event;
+}
+
+void* X11Backend::ReadEvent(bool queuedOnly) {
+  while (void* event = queuedOnly ? xcb_poll_for_queued_event(connection_)
+                                  : xcb_poll_for_event(connection_)) {
+    // The clipboard's events are taken as soon as they are read, so that its count of changes
+    // is whole whenever it looks, and an answer reaches a paste waiting on another thread.
+    if (!clipboard_ || !clipboard_->Route(event)) return event;
+    std::free(event);
+  }
+  return nullptr;
 }
 
 int X11Backend::DispatchPending(int limit) {
   int n = 0;
   while (n < limit) {
-    void* event = pending_;
-    pending_ = nullptr;
-    if (!event) event = xcb_poll_for_event(connection_);
+    void* event = NextEvent();
     if (!event) break;
     ++n;
     Deliver(event);

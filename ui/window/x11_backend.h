@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -14,7 +16,9 @@
 
 #include "ui/window/native_backend.h"
 #include "ui/window/scroll_valuators.h"
+#include "ui/window/x11_clipboard.h"
 #include "ui/window/x11_input_method.h"
+#include "ui/window/x11_window_activation.h"
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -57,6 +61,7 @@ class X11Backend : public NativeBackend {
   // The display this backend connected to, for helpers that need a connection of their own.
   const std::string& DisplayName() const { return displayName_; }
   uint32_t Root() const { return root_; }
+  // The atom of a name, asked of the server once. Any thread.
   uint32_t Atom(const char* name);
   // Whether the running window manager lists a hint (an EWMH atom name) in _NET_SUPPORTED on
   // the root window; false without a window manager. Read each time: managers come and go.
@@ -80,12 +85,29 @@ class X11Backend : public NativeBackend {
   // as the clock says. Null returns to the steady clock.
   using DragClock = std::function<std::chrono::steady_clock::time_point()>;
   void SetDragClock(DragClock clock) { dragClock_ = std::move(clock); }
+  // The server time of the user's last key or button press in one of our windows; 0 before
+  // the first.
+  uint32_t LastUserTime() const { return lastUserTime_; }
+
+  // The system clipboard over this connection's CLIPBOARD selection, and the activation of our
+  // windows for the notifier. Both exist from the connection on; InstallSystemServices makes
+  // them the process's own (the clipboard only outside the UI test mode, whose tests keep the
+  // in-process store) until this backend goes.
+  const std::shared_ptr<X11Clipboard>& Clipboard() const { return clipboard_; }
+  const std::shared_ptr<X11WindowActivation>& WindowActivation() const { return activation_; }
+  void InstallSystemServices();
 
  private:
   friend class X11Window;
+  friend class X11WindowActivation;
   X11Backend() = default;
   bool Init(const char* display);
   // Events: read, queued and handed to the job they belong to (x11_backend.cpp).
+  // The next event: those read ahead first, in order, then the connection's.
+  void* NextEvent();
+  // An event from the connection (only one already read into memory when `queuedOnly`) that is
+  // not the clipboard's; null when there is none.
+  void* ReadEvent(bool queuedOnly);
   void Deliver(void* event);
   // One of our windows by its id; null for any other.
   X11Window* OurWindow(uint32_t id) const;
@@ -157,10 +179,13 @@ class X11Backend : public NativeBackend {
   xkb_compose_state* compose_ = nullptr;
   float dpi_ = 96;
   uint32_t doubleClickMs_ = 500;
+  std::mutex atomsMutex_;
   std::unordered_map<std::string, uint32_t> atoms_;
   std::unordered_map<uint32_t, X11Window*> windows_;
   std::set<uint32_t> keysDown_;
-  void* pending_ = nullptr;  // an event read ahead by HasPendingEvents
+  // Events read ahead and not yet delivered: by HasPendingEvents, and while a clipboard
+  // conversion waited for its answer. Only the event thread touches them.
+  std::deque<void*> readAhead_;
   uint32_t focusWindow_ = 0;
   uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
   xcb_cursor_context_t* cursorContext_ = nullptr;
@@ -187,8 +212,13 @@ class X11Backend : public NativeBackend {
   } dnd_;
   uint32_t dndSource_ = 0;  // our window while it drags files out
   DragClock dragClock_;
+  uint32_t lastUserTime_ = 0;
   // Text input methods over XIM; made after the connection, gone before it.
   std::unique_ptr<X11InputMethod> inputMethod_;
+  std::shared_ptr<X11Clipboard> clipboard_;
+  std::shared_ptr<X11WindowActivation> activation_;
+  bool installedClipboard_ = false;
+  bool installedActivation_ = false;
 };
 
 }  // namespace crl::ui

@@ -17,6 +17,7 @@
 #include "platform/clipboard/uri_list.h"
 #include "ui/window/x11_backend.h"
 #include "ui/window/x11_property.h"
+#include "ui/window/x11_selection_server.h"
 #include "ui/window/x11_window.h"
 
 namespace crl::ui {
@@ -135,28 +136,19 @@ std::pair<uint32_t, uint32_t> X11Backend::DndTargetAt(int32_t rootX, int32_t roo
 
 void X11Backend::AnswerSelectionRequest(void* raw, const std::string& uriList) {
   auto* r = static_cast<xcb_selection_request_event_t*>(raw);
-  xcb_selection_notify_event_t n{};
-  n.response_type = XCB_SELECTION_NOTIFY;
-  n.time = r->time;
-  n.requestor = r->requestor;
-  n.selection = r->selection;
-  n.target = r->target;
-  n.property = XCB_NONE;
-  // Old clients name no property; the target's name is used then (ICCCM).
-  const uint32_t property = r->property == XCB_NONE ? r->target : r->property;
+  const uint32_t property = AnswerProperty(r);
+  uint32_t answered = XCB_NONE;
   if (r->target == Atom("text/uri-list")) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, r->target, 8,
                         static_cast<uint32_t>(uriList.size()), uriList.data());
-    n.property = property;
+    answered = property;
   } else if (r->target == Atom("TARGETS")) {
     const uint32_t targets[] = {Atom("TARGETS"), Atom("text/uri-list")};
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM,
                         32, 2, targets);
-    n.property = property;
+    answered = property;
   }
-  xcb_send_event(connection_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&n));
-  xcb_flush(connection_);
+  NotifyRequestor(connection_, r, answered);
 }
 
 bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& paths) {
@@ -242,9 +234,7 @@ bool X11Backend::RunFileDrag(uint32_t source, const std::vector<std::string>& pa
 
   while (!done) {
     if (xcb_connection_has_error(connection_)) break;
-    void* raw = pending_;
-    pending_ = nullptr;
-    if (!raw) raw = xcb_poll_for_event(connection_);
+    void* raw = NextEvent();
     if (!raw) {
       int timeout = -1;
       if (deadline != Clock::time_point::max()) {

@@ -210,6 +210,7 @@ int32_t X11Backend::KeyCodeToVirtualKey(uint32_t keycode) const {
   if (const int32_t vk = VirtualKeyOfKeysym(base)) return vk;
   return VirtualKeyOfPosition(keycode);
 }
+
 void X11Backend::DeliverKey(void* raw) {
   const uint8_t type = static_cast<xcb_generic_event_t*>(raw)->response_type & 0x7F;
   auto* e = reinterpret_cast<xcb_key_press_event_t*>(raw);
@@ -219,6 +220,7 @@ void X11Backend::DeliverKey(void* raw) {
   if (down) keysDown_.insert(e->detail);
   else keysDown_.erase(e->detail);
   if (!w) return;
+  if (down) lastUserTime_ = e->time;
   // The keyboard state of the event itself (modifier bits and group), so characters come
   // out as the server saw them.
   xkb_state_update_mask(state_, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);

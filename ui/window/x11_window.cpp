@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/text/text_conversion.h"
 #include "ui/window/x11_input_method.h"
+#include "ui/window/x11_property.h"
 
 namespace crl::ui {
 
@@ -136,9 +138,31 @@ void X11Window::RequestClose() {
 }
 
 void X11Window::Activate() {
-  AskWindowManager("_NET_ACTIVE_WINDOW", {1, 0, 0, 0});
-  xcb_set_input_focus(backend_->connection_, XCB_INPUT_FOCUS_PARENT, id_, XCB_CURRENT_TIME);
+  if (backend_->WindowManagerSupports("_NET_ACTIVE_WINDOW")) {
+    // EWMH: the source is an application (1), the time is that of the user's last input to us,
+    // by which the manager tells a wanted activation from one that would steal the focus, and
+    // the third word is our window that has the focus now. Taking the focus ourselves would go
+    // around that judgement.
+    constexpr uint32_t kApplication = 1;
+    AskWindowManager("_NET_ACTIVE_WINDOW",
+                     {kApplication, backend_->LastUserTime(), backend_->focusWindow_, 0, 0});
+  } else {
+    // Nobody else arranges the windows: raise it and give it the focus.
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(backend_->connection_, id_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(backend_->connection_, XCB_INPUT_FOCUS_PARENT, id_, XCB_CURRENT_TIME);
+  }
   xcb_flush(backend_->connection_);
+}
+
+bool X11Window::IsMinimized() const {
+  // ICCCM: the window manager keeps the state in WM_STATE, whose first word is 3 while the
+  // window is iconic. Without a manager nothing iconifies it.
+  const uint32_t wmState = backend_->Atom("WM_STATE");
+  const std::string state = ReadX11Property(backend_->connection_, id_, wmState, wmState);
+  uint32_t value = 0;
+  if (state.size() >= sizeof value) std::memcpy(&value, state.data(), sizeof value);
+  return value == 3;
 }
 
 bool X11Window::DragFilesOut(const std::vector<std::string>& paths) {

@@ -28,7 +28,7 @@ class X11Window : public NativeWindow {
   void Show(bool activate, bool maximized) override;
   void Hide() override;
   bool IsVisible() const override { return visible_; }
-  bool IsMinimized() const override { return false; }
+  bool IsMinimized() const override;
   bool IsForeground() const override { return backend_->focusWindow_ == id_; }
   void SetTitle(std::u16string_view title) override;
   NativePlacement GetPlacement() const override { return placement_; }

@@ -124,6 +124,7 @@ void X11Backend::ReadScrollDevices() {
 void X11Backend::DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
                                int32_t y, Point root, uint16_t state, uint32_t time) {
   if (!w) return;
+  if (down) lastUserTime_ = time;
   NativeEvent ev;
   ev.pixels = {static_cast<float>(x), static_cast<float>(y)};
   ev.hasScreen = true;
