@@ -84,23 +84,16 @@ void X11Window::SetSystemFrame(bool on) {
   xcb_flush(backend_->connection_);
 }
 
-Point X11Window::ClientToScreen(Point c) const {
-  auto cookie = xcb_translate_coordinates(backend_->connection_, id_, backend_->root_,
-                                          static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
-  xcb_translate_coordinates_reply_t* r =
-      xcb_translate_coordinates_reply(backend_->connection_, cookie, nullptr);
-  if (!r) return c;
-  const Point out{static_cast<float>(r->dst_x), static_cast<float>(r->dst_y)};
-  std::free(r);
-  return out;
-}
+Point X11Window::ClientToScreen(Point c) const { return Translate(id_, backend_->root_, c); }
 
-Point X11Window::ScreenToClient(Point s) const {
-  auto cookie = xcb_translate_coordinates(backend_->connection_, backend_->root_, id_,
-                                          static_cast<int16_t>(s.x), static_cast<int16_t>(s.y));
+Point X11Window::ScreenToClient(Point s) const { return Translate(backend_->root_, id_, s); }
+
+Point X11Window::Translate(uint32_t from, uint32_t to, Point p) const {
+  auto cookie = xcb_translate_coordinates(backend_->connection_, from, to,
+                                          static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
   xcb_translate_coordinates_reply_t* r =
       xcb_translate_coordinates_reply(backend_->connection_, cookie, nullptr);
-  if (!r) return s;
+  if (!r) return p;
   const Point out{static_cast<float>(r->dst_x), static_cast<float>(r->dst_y)};
   std::free(r);
   return out;

@@ -69,6 +69,8 @@ class X11Window : public NativeWindow {
   }
 
  private:
+  // A point from one window's coordinates to another's; unchanged when the server cannot say.
+  Point Translate(uint32_t from, uint32_t to, Point p) const;
   void SetState(const char* a, const char* b, bool on);
   // A request about this window to the window manager: a message to the root window.
   void AskWindowManager(const char* type, std::array<uint32_t, 5> data);
