@@ -7,6 +7,7 @@
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
 #include "gpu/compositor/one_to_one.h"
+#include "gpu/compositor/present_encoding.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -336,21 +337,12 @@ std::vector<std::uint16_t>& PresentedRow() {
 }
 
 // The composite's row in the output's encoding, straight colour dithered and premultiplied again.
-void EncodeForPresent(const LayerConstants* k, const Span& span, Float4* out) {
-  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = out[x - span.x0];
-    if (k != nullptr) {
-      const float alpha = Clamp01(c.a);
-      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
-      if (k->ditherScale > 0.0f) {
-        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
-        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
-      }
-      c = Premultiplied(encoded, alpha);
-    }
-    out[x - span.x0] = c;
-  }
+void PresentRow(const LayerConstants* k, const Span& span, Float4* out) {
+  if (k == nullptr) return;
+  const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
+                                 k->ditherScale};
+  EncodeRowForPresent(encoding, span.y, span.x0, static_cast<std::uint32_t>(span.x1 - span.x0),
+                      out);
 }
 
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
@@ -563,7 +555,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
                    half.data());
     soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), static_cast<std::uint32_t>(count),
                   out);
-    EncodeForPresent(&k, span, out);
+    PresentRow(&k, span, out);
   }
 }
 
@@ -575,7 +567,7 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   } else {
     std::fill(out, out + (span.x1 - span.x0), Float4{});
   }
-  EncodeForPresent(k, span, out);
+  PresentRow(k, span, out);
 }
 
 // --- particles ---------------------------------------------------------------------------

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "gpu/compositor/color_math.h"
+
+namespace rhv::gfx {
+
+// How the present step turns the working light of a composite into the output's encoding:
+// straight colour through the output's primaries and transfer, dither noise added, premultiplied
+// again (the stored value is then written by the output format's row store).
+struct PresentEncoding {
+  std::uint32_t transfer = 0;
+  std::uint32_t primaries = 0;
+  std::uint32_t ditherSeedBits = 0;
+  float ditherScale = 0.0f;
+};
+
+// Encodes row y's pixels x0 .. x0 + count - 1 in place. The x86-64-v3 version runs eight pixels
+// at a time where the row kernels use that level; both give the plain version's bits.
+void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                         std::uint32_t count, Float4* row);
+void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                              std::uint32_t count, Float4* row);
+
+// One pixel's present encoding, the reference of the row versions.
+inline Float4 EncodeForPresent(const PresentEncoding& encoding, std::int32_t x, std::int32_t y,
+                               const Float4& c) {
+  const float alpha = Clamp01(c.a);
+  Rgb encoded = EncodeColor(Unpremultiplied(c), encoding.transfer, encoding.primaries);
+  if (encoding.ditherScale > 0.0f) {
+    const float n = (Hash(x, y, encoding.ditherSeedBits) - 0.5f) * encoding.ditherScale;
+    encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
+  }
+  return Premultiplied(encoded, alpha);
+}
+
+}  // namespace rhv::gfx
