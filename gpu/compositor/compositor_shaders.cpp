@@ -7,6 +7,7 @@
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
 #include "gpu/compositor/one_to_one.h"
+#include "gpu/compositor/plain_layers.h"
 #include "gpu/compositor/present_encoding.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
@@ -683,6 +684,7 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 
 const PixelKernel kLayerKernel{"compositor layer", ShadeLayer};
 const PixelKernel kPresentKernel{"compositor present", ShadePresent};
+const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};
 const PixelKernel kLookKernel{"compositor look", ShadeLook};
 const PixelKernel kLutKernel{"compositor output lut", ShadeLut};
@@ -725,6 +727,10 @@ const ShaderBlob& CompositorShaders::FullScreenVertex() {
 }
 const ShaderBlob& CompositorShaders::Layer() {
   static const ShaderBlob blob{&kLayerKernel, nullptr, 21480};
+  return blob;
+}
+const ShaderBlob& CompositorShaders::PlainLayers() {
+  static const ShaderBlob blob{&kPlainLayersKernel, nullptr, 14212};
   return blob;
 }
 const ShaderBlob& CompositorShaders::GenericEffect() {
