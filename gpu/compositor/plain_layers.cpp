@@ -8,6 +8,7 @@
 #include "gpu/compositor/present_encoding.h"
 #include "gpu/compositor/shader_blocks.h"
 #include "gpu/compositor/vector_target.h"
+#include "gpu/software/half.h"
 
 namespace rhv::gfx {
 namespace {
@@ -45,10 +46,12 @@ LayerRow LayerRowOf(const soft::ShaderResourceView* view, const PlainLayerConsta
   return layer;
 }
 
-std::vector<Float4>& DecodedRow(std::size_t count) {
-  thread_local std::vector<Float4> row;
+// Room for each layer's decoded row, per thread.
+Float4* DecodedRow(std::uint32_t layer, std::size_t count) {
+  thread_local std::vector<Float4> rows[kMaxPlainLayers];
+  std::vector<Float4>& row = rows[layer];
   if (row.size() < count) row.resize(count);
-  return row;
+  return row.data();
 }
 
 std::vector<std::uint16_t>& RoundingRow(std::size_t count) {
@@ -74,11 +77,17 @@ inline Float4 OverPixel(const LayerRow& layer, std::uint32_t i, const Float4* te
   return Over(Scaled(color, layer.k->opacity), below);
 }
 
+// A value as a half-float surface keeps it.
+inline Float4 RoundedToHalf(const Float4& c) {
+  return {soft::HalfToFloat(soft::FloatToHalf(c.r)), soft::HalfToFloat(soft::FloatToHalf(c.g)),
+          soft::HalfToFloat(soft::FloatToHalf(c.b)), soft::HalfToFloat(soft::FloatToHalf(c.a))};
+}
+
 void BlendLayerPlain(const LayerRow& layer, std::uint32_t count, Float4* out) {
-  std::vector<Float4>& texels = DecodedRow(count);
-  DecodeCovered(layer, texels.data());
+  Float4* texels = DecodedRow(0, count);
+  DecodeCovered(layer, texels);
   for (std::uint32_t i = 0; i < count; ++i)
-    out[i] = OverPixel(layer, i, texels.data(), out[i]);
+    out[i] = OverPixel(layer, i, texels, out[i]);
   std::vector<std::uint16_t>& half = RoundingRow(count);
   soft::StoreRowBaseline(soft::Format::R16G16B16A16Float, out, count, half.data());
   soft::LoadRowBaseline(soft::Format::R16G16B16A16Float, half.data(), count, out);
@@ -107,79 +116,94 @@ RHV_X86_V3 x86v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* t
   return x86v3::RoundToHalf(texel);
 }
 
-RHV_X86_V3 void BlendLayerX86V3(const LayerRow& layer, std::uint32_t count, Float4* out) {
-  const bool table = layer.bytes.channel != nullptr;
-  Float4* texels = nullptr;
-  if (!table) {
-    texels = DecodedRow(count).data();
-    DecodeCovered(layer, texels);
-  }
-  const std::uint8_t* bytes =
-      table && layer.end > layer.begin
-          ? reinterpret_cast<const std::uint8_t*>(layer.view->resource->RowPointer(
-                layer.view->mostDetailedMip, static_cast<std::uint32_t>(layer.row)))
-          : nullptr;
-  // A transparent texel (all four bytes 0) decodes to +0 everywhere in every table: blocks of
-  // them only turn a negative zero below into a positive one.
-  const bool zeroIsClear = table && std::bit_cast<std::uint32_t>(layer.bytes.channel[0]) == 0 &&
-                           std::bit_cast<std::uint32_t>(layer.bytes.alpha[0]) == 0;
-  const float opacity = layer.k->opacity;
+// What lies below plus nothing: a negative zero turns positive, everything else stays.
+RHV_X86_V3 inline x86v3::Block PlusZero(const x86v3::Block& below) {
   const __m256 zero = _mm256_setzero_ps();
-  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i begin = _mm256_set1_epi32(static_cast<std::int32_t>(layer.begin));
-  const __m256i end = _mm256_set1_epi32(static_cast<std::int32_t>(layer.end));
+  return {_mm256_add_ps(zero, below.r), _mm256_add_ps(zero, below.g), _mm256_add_ps(zero, below.b),
+          _mm256_add_ps(zero, below.a)};
+}
+
+// One layer over pixels i .. i + 7 of the span, rounded as its surface would keep the result.
+// `texels` holds the decoded row of a layer without a byte table.
+RHV_X86_V3 x86v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* bytes,
+                                  const Float4* texels, std::uint32_t i,
+                                  const x86v3::Block& below) {
+  if (i + 8 <= layer.begin || i >= layer.end) return PlusZero(below);
+  const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(i)),
+                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i lanes = _mm256_andnot_si256(
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(layer.begin)), at),
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(layer.end)), at));
+  x86v3::Block color;
+  if (bytes != nullptr) {
+    const std::uint8_t* block =
+        bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4;
+    // A transparent texel (all four bytes 0) decodes to +0 in every table, and +0 laid over
+    // what is below only turns its negative zeros positive.
+    if (i >= layer.begin && i + 8 <= layer.end &&
+        _mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)),
+                           _mm256_set1_epi32(-1))) {
+      return PlusZero(below);
+    }
+    color = GatherBytes(layer, block, lanes);
+  } else {
+    const x86v3::Block texel = x86v3::LoadBlock(texels + i);
+    const __m256 covered = _mm256_castsi256_ps(lanes);
+    color = {_mm256_and_ps(covered, texel.r), _mm256_and_ps(covered, texel.g),
+             _mm256_and_ps(covered, texel.b), _mm256_and_ps(covered, texel.a)};
+  }
+  const float opacity = layer.k->opacity;
+  if (opacity != 1.0f) {
+    const __m256 scale = _mm256_set1_ps(opacity);
+    color = {_mm256_mul_ps(color.r, scale), _mm256_mul_ps(color.g, scale),
+             _mm256_mul_ps(color.b, scale), _mm256_mul_ps(color.a, scale)};
+  }
+  return x86v3::RoundToHalf(x86v3::Over(color, below));
+}
+
+// The whole row eight pixels at a time, every layer and the present encoding in registers; the
+// last pixels as the plain pass draws them.
+RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* layers,
+                              std::uint32_t layerCount, const PresentEncoding& encoding,
+                              const soft::Span& span, Float4* out) {
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  const std::uint8_t* bytes[kMaxPlainLayers] = {};
+  const Float4* texels[kMaxPlainLayers] = {};
+  for (std::uint32_t l = 0; l < layerCount; ++l) {
+    const LayerRow& layer = layers[l];
+    if (layer.end <= layer.begin) continue;
+    if (layer.bytes.channel != nullptr) {
+      bytes[l] = reinterpret_cast<const std::uint8_t*>(layer.view->resource->RowPointer(
+          layer.view->mostDetailedMip, static_cast<std::uint32_t>(layer.row)));
+    } else {
+      Float4* row = DecodedRow(l, count);
+      DecodeCovered(layer, row);
+      texels[l] = row;
+    }
+  }
+  const x86v3::Block cleared = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                                _mm256_set1_ps(k.clearedAlpha)};
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    x86v3::Block below = x86v3::LoadBlock(out + i);
-    const bool none = i + 8 <= layer.begin || i >= layer.end;
-    if (none) {
-      below = {_mm256_add_ps(zero, below.r), _mm256_add_ps(zero, below.g),
-               _mm256_add_ps(zero, below.b), _mm256_add_ps(zero, below.a)};
-      x86v3::StoreBlock(below, out + i);
-      continue;
-    }
-    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(i)), laneIndex);
-    const __m256i lanes =
-        _mm256_andnot_si256(_mm256_cmpgt_epi32(begin, at), _mm256_cmpgt_epi32(end, at));
-    x86v3::Block color;
-    if (table) {
-      const std::uint8_t* block =
-          bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4;
-      const bool whole = i >= layer.begin && i + 8 <= layer.end;
-      if (zeroIsClear && whole &&
-          _mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)),
-                             _mm256_set1_epi32(-1))) {
-        below = {_mm256_add_ps(zero, below.r), _mm256_add_ps(zero, below.g),
-                 _mm256_add_ps(zero, below.b), _mm256_add_ps(zero, below.a)};
-        x86v3::StoreBlock(below, out + i);
-        continue;
-      }
-      color = GatherBytes(layer, block, lanes);
-    } else {
-      const x86v3::Block texel = x86v3::LoadBlock(texels + i);
-      const __m256 covered = _mm256_castsi256_ps(lanes);
-      color = {_mm256_and_ps(covered, texel.r), _mm256_and_ps(covered, texel.g),
-               _mm256_and_ps(covered, texel.b), _mm256_and_ps(covered, texel.a)};
-    }
-    if (opacity != 1.0f) {
-      const __m256 scale = _mm256_set1_ps(opacity);
-      color = {_mm256_mul_ps(color.r, scale), _mm256_mul_ps(color.g, scale),
-               _mm256_mul_ps(color.b, scale), _mm256_mul_ps(color.a, scale)};
-    }
-    x86v3::StoreBlock(x86v3::RoundToHalf(x86v3::Over(color, below)), out + i);
+    x86v3::Block c = cleared;
+    for (std::uint32_t l = 0; l < layerCount; ++l)
+      c = OverBlock(layers[l], bytes[l], texels[l], i, c);
+    x86v3::StoreBlock(
+        x86v3::EncodeBlockForPresent(encoding, c, span.x0 + static_cast<std::int32_t>(i), span.y),
+        out + i);
   }
-  if (i < count) {
-    // The last pixels as the plain pass draws them.
-    Float4 tail[8];
-    if (table) {
-      texels = DecodedRow(count).data();
-      DecodeCovered(layer, texels, i);
-    }
-    for (std::uint32_t j = i; j < count; ++j)
-      tail[j - i] = OverPixel(layer, j, texels, out[j]);
-    std::uint16_t half[32];
-    soft::StoreRowBaseline(soft::Format::R16G16B16A16Float, tail, count - i, half);
-    soft::LoadRowBaseline(soft::Format::R16G16B16A16Float, half, count - i, out + i);
+  if (i == count) return;
+  for (std::uint32_t l = 0; l < layerCount; ++l) {
+    if (bytes[l] == nullptr) continue;
+    Float4* row = DecodedRow(l, count);
+    DecodeCovered(layers[l], row, i);
+    texels[l] = row;
+  }
+  for (std::uint32_t j = i; j < count; ++j) {
+    Float4 c{0.0f, 0.0f, 0.0f, k.clearedAlpha};
+    for (std::uint32_t l = 0; l < layerCount; ++l)
+      c = RoundedToHalf(OverPixel(layers[l], j, texels[l], c));
+    out[j] = EncodeForPresent(encoding, span.x0 + static_cast<std::int32_t>(j), span.y, c);
   }
 }
 
@@ -193,20 +217,20 @@ void ShadePlainLayers(const soft::StageBindings& bindings, const soft::Span& spa
     std::fill(out, out + count, Float4{});
     return;
   }
-  std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, k->clearedAlpha});
-  const bool vector = soft::RowKernelsUseX86V3();
-  const std::uint32_t layers = std::min<std::uint32_t>(k->layerCount, kMaxPlainLayers);
-  for (std::uint32_t i = 0; i < layers; ++i) {
-    const LayerRow layer = LayerRowOf(bindings.Texture(kSlotPlainLayer0 + i), k->layers[i], span);
-    if (vector) {
-      BlendLayerX86V3(layer, count, out);
-    } else {
-      BlendLayerPlain(layer, count, out);
-    }
-  }
+  const std::uint32_t layerCount = std::min<std::uint32_t>(k->layerCount, kMaxPlainLayers);
+  LayerRow layers[kMaxPlainLayers];
+  for (std::uint32_t i = 0; i < layerCount; ++i)
+    layers[i] = LayerRowOf(bindings.Texture(kSlotPlainLayer0 + i), k->layers[i], span);
   const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
                                  k->ditherScale};
-  EncodeRowForPresent(encoding, span.y, span.x0, count, out);
+  if (soft::RowKernelsUseX86V3()) {
+    ShadeRowX86V3(*k, layers, layerCount, encoding, span, out);
+    return;
+  }
+  std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, k->clearedAlpha});
+  for (std::uint32_t i = 0; i < layerCount; ++i)
+    BlendLayerPlain(layers[i], count, out);
+  EncodeRowForPresentPlain(encoding, span.y, span.x0, count, out);
 }
 
 }  // namespace rhv::gfx
