@@ -7,10 +7,13 @@
 #include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/present_encoding.h"
 #include "gpu/compositor/shader_blocks.h"
-#include "gpu/compositor/vector_target.h"
+#include "gpu/software/vector_target.h"
 #include "gpu/software/half.h"
 
 namespace rhv::gfx {
+
+namespace v3 = crl::gpu::soft::x86v3;
+
 namespace {
 
 // One layer of the pass over one row: its picture, its decoding and the pixels of the span it
@@ -95,7 +98,7 @@ void BlendLayerPlain(const LayerRow& layer, std::uint32_t count, Float4* out) {
 
 // Eight texels of an 8-bit picture through its byte table, rounded to half floats; `lanes`
 // marks the covered ones (the others read nothing and come out as 0).
-RHV_X86_V3 x86v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels,
+RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels,
                                     __m256i lanes) {
   const __m256i packed = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), lanes);
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
@@ -108,16 +111,16 @@ RHV_X86_V3 x86v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* t
   const __m256i blue = _mm256_add_epi32(base, _mm256_and_si256(packed, byteMask));
   const __m256 covered = _mm256_castsi256_ps(lanes);
   const __m256 zero = _mm256_setzero_ps();
-  const x86v3::Block texel = {
+  const v3::Block texel = {
       _mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
       _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
       _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
       _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
-  return x86v3::RoundToHalf(texel);
+  return v3::RoundToHalf(texel);
 }
 
 // What lies below plus nothing: a negative zero turns positive, everything else stays.
-RHV_X86_V3 inline x86v3::Block PlusZero(const x86v3::Block& below) {
+RHV_X86_V3 inline v3::Block PlusZero(const v3::Block& below) {
   const __m256 zero = _mm256_setzero_ps();
   return {_mm256_add_ps(zero, below.r), _mm256_add_ps(zero, below.g), _mm256_add_ps(zero, below.b),
           _mm256_add_ps(zero, below.a)};
@@ -125,16 +128,16 @@ RHV_X86_V3 inline x86v3::Block PlusZero(const x86v3::Block& below) {
 
 // One layer over pixels i .. i + 7 of the span, rounded as its surface would keep the result.
 // `texels` holds the decoded row of a layer without a byte table.
-RHV_X86_V3 x86v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* bytes,
+RHV_X86_V3 v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* bytes,
                                   const Float4* texels, std::uint32_t i,
-                                  const x86v3::Block& below) {
+                                  const v3::Block& below) {
   if (i + 8 <= layer.begin || i >= layer.end) return PlusZero(below);
   const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(i)),
                                       _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const __m256i lanes = _mm256_andnot_si256(
       _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(layer.begin)), at),
       _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(layer.end)), at));
-  x86v3::Block color;
+  v3::Block color;
   if (bytes != nullptr) {
     const std::uint8_t* block =
         bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4;
@@ -147,7 +150,7 @@ RHV_X86_V3 x86v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* byt
     }
     color = GatherBytes(layer, block, lanes);
   } else {
-    const x86v3::Block texel = x86v3::LoadBlock(texels + i);
+    const v3::Block texel = v3::LoadBlock(texels + i);
     const __m256 covered = _mm256_castsi256_ps(lanes);
     color = {_mm256_and_ps(covered, texel.r), _mm256_and_ps(covered, texel.g),
              _mm256_and_ps(covered, texel.b), _mm256_and_ps(covered, texel.a)};
@@ -158,7 +161,7 @@ RHV_X86_V3 x86v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* byt
     color = {_mm256_mul_ps(color.r, scale), _mm256_mul_ps(color.g, scale),
              _mm256_mul_ps(color.b, scale), _mm256_mul_ps(color.a, scale)};
   }
-  return x86v3::RoundToHalf(x86v3::Over(color, below));
+  return v3::RoundToHalf(v3::Over(color, below));
 }
 
 // The whole row eight pixels at a time, every layer and the present encoding in registers; the
@@ -181,15 +184,15 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
       texels[l] = row;
     }
   }
-  const x86v3::Block cleared = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+  const v3::Block cleared = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
                                 _mm256_set1_ps(k.clearedAlpha)};
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    x86v3::Block c = cleared;
+    v3::Block c = cleared;
     for (std::uint32_t l = 0; l < layerCount; ++l)
       c = OverBlock(layers[l], bytes[l], texels[l], i, c);
-    x86v3::StoreBlock(
-        x86v3::EncodeBlockForPresent(encoding, c, span.x0 + static_cast<std::int32_t>(i), span.y),
+    v3::StoreBlock(
+        EncodeBlockForPresentX86V3(encoding, c, span.x0 + static_cast<std::int32_t>(i), span.y),
         out + i);
   }
   if (i == count) return;

@@ -1,8 +1,11 @@
 #include "gpu/compositor/present_encoding.h"
 
-#include "gpu/compositor/vector_target.h"
+#include "gpu/software/vector_target.h"
 
 namespace rhv::gfx {
+
+namespace v3 = crl::gpu::soft::x86v3;
+
 namespace {
 
 // LinearToSrgb, one value at a time, of the lanes in `rest`.
@@ -46,15 +49,14 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 
 }  // namespace
 
-namespace x86v3 {
-
-RHV_X86_V3 Block EncodeBlockForPresent(const PresentEncoding& encoding, const Block& c,
-                                       std::int32_t x, std::int32_t y) {
+RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
+                                                const v3::Block& c, std::int32_t x,
+                                                std::int32_t y) {
   const __m256 zero = _mm256_setzero_ps();
   const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256 alpha = Clamp01(c.a);
+  const __m256 alpha = v3::Clamp01(c.a);
   // Un-premultiplied: nothing where alpha is not above 0; no division where it is 1.
-  Block e = c;
+  v3::Block e = c;
   if (_mm256_movemask_ps(_mm256_cmp_ps(c.a, one, _CMP_EQ_OQ)) != 0xFF) {
     const __m256 covered = _mm256_cmp_ps(c.a, zero, _CMP_GT_OQ);
     e.r = _mm256_and_ps(covered, _mm256_div_ps(c.r, c.a));
@@ -87,7 +89,7 @@ RHV_X86_V3 Block EncodeBlockForPresent(const PresentEncoding& encoding, const Bl
   }
   if (encoding.ditherScale > 0.0f) {
     const __m256 noise =
-        _mm256_mul_ps(_mm256_sub_ps(HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
+        _mm256_mul_ps(_mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
                       _mm256_set1_ps(encoding.ditherScale));
     e.r = _mm256_add_ps(e.r, noise);
     e.g = _mm256_add_ps(e.g, noise);
@@ -96,15 +98,13 @@ RHV_X86_V3 Block EncodeBlockForPresent(const PresentEncoding& encoding, const Bl
   return {_mm256_mul_ps(e.r, alpha), _mm256_mul_ps(e.g, alpha), _mm256_mul_ps(e.b, alpha), alpha};
 }
 
-}  // namespace x86v3
-
 namespace {
 
 RHV_X86_V3 void EncodeRowForPresentX86V3(const PresentEncoding& encoding, std::int32_t y,
                                          std::int32_t x0, std::uint32_t count, Float4* row) {
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    x86v3::StoreBlock(x86v3::EncodeBlockForPresent(encoding, x86v3::LoadBlock(row + i),
+    v3::StoreBlock(EncodeBlockForPresentX86V3(encoding, v3::LoadBlock(row + i),
                                                    x0 + static_cast<std::int32_t>(i), y),
                       row + i);
   }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "gpu/compositor/color_math.h"
-#include "gpu/compositor/vector_target.h"
+#include "gpu/software/vector_target.h"
 
 namespace rhv::gfx {
 
@@ -24,11 +24,10 @@ void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::i
 void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
                               std::uint32_t count, Float4* row);
 
-namespace x86v3 {
 // The x86-64-v3 row version's step: pixels x .. x + 7 of row y.
-RHV_X86_V3 Block EncodeBlockForPresent(const PresentEncoding& encoding, const Block& c,
-                                       std::int32_t x, std::int32_t y);
-}  // namespace x86v3
+RHV_X86_V3 crl::gpu::soft::x86v3::Block EncodeBlockForPresentX86V3(
+    const PresentEncoding& encoding, const crl::gpu::soft::x86v3::Block& c, std::int32_t x,
+    std::int32_t y);
 
 // One pixel's present encoding, the reference of the row versions.
 inline Float4 EncodeForPresent(const PresentEncoding& encoding, std::int32_t x, std::int32_t y,

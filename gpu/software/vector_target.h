@@ -1,8 +1,8 @@
 #pragma once
 
 // Marks a function built for x86-64-v3 (AVX2 with F16C) inside a file built for the baseline
-// processor; such functions run only after soft::RowKernelsUseX86V3() said the machine has that
-// level. FMA is left out on purpose: a fused multiply-add rounds once where the plain code
+// processor; such functions run only after RowKernelsUseX86V3() said the machine has that level,
+// and take the helpers below (eight pixels in registers) to work on. FMA is left out on purpose: a fused multiply-add rounds once where the plain code
 // rounds twice, and the two paths must give the same bits.
 #define RHV_X86_V3 __attribute__((target("avx2,f16c,bmi,bmi2,popcnt")))
 
@@ -12,7 +12,7 @@
 
 #include "gpu/software/pixel_rows.h"
 
-namespace rhv::gfx::x86v3 {
+namespace crl::gpu::soft::x86v3 {
 
 // Eight pixels as four vectors of one channel each.
 struct Block {
@@ -23,7 +23,7 @@ struct Block {
 };
 
 // Eight Float4 pixels to channel vectors, and back.
-RHV_X86_V3 inline Block LoadBlock(const crl::gpu::soft::Float4* pixels) {
+RHV_X86_V3 inline Block LoadBlock(const Float4* pixels) {
   const auto* p = reinterpret_cast<const float*>(pixels);
   const __m256 p01 = _mm256_loadu_ps(p);
   const __m256 p23 = _mm256_loadu_ps(p + 8);
@@ -41,7 +41,7 @@ RHV_X86_V3 inline Block LoadBlock(const crl::gpu::soft::Float4* pixels) {
           _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
 }
 
-RHV_X86_V3 inline void StoreBlock(const Block& block, crl::gpu::soft::Float4* pixels) {
+RHV_X86_V3 inline void StoreBlock(const Block& block, Float4* pixels) {
   const __m256 t0 = _mm256_unpacklo_ps(block.r, block.g);
   const __m256 t1 = _mm256_unpackhi_ps(block.r, block.g);
   const __m256 t2 = _mm256_unpacklo_ps(block.b, block.a);
@@ -101,4 +101,4 @@ RHV_X86_V3 inline __m256 HashRow(std::int32_t x, std::int32_t y, std::uint32_t s
                        _mm256_set1_ps(1.0f / 16777216.0f));
 }
 
-}  // namespace rhv::gfx::x86v3
+}  // namespace crl::gpu::soft::x86v3
