@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gpu/software/half.h"
+#include "gpu/software/sample_rows.h"
 #include "platform/threads/parallel_for_pool.h"
 
 namespace crl::gpu::soft {
@@ -700,8 +701,10 @@ void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, cons
       out[i] = Sample(view, sampler, u[i], v[i], lod);
     return;
   }
+  // Eight reads at a time where the machine, the view and the sampler allow; the rest here.
+  const std::uint32_t done = SampleRowX86V3(view, s, u, v, count, out);
   const auto run = [&](auto read) {
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = done; i < count; ++i)
       out[i] = read(u[i], v[i]);
   };
   switch (view.format) {
