@@ -34,9 +34,10 @@ void ShadeEffect(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectConstants& k = input.Constants();
   const EffectFunction function = EffectFunctionFor(k.effectType);
   const float mix = k.effectMix;
+  input.AtRow(span, out);
+  if (function == nullptr) return;
   ForEachPixel(span, out, [&](float u, float v, std::int32_t x, std::int32_t y) {
-    const Float4 in = input.At(u, v);
-    if (function == nullptr) return in;
+    const Float4 in = out[x - span.x0];
     const Float4 fx = function(input, in, u, v, x, y);
     return mix >= 1.0f ? fx : Lerp(in, fx, mix);
   });
@@ -45,8 +46,9 @@ void ShadeEffect(const StageBindings& bindings, const Span& span, Float4* out) {
 void ShadeLook(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const float mix = input.Valid() ? input.Constants().effectMix : 1.0f;
+  input.AtRow(span, out);
   ForEachPixel(span, out, [&](float u, float v, std::int32_t x, std::int32_t y) {
-    const Float4 in = input.At(u, v);
+    const Float4 in = out[x - span.x0];
     return Lerp(in, ApplyLook(input, in, u, v, x, y), mix);
   });
 }
@@ -56,8 +58,9 @@ void ShadeLut(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const LutConstants* lut = bindings.Block<LutConstants>(kBlockLut);
   const soft::ShaderResourceView* table = bindings.Texture(kSlotOutputLut);
-  ForEachPixel(span, out, [&](float u, float v, std::int32_t, std::int32_t) {
-    const Float4 in = input.At(u, v);
+  input.AtRow(span, out);
+  ForEachPixel(span, out, [&](float, float, std::int32_t x, std::int32_t) {
+    const Float4 in = out[x - span.x0];
     if (lut == nullptr || table == nullptr || !(in.a > 0.0f)) return in;
     const Rgb straight = Unpremultiplied(in);
     const float n = std::max(lut->lutSize, 2.0f);
@@ -97,8 +100,9 @@ float ToneCurve(std::uint32_t method, float x, float knee) {
 void ShadeOutputColor(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const OutputColorConstants* k = bindings.Block<OutputColorConstants>(kBlockOutputColor);
-  ForEachPixel(span, out, [&](float u, float v, std::int32_t, std::int32_t) {
-    const Float4 in = input.At(u, v);
+  input.AtRow(span, out);
+  ForEachPixel(span, out, [&](float, float, std::int32_t x, std::int32_t) {
+    const Float4 in = out[x - span.x0];
     if (k == nullptr || !(in.a > 0.0f)) return in;
     Rgb c = Unpremultiplied(in);
     if (k->outputColorMode == 0) {
@@ -276,9 +280,11 @@ struct RowSamples {
   std::vector<float> v;
   std::vector<std::int32_t> pixel;
   std::vector<Float4> color;
-  std::vector<Float4> texels;  // of a row read texel for texel
+  std::vector<Float4> texels;   // of a row read texel for texel
+  std::vector<float> coverage;  // of each pixel of a filtered row
   void Reserve(std::size_t count) {
     if (u.size() >= count) return;
+    coverage.resize(count);
     u.resize(count);
     v.resize(count);
     pixel.resize(count);
@@ -421,7 +427,9 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
       const Place place = placeOf(x);
-      if (!(coverageOf(place) > 0.0f)) continue;
+      const float coverage = coverageOf(place);
+      samples.coverage[static_cast<std::size_t>(x - span.x0)] = coverage;
+      if (!(coverage > 0.0f)) continue;
       samples.u[covered] = place.sx / width;
       samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;
@@ -433,12 +441,13 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     for (std::uint32_t i = covered; i-- > 0;)
       samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
   }
-  // A picture read texel for texel with nothing but opacity over the frame: the loop below
+  // A picture read a row at a time with nothing but opacity over the frame: the loop below
   // without the steps that would do nothing, in the same operations.
-  const bool plainOver = oneToOne && !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
+  const bool plainOver = rowSampled && !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
                          (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  const float* coverages = oneToOne ? samples.u.data() : samples.coverage.data();
   for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
-    const float coverage = samples.u[static_cast<std::size_t>(x - span.x0)];
+    const float coverage = coverages[x - span.x0];
     Float4 color;
     if (coverage > 0.0f)
       color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);

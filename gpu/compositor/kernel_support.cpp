@@ -1,6 +1,7 @@
 #include "gpu/compositor/kernel_support.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace rhv::gfx {
 
@@ -61,6 +62,34 @@ Float4 EffectInput::At(float u, float v) const {
     value = Lerp(value, Decode(soft::Sample(*blend_, sampler_, u, v)), k.effectFrameBlendWeight);
   }
   return value;
+}
+
+void EffectInput::AtRow(const soft::Span& span, Float4* out) const {
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  const float v = span.varyings[1];
+  const bool plain =
+      constants_ != nullptr && source_ != nullptr &&
+      (constants_->effectInputLinear != 0 || constants_->effectInputFieldOrder == 0) &&
+      !(blend_ != nullptr && constants_->effectFrameBlendWeight > 0.0f);
+  if (!plain) {
+    for (std::int32_t x = span.x0; x < span.x1; ++x)
+      out[x - span.x0] = At(span.Varying(0, x), v);
+    return;
+  }
+  thread_local std::vector<float> us;
+  thread_local std::vector<float> vs;
+  if (us.size() < count) {
+    us.resize(count);
+    vs.resize(count);
+  }
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    us[static_cast<std::size_t>(x - span.x0)] = span.Varying(0, x);
+    vs[static_cast<std::size_t>(x - span.x0)] = v;
+  }
+  soft::SampleRow(*source_, sampler_, us.data(), vs.data(), count, 0.0f, out);
+  if (constants_->effectInputLinear != 0) return;
+  for (std::uint32_t i = 0; i < count; ++i)
+    out[i] = Decode(out[i]);
 }
 
 Float4 EffectInput::AtOrClear(float u, float v) const {

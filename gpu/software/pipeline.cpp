@@ -1,5 +1,7 @@
 #include "gpu/software/pipeline.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -742,6 +744,26 @@ Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, flo
     i0[k] = static_cast<std::int32_t>(f);
     i1[k] = std::min(i0[k] + 1, n[k] - 1);
     t[k] = c - f;
+  }
+  if (view.format == Format::R32G32B32A32Float) {
+    // The tables of colour lookups: four floats a texel, blended four channels at a time with
+    // the same operations.
+    const auto texel = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+      return _mm_loadu_ps(reinterpret_cast<const float*>(
+          r.RowPointer(view.mostDetailedMip, static_cast<std::uint32_t>(y),
+                       static_cast<std::uint32_t>(z)) +
+          static_cast<std::size_t>(x) * 16));
+    };
+    const auto lerp = [](__m128 a, __m128 b, float t) {
+      return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(t)));
+    };
+    const __m128 c00 = lerp(texel(i0[0], i0[1], i0[2]), texel(i1[0], i0[1], i0[2]), t[0]);
+    const __m128 c10 = lerp(texel(i0[0], i1[1], i0[2]), texel(i1[0], i1[1], i0[2]), t[0]);
+    const __m128 c01 = lerp(texel(i0[0], i0[1], i1[2]), texel(i1[0], i0[1], i1[2]), t[0]);
+    const __m128 c11 = lerp(texel(i0[0], i1[1], i1[2]), texel(i1[0], i1[1], i1[2]), t[0]);
+    Float4 result;
+    _mm_storeu_ps(&result.r, lerp(lerp(c00, c10, t[1]), lerp(c01, c11, t[1]), t[2]));
+    return result;
   }
   const std::uint32_t texel = BytesPerTexel(view.format);
   const auto fetch = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
