@@ -352,6 +352,18 @@ void PresentRow(const LayerConstants* k, const Span& span, Float4* out) {
                       out);
 }
 
+// A layer pass that presents hands on its row as the present pass would read it from a
+// half-float surface.
+void PresentLayerRow(const LayerConstants& k, const Span& span, Float4* out) {
+  if (k.uvPadding[kLayerFlagPresents] < 0.5f) return;
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  std::vector<std::uint16_t>& half = PresentedRow();
+  half.resize(static_cast<std::size_t>(count) * 4);
+  soft::StoreRow(soft::Format::R16G16B16A16Float, out, count, half.data());
+  soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), count, out);
+  PresentRow(&k, span, out);
+}
+
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const LayerConstants* constants = bindings.Block<LayerConstants>(kBlockLayer);
   const soft::ShaderResourceView* previous = bindings.Texture(kSlotPrevious);
@@ -419,6 +431,21 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   };
   RowSamples& samples = LayerRowSamples();
   const bool oneToOne = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f;
+  const bool opacityOnly = !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
+                           (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  if (oneToOne && opacityOnly) {
+    // Placed once for the row: texel x - (position - anchor) lies under pixel x.
+    PlainLayerConstants plain{};
+    plain.offset[0] = static_cast<std::int32_t>(k.positionPx[0] - k.anchorPx[0]);
+    plain.offset[1] = static_cast<std::int32_t>(k.positionPx[1] - k.anchorPx[1]);
+    plain.opacity = k.opacity;
+    plain.premultiplied = k.sourcePremultiplied;
+    plain.transfer = k.sourceTransfer;
+    plain.primaries = k.sourcePrimaries;
+    OverPlainLayerRow(*source, plain, span, out);
+    PresentLayerRow(k, span, out);
+    return;
+  }
   if (oneToOne) {
     samples.Reserve(static_cast<std::size_t>(count));
     ReadRowOneToOne(k, *source, span, placeOf, coverageOf, samples);
@@ -443,8 +470,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   }
   // A picture read a row at a time with nothing but opacity over the frame: the loop below
   // without the steps that would do nothing, in the same operations.
-  const bool plainOver = rowSampled && !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
-                         (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  const bool plainOver = rowSampled && opacityOnly;
   const float* coverages = oneToOne ? samples.u.data() : samples.coverage.data();
   for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
     const float coverage = coverages[x - span.x0];
@@ -557,16 +583,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       below = BlendLayer(k.blendMode, below, color);
     }
   }
-  if (k.uvPadding[kLayerFlagPresents] >= 0.5f) {
-    // The present pass would read the row from a half-float surface: it gets the same values.
-    std::vector<std::uint16_t>& half = PresentedRow();
-    half.resize(static_cast<std::size_t>(count) * 4);
-    soft::StoreRow(soft::Format::R16G16B16A16Float, out, static_cast<std::uint32_t>(count),
-                   half.data());
-    soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), static_cast<std::uint32_t>(count),
-                  out);
-    PresentRow(&k, span, out);
-  }
+  PresentLayerRow(k, span, out);
 }
 
 void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) {

@@ -7,8 +7,8 @@
 #include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/present_encoding.h"
 #include "gpu/compositor/shader_blocks.h"
-#include "gpu/software/vector_target.h"
 #include "gpu/software/half.h"
+#include "gpu/software/vector_target.h"
 
 namespace rhv::gfx {
 
@@ -98,8 +98,7 @@ void BlendLayerPlain(const LayerRow& layer, std::uint32_t count, Float4* out) {
 
 // Eight texels of an 8-bit picture through its byte table, rounded to half floats; `lanes`
 // marks the covered ones (the others read nothing and come out as 0).
-RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels,
-                                    __m256i lanes) {
+RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels, __m256i lanes) {
   const __m256i packed = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), lanes);
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i alpha = _mm256_srli_epi32(packed, 24);
@@ -111,11 +110,10 @@ RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texe
   const __m256i blue = _mm256_add_epi32(base, _mm256_and_si256(packed, byteMask));
   const __m256 covered = _mm256_castsi256_ps(lanes);
   const __m256 zero = _mm256_setzero_ps();
-  const v3::Block texel = {
-      _mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
-      _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
-      _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
-      _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
+  const v3::Block texel = {_mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
+                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
+                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
+                           _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
   return v3::RoundToHalf(texel);
 }
 
@@ -129,8 +127,7 @@ RHV_X86_V3 inline v3::Block PlusZero(const v3::Block& below) {
 // One layer over pixels i .. i + 7 of the span, rounded as its surface would keep the result.
 // `texels` holds the decoded row of a layer without a byte table.
 RHV_X86_V3 v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* bytes,
-                                  const Float4* texels, std::uint32_t i,
-                                  const v3::Block& below) {
+                               const Float4* texels, std::uint32_t i, const v3::Block& below) {
   if (i + 8 <= layer.begin || i >= layer.end) return PlusZero(below);
   const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(i)),
                                       _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -185,7 +182,7 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
     }
   }
   const v3::Block cleared = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
-                                _mm256_set1_ps(k.clearedAlpha)};
+                             _mm256_set1_ps(k.clearedAlpha)};
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     v3::Block c = cleared;
@@ -210,7 +207,40 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
   }
 }
 
+RHV_X86_V3 void OverLayerRowX86V3(const LayerRow& layer, std::uint32_t count, Float4* out) {
+  const std::uint8_t* bytes = nullptr;
+  Float4* texels = nullptr;
+  if (layer.end > layer.begin && layer.bytes.channel != nullptr) {
+    bytes = reinterpret_cast<const std::uint8_t*>(layer.view->resource->RowPointer(
+        layer.view->mostDetailedMip, static_cast<std::uint32_t>(layer.row)));
+  } else {
+    texels = DecodedRow(0, count);
+    DecodeCovered(layer, texels);
+  }
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    v3::StoreBlock(OverBlock(layer, bytes, texels, i, v3::LoadBlock(out + i)), out + i);
+  if (i == count) return;
+  if (bytes != nullptr) {
+    texels = DecodedRow(0, count);
+    DecodeCovered(layer, texels, i);
+  }
+  for (; i < count; ++i)
+    out[i] = RoundedToHalf(OverPixel(layer, i, texels, out[i]));
+}
+
 }  // namespace
+
+void OverPlainLayerRow(const soft::ShaderResourceView& view, const PlainLayerConstants& k,
+                       const soft::Span& span, soft::Float4* out) {
+  const LayerRow layer = LayerRowOf(&view, k, span);
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  if (soft::RowKernelsUseX86V3()) {
+    OverLayerRowX86V3(layer, count, out);
+  } else {
+    BlendLayerPlain(layer, count, out);
+  }
+}
 
 void ShadePlainLayers(const soft::StageBindings& bindings, const soft::Span& span,
                       soft::Float4* out) {

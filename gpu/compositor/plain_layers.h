@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/shader_blocks.h"
 
 namespace rhv::gfx {
 
@@ -13,5 +14,10 @@ namespace rhv::gfx {
 // x86-64-v3.
 void ShadePlainLayers(const soft::StageBindings& bindings, const soft::Span& span,
                       soft::Float4* out);
+
+// One such layer over a row of the frame (`out` holds what lies below), as the layer pass blends
+// it, each result rounded to a half float as its target surface keeps it.
+void OverPlainLayerRow(const soft::ShaderResourceView& view, const PlainLayerConstants& layer,
+                       const soft::Span& span, soft::Float4* out);
 
 }  // namespace rhv::gfx
