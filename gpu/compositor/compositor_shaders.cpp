@@ -9,6 +9,7 @@
 #include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/plain_layers.h"
 #include "gpu/compositor/present_encoding.h"
+#include "gpu/compositor/srgb_decode_rows.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -54,27 +55,59 @@ void ShadeLook(const StageBindings& bindings, const Span& span, Float4* out) {
 }
 
 // Output LUTs take sRGB-encoded straight colours, as .cube files expect of display pictures.
+// Room for a row of LUT reads: the pixels read and the straight sRGB colour each read gave.
+struct LutRow {
+  std::vector<std::uint32_t> pixel;
+  std::vector<float> r;
+  std::vector<float> g;
+  std::vector<float> b;
+  std::vector<float> a;
+  std::vector<Float4> linear;
+  void Reserve(std::size_t count) {
+    if (pixel.size() >= count) return;
+    for (std::vector<float>* channel : {&r, &g, &b, &a})
+      channel->resize(count);
+    pixel.resize(count);
+    linear.resize(count);
+  }
+};
+
 void ShadeLut(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const LutConstants* lut = bindings.Block<LutConstants>(kBlockLut);
   const soft::ShaderResourceView* table = bindings.Texture(kSlotOutputLut);
   input.AtRow(span, out);
-  ForEachPixel(span, out, [&](float, float, std::int32_t x, std::int32_t) {
-    const Float4 in = out[x - span.x0];
-    if (lut == nullptr || table == nullptr || !(in.a > 0.0f)) return in;
+  if (lut == nullptr || table == nullptr) return;
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  thread_local LutRow row;
+  row.Reserve(count);
+  const float n = std::max(lut->lutSize, 2.0f);
+  const auto coordinate = [&](float linear, int channel) {
+    const float encoded = LinearToSrgb(linear);
+    const float t = Clamp01((encoded - lut->lutDomainMin[channel]) * lut->lutDomainScale[channel]);
+    return t * (n - 1.0f) / n + 0.5f / n;
+  };
+  // Pixels with nothing to grade keep their input.
+  std::uint32_t read = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Float4 in = out[i];
+    if (!(in.a > 0.0f)) continue;
     const Rgb straight = Unpremultiplied(in);
-    const float n = std::max(lut->lutSize, 2.0f);
-    const auto coordinate = [&](float linear, int channel) {
-      const float encoded = LinearToSrgb(linear);
-      const float t =
-          Clamp01((encoded - lut->lutDomainMin[channel]) * lut->lutDomainScale[channel]);
-      return t * (n - 1.0f) / n + 0.5f / n;
-    };
     const Float4 mapped = soft::Sample3D(*table, nullptr, coordinate(straight.r, 0),
                                          coordinate(straight.g, 1), coordinate(straight.b, 2));
-    return Premultiplied({SrgbToLinear(mapped.r), SrgbToLinear(mapped.g), SrgbToLinear(mapped.b)},
-                         in.a);
-  });
+    row.pixel[read] = i;
+    row.r[read] = mapped.r;
+    row.g[read] = mapped.g;
+    row.b[read] = mapped.b;
+    row.a[read] = in.a;
+    ++read;
+  }
+  // The table's sRGB colours back to linear light, premultiplied; the pass's target is a
+  // half-float surface.
+  PremultipliedFromSrgbRow(row.r.data(), row.g.data(), row.b.data(), row.a.data(), read,
+                           row.linear.data());
+  for (std::uint32_t k = 0; k < read; ++k)
+    out[row.pixel[k]] = row.linear[k];
 }
 
 float ToneCurve(std::uint32_t method, float x, float knee) {
