@@ -35,8 +35,10 @@ void ShadeEffect(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectConstants& k = input.Constants();
   const EffectFunction function = EffectFunctionFor(k.effectType);
   const float mix = k.effectMix;
-  input.AtRow(span, out);
-  if (function == nullptr) return;
+  // The conversion gives its input as it is, into a half-float surface.
+  const bool asItIs = k.effectType == kEffectConversion && mix >= 1.0f;
+  input.AtRow(span, out, asItIs);
+  if (function == nullptr || asItIs) return;
   ForEachPixel(span, out, [&](float u, float v, std::int32_t x, std::int32_t y) {
     const Float4 in = out[x - span.x0];
     const Float4 fx = function(input, in, u, v, x, y);
@@ -62,12 +64,17 @@ struct LutRow {
   std::vector<float> g;
   std::vector<float> b;
   std::vector<float> a;
+  std::vector<float> u;
+  std::vector<float> v;
+  std::vector<float> w;
+  std::vector<Float4> mapped;
   std::vector<Float4> linear;
   void Reserve(std::size_t count) {
     if (pixel.size() >= count) return;
-    for (std::vector<float>* channel : {&r, &g, &b, &a})
+    for (std::vector<float>* channel : {&r, &g, &b, &a, &u, &v, &w})
       channel->resize(count);
     pixel.resize(count);
+    mapped.resize(count);
     linear.resize(count);
   }
 };
@@ -93,14 +100,18 @@ void ShadeLut(const StageBindings& bindings, const Span& span, Float4* out) {
     const Float4 in = out[i];
     if (!(in.a > 0.0f)) continue;
     const Rgb straight = Unpremultiplied(in);
-    const Float4 mapped = soft::Sample3D(*table, nullptr, coordinate(straight.r, 0),
-                                         coordinate(straight.g, 1), coordinate(straight.b, 2));
     row.pixel[read] = i;
-    row.r[read] = mapped.r;
-    row.g[read] = mapped.g;
-    row.b[read] = mapped.b;
+    row.u[read] = coordinate(straight.r, 0);
+    row.v[read] = coordinate(straight.g, 1);
+    row.w[read] = coordinate(straight.b, 2);
     row.a[read] = in.a;
     ++read;
+  }
+  soft::Sample3DRow(*table, row.u.data(), row.v.data(), row.w.data(), read, row.mapped.data());
+  for (std::uint32_t k = 0; k < read; ++k) {
+    row.r[k] = row.mapped[k].r;
+    row.g[k] = row.mapped[k].g;
+    row.b[k] = row.mapped[k].b;
   }
   // The table's sRGB colours back to linear light, premultiplied; the pass's target is a
   // half-float surface.

@@ -1,5 +1,7 @@
 #include "gpu/compositor/kernel_support.h"
 
+#include "gpu/compositor/srgb_decode_rows.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -64,7 +66,7 @@ Float4 EffectInput::At(float u, float v) const {
   return value;
 }
 
-void EffectInput::AtRow(const soft::Span& span, Float4* out) const {
+void EffectInput::AtRow(const soft::Span& span, Float4* out, bool forHalfFloats) const {
   const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
   const float v = span.varyings[1];
   const bool plain =
@@ -87,9 +89,33 @@ void EffectInput::AtRow(const soft::Span& span, Float4* out) const {
     vs[static_cast<std::size_t>(x - span.x0)] = v;
   }
   soft::SampleRow(*source_, sampler_, us.data(), vs.data(), count, 0.0f, out);
-  if (constants_->effectInputLinear != 0) return;
-  for (std::uint32_t i = 0; i < count; ++i)
-    out[i] = Decode(out[i]);
+  const EffectConstants& k = *constants_;
+  if (k.effectInputLinear != 0) return;
+  const bool srgb =
+      k.effectSourceTransfer == 0 && (k.effectSourcePrimaries == 0 || k.effectSourcePrimaries > 3);
+  if (!forHalfFloats || !srgb) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = Decode(out[i]);
+    return;
+  }
+  // DecodeSourceColor's steps, with the curve and the product left to the row version.
+  thread_local std::vector<float> channels[4];
+  for (std::vector<float>& channel : channels) {
+    if (channel.size() < count) channel.resize(count);
+  }
+  const bool ignoreAlpha = k.effectInputIgnoreAlpha != 0;
+  const bool premultiplied = k.effectInputPremultiplied != 0 && !ignoreAlpha;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Float4 c = out[i];
+    if (ignoreAlpha) c.a = 1.0f;
+    const Rgb straight = premultiplied ? Unpremultiplied(c) : Rgb{c.r, c.g, c.b};
+    channels[0][i] = straight.r;
+    channels[1][i] = straight.g;
+    channels[2][i] = straight.b;
+    channels[3][i] = Clamp01(c.a);
+  }
+  PremultipliedFromSrgbRow(channels[0].data(), channels[1].data(), channels[2].data(),
+                           channels[3].data(), count, out);
 }
 
 Float4 EffectInput::AtOrClear(float u, float v) const {
