@@ -478,15 +478,8 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const bool opacityOnly = !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
                            (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
   if (oneToOne && opacityOnly) {
-    // Placed once for the row: texel x - (position - anchor) lies under pixel x.
-    PlainLayerConstants plain{};
-    plain.offset[0] = static_cast<std::int32_t>(k.positionPx[0] - k.anchorPx[0]);
-    plain.offset[1] = static_cast<std::int32_t>(k.positionPx[1] - k.anchorPx[1]);
-    plain.opacity = k.opacity;
-    plain.premultiplied = k.sourcePremultiplied;
-    plain.transfer = k.sourceTransfer;
-    plain.primaries = k.sourcePrimaries;
-    OverPlainLayerRow(*source, plain, span, out);
+    // Placed once for the row.
+    OverPlainLayerRow(*source, PackPlainLayerConstants(k), span, out);
     PresentLayerRow(k, span, out);
     return;
   }

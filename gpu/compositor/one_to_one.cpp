@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gpu/software/half.h"
 #include "gpu/software/pixel_rows.h"
 
 namespace rhv::gfx {
@@ -25,6 +26,7 @@ bool IsSmallInteger(float value) {
 struct ByteDecodeTable {
   std::vector<float> channel = std::vector<float>(256 * 256);
   std::array<float, 256> alpha{};
+  std::array<float, 256> opaqueSrgb{};
 };
 
 constexpr std::uint32_t kTableTransfers = 6;
@@ -41,6 +43,10 @@ std::unique_ptr<ByteDecodeTable> MakeByteDecodeTable(bool premultiplied, std::ui
       table->channel[a * 256 + v] = decoded.r;
       table->alpha[a] = decoded.a;
     }
+  }
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    const float half = soft::HalfToFloat(soft::FloatToHalf(table->channel[255 * 256 + v]));
+    table->opaqueSrgb[v] = LinearToSrgb(half);
   }
   return table;
 }
@@ -98,7 +104,7 @@ ByteDecoding ByteDecodingFor(soft::Format format, const SourceDecoding& decoding
   if (format != soft::Format::B8G8R8A8Unorm || !bt709 || decoding.transfer >= kTableTransfers)
     return {};
   const ByteDecodeTable& table = ByteDecodeTableFor(decoding.premultiplied, decoding.transfer);
-  return {table.channel.data(), table.alpha.data()};
+  return {table.channel.data(), table.alpha.data(), table.opaqueSrgb.data()};
 }
 
 void DecodeSourceRow(const soft::ShaderResourceView& view, std::int32_t first, std::uint32_t count,

@@ -28,6 +28,9 @@ struct SourceDecoding {
 struct ByteDecoding {
   const float* channel = nullptr;
   const float* alpha = nullptr;
+  // LinearToSrgb of each opaque texel's channel as a half-float surface keeps it, by value byte:
+  // what the present encode makes of an opaque texel that nothing covers.
+  const float* opaqueSrgb = nullptr;
 };
 ByteDecoding ByteDecodingFor(soft::Format format, const SourceDecoding& decoding);
 

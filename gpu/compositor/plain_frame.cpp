@@ -33,16 +33,8 @@ bool VideoCompositor::Impl::DrawPlainLayers(const CompositeRequest& request,
     std::shared_ptr<soft::ShaderResourceView> view = ViewOf(layer.source);
     if (!view) return Fail("The shared GPU could not bind a compositor layer.");
     views.push_back(std::move(view));
-    // The layer pass's own reading of the layer: its block gives the decoding and opacity, and
-    // texel x - (position - anchor) lies under pixel x.
-    const LayerConstants packed = PackLayerConstants(layer, request, false, false);
-    PlainLayerConstants& plain = k.layers[i];
-    plain.offset[0] = static_cast<std::int32_t>(layer.position[0] - layer.anchor[0]);
-    plain.offset[1] = static_cast<std::int32_t>(layer.position[1] - layer.anchor[1]);
-    plain.opacity = packed.opacity;
-    plain.premultiplied = packed.sourcePremultiplied;
-    plain.transfer = packed.sourceTransfer;
-    plain.primaries = packed.sourcePrimaries;
+    // The layer pass's own reading of the layer.
+    k.layers[i] = PackPlainLayerConstants(PackLayerConstants(layer, request, false, false));
   }
   if (!UpdateBlock(plainLayersBlock, k, "The shared GPU could not update compositor parameters."))
     return false;

@@ -161,6 +161,48 @@ RHV_X86_V3 v3::Block OverBlock(const LayerRow& layer, const std::uint8_t* bytes,
   return v3::RoundToHalf(v3::Over(color, below));
 }
 
+// Whether a layer's texels are all transparent bytes over the block or it does not reach it.
+RHV_X86_V3 inline bool ClearOver(const LayerRow& layer, const std::uint8_t* bytes,
+                                 std::uint32_t i) {
+  if (i + 8 <= layer.begin || i >= layer.end) return true;
+  if (bytes == nullptr || i < layer.begin || i + 8 > layer.end) return false;
+  const std::uint8_t* block =
+      bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4;
+  return _mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)),
+                            _mm256_set1_epi32(-1)) != 0;
+}
+
+// The present encode of opaque 8-bit texels that nothing covers, straight from their bytes:
+// decoded, kept as half floats, encoded to sRGB and nothing else done, each channel is a look-up
+// of its byte. Returns false, doing nothing, where any texel is not opaque.
+RHV_X86_V3 inline bool EncodeOpaqueBlock(const LayerRow& layer, const std::uint8_t* bytes,
+                                         std::uint32_t i, const PresentEncoding& encoding,
+                                         std::int32_t x, std::int32_t y, Float4* out) {
+  const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+      bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4));
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<std::int32_t>(0xFF000000u));
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(packed, alphaBits), alphaBits)) !=
+      -1) {
+    return false;
+  }
+  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const float* table = layer.bytes.opaqueSrgb;
+  v3::Block e = {
+      _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 16), byteMask), 4),
+      _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 8), byteMask), 4),
+      _mm256_i32gather_ps(table, _mm256_and_si256(packed, byteMask), 4), _mm256_set1_ps(1.0f)};
+  if (encoding.ditherScale > 0.0f) {
+    const __m256 noise = _mm256_mul_ps(
+        _mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
+        _mm256_set1_ps(encoding.ditherScale));
+    e.r = _mm256_add_ps(e.r, noise);
+    e.g = _mm256_add_ps(e.g, noise);
+    e.b = _mm256_add_ps(e.b, noise);
+  }
+  v3::StoreBlock(e, out + i);
+  return true;
+}
+
 // The whole row eight pixels at a time, every layer and the present encoding in registers; the
 // last pixels as the plain pass draws them.
 RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* layers,
@@ -183,8 +225,31 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
   }
   const v3::Block cleared = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
                              _mm256_set1_ps(k.clearedAlpha)};
+  // An opaque bottom picture shown as it is, under layers that are clear where it is read, is
+  // encoded straight from its bytes into sRGB output.
+  const bool srgbOutput =
+      encoding.transfer == 0 && (encoding.primaries == 0 || encoding.primaries > 3);
+  bool opaqueBottom = srgbOutput && layerCount > 0 && bytes[0] != nullptr &&
+                      layers[0].k->opacity == 1.0f && layers[0].bytes.opaqueSrgb != nullptr;
+  for (std::uint32_t l = 1; opaqueBottom && l < layerCount; ++l) {
+    const ByteDecoding& table = layers[l].bytes;
+    // Transparent bytes decode to +0 in every table, and +0 over a texel leaves it as it is.
+    opaqueBottom =
+        layers[l].end <= layers[l].begin ||
+        (table.channel != nullptr && std::bit_cast<std::uint32_t>(table.channel[0]) == 0 &&
+         std::bit_cast<std::uint32_t>(table.alpha[0]) == 0);
+  }
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
+    if (opaqueBottom && i >= layers[0].begin && i + 8 <= layers[0].end) {
+      bool clear = true;
+      for (std::uint32_t l = 1; clear && l < layerCount; ++l)
+        clear = ClearOver(layers[l], bytes[l], i);
+      if (clear && EncodeOpaqueBlock(layers[0], bytes[0], i, encoding,
+                                     span.x0 + static_cast<std::int32_t>(i), span.y, out)) {
+        continue;
+      }
+    }
     v3::Block c = cleared;
     for (std::uint32_t l = 0; l < layerCount; ++l)
       c = OverBlock(layers[l], bytes[l], texels[l], i, c);

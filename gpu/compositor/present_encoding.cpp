@@ -49,9 +49,8 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 
 }  // namespace
 
-RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
-                                                const v3::Block& c, std::int32_t x,
-                                                std::int32_t y) {
+RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding, const v3::Block& c,
+                                                std::int32_t x, std::int32_t y) {
   const __m256 zero = _mm256_setzero_ps();
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 alpha = v3::Clamp01(c.a);
@@ -88,9 +87,9 @@ RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
     e.b = _mm256_load_ps(b);
   }
   if (encoding.ditherScale > 0.0f) {
-    const __m256 noise =
-        _mm256_mul_ps(_mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
-                      _mm256_set1_ps(encoding.ditherScale));
+    const __m256 noise = _mm256_mul_ps(
+        _mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
+        _mm256_set1_ps(encoding.ditherScale));
     e.r = _mm256_add_ps(e.r, noise);
     e.g = _mm256_add_ps(e.g, noise);
     e.b = _mm256_add_ps(e.b, noise);
@@ -105,8 +104,8 @@ RHV_X86_V3 void EncodeRowForPresentX86V3(const PresentEncoding& encoding, std::i
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     v3::StoreBlock(EncodeBlockForPresentX86V3(encoding, v3::LoadBlock(row + i),
-                                                   x0 + static_cast<std::int32_t>(i), y),
-                      row + i);
+                                              x0 + static_cast<std::int32_t>(i), y),
+                   row + i);
   }
   for (; i < count; ++i)
     row[i] = EncodeForPresent(encoding, x0 + static_cast<std::int32_t>(i), y, row[i]);

@@ -211,6 +211,8 @@ static_assert(offsetof(ParticleConstants, colorRamp) == 176);
 // picture for it; `hasMask`: a mask texture is bound.
 LayerConstants PackLayerConstants(const CompositeLayer& layer, const CompositeRequest& request,
                                   bool effectGavePicture, bool hasMask);
+// A texel-for-texel layer's part of the plain-layers block, from its layer block.
+PlainLayerConstants PackPlainLayerConstants(const LayerConstants& layer);
 // The layer block of the plain full-frame copy that lays a placed layer over the frame.
 LayerConstants PackPlacementCopyConstants(const CompositeRequest& request, std::uint32_t blendMode);
 // The layer block of the present pass; the dither scale follows the output depth.

@@ -73,26 +73,6 @@ class OutputBytesTest : public CompositorFixture {
     CompositorFixture::TearDown();
   }
 
-  // A picture of the format from floats, stored through the plain row kernels.
-  LayerTexture Picture(std::int32_t width, std::int32_t height, soft::Format format,
-                       const std::vector<soft::Float4>& pixels) {
-    const std::size_t pitch = static_cast<std::size_t>(width) * soft::BytesPerTexel(format);
-    std::vector<std::byte> bytes(pitch * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-      soft::StoreRowBaseline(format, pixels.data() + static_cast<std::size_t>(y) * width,
-                             static_cast<std::uint32_t>(width), bytes.data() + pitch * y);
-    }
-    soft::TextureDesc desc;
-    desc.width = static_cast<std::uint32_t>(width);
-    desc.height = static_cast<std::uint32_t>(height);
-    desc.format = format;
-    desc.bindFlags = soft::kBindShaderResource;
-    const soft::SubresourceData data{bytes.data(), pitch, 0};
-    std::shared_ptr<soft::Resource> texture;
-    EXPECT_EQ(device_->Device()->CreateTexture(desc, &data, &texture), soft::kOk);
-    return LayerTexture(texture.get(), texture);
-  }
-
   // Video: every byte value, mostly opaque, with some translucent and some empty pixels so that
   // the un-premultiplying paths are met too. Values above 1 in the float formats.
   LayerTexture Video(const Frame& frame, std::int32_t width, std::int32_t height) {
@@ -111,7 +91,7 @@ class OutputBytesTest : public CompositorFixture {
         pixels.push_back({channel(0), channel(1), channel(2), a});
       }
     }
-    return Picture(width, height, frame.videoFormat, pixels);
+    return FloatPicture(width, height, frame.videoFormat, pixels);
   }
 
   LayerTexture TitlePicture(Title title) {
