@@ -191,14 +191,7 @@ RHV_X86_V3 inline bool EncodeOpaqueBlock(const LayerRow& layer, const std::uint8
       _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 16), byteMask), 4),
       _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 8), byteMask), 4),
       _mm256_i32gather_ps(table, _mm256_and_si256(packed, byteMask), 4), _mm256_set1_ps(1.0f)};
-  if (encoding.ditherScale > 0.0f) {
-    const __m256 noise = _mm256_mul_ps(
-        _mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
-        _mm256_set1_ps(encoding.ditherScale));
-    e.r = _mm256_add_ps(e.r, noise);
-    e.g = _mm256_add_ps(e.g, noise);
-    e.b = _mm256_add_ps(e.b, noise);
-  }
+  e = AddDitherX86V3(encoding, e, x, y);
   v3::StoreBlock(e, out + i);
   return true;
 }

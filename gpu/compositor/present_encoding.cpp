@@ -86,14 +86,7 @@ RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
     e.g = _mm256_load_ps(g);
     e.b = _mm256_load_ps(b);
   }
-  if (encoding.ditherScale > 0.0f) {
-    const __m256 noise = _mm256_mul_ps(
-        _mm256_sub_ps(v3::HashRow(x, y, encoding.ditherSeedBits), _mm256_set1_ps(0.5f)),
-        _mm256_set1_ps(encoding.ditherScale));
-    e.r = _mm256_add_ps(e.r, noise);
-    e.g = _mm256_add_ps(e.g, noise);
-    e.b = _mm256_add_ps(e.b, noise);
-  }
+  e = AddDitherX86V3(encoding, e, x, y);
   return {_mm256_mul_ps(e.r, alpha), _mm256_mul_ps(e.g, alpha), _mm256_mul_ps(e.b, alpha), alpha};
 }
 

@@ -24,6 +24,19 @@ void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::i
 void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
                               std::uint32_t count, Float4* row);
 
+// The dither noise of pixels x .. x + 7 of row y added to encoded colours, as the plain version
+// adds it.
+RHV_X86_V3 inline crl::gpu::soft::x86v3::Block AddDitherX86V3(const PresentEncoding& encoding,
+                                                              crl::gpu::soft::x86v3::Block e,
+                                                              std::int32_t x, std::int32_t y) {
+  if (!(encoding.ditherScale > 0.0f)) return e;
+  const __m256 noise =
+      _mm256_mul_ps(_mm256_sub_ps(crl::gpu::soft::x86v3::HashRow(x, y, encoding.ditherSeedBits),
+                                  _mm256_set1_ps(0.5f)),
+                    _mm256_set1_ps(encoding.ditherScale));
+  return {_mm256_add_ps(e.r, noise), _mm256_add_ps(e.g, noise), _mm256_add_ps(e.b, noise), e.a};
+}
+
 // The x86-64-v3 row version's step: pixels x .. x + 7 of row y.
 RHV_X86_V3 crl::gpu::soft::x86v3::Block EncodeBlockForPresentX86V3(
     const PresentEncoding& encoding, const crl::gpu::soft::x86v3::Block& c, std::int32_t x,
