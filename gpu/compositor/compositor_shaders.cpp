@@ -6,10 +6,10 @@
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/lut_rows.h"
 #include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/plain_layers.h"
 #include "gpu/compositor/present_encoding.h"
-#include "gpu/compositor/srgb_decode_rows.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -57,68 +57,14 @@ void ShadeLook(const StageBindings& bindings, const Span& span, Float4* out) {
 }
 
 // Output LUTs take sRGB-encoded straight colours, as .cube files expect of display pictures.
-// Room for a row of LUT reads: the pixels read and the straight sRGB colour each read gave.
-struct LutRow {
-  std::vector<std::uint32_t> pixel;
-  std::vector<float> r;
-  std::vector<float> g;
-  std::vector<float> b;
-  std::vector<float> a;
-  std::vector<float> u;
-  std::vector<float> v;
-  std::vector<float> w;
-  std::vector<Float4> mapped;
-  std::vector<Float4> linear;
-  void Reserve(std::size_t count) {
-    if (pixel.size() >= count) return;
-    for (std::vector<float>* channel : {&r, &g, &b, &a, &u, &v, &w})
-      channel->resize(count);
-    pixel.resize(count);
-    mapped.resize(count);
-    linear.resize(count);
-  }
-};
-
 void ShadeLut(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const LutConstants* lut = bindings.Block<LutConstants>(kBlockLut);
   const soft::ShaderResourceView* table = bindings.Texture(kSlotOutputLut);
   input.AtRow(span, out);
-  if (lut == nullptr || table == nullptr) return;
-  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
-  thread_local LutRow row;
-  row.Reserve(count);
-  const float n = std::max(lut->lutSize, 2.0f);
-  const auto coordinate = [&](float linear, int channel) {
-    const float encoded = LinearToSrgb(linear);
-    const float t = Clamp01((encoded - lut->lutDomainMin[channel]) * lut->lutDomainScale[channel]);
-    return t * (n - 1.0f) / n + 0.5f / n;
-  };
-  // Pixels with nothing to grade keep their input.
-  std::uint32_t read = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const Float4 in = out[i];
-    if (!(in.a > 0.0f)) continue;
-    const Rgb straight = Unpremultiplied(in);
-    row.pixel[read] = i;
-    row.u[read] = coordinate(straight.r, 0);
-    row.v[read] = coordinate(straight.g, 1);
-    row.w[read] = coordinate(straight.b, 2);
-    row.a[read] = in.a;
-    ++read;
-  }
-  soft::Sample3DRow(*table, row.u.data(), row.v.data(), row.w.data(), read, row.mapped.data());
-  for (std::uint32_t k = 0; k < read; ++k) {
-    row.r[k] = row.mapped[k].r;
-    row.g[k] = row.mapped[k].g;
-    row.b[k] = row.mapped[k].b;
-  }
-  // The table's sRGB colours back to linear light, premultiplied; the pass's target is a
-  // half-float surface.
-  PremultipliedFromSrgbRow(row.r.data(), row.g.data(), row.b.data(), row.a.data(), read,
-                           row.linear.data());
-  for (std::uint32_t k = 0; k < read; ++k)
-    out[row.pixel[k]] = row.linear[k];
+  // The pass's target is a half-float surface.
+  if (lut != nullptr && table != nullptr)
+    LutRow(*lut, *table, static_cast<std::uint32_t>(span.x1 - span.x0), out);
 }
 
 float ToneCurve(std::uint32_t method, float x, float knee) {

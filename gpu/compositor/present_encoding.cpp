@@ -49,6 +49,11 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 
 }  // namespace
 
+RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v) {
+  static const SrgbPowerTableView table = SrgbPowerTableByHalf();
+  return LinearToSrgbBlock(v, table);
+}
+
 RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding, const v3::Block& c,
                                                 std::int32_t x, std::int32_t y) {
   const __m256 zero = _mm256_setzero_ps();

@@ -24,6 +24,9 @@ void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::i
 void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
                               std::uint32_t count, Float4* row);
 
+// LinearToSrgb of eight values, with its bits.
+RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v);
+
 // The dither noise of pixels x .. x + 7 of row y added to encoded colours, as the plain version
 // adds it.
 RHV_X86_V3 inline crl::gpu::soft::x86v3::Block AddDitherX86V3(const PresentEncoding& encoding,
