@@ -176,6 +176,10 @@ const std::array<float, kSrgbTableLast - kSrgbTableFirst + 1>& SrgbPowerTable() 
 
 }  // namespace
 
+SrgbPowerTableView SrgbPowerTableByHalf() {
+  return {SrgbPowerTable().data(), kSrgbTableFirst, kSrgbTableLast};
+}
+
 float LinearToSrgb(float v) {
   if (v <= 0.0031308f) return v > 0.0f ? v * 12.92f : 0.0f;
   const auto bits = std::bit_cast<std::uint32_t>(v);

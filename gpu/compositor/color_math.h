@@ -91,6 +91,16 @@ inline Rgb EncodeColor(const Rgb& linear, std::uint32_t transfer, std::uint32_t 
 float SrgbToLinear(float value);
 float LinearToSrgb(float value);
 
+// The power segment of LinearToSrgb for every half-float value from `firstHalf` to `lastHalf`
+// (1.0), indexed by half bits minus `firstHalf`: LinearToSrgb gives these bits for such a value
+// above the linear segment, so vector code may read them for whole rows.
+struct SrgbPowerTableView {
+  const float* values;
+  std::uint32_t firstHalf;
+  std::uint32_t lastHalf;
+};
+SrgbPowerTableView SrgbPowerTableByHalf();
+
 // The separable and non-separable blend modes 0 to 13 of straight colours (backdrop b, source
 // s): Normal, Multiply, Screen, Overlay, Darken, Lighten, Color Dodge, Color Burn, Hard Light,
 // Soft Light, Difference, Exclusion, Add, Subtract.
