@@ -4,8 +4,7 @@
 #include <atomic>
 #include <exception>
 
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -73,7 +72,8 @@ ParallelForPool::ParallelForPool(unsigned participants) {
   workers_.reserve(participants - 1);
   try {
     for (unsigned i = 1; i < participants; ++i)
-      workers_.emplace_back([this] { WorkerMain(); });
+      workers_.push_back(
+          StartThread({"parallel-for", ThreadPriority::BelowNormal}, [this] { WorkerMain(); }));
   } catch (...) {
     StopAndJoin();
     throw;
@@ -136,8 +136,6 @@ void ParallelForPool::Run(std::uint32_t count, std::uint32_t minimumChunk, LoopB
 }
 
 void ParallelForPool::WorkerMain() {
-  const ThreadSignalStack signalStack;
-  LowerThreadPriority();
   tInPool = true;
   std::unique_lock lock(mutex_);
   for (;;) {
