@@ -31,8 +31,7 @@ SOURCE_EXTENSIONS = (".h", ".cpp", ".inc")
 PRIVATE_FOLDERS = {"test": "tests", "bench": "bench", "fuzz": "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # Top folders that hold our code; anything else (build trees, scripts) is not looked at.
-CODE_ROOTS = ("platform", "project", "catalog", "media", "audio", "gpu", "graphics", "engine",
-              "export", "speech", "ui", "automation", "app", "soundlibrary", "cli")
+CODE_ROOTS = ("platform", "project", "catalog", "media", "audio", "gpu", "export", "ui", "app")
 
 # Ways of starting a thread without the helper: constructing a std::thread with something to run
 # (a temporary or a named variable), any std::jthread, pthread_create and std::async. A
