@@ -200,8 +200,7 @@ bool ReadDotLottie(std::string_view archive, std::string* json, std::string* err
     const crl::platform::Json& initial = manifest.Member("initial");
     if (!Text(initial.Member("stateMachine")).empty()) {
       return FailWith(error,
-                      "This dotLottie starts a state machine; deterministic state-machine playback "
-                      "is not implemented yet.");
+                      "This dotLottie starts a state machine; state machines are not supported.");
     }
     id = Text(initial.Member("animation"));
   } else {
