@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "audio/peaks/binary_fields.h"
 #include "audio/peaks/peak_pyramid.h"
 #include "platform/files/atomic_publish.h"
 
@@ -253,43 +254,6 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
 
 namespace {
 
-void PutU32(std::ostream& out, uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16),
-                              static_cast<unsigned char>(v >> 24)};
-  out.write(reinterpret_cast<const char*>(b), 4);
-}
-void PutU64(std::ostream& out, uint64_t v) {
-  PutU32(out, static_cast<uint32_t>(v));
-  PutU32(out, static_cast<uint32_t>(v >> 32));
-}
-void PutFloat(std::ostream& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  PutU32(out, bits);
-}
-void PutDouble(std::ostream& out, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  PutU64(out, bits);
-}
-
-bool GetU32(std::istream& in, uint32_t& v) {
-  unsigned char b[4];
-  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
-  v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return true;
-}
-bool GetFiniteFloat(std::istream& in, float& v) {
-  return ReadFiniteFloat(in, v);
-}
-bool GetFiniteDouble(std::istream& in, double& v) {
-  uint64_t bits = 0;
-  if (!ReadU64LE(in, bits)) return false;
-  std::memcpy(&v, &bits, 8);
-  return std::isfinite(v);
-}
 template <typename T>
 bool GetBytes(std::istream& in, std::vector<T>& values) {
   return values.empty() ||
@@ -310,27 +274,27 @@ bool WriteFeatureFile(const std::filesystem::path& path, const FeatureTrack& tra
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write("CRAF", 4);
-    PutU32(out, 1);
-    PutU32(out, track.sampleRate);
-    PutU32(out, kHop);
-    PutU32(out, kBlock);
-    PutU32(out, kBands);
-    PutFloat(out, 30.0f);
-    PutFloat(out, 16000.0f);
-    PutU32(out, 8);
-    PutU32(out, track.channels);
-    PutU32(out, track.complete ? 1 : 0);
-    PutU64(out, track.totalSamples);
-    PutU64(out, track.peak.size());
-    PutFloat(out, track.maximumBand);
-    PutFloat(out, track.loudBand);
-    PutFloat(out, track.maximumRms);
-    PutFloat(out, track.loudRms);
-    PutDouble(out, track.beatGrid.bpm);
-    PutDouble(out, track.beatGrid.confidence);
-    PutU64(out, track.beatGrid.beats.size());
+    WriteU32LE(out, 1);
+    WriteU32LE(out, track.sampleRate);
+    WriteU32LE(out, kHop);
+    WriteU32LE(out, kBlock);
+    WriteU32LE(out, kBands);
+    WriteFloatLE(out, 30.0f);
+    WriteFloatLE(out, 16000.0f);
+    WriteU32LE(out, 8);
+    WriteU32LE(out, track.channels);
+    WriteU32LE(out, track.complete ? 1 : 0);
+    WriteU64LE(out, track.totalSamples);
+    WriteU64LE(out, track.peak.size());
+    WriteFloatLE(out, track.maximumBand);
+    WriteFloatLE(out, track.loudBand);
+    WriteFloatLE(out, track.maximumRms);
+    WriteFloatLE(out, track.loudRms);
+    WriteDoubleLE(out, track.beatGrid.bpm);
+    WriteDoubleLE(out, track.beatGrid.confidence);
+    WriteU64LE(out, track.beatGrid.beats.size());
     for (const double beat : track.beatGrid.beats)
-      PutDouble(out, beat);
+      WriteDoubleLE(out, beat);
     out.write(reinterpret_cast<const char*>(track.bands.data()),
               static_cast<std::streamsize>(track.bands.size()));
     out.write(reinterpret_cast<const char*>(track.rms.data()),
@@ -360,13 +324,13 @@ std::optional<FeatureTrack> ReadFeatureFile(const std::filesystem::path& path) {
   float low = 0.0f, high = 0.0f;
   uint64_t frames = 0, beats = 0;
   FeatureTrack t;
-  if (!in.read(magic, 4) || !GetU32(in, version) || !GetU32(in, t.sampleRate) || !GetU32(in, hop) ||
-      !GetU32(in, block) || !GetU32(in, bands) || !GetFiniteFloat(in, low) ||
-      !GetFiniteFloat(in, high) || !GetU32(in, pairs) || !GetU32(in, t.channels) ||
-      !GetU32(in, complete) || !ReadU64LE(in, t.totalSamples) || !ReadU64LE(in, frames) ||
-      !GetFiniteFloat(in, t.maximumBand) || !GetFiniteFloat(in, t.loudBand) ||
-      !GetFiniteFloat(in, t.maximumRms) || !GetFiniteFloat(in, t.loudRms) ||
-      !GetFiniteDouble(in, t.beatGrid.bpm) || !GetFiniteDouble(in, t.beatGrid.confidence) ||
+  if (!in.read(magic, 4) || !ReadU32LE(in, version) || !ReadU32LE(in, t.sampleRate) || !ReadU32LE(in, hop) ||
+      !ReadU32LE(in, block) || !ReadU32LE(in, bands) || !ReadFiniteFloat(in, low) ||
+      !ReadFiniteFloat(in, high) || !ReadU32LE(in, pairs) || !ReadU32LE(in, t.channels) ||
+      !ReadU32LE(in, complete) || !ReadU64LE(in, t.totalSamples) || !ReadU64LE(in, frames) ||
+      !ReadFiniteFloat(in, t.maximumBand) || !ReadFiniteFloat(in, t.loudBand) ||
+      !ReadFiniteFloat(in, t.maximumRms) || !ReadFiniteFloat(in, t.loudRms) ||
+      !ReadFiniteDouble(in, t.beatGrid.bpm) || !ReadFiniteDouble(in, t.beatGrid.confidence) ||
       !ReadU64LE(in, beats)) {
     return std::nullopt;
   }
@@ -381,7 +345,7 @@ std::optional<FeatureTrack> ReadFeatureFile(const std::filesystem::path& path) {
   t.complete = complete == 1;
   t.beatGrid.beats.resize(beats);
   for (double& beat : t.beatGrid.beats) {
-    if (!GetFiniteDouble(in, beat)) return std::nullopt;
+    if (!ReadFiniteDouble(in, beat)) return std::nullopt;
   }
   t.bands.resize(64 * t.channels * frames);
   t.rms.resize(t.channels * frames);

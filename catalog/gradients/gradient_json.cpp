@@ -6,19 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/fail_with.h"
 #include "project/file/values/curve_encoding.h"
 
 namespace rhv::project {
+
+using crl::platform::FailWith;
+
 namespace {
 
 using crl::color::GradientStopInterpolation;
 using crl::platform::Json;
 using crl::platform::JsonKind;
-
-bool Fail(std::string* message, std::string_view text) {
-  if (message != nullptr) *message = std::string(text);
-  return false;
-}
 
 // The index of `name` among `names`, or `fallback` when it is none of them.
 template <std::size_t N>
@@ -139,7 +138,7 @@ Json WriteGradient(const Gradient& gradient) {
 
 bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   if (out == nullptr || value.Kind() != JsonKind::kObject)
-    return Fail(message, "Expected a gradient object.");
+    return FailWith(message, "Expected a gradient object.");
   Gradient gradient;
   gradient.shape = static_cast<GradientShape>(NameIndex(value.Member("shape"), kShapeNames, 0));
   gradient.repeat = static_cast<GradientRepeat>(NameIndex(value.Member("repeat"), kRepeatNames, 0));
@@ -152,11 +151,11 @@ bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
                           {"centerY", &gradient.centerY},
                           {"scale", &gradient.scale},
                           {"aspect", &gradient.aspect}}))
-    return Fail(message, "A gradient has an invalid geometry curve.");
+    return FailWith(message, "A gradient has an invalid geometry curve.");
   const Json& colorStops = value.Member("colorStops");
   const Json& opacityStops = value.Member("opacityStops");
   if (colorStops.Kind() != JsonKind::kArray || opacityStops.Kind() != JsonKind::kArray)
-    return Fail(message, "Gradient stops must be arrays.");
+    return FailWith(message, "Gradient stops must be arrays.");
   // Every stop is checked, and every id compared, before the count, so a damaged stop or a
   // repeated id is reported as such however long the list; only the ids of stops past the limit
   // are kept, since such a list fails anyway.
@@ -164,21 +163,22 @@ bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   ids.reserve(colorStops.Size() + opacityStops.Size());
   for (const Json& item : colorStops.ArrayItems()) {
     GradientColorStop stop;
-    if (!ReadColorStop(item, stop)) return Fail(message, "A gradient color stop is invalid.");
+    if (!ReadColorStop(item, stop)) return FailWith(message, "A gradient color stop is invalid.");
     ids.push_back(stop.id);
     if (gradient.colorStops.size() < kMaxGradientStops)
       gradient.colorStops.push_back(std::move(stop));
   }
   for (const Json& item : opacityStops.ArrayItems()) {
     GradientOpacityStop stop;
-    if (!ReadOpacityStop(item, stop)) return Fail(message, "A gradient opacity stop is invalid.");
+    if (!ReadOpacityStop(item, stop))
+      return FailWith(message, "A gradient opacity stop is invalid.");
     ids.push_back(stop.id);
     if (gradient.opacityStops.size() < kMaxGradientStops)
       gradient.opacityStops.push_back(std::move(stop));
   }
-  if (HasRepeatedId(std::move(ids))) return Fail(message, "A gradient repeats a stop id.");
+  if (HasRepeatedId(std::move(ids))) return FailWith(message, "A gradient repeats a stop id.");
   if (colorStops.Size() > kMaxGradientStops || opacityStops.Size() > kMaxGradientStops)
-    return Fail(message, "A gradient carries too many stops.");
+    return FailWith(message, "A gradient carries too many stops.");
   *out = std::move(gradient);
   return true;
 }

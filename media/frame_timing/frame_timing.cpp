@@ -11,7 +11,7 @@
 #include "media/ffmpeg/readable_media.h"
 #include "platform/files/file_identity.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 #include "platform/time/tick_math.h"
 
 extern "C" {
@@ -249,12 +249,14 @@ void FrameTimingCache::RequestScan(const std::u16string& path) {
   std::lock_guard lock(workerMutex_);
   if (stopping_ || !pending_.insert(path).second) return;
   stack_.push_back(path);
-  if (!worker_.joinable()) worker_ = std::thread([this] { ScanWorkerMain(); });
+  if (!worker_.joinable()) {
+    worker_ = crl::platform::StartThread(
+        {"frame-timing", crl::platform::ThreadPriority::BelowNormal}, [this] { ScanWorkerMain(); });
+  }
   wake_.notify_one();
 }
 
 void FrameTimingCache::ScanWorkerMain() {
-  crl::platform::LowerThreadPriority();
   for (;;) {
     std::u16string path;
     {

@@ -8,7 +8,7 @@
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/readable_media.h"
 #include "media/ffmpeg/stream_seek.h"
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/hardware/hardware_decode_session.h"
 #include "media/import/import_classification.h"
 #include "media/video/vector_frames.h"
 #include "platform/text/text_conversion.h"
@@ -84,7 +84,7 @@ struct VideoDecoder::Impl {
   AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
   // The hardware decode session, opened and destroyed with the decode configuration's lock held.
-  std::unique_ptr<D3D12DecodeSession> session;
+  std::unique_ptr<HardwareDecodeSession> session;
   int streamIndex = -1;
   bool still = false;
   bool draining = false;
@@ -93,7 +93,7 @@ struct VideoDecoder::Impl {
   bool hardwareFormat = false;  // the codec hands out hardware pictures
   bool packetPending = false;
   bool openedFromProbe = false;
-  bool d3d12GivenUp = false;
+  bool sessionGivenUp = false;
   bool hardwareGivenUp = false;
   // The codec reported a damaged stream: it is opened again rather than fed again, since a
   // decoder's state after its own failure is not one it promises to flush.
@@ -103,7 +103,7 @@ struct VideoDecoder::Impl {
   StreamSeek seek;
   std::int64_t nominalDuration = 0;
   std::int64_t streamStart = 0;
-  std::int64_t d3d12Pictures = 0;
+  std::int64_t sessionPictures = 0;
   std::int64_t delivered = 0;
   std::int64_t target = 0;
   std::string error;
@@ -139,7 +139,7 @@ struct VideoDecoder::Impl {
 
   void DropSession() {
     if (!session) return;
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     std::lock_guard lock(config.mutex);
     session.reset();
   }
@@ -233,7 +233,7 @@ struct VideoDecoder::Impl {
     if (codec == nullptr) return Fail("FFmpeg could not allocate a video decoder.");
     if (!ConfigureCodec()) return false;
     int opened = 0;
-    if (TryD3D12(*decoder)) {
+    if (TrySession(*decoder)) {
       opened = avcodec_open2(codec, decoder, nullptr);
       if (opened >= 0) return AllocateBuffers();
       DropSession();
@@ -243,7 +243,7 @@ struct VideoDecoder::Impl {
       if (codec == nullptr) return Fail("FFmpeg could not rebuild the video decoder.");
       if (!ConfigureCodec()) return false;
     }
-    // Direct3D 11 decoding has no counterpart on this platform: the software path follows.
+    // No other hardware decoding exists on this platform: the software path follows.
     opened = avcodec_open2(codec, decoder, nullptr);
     if (opened < 0) return Fail("FFmpeg could not open the video decoder: " + FfmpegErrorText(opened));
     return AllocateBuffers();
@@ -251,13 +251,13 @@ struct VideoDecoder::Impl {
 
   // Attaches a hardware decode session when the decode configuration offers one that has room for
   // the stream; false leaves the codec context as it was.
-  bool TryD3D12(const AVCodec& decoder) {
-    if (!hardwareAllowed || d3d12GivenUp) return false;
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+  bool TrySession(const AVCodec& decoder) {
+    if (!hardwareAllowed || sessionGivenUp) return false;
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     {
       std::lock_guard lock(config.mutex);
       if (!config.runtime || !config.runtime->OffersDecoderFor(decoder.id)) return false;
-      auto opened = std::make_unique<D3D12DecodeSession>();
+      auto opened = std::make_unique<HardwareDecodeSession>();
       if (!opened->Open(config.runtime, config.budget.get(),
                         DescribeStream(*Stream(), config.extraFrames), nullptr)) {
         return false;
@@ -291,9 +291,9 @@ struct VideoDecoder::Impl {
   }
 
   // Leaves a hardware session that has not delivered a picture yet, for good.
-  bool LeaveD3D12() {
-    if (!session || d3d12Pictures > 0) return false;
-    d3d12GivenUp = true;
+  bool LeaveSession() {
+    if (!session || sessionPictures > 0) return false;
+    sessionGivenUp = true;
     return ReopenWithoutHardware();
   }
 
@@ -416,17 +416,17 @@ struct VideoDecoder::Impl {
     out.color = color;
 
     if (session && session->IsHardwarePicture(*frame)) {
-      D3D12DecodedPicture picture = session->Import(*frame);
+      HardwareDecodedPicture picture = session->Import(*frame);
       av_frame_unref(frame);
       if (!picture.texture) {
-        error = "The D3D12 video decoder produced a picture that could not be imported.";
+        error = "The hardware video decoder produced a picture that could not be imported.";
         return std::nullopt;
       }
       out.onGpu = true;
       out.layout = kLayoutDecoderSurface;
       out.keepAlive = picture.texture->lease;
       out.gpuPicture = std::move(picture);
-      ++d3d12Pictures;
+      ++sessionPictures;
       ++delivered;
       return out;
     }
@@ -500,7 +500,7 @@ struct VideoDecoder::Impl {
   }
 
   // After a failure: continue without the hardware that caused it, when there is any to leave.
-  bool FallBack() { return LeaveD3D12() || LeaveHardware(); }
+  bool FallBack() { return LeaveSession() || LeaveHardware(); }
 
   std::optional<VideoFrame> ReadVector() {
     std::optional<VideoFrame> frame = vector->FrameAt(vectorItem, target);

@@ -32,6 +32,7 @@
 #include "platform/crash_handlers/stack_symbols.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/signal_stack.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -401,6 +402,7 @@ void RunCrashReporter(CrashCapture& capture) {
 
 void* ReporterThreadMain(void*) {
   KeepThreadSignalStack();
+  PrepareCallingThread({"crash-reporter"});
   Reporter& reporter = TheReporter();
   reporter.threadId.store(CurrentThreadId());
   for (;;) {
@@ -416,6 +418,9 @@ void* ReporterThreadMain(void*) {
   SleepForever();
 }
 
+// The one thread not started through StartThread: the report needs a stack of a known size
+// (kReporterStackBytes), which std::thread cannot ask for, and the thread keeps its signal stack
+// until the process ends, so it names itself and installs that stack on its own.
 bool StartReporterThread(Reporter& reporter) {
   if (pipe2(reporter.wake, O_CLOEXEC) != 0) return false;
   if (pipe2(reporter.done, O_CLOEXEC) != 0) return false;

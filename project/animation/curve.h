@@ -75,6 +75,8 @@ struct Curve {
   void EnsureKeyed(std::int64_t time);
   // Turns a keyed curve into the constant it shows at the time.
   void MakeConstantAt(std::int64_t time);
+  // Drops every key and holds the value.
+  void SetConstant(double value);
   // Removes the key at exactly the time; the constant stays as it was.
   bool EraseKey(std::int64_t time);
   // Removes the key at exactly the time; when it was the last key, the constant takes the value

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "project/commands/edit_support.h"
 #include "project/commands/edits.h"
 
 namespace rhv::project::command_detail {
@@ -20,15 +21,6 @@ ViewSide SideOf(const Sequence& sequence) {
   const Sequence::Data& data = *sequence;
   return {{&data.videoTracks, &data.transcriptTracks, &data.audioTracks},
           {data.activeTracks.video, data.activeTracks.transcript, data.activeTracks.audio}};
-}
-
-// Same index first: track lists rarely change order, so the search is the exception.
-const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, std::uint64_t id) {
-  if (index < list.size() && list[index]->id == id) return &list[index];
-  for (const Track& track : list) {
-    if (track->id == id) return &track;
-  }
-  return nullptr;
 }
 
 bool HasTrack(const std::vector<Track>& list, std::uint64_t id) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "project/model/project.h"
 #include "project/commands/edits.h"
@@ -28,5 +30,16 @@ bool SequenceEditKeepsProjectSound(const Project& before, const Project& after,
 
 // The project-level source and nesting checks over the whole project.
 bool ProjectSourcesAndNestingSound(const Project& project);
+
+// The track with the id in the list, looked for at the index first: track lists rarely change
+// order between two states of a sequence, so the search is the exception. Null when absent.
+inline const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index,
+                                  std::uint64_t id) {
+  if (index < list.size() && list[index]->id == id) return &list[index];
+  for (const Track& track : list) {
+    if (track->id == id) return &track;
+  }
+  return nullptr;
+}
 
 }  // namespace rhv::project::command_detail

@@ -8,19 +8,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/text/fail_with.h"
 #include "project/records/curve_checks.h"
 #include "project/records/graphic_definition.h"
 
 namespace rhv::project {
+
+using crl::platform::FailWith;
+
 namespace {
 
 constexpr std::int32_t kMaxCanvasSide = 16384;
 constexpr std::size_t kSha256HexLength = 64;
-
-bool Fail(std::string* message, const char* text) {
-  if (message != nullptr) *message = text;
-  return false;
-}
 
 // Ids are tokens: no spaces or control characters.
 bool IsToken(std::string_view text) {
@@ -89,28 +88,28 @@ class DefinitionCheck {
 
  private:
   bool Header() {
-    if (def_.id == 0) return Fail(message_, "A Graphic definition has no project id.");
+    if (def_.id == 0) return FailWith(message_, "A Graphic definition has no project id.");
     if (!IsToken(def_.presetId)) {
-      return Fail(message_, "A Graphic definition has an invalid preset id.");
+      return FailWith(message_, "A Graphic definition has an invalid preset id.");
     }
     if (def_.presetVersion == 0) {
-      return Fail(message_, "A Graphic definition has no preset version.");
+      return FailWith(message_, "A Graphic definition has no preset version.");
     }
     if (!def_.sourceHash.empty() &&
         (def_.sourceHash.size() != kSha256HexLength || !IsLowerHex(def_.sourceHash))) {
-      return Fail(message_, "A Graphic definition has an invalid source hash.");
+      return FailWith(message_, "A Graphic definition has an invalid source hash.");
     }
-    if (def_.name.empty()) return Fail(message_, "A Graphic definition has no name.");
+    if (def_.name.empty()) return FailWith(message_, "A Graphic definition has no name.");
     // Intro and outro are parts of the default length; compared without adding them, so
     // large values cannot overflow.
     if (def_.defaultDuration <= 0 || def_.introDuration < 0 || def_.outroDuration < 0 ||
         def_.introDuration > def_.defaultDuration ||
         def_.outroDuration > def_.defaultDuration - def_.introDuration) {
-      return Fail(message_, "A Graphic definition has invalid timing.");
+      return FailWith(message_, "A Graphic definition has invalid timing.");
     }
     if (def_.canvasWidth < 1 || def_.canvasWidth > kMaxCanvasSide || def_.canvasHeight < 1 ||
         def_.canvasHeight > kMaxCanvasSide) {
-      return Fail(message_, "A Graphic definition has invalid canvas dimensions.");
+      return FailWith(message_, "A Graphic definition has invalid canvas dimensions.");
     }
     return true;
   }
@@ -118,12 +117,12 @@ class DefinitionCheck {
   bool Fonts() {
     for (const GraphicFontAsset& font : def_.fonts) {
       if (!IsToken(font.id) || font.family.empty() || !fontIds_.insert(font.id).second) {
-        return Fail(message_, "A Graphic font asset is invalid.");
+        return FailWith(message_, "A Graphic font asset is invalid.");
       }
       bool covers = !font.supportedScripts.empty();
       for (const std::string& script : font.supportedScripts)
         covers = covers && !script.empty();
-      if (!covers) return Fail(message_, "A Graphic font asset has no supported scripts.");
+      if (!covers) return FailWith(message_, "A Graphic font asset has no supported scripts.");
     }
     return true;
   }
@@ -135,11 +134,11 @@ class DefinitionCheck {
           parameter.minimum > parameter.maximum ||
           (parameter.type == GraphicParameterKind::Choice && parameter.choices.empty()) ||
           !parameters_.emplace(parameter.id, &parameter).second) {
-        return Fail(message_, "A Graphic parameter definition is invalid.");
+        return FailWith(message_, "A Graphic parameter definition is invalid.");
       }
       if (parameter.defaultValue.type != parameter.type ||
           !ValueFits(parameter, parameter.defaultValue)) {
-        return Fail(message_, "A Graphic parameter has an invalid default value.");
+        return FailWith(message_, "A Graphic parameter has an invalid default value.");
       }
     }
     return true;
@@ -157,7 +156,7 @@ class DefinitionCheck {
           cue.eventTime < 0 || !std::isfinite(cue.gainDb) ||
           (!cue.parameterId.empty() &&
            !IsParameterOfKind(cue.parameterId, GraphicParameterKind::Sound))) {
-        return Fail(message_, "A Graphic sound cue is invalid.");
+        return FailWith(message_, "A Graphic sound cue is invalid.");
       }
     }
     return true;
@@ -167,19 +166,19 @@ class DefinitionCheck {
     for (std::size_t i = 0; i < def_.nodes.size(); ++i) {
       const GraphicNode& node = def_.nodes[i];
       if (!IsToken(node.id) || nodeIndex_.count(node.id) != 0) {
-        return Fail(message_, "A Graphic node has an invalid or duplicate id.");
+        return FailWith(message_, "A Graphic node has an invalid or duplicate id.");
       }
       // Only nodes already seen are in the index, so a later parent counts as missing.
       if (!node.parentId.empty() && nodeIndex_.count(node.parentId) == 0) {
-        return Fail(message_, "A Graphic node has an invalid or forward parent.");
+        return FailWith(message_, "A Graphic node has an invalid or forward parent.");
       }
       nodeIndex_.emplace(node.id, i);
       if (node.kind == GraphicNodeKind::Path && node.segments.empty()) {
-        return Fail(message_, "A Graphic path has no segments.");
+        return FailWith(message_, "A Graphic path has no segments.");
       }
       if (node.kind == GraphicNodeKind::Text && !node.fontAssetId.empty() &&
           fontIds_.count(node.fontAssetId) == 0) {
-        return Fail(message_, "A Graphic text node uses a font asset the definition lacks.");
+        return FailWith(message_, "A Graphic text node uses a font asset the definition lacks.");
       }
       const bool videoSlotOk = node.kind != GraphicNodeKind::Video || node.parameterId.empty() ||
                                IsParameterOfKind(node.parameterId, GraphicParameterKind::Media);
@@ -187,7 +186,7 @@ class DefinitionCheck {
           node.condition == GraphicNodeCondition::Always ||
           IsParameterOfKind(node.conditionParameterId, GraphicParameterKind::Media);
       if (!videoSlotOk || !conditionOk) {
-        return Fail(message_, "A Graphic node refers to a missing media parameter.");
+        return FailWith(message_, "A Graphic node refers to a missing media parameter.");
       }
     }
     return true;
@@ -203,7 +202,7 @@ class DefinitionCheck {
       if (id.empty()) continue;
       auto found = nodeIndex_.find(id);
       if (found == nodeIndex_.end()) {
-        return Fail(message_, "A Graphic node has an invalid transform parent.");
+        return FailWith(message_, "A Graphic node has an invalid transform parent.");
       }
       parent[i] = found->second;
     }
@@ -219,7 +218,7 @@ class DefinitionCheck {
         at = parent[at];
       }
       if (at < count && state[at] == kInProgress) {
-        return Fail(message_, "A Graphic transform hierarchy contains a cycle.");
+        return FailWith(message_, "A Graphic transform hierarchy contains a cycle.");
       }
       for (std::size_t node : chain)
         state[node] = kDone;
@@ -232,7 +231,7 @@ class DefinitionCheck {
       if (parameters_.count(binding.parameterId) == 0 || nodeIndex_.count(binding.nodeId) == 0 ||
           binding.property.empty() || !std::isfinite(binding.scale) ||
           !std::isfinite(binding.offset)) {
-        return Fail(message_, "A Graphic parameter binding is invalid.");
+        return FailWith(message_, "A Graphic parameter binding is invalid.");
       }
     }
     return true;
@@ -254,7 +253,7 @@ bool GraphicDefinition::Validate(std::string* message) const {
 bool GraphicDefinition::ValidateInstance(const GraphicInstance& instance,
                                          std::string* message) const {
   if (instance.definitionId != id) {
-    return Fail(message, "A Graphic instance references the wrong definition.");
+    return FailWith(message, "A Graphic instance references the wrong definition.");
   }
   std::unordered_map<std::string_view, const GraphicParameter*> byId;
   for (const GraphicParameter& candidate : parameters)
@@ -264,14 +263,14 @@ bool GraphicDefinition::ValidateInstance(const GraphicInstance& instance,
     auto found = byId.find(entry.parameterId);
     const GraphicParameter* parameter = found == byId.end() ? nullptr : found->second;
     if (parameter == nullptr) {
-      return Fail(message, "A Graphic instance overrides a parameter the definition lacks.");
+      return FailWith(message, "A Graphic instance overrides a parameter the definition lacks.");
     }
     // Two overrides of one parameter leave it unclear which value the clip shows.
     if (!seen.insert(entry.parameterId).second) {
-      return Fail(message, "A Graphic instance overrides a parameter twice.");
+      return FailWith(message, "A Graphic instance overrides a parameter twice.");
     }
     if (entry.value.type != parameter->type || !ValueFits(*parameter, entry.value)) {
-      return Fail(message, "A Graphic instance override is out of range for its parameter.");
+      return FailWith(message, "A Graphic instance override is out of range for its parameter.");
     }
   }
   return true;

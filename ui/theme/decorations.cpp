@@ -61,8 +61,12 @@ bool BareDockTabStrip() {
          DockGuttersEnabled() && DecorationActive() && DockGutterWidth() > 0;
 }
 
+PanelGlassValues ClampPanelGlass(PanelGlassValues v) {
+  return {Clamp(v.tint, 0, 0.45f), Clamp(v.blur, 0, 40), Clamp(v.frost, 0, 1)};
+}
+
 void StorePanelGlass(PanelGlassValues v) {
-  State().glass = {Clamp(v.tint, 0, 0.45f), Clamp(v.blur, 0, 40), Clamp(v.frost, 0, 1)};
+  State().glass = ClampPanelGlass(v);
   State().glassSet = true;
 }
 

@@ -75,13 +75,14 @@ TEST(DiagnosticsReport, LinesFollowTheRuntimesState) {
          in.capabilities.packagedRuntime = false;
          in.capabilities.debugLayerRequested = true;
        },
-       head + ", system D3D12 runtime\n  epoch: 1\n  available: yes" + quietTail +
+       head + ", system graphics runtime\n  epoch: 1\n  available: yes" + quietTail +
            "\n  note: another enumerated adapter reports the same vendor, device, and memory "
            "size. That is either one GPU exposed twice or two identical cards, and the two "
            "cannot be told apart here, so neither was removed"
-           "\n  note: running on the system D3D12 runtime, not the packaged Agility runtime"
-           "\n  note: the debug layer was requested but is not active; stage d3d12SDKLayers.dll "
-           "beside D3D12Core.dll to enable it"},
+           "\n  note: running on a system graphics runtime, not the renderer built into the "
+           "program"
+           "\n  note: the debug layer was requested but is not active; the software adapter has "
+           "no debug layer"},
       {"an active debug layer needs no note",
        [](ReportInputs& in) {
          in.capabilities.debugLayerRequested = true;

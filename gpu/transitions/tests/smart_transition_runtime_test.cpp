@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/transitions/legacy_transition_packages.h"
+#include "gpu/device/device_error_text.h"
 #include "gpu/software/half.h"
 #include "gpu/software/pixel_rows.h"
 
@@ -292,7 +293,7 @@ TEST_F(SmartTransitionRuntimeTest, OnlyTheCompositorsOutputFormatsAreSampled) {
   EXPECT_TRUE(RenderSmartTransition(*runtime_, request).ok) << "8-bit BGRA is sampled as it is";
 }
 
-TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
+TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDeviceErrorNumber) {
   struct Case {
     soft::FaultKind kind;
     std::uint32_t skip;
@@ -300,17 +301,17 @@ TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
   };
   const Case cases[] = {
       {soft::FaultKind::DeferredContext, 0,
-       "The Smart Transition renderer could not initialize (Direct3D error 2147942414)."},
+       "The Smart Transition renderer could not initialize (graphics device error 2147942414)."},
       {soft::FaultKind::Buffer, 7,
-       "The Smart Transition renderer could not initialize (Direct3D error 2147942414)."},
+       "The Smart Transition renderer could not initialize (graphics device error 2147942414)."},
       {soft::FaultKind::Texture, 0,
-       "The GPU could not allocate a Smart Transition surface (Direct3D error 2147942414)."},
+       "The GPU could not allocate a Smart Transition surface (graphics device error 2147942414)."},
       {soft::FaultKind::PixelShader, 0,
-       "A Smart Transition shader could not be created (Direct3D error 2147942414)."},
+       "A Smart Transition shader could not be created (graphics device error 2147942414)."},
       {soft::FaultKind::ShaderResourceView, 1,
-       "A Smart Transition input could not be bound (Direct3D error 2147942414)."},
+       "A Smart Transition input could not be bound (graphics device error 2147942414)."},
       {soft::FaultKind::FinishCommandList, 0,
-       "The GPU could not record the Smart Transition frame (Direct3D error 2147942414)."},
+       "The GPU could not record the Smart Transition frame (graphics device error 2147942414)."},
   };
   const BuiltinTransition& dissolve = *rhv::project::FindTransitionPackage("dissolve");
   for (const Case& c : cases) {
@@ -323,7 +324,8 @@ TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
     EXPECT_TRUE(RenderSmartTransition(*runtime, Request(dissolve, 0.5)).ok)
         << c.error << ": " << LastError(*runtime);
   }
-  EXPECT_EQ(Direct3DSuffix(0x887A0005u), " (Direct3D error 2289696773).") << "no minus sign";
+  EXPECT_EQ(crl::ui::DeviceErrorSuffix(0x887A0005u), " (graphics device error 2289696773).")
+      << "no minus sign";
   auto withoutDevice = CreateSmartTransitionRuntime();
   EXPECT_FALSE(RenderSmartTransition(*withoutDevice, Request(dissolve, 0.5)).ok);
   EXPECT_EQ(LastError(*withoutDevice),

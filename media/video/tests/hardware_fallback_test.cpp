@@ -26,7 +26,7 @@ std::unique_ptr<DecodeMemoryBudget> Unlimited() {
 }
 
 std::size_t Reservations() {
-  D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+  HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
   std::lock_guard lock(config.mutex);
   return config.budget ? config.budget->ReservationCount() : 0;
 }

@@ -283,6 +283,9 @@ TEST(CurveCopyTest, CopiesShareKeysUntilOneChanges) {
   EXPECT_TRUE(copy.EraseKey(0));
   copy = snapshot;
   copy.MakeConstantAt(0);
+  copy = snapshot;
+  copy.SetConstant(5.0);
+  EXPECT_EQ(copy, Curve(5.0));
   EXPECT_EQ(snapshot, Keyed({Key(0, 1, Interpolation::Linear), Key(10, 2, Interpolation::Linear)}));
 }
 

@@ -45,8 +45,8 @@ class ProjectFileSaveTest : public ::testing::Test {
 };
 
 TEST_F(ProjectFileSaveTest, SavesTakeTheFileNameStampAndKeepABackup) {
-  const fs::path film = temp_ / "Final Cut.rhvproj";
-  const fs::path backup = temp_ / "Final Cut.rhvproj.bak";
+  const fs::path film = temp_ / "Summer Reel.rhvproj";
+  const fs::path backup = temp_ / "Summer Reel.rhvproj.bak";
   testing::SmallProject small;
   Project& project = small.project;
   project.SetModified(true);
@@ -55,12 +55,12 @@ TEST_F(ProjectFileSaveTest, SavesTakeTheFileNameStampAndKeepABackup) {
   ASSERT_TRUE(SaveProjectToPath(project, Wide(film), &message, &warning)) << message;
   EXPECT_TRUE(message.empty());
   EXPECT_TRUE(warning.empty());
-  EXPECT_EQ(project->name, u"Final Cut");
+  EXPECT_EQ(project->name, u"Summer Reel");
   EXPECT_EQ(project->filePath, Wide(film));
   EXPECT_FALSE(project->modified);
   EXPECT_EQ(project->diskFingerprint, ReadFileFingerprint(Wide(film)));
   const std::string first = ReadFile(film);
-  EXPECT_NE(first.find("\"name\":\"Final Cut\""), std::string::npos);
+  EXPECT_NE(first.find("\"name\":\"Summer Reel\""), std::string::npos);
   EXPECT_EQ(first.find('\n'), std::string::npos);  // no indentation
   // The first save leaves a backup identical to the file.
   EXPECT_EQ(ReadFile(backup), first);
@@ -75,7 +75,7 @@ TEST_F(ProjectFileSaveTest, SavesTakeTheFileNameStampAndKeepABackup) {
   Project opened;
   ASSERT_TRUE(OpenProjectFile(Wide(film), &opened, nullptr, &message)) << message;
   EXPECT_EQ(opened.sequences().front()->settings.name, u"Second");
-  EXPECT_EQ(opened->name, u"Final Cut");
+  EXPECT_EQ(opened->name, u"Summer Reel");
 }
 
 TEST_F(ProjectFileSaveTest, ASaveNeverOverwritesAnotherProgramsChange) {

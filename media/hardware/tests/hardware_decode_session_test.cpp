@@ -1,4 +1,4 @@
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/hardware/hardware_decode_session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ using testing::ScriptedDecodeDevice;
 using Script = ScriptedDecodeDevice::Script;
 
 const std::u16string kNoDecoder =
-    u"This build or this adapter has no D3D12 video decoder, so the source plays through software "
+    u"This build or this adapter has no hardware video decoder, so the source plays through "
+    u"software "
     u"decoding.";
 
 DecodeStreamInfo Hd(std::int32_t depth = 8) {
@@ -35,7 +36,7 @@ struct CodecContext {
   AVCodecContext* context;
 };
 
-TEST(D3D12DecodeSessionTest, OpenFailuresLeaveNothingReserved) {
+TEST(HardwareDecodeSessionTest, OpenFailuresLeaveNothingReserved) {
   struct Case {
     const char* what;
     Script script;
@@ -54,16 +55,16 @@ TEST(D3D12DecodeSessionTest, OpenFailuresLeaveNothingReserved) {
       {"no budget", Script{}, true, false, kNoDecoder},
       {"no decoder on the device", noDecoder, true, true, kNoDecoder},
       {"context not allocated", noContext, true, true,
-       u"The D3D12 decode device could not be allocated."},
+       u"The hardware decode device could not be allocated."},
       {"context not initialised", noInit, true, true,
-       u"The D3D12 decode device could not be initialized on this adapter."},
+       u"The hardware decode device could not be initialized on this adapter."},
   };
   for (const Case& c : cases) {
     auto device = std::make_shared<ScriptedDecodeDevice>(c.script);
     DecodeMemoryBudget budget(0, 0);
     std::u16string error;
     {
-      D3D12DecodeSession session;
+      HardwareDecodeSession session;
       EXPECT_FALSE(session.Open(c.withDevice ? device : nullptr, c.withBudget ? &budget : nullptr,
                                 Hd(), &error))
           << c.what;
@@ -74,10 +75,10 @@ TEST(D3D12DecodeSessionTest, OpenFailuresLeaveNothingReserved) {
   }
 }
 
-TEST(D3D12DecodeSessionTest, BudgetRefusalCarriesItsMessage) {
+TEST(HardwareDecodeSessionTest, BudgetRefusalCarriesItsMessage) {
   auto device = std::make_shared<ScriptedDecodeDevice>(Script{});
   DecodeMemoryBudget budget(1000, 0);
-  D3D12DecodeSession session;
+  HardwareDecodeSession session;
   std::u16string error;
   EXPECT_FALSE(session.Open(device, &budget, Hd(), &error));
   EXPECT_EQ(error, budget.Evaluate(Hd()).message);
@@ -85,29 +86,29 @@ TEST(D3D12DecodeSessionTest, BudgetRefusalCarriesItsMessage) {
   EXPECT_EQ(device->Calls(), std::vector<std::string>{"HasVideoDecoder"});
 }
 
-TEST(D3D12DecodeSessionTest, ReservationIsHeldWhileTheSessionLives) {
+TEST(HardwareDecodeSessionTest, ReservationIsHeldWhileTheSessionLives) {
   auto device = std::make_shared<ScriptedDecodeDevice>(Script{});
   DecodeMemoryBudget budget(0, 0);
   {
-    D3D12DecodeSession session;
+    HardwareDecodeSession session;
     ASSERT_TRUE(session.Open(device, &budget, Hd(), nullptr));
     EXPECT_TRUE(session.IsOpen());
     EXPECT_EQ(budget.ReservationCount(), 1u);
     EXPECT_EQ(session.Reservation().poolFrames, 6);
   }
   EXPECT_EQ(budget.ReservationCount(), 0u);
-  EXPECT_EQ(device->Calls(), (std::vector<std::string>{"HasVideoDecoder", "AllocateDeviceContext",
-                                                       "InitializeDeviceContext",
-                                                       "ReleaseDeviceContext"}));
+  EXPECT_EQ(device->Calls(),
+            (std::vector<std::string>{"HasVideoDecoder", "AllocateDeviceContext",
+                                      "InitializeDeviceContext", "ReleaseDeviceContext"}));
   // A session never opens twice.
-  D3D12DecodeSession session;
+  HardwareDecodeSession session;
   ASSERT_TRUE(session.Open(device, &budget, Hd(), nullptr));
   std::u16string error;
   EXPECT_FALSE(session.Open(device, &budget, Hd(), &error));
   EXPECT_EQ(budget.ReservationCount(), 1u);
 }
 
-TEST(D3D12DecodeSessionTest, FramePoolMatchesTheReservation) {
+TEST(HardwareDecodeSessionTest, FramePoolMatchesTheReservation) {
   struct Case {
     const char* what;
     Script script;
@@ -132,7 +133,7 @@ TEST(D3D12DecodeSessionTest, FramePoolMatchesTheReservation) {
   for (const Case& c : cases) {
     auto device = std::make_shared<ScriptedDecodeDevice>(c.script);
     DecodeMemoryBudget budget(0, 0);
-    D3D12DecodeSession session;
+    HardwareDecodeSession session;
     if (c.open) {
       ASSERT_TRUE(session.Open(device, &budget, Hd(c.depth), nullptr)) << c.what;
     }
@@ -151,22 +152,22 @@ TEST(D3D12DecodeSessionTest, FramePoolMatchesTheReservation) {
   }
 }
 
-TEST(D3D12DecodeSessionTest, ImportKeepsTheFrameAliveThroughTheLease) {
+TEST(HardwareDecodeSessionTest, ImportKeepsTheFrameAliveThroughTheLease) {
   struct Case {
     const char* what;
     bool hardwareFrames;
     bool importValid;
     bool imported;
   };
-  for (const Case c : {Case{"hardware picture", true, true, true},
-                       Case{"software frame", false, true, false},
-                       Case{"import refused", true, false, false}}) {
+  for (const Case c :
+       {Case{"hardware picture", true, true, true}, Case{"software frame", false, true, false},
+        Case{"import refused", true, false, false}}) {
     Script script;
     script.framesAreHardware = c.hardwareFrames;
     script.importValid = c.importValid;
     auto device = std::make_shared<ScriptedDecodeDevice>(script);
     DecodeMemoryBudget budget(0, 0);
-    D3D12DecodeSession session;
+    HardwareDecodeSession session;
     ASSERT_TRUE(session.Open(device, &budget, Hd(10), nullptr));
 
     AVFrame* frame = av_frame_alloc();
@@ -176,7 +177,7 @@ TEST(D3D12DecodeSessionTest, ImportKeepsTheFrameAliveThroughTheLease) {
     ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
     AVBufferRef* buffer = frame->buf[0];
     EXPECT_EQ(session.IsHardwarePicture(*frame), c.hardwareFrames) << c.what;
-    const D3D12DecodedPicture picture = session.Import(*frame);
+    const HardwareDecodedPicture picture = session.Import(*frame);
     ASSERT_EQ(static_cast<bool>(picture.texture), c.imported) << c.what;
     if (c.imported) {
       EXPECT_EQ(picture.texture->format, kRuntimeTextureP010);

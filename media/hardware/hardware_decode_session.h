@@ -85,7 +85,7 @@ class HardwareDecodeDevice {
 
 // A decoded hardware picture: the imported texture (empty when the import failed) and where to
 // wait for it.
-struct D3D12DecodedPicture {
+struct HardwareDecodedPicture {
   std::shared_ptr<const ImportedDecodeTexture> texture;
   std::uint32_t subresource = 0;
   void* fence = nullptr;
@@ -96,8 +96,8 @@ struct D3D12DecodedPicture {
 // program fills it on this platform; sessions are opened only while it holds both a device and a
 // budget. The mutex guards the members and the budget, and is held while sessions are opened and
 // destroyed.
-struct D3D12DecodeConfig {
-  static D3D12DecodeConfig& Get();
+struct HardwareDecodeConfig {
+  static HardwareDecodeConfig& Get();
 
   std::mutex mutex;
   std::shared_ptr<HardwareDecodeDevice> runtime;
@@ -110,12 +110,12 @@ struct D3D12DecodeConfig {
 // runtime texture without a copy. Closed, then open (the reservation is held from here), then
 // pool created, then importing; it never reopens. Destruction in any state returns the
 // reservation (with the configuration's mutex held by the caller).
-class D3D12DecodeSession {
+class HardwareDecodeSession {
  public:
-  D3D12DecodeSession() = default;
-  ~D3D12DecodeSession();
-  D3D12DecodeSession(const D3D12DecodeSession&) = delete;
-  D3D12DecodeSession& operator=(const D3D12DecodeSession&) = delete;
+  HardwareDecodeSession() = default;
+  ~HardwareDecodeSession();
+  HardwareDecodeSession(const HardwareDecodeSession&) = delete;
+  HardwareDecodeSession& operator=(const HardwareDecodeSession&) = delete;
 
   // False with a message in `error` (may be null); nothing stays reserved then.
   bool Open(std::shared_ptr<HardwareDecodeDevice> runtime, DecodeMemoryBudget* budget,
@@ -127,7 +127,7 @@ class D3D12DecodeSession {
   // Whether the frame is a picture of this session's decoder.
   bool IsHardwarePicture(const AVFrame& frame) const;
   // The frame as a runtime texture; an empty texture when it cannot be imported.
-  D3D12DecodedPicture Import(const AVFrame& frame);
+  HardwareDecodedPicture Import(const AVFrame& frame);
 
   bool IsOpen() const { return deviceContext_ != nullptr && width_ != 0; }
   const DecodeReservation& Reservation() const { return reservation_; }

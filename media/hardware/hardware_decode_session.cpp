@@ -1,4 +1,4 @@
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/hardware/hardware_decode_session.h"
 
 #include <utility>
 
@@ -15,24 +15,24 @@ void SetError(std::u16string* error, std::u16string text) {
 
 }  // namespace
 
-D3D12DecodeConfig& D3D12DecodeConfig::Get() {
-  static D3D12DecodeConfig config;
+HardwareDecodeConfig& HardwareDecodeConfig::Get() {
+  static HardwareDecodeConfig config;
   return config;
 }
 
-D3D12DecodeSession::~D3D12DecodeSession() {
+HardwareDecodeSession::~HardwareDecodeSession() {
   framePool_.reset();
   deviceContext_.reset();
   if (budget_ != nullptr && reservationId_ != 0) budget_->Release(reservationId_);
   runtime_.reset();
 }
 
-bool D3D12DecodeSession::Open(std::shared_ptr<HardwareDecodeDevice> runtime,
-                              DecodeMemoryBudget* budget, const DecodeStreamInfo& stream,
-                              std::u16string* error) {
+bool HardwareDecodeSession::Open(std::shared_ptr<HardwareDecodeDevice> runtime,
+                                 DecodeMemoryBudget* budget, const DecodeStreamInfo& stream,
+                                 std::u16string* error) {
   if (runtime_ || !runtime || budget == nullptr || !runtime->HasVideoDecoder()) {
     SetError(error,
-             u"This build or this adapter has no D3D12 video decoder, so the source plays "
+             u"This build or this adapter has no hardware video decoder, so the source plays "
              u"through software decoding.");
     return false;
   }
@@ -44,13 +44,13 @@ bool D3D12DecodeSession::Open(std::shared_ptr<HardwareDecodeDevice> runtime,
   std::shared_ptr<void> context = runtime->AllocateDeviceContext();
   if (!context) {
     budget->Release(reservation.id);
-    SetError(error, u"The D3D12 decode device could not be allocated.");
+    SetError(error, u"The hardware decode device could not be allocated.");
     return false;
   }
   if (!runtime->InitializeDeviceContext(context.get())) {
     context.reset();
     budget->Release(reservation.id);
-    SetError(error, u"The D3D12 decode device could not be initialized on this adapter.");
+    SetError(error, u"The hardware decode device could not be initialized on this adapter.");
     return false;
   }
   runtime_ = std::move(runtime);
@@ -65,11 +65,11 @@ bool D3D12DecodeSession::Open(std::shared_ptr<HardwareDecodeDevice> runtime,
   return true;
 }
 
-void D3D12DecodeSession::AttachTo(AVCodecContext* codec) {
+void HardwareDecodeSession::AttachTo(AVCodecContext* codec) {
   if (IsOpen() && codec != nullptr) runtime_->AttachDeviceContext(deviceContext_.get(), codec);
 }
 
-bool D3D12DecodeSession::CreateFramePool(AVCodecContext* codec, std::u16string* error) {
+bool HardwareDecodeSession::CreateFramePool(AVCodecContext* codec, std::u16string* error) {
   if (!IsOpen() || codec == nullptr) {
     SetError(error, u"The decode session is not open.");
     return false;
@@ -92,12 +92,12 @@ bool D3D12DecodeSession::CreateFramePool(AVCodecContext* codec, std::u16string* 
   return true;
 }
 
-bool D3D12DecodeSession::IsHardwarePicture(const AVFrame& frame) const {
+bool HardwareDecodeSession::IsHardwarePicture(const AVFrame& frame) const {
   return runtime_ && runtime_->DescribeFrame(frame).has_value();
 }
 
-D3D12DecodedPicture D3D12DecodeSession::Import(const AVFrame& frame) {
-  D3D12DecodedPicture picture;
+HardwareDecodedPicture HardwareDecodeSession::Import(const AVFrame& frame) {
+  HardwareDecodedPicture picture;
   if (!runtime_) return picture;
   const std::optional<HardwareFrameDescriptor> descriptor = runtime_->DescribeFrame(frame);
   if (!descriptor || descriptor->resource == nullptr) return picture;
@@ -117,8 +117,7 @@ D3D12DecodedPicture D3D12DecodeSession::Import(const AVFrame& frame) {
   description.owner = std::move(owner);
   ImportedDecodeTexture imported = runtime_->ImportTexture(description);
   if (imported.handle == 0 || imported.format == kRuntimeTextureNone || imported.height < 0 ||
-      !imported.lease ||
-      !imported.leaseValid) {
+      !imported.lease || !imported.leaseValid) {
     return picture;
   }
   picture.texture = std::make_shared<const ImportedDecodeTexture>(std::move(imported));
