@@ -3,6 +3,7 @@
 #include <array>
 
 #include "catalog/backdrops/backdrop_catalog.h"
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/effect_param_builders.h"
 #include "catalog/effects/make_effect.h"
 
@@ -31,12 +32,6 @@ constexpr EffectParamSpec kClosing[] = {
     ChoiceSpec(u"Detail", kDetails, 0),
     ChoiceSpec(u"Ramp Source", kRampSources, 0),
 };
-
-struct BackdropRange {
-  std::uint32_t first;
-  std::uint32_t last;
-};
-constexpr BackdropRange kBackdropRanges[] = {{46, 69}, {72, 77}, {86, 92}, {126, 171}};
 
 }  // namespace
 
@@ -73,13 +68,7 @@ std::vector<EffectParam> BackdropEffectParams(EffectType type) {
 }
 
 bool RegisterBackdropDefaults() {
-  bool all = true;
-  for (const BackdropRange& range : kBackdropRanges) {
-    all = RegisterEffectDefaults(ToEffectType(range.first), ToEffectType(range.last),
-                                 BackdropEffectParams) &&
-          all;
-  }
-  return all;
+  return RegisterFamilyDefaults(EffectFamily::Backdrop, BackdropEffectParams);
 }
 
 }  // namespace rhv::project

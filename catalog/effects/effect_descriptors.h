@@ -348,4 +348,18 @@ constexpr int EffectFamilySize(EffectFamily family) {
 static_assert(EffectFamilySize(EffectFamily::Backdrop) == kBackdropCount);
 static_assert(EffectFamilySize(EffectFamily::PostFx) == kPostFxCount);
 
+// True when a family's own table (rows with a `type`) holds each of the family's types once, in
+// family order, so its row of a type is the type's family index.
+template <typename Rows>
+constexpr bool RowsFollowFamily(const Rows& rows, EffectFamily family) {
+  if (static_cast<int>(std::size(rows)) != EffectFamilySize(family)) return false;
+  int index = 0;
+  for (const auto& row : rows) {
+    const EffectDescriptor* descriptor = FindEffectDescriptor(row.type);
+    if (descriptor == nullptr || descriptor->family != family) return false;
+    if (descriptor->familyIndex != index++) return false;
+  }
+  return true;
+}
+
 }  // namespace rhv::project

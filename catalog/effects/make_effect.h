@@ -23,6 +23,12 @@ using EffectParamsBuilder = std::vector<EffectParam> (*)(EffectType type);
 // builder; registering the same builder again is accepted. Safe against concurrent MakeEffect.
 bool RegisterEffectDefaults(EffectType first, EffectType last, EffectParamsBuilder builder);
 
+enum class EffectFamily : std::int32_t;  // effect_descriptors.h
+
+// The same for every type of a family as the effect table lists them, all or none; what a
+// family library registers.
+bool RegisterFamilyDefaults(EffectFamily family, EffectParamsBuilder builder);
+
 // True for the types whose lists this library defines itself (so they cannot be registered).
 bool HasBuiltinEffectDefaults(EffectType type);
 
