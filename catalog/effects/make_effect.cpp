@@ -306,6 +306,16 @@ bool RegisterTypes(std::span<const std::uint32_t> values, EffectParamsBuilder bu
 
 }  // namespace
 
+bool EveryEffectTypeHasDefaults() {
+  for (const EffectDescriptor& descriptor : kEffectDescriptors) {
+    const auto value = static_cast<std::uint32_t>(descriptor.type);
+    if (!HasBuiltinEffectDefaults(descriptor.type) &&
+        g_registered[value].load(std::memory_order_acquire) == nullptr)
+      return false;
+  }
+  return true;
+}
+
 bool RegisterEffectDefaults(EffectType first, EffectType last, EffectParamsBuilder builder) {
   const auto from = static_cast<std::uint32_t>(first);
   const auto to = static_cast<std::uint32_t>(last);

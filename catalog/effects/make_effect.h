@@ -32,6 +32,10 @@ bool RegisterFamilyDefaults(EffectFamily family, EffectParamsBuilder builder);
 // True for the types whose lists this library defines itself (so they cannot be registered).
 bool HasBuiltinEffectDefaults(EffectType type);
 
+// True when every type of the effect table has its list: built in here or registered by its
+// family's library. A family that the program forgets to register makes this false.
+bool EveryEffectTypeHasDefaults();
+
 // The built-in lists as data, for the catalogue checks: the specs of one type, empty for the
 // Look (see LookParamTable) and for types this library does not define.
 std::span<const EffectParamSpec> BuiltinEffectParamSpecs(EffectType type);

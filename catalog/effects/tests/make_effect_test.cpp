@@ -227,6 +227,7 @@ std::vector<EffectParam> OtherParams(EffectType) {
 TEST(MakeEffect, FamiliesRegisterTheirLists) {
   // Nothing in this binary registers backdrops, so they stay empty.
   EXPECT_TRUE(MakeEffect(T(46), 1).params.empty());
+  EXPECT_FALSE(EveryEffectTypeHasDefaults());
   EXPECT_FALSE(RegisterEffectDefaults(T(0), T(0), TwoParams));     // built in here
   EXPECT_FALSE(RegisterEffectDefaults(T(39), T(172), TwoParams));  // beyond the types
   EXPECT_FALSE(RegisterEffectDefaults(T(40), T(39), TwoParams));   // empty span
