@@ -10,8 +10,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
-
 constexpr std::array<std::u16string_view, 5> kQuietAreas{u"Center", u"Left", u"Right", u"Top",
                                                          u"None"};
 constexpr std::array<std::u16string_view, 4> kDetails{u"Auto", u"Full", u"Half", u"Quarter"};
@@ -20,13 +18,13 @@ constexpr std::array<std::u16string_view, 2> kRampSources{u"Pattern", u"Position
 // After "Blend Mode" (Normal).
 constexpr EffectParamSpec kCommon[] = {
     PercentSpec(u"Opacity", 100),
-    NumberSpec(u"Speed", 100, 0, 400, 0.4, kPct),
-    NumberSpec(u"Scale", 100, 10, 400, 0.4, kPct),
+    NumberSpec(u"Speed", 100, 0, 400, 0.4, kParamPercent),
+    NumberSpec(u"Scale", 100, 10, 400, 0.4, kParamPercent),
     NumberSpec(u"Rotation", 0, -360, 360, 0.4, kParamAngle),
-    NumberSpec(u"Offset X", 0, -200, 200, 0.4, kPct),
-    NumberSpec(u"Offset Y", 0, -200, 200, 0.4, kPct),
+    NumberSpec(u"Offset X", 0, -200, 200, 0.4, kParamPercent),
+    NumberSpec(u"Offset Y", 0, -200, 200, 0.4, kParamPercent),
 };
-constexpr EffectParamSpec kQuietSize = NumberSpec(u"Quiet Size", 100, 50, 125, 0.4, kPct);
+constexpr EffectParamSpec kQuietSize = NumberSpec(u"Quiet Size", 100, 50, 125, 0.4, kParamPercent);
 constexpr EffectParamSpec kClosing[] = {
     NumberSpec(u"Seed", 0, 0, 999, 1),
     ChoiceSpec(u"Detail", kDetails, 0),
