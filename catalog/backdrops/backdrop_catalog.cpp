@@ -434,15 +434,11 @@ std::span<const BackdropRow> BackdropTable() {
 }
 
 const BackdropRow* FindBackdropRow(EffectType type) {
-  const int index = BackdropIndex(type);
-  return index < 0 ? nullptr : &kBackdrops[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kBackdrops, EffectFamily::Backdrop, type);
 }
 
 const BackdropRow* FindBackdropRowByName(std::u16string_view name) {
-  for (const BackdropRow& row : kBackdrops) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kBackdrops, name);
 }
 
 std::span<const EffectType> AllBackdropTypes() {

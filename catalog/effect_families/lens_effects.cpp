@@ -50,15 +50,11 @@ std::span<const LensRow> LensTable() {
 }
 
 const LensRow* FindLensRow(EffectType type) {
-  const int index = LensEffectIndex(type);
-  return index < 0 ? nullptr : &kLensRows[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kLensRows, EffectFamily::Lens, type);
 }
 
 const LensRow* FindLensRowByName(std::u16string_view name) {
-  for (const LensRow& row : kLensRows) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kLensRows, name);
 }
 
 std::span<const EffectParamSpec> LensEffectParamSpecs(EffectType type) {

@@ -60,15 +60,11 @@ std::span<const StylizeDefaultsRow> StylizeDefaultsTable() {
 }
 
 const StylizeDefaultsRow* FindStylizeDefaults(EffectType type) {
-  const int index = StylizeEffectIndex(type);
-  return index < 0 ? nullptr : &kStylizeDefaults[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kStylizeDefaults, EffectFamily::Stylize, type);
 }
 
 const StylizeDefaultsRow* FindStylizeDefaultsByName(std::u16string_view name) {
-  for (const StylizeDefaultsRow& row : kStylizeDefaults) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kStylizeDefaults, name);
 }
 
 std::span<const EffectParamSpec> StylizeEffectParamSpecs(EffectType type) {

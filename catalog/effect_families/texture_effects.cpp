@@ -162,15 +162,11 @@ std::span<const TextureRow> TextureTable() {
 }
 
 const TextureRow* FindTextureRow(EffectType type) {
-  const int index = TextureEffectIndex(type);
-  return index < 0 ? nullptr : &kTextureRows[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kTextureRows, EffectFamily::Texture, type);
 }
 
 const TextureRow* FindTextureRowByName(std::u16string_view name) {
-  for (const TextureRow& row : kTextureRows) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kTextureRows, name);
 }
 
 std::vector<EffectParam> TextureEffectParams(EffectType type) {

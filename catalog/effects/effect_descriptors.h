@@ -362,4 +362,23 @@ constexpr bool RowsFollowFamily(const Rows& rows, EffectFamily family) {
   return true;
 }
 
+// The row of a type in a family's own table that follows the family; null for other types.
+template <typename Row, std::size_t N>
+constexpr const Row* FindFamilyRow(const std::array<Row, N>& rows, EffectFamily family,
+                                   EffectType type) {
+  const EffectDescriptor* descriptor = FindEffectDescriptor(type);
+  if (descriptor == nullptr || descriptor->family != family) return nullptr;
+  return &rows[static_cast<std::size_t>(descriptor->familyIndex)];
+}
+
+// The first row of that exact name (same length and characters); null when none has it.
+template <typename Row, std::size_t N>
+constexpr const Row* FindFamilyRowByName(const std::array<Row, N>& rows,
+                                         std::u16string_view name) {
+  for (const Row& row : rows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace rhv::project
