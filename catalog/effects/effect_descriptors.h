@@ -49,7 +49,9 @@ struct EffectDescriptor {
   EffectStage stage = EffectStage::VideoPixels;
   // The default parameters carry a "Mix".
   bool hasMix = false;
+  // The compositor kernel its block is drawn with; None when the type has no block.
   EffectKernel kernel = EffectKernel::None;
+  // The named parameters the kernel reads and the block slots they fill (effect_slots.h).
   std::span<const EffectSlot> slots;
   // Empty for most types; backdrops are described by the backdrop catalogue.
   std::u16string_view description;

@@ -125,8 +125,9 @@ void ExpectSlotsNameItsParameters(const EffectDescriptor& descriptor, const std:
     EXPECT_LT(slot.slot, project::kEffectSlotCount) << what;
     EXPECT_NE(slot.slot, project::kEffectSlotMix) << what;
     EXPECT_NE(slot.slot, project::kEffectSlotHeldBackdrop) << what;
-    if (project::EffectKernelReadsFamilyIndex(descriptor.kernel))
+    if (project::EffectKernelReadsFamilyIndex(descriptor.kernel)) {
       EXPECT_NE(slot.slot, project::kEffectSlotFamilyIndex) << what;
+    }
     EXPECT_TRUE(used.insert(slot.slot).second) << what << " is filled twice";
     const project::EffectParam* param = project::FindEffectParam(effect.params, slot.param);
     ASSERT_NE(param, nullptr) << what << " names no parameter";
@@ -158,7 +159,9 @@ TEST(EffectTableTest, EveryTypeWalksThroughNameFamilySlotsAndKernel) {
     EXPECT_EQ(project::EffectTypeName(type), descriptor.name) << label;
     EXPECT_NE(descriptor.name, u"Effect") << label;
     EXPECT_TRUE(categoryAndName.emplace(descriptor.category, descriptor.name).second) << label;
-    if (const auto rowName = FamilyRowName(type)) EXPECT_EQ(*rowName, descriptor.name) << label;
+    if (const auto rowName = FamilyRowName(type)) {
+      EXPECT_EQ(*rowName, descriptor.name) << label;
+    }
 
     // Family, and the type's row within it.
     EXPECT_EQ(std::optional(descriptor.family), ExpectedFamily(value)) << label;
@@ -167,7 +170,9 @@ TEST(EffectTableTest, EveryTypeWalksThroughNameFamilySlotsAndKernel) {
 
     // Slots.
     ExpectSlotsNameItsParameters(descriptor, label);
-    if (descriptor.kernel == EffectKernel::None) EXPECT_TRUE(descriptor.slots.empty()) << label;
+    if (descriptor.kernel == EffectKernel::None) {
+      EXPECT_TRUE(descriptor.slots.empty()) << label;
+    }
 
     // Kernel: the block's code, and a compositor that can draw it.
     const std::optional<std::uint32_t> kernel = ExpectedKernel(value);
