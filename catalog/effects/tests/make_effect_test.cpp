@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/look_params.h"
 
@@ -226,6 +227,7 @@ std::vector<EffectParam> OtherParams(EffectType) {
 TEST(MakeEffect, FamiliesRegisterTheirLists) {
   // Nothing in this binary registers backdrops, so they stay empty.
   EXPECT_TRUE(MakeEffect(T(46), 1).params.empty());
+  EXPECT_FALSE(EveryEffectTypeHasDefaults());
   EXPECT_FALSE(RegisterEffectDefaults(T(0), T(0), TwoParams));     // built in here
   EXPECT_FALSE(RegisterEffectDefaults(T(39), T(172), TwoParams));  // beyond the types
   EXPECT_FALSE(RegisterEffectDefaults(T(40), T(39), TwoParams));   // empty span
@@ -239,6 +241,36 @@ TEST(MakeEffect, FamiliesRegisterTheirLists) {
   EXPECT_EQ(particles.params[0].name, u"Particles");
   EXPECT_FALSE(HasBuiltinEffectDefaults(T(39)));
   EXPECT_TRUE(HasBuiltinEffectDefaults(T(18)));
+}
+
+std::vector<EffectParam> StandInWithItsType(EffectType type) {
+  return {MakePercentParam(u"Type", static_cast<double>(type))};
+}
+
+// The effect table, not the family library, says which types a family has: the textures are two
+// runs of values (31 to 38, 84 and 85), and their neighbours stay with whoever builds them.
+TEST(MakeEffect, AFamilyRegistersExactlyTheTypesTheTableGivesIt) {
+  EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Texture, nullptr));
+  EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Core, StandInWithItsType));  // built in here
+  ASSERT_TRUE(RegisterFamilyDefaults(EffectFamily::Texture, StandInWithItsType));
+  EXPECT_TRUE(RegisterFamilyDefaults(EffectFamily::Texture, StandInWithItsType));
+  EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Texture, OtherParams));
+  int built = 0;
+  for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
+    const Effect effect = MakeEffect(T(v), 0);
+    if (!IsTextureEffect(T(v))) continue;
+    ++built;
+    ASSERT_EQ(effect.params.size(), 1u) << v;
+    EXPECT_EQ(effect.params[0].defaultValue, v);
+  }
+  EXPECT_EQ(built, 10);
+  EXPECT_TRUE(MakeEffect(T(83), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(T(86), 0).params.empty());
+
+  // A family one of whose types is taken is refused whole.
+  ASSERT_TRUE(RegisterEffectDefaults(T(80), T(80), OtherParams));
+  EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Lens, StandInWithItsType));
+  EXPECT_TRUE(MakeEffect(T(79), 0).params.empty());
 }
 
 TEST(MakeEffect, ConcurrentCallsAgree) {
