@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/clipboard/clipboard.h"
-#include "ui/text_editing/tests/controls_fixture.h"
+#include "ui/controls/testing/controls_fixture.h"
 #include "ui/theme/ui_scale.h"
 
 namespace crl::ui {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/clipboard/clipboard.h"
-#include "ui/text_editing/tests/controls_fixture.h"
+#include "ui/controls/testing/controls_fixture.h"
 
 namespace crl::ui {
 namespace {

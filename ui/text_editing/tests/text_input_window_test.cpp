@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/text_editing/tests/controls_fixture.h"
+#include "ui/controls/testing/controls_fixture.h"
 #include "ui/text_editing/text_box.h"
 #include "ui/window/headless_backend.h"
 #include "ui/window/native_backend.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/text_editing/tests/controls_fixture.h"
+#include "ui/controls/testing/controls_fixture.h"
 
 namespace crl::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/time/rational.h"
-#include "ui/text_editing/tests/controls_fixture.h"
+#include "ui/controls/testing/controls_fixture.h"
 
 namespace crl::ui {
 namespace {
