@@ -1,5 +1,7 @@
 #include "ui/controls/fields/numeric_field.h"
 
+#include "ui/controls/fields/field_common.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -421,34 +423,12 @@ bool NumericField::OnDoubleClick(PointerEvent& e) {
 }
 
 bool NumericField::OnPointerWheel(PointerEvent& e) {
-  const bool inside = e.position.x >= bounds.x && e.position.y >= bounds.y &&
-                      e.position.x < bounds.x + bounds.width &&
-                      e.position.y < bounds.y + bounds.height;
-  if (!IsEnabledInTree() || IsEditing() || !HasFocus() || !inside) {
+  if (!IsEnabledInTree() || IsEditing() || !HasFocus() || !InBounds(*this, e.position)) {
     wheelRemainder = 0;
     return false;
   }
-  const KeyMod combo = e.modifiers & (kModCtrl | kModShift);
   int64_t notches = 0;
-  if (e.precise) {
-    const double delta = e.pixelDelta[0] / 48.0 * 120.0;
-    if (delta == 0) {
-      wheelRemainder = 0;
-      return false;
-    }
-    if (combo != wheelModifiers) wheelRemainder = 0;
-    wheelRemainder += delta;
-    notches = static_cast<int64_t>(std::trunc(wheelRemainder / 120));
-    wheelRemainder -= 120.0 * static_cast<double>(notches);
-  } else {
-    if (e.wheelDelta[0] == 0) {
-      wheelRemainder = 0;
-      return false;
-    }
-    wheelRemainder = 0;
-    notches = e.wheelDelta[0] > 0 ? 1 : -1;
-  }
-  wheelModifiers = combo;
+  if (!WheelNotches(e, kModCtrl | kModShift, wheelRemainder, wheelModifiers, notches)) return false;
   double increment = step;
   if (e.modifiers & kModShift) increment *= 10;
   if (e.modifiers & kModCtrl) increment /= 10;
@@ -540,26 +520,7 @@ void NumericField::OnArrange(const Rect& rect) {
 void NumericField::OnPaint(Renderer& renderer) {
   const Style& s = CurrentStyle();
   const bool enabled = IsEnabledInTree();
-  const bool focus = ShowsFocusCue();
-  const bool pressedLook = drag.dragging || (pressedStepper != 0 && pressedInside);
-  ChromeParams frame;
-  frame.bounds = bounds;
-  if (hovered) frame.state |= kChromeHovered;
-  if (pressedLook) frame.state |= kChromePressed;
-  if (focus) frame.state |= kChromeFocused;
-  if (enabled) {
-    frame.fill = pressedLook ? s.selectionFill : hovered ? s.hoverFill : s.inputFill;
-    frame.borderColor = focus ? s.focusRing : hovered ? s.borderStrong : s.border;
-    frame.borderWidth = focus ? s.focusRingWidth : s.borderWidth;
-    frame.elevation = pressedLook ? 0 : 1;
-  } else {
-    frame.state |= kChromeDisabled;
-    frame.fill = s.inputFillDisabled;
-    frame.borderColor = s.borderDisabled;
-    frame.borderWidth = s.borderWidth;
-  }
-  frame.cornerRadius = s.radiusSmall;
-  CurrentChromePainter().Paint(renderer, kChromeField, frame);
+  PaintValueFieldFrame(renderer, *this, drag.dragging || (pressedStepper != 0 && pressedInside));
   const Rect labelRect = LabelRect();
   if (!label.empty()) {
     renderer.DrawText(label, labelRect,

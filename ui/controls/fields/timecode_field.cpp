@@ -1,5 +1,7 @@
 #include "ui/controls/fields/timecode_field.h"
 
+#include "ui/controls/fields/field_common.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 #include "platform/time/timecode_parser.h"
-#include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
 
@@ -377,36 +378,15 @@ bool TimecodeField::OnDoubleClick(PointerEvent&) {
 }
 
 bool TimecodeField::OnPointerWheel(PointerEvent& e) {
-  const bool inside = e.position.x >= bounds.x && e.position.y >= bounds.y &&
-                      e.position.x < bounds.x + bounds.width &&
-                      e.position.y < bounds.y + bounds.height;
-  if (!IsEnabledInTree() || IsEditing() || (e.modifiers & kModCtrl) || !inside) {
+  if (!IsEnabledInTree() || IsEditing() || (e.modifiers & kModCtrl) || !InBounds(*this, e.position)) {
     wheelRemainder = 0;
     return false;
   }
-  const KeyMod combo = e.modifiers & kModShift;
   int64_t notches = 0;
-  if (e.precise) {
-    const double delta = e.pixelDelta[0] / 48.0 * 120.0;
-    if (delta == 0) {
-      wheelRemainder = 0;
-      return false;
-    }
-    if (combo != wheelModifiers) wheelRemainder = 0;
-    wheelRemainder += delta;
-    notches = static_cast<int64_t>(std::trunc(wheelRemainder / 120));
-    wheelRemainder -= 120.0 * static_cast<double>(notches);
-  } else {
-    if (e.wheelDelta[0] == 0) {
-      wheelRemainder = 0;
-      return false;
-    }
-    wheelRemainder = 0;
-    notches = e.wheelDelta[0] > 0 ? 1 : -1;
-  }
-  wheelModifiers = combo;
+  if (!WheelNotches(e, kModShift, wheelRemainder, wheelModifiers, notches)) return false;
   if (notches != 0) {
-    ApplyUserValue(FrameTime(FrameIndexOf(Reference()) + notches * (combo ? 10 : 1)), true);
+    const int64_t perNotch = (wheelModifiers & kModShift) ? 10 : 1;
+    ApplyUserValue(FrameTime(FrameIndexOf(Reference()) + notches * perNotch), true);
   }
   return true;
 }
@@ -484,25 +464,7 @@ void TimecodeField::OnArrange(const Rect& rect) {
 void TimecodeField::OnPaint(Renderer& renderer) {
   const Style& s = CurrentStyle();
   const bool enabled = IsEnabledInTree();
-  const bool focus = ShowsFocusCue();
-  ChromeParams frame;
-  frame.bounds = bounds;
-  if (hovered) frame.state |= kChromeHovered;
-  if (dragging) frame.state |= kChromePressed;
-  if (focus) frame.state |= kChromeFocused;
-  if (enabled) {
-    frame.fill = dragging ? s.selectionFill : hovered ? s.hoverFill : s.inputFill;
-    frame.borderColor = focus ? s.focusRing : hovered ? s.borderStrong : s.border;
-    frame.borderWidth = focus ? s.focusRingWidth : s.borderWidth;
-    frame.elevation = dragging ? 0 : 1;
-  } else {
-    frame.state |= kChromeDisabled;
-    frame.fill = s.inputFillDisabled;
-    frame.borderColor = s.borderDisabled;
-    frame.borderWidth = s.borderWidth;
-  }
-  frame.cornerRadius = s.radiusSmall;
-  CurrentChromePainter().Paint(renderer, kChromeField, frame);
+  PaintValueFieldFrame(renderer, *this, dragging);
   if (IsEditing()) return;
   const Color colour = !enabled ? s.textDisabled
                        : !hasValue ? s.textTertiary
