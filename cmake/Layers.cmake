@@ -223,6 +223,9 @@ rhv_layer(ui
   crl_ui_renderer_choice
   crl_ui_accessibility
   crl_ui_dock
+  crl_ui_controls_testing
+  crl_ui_text_editing
+  crl_ui_controls_fields
   crl_ui_testing
 )
 
