@@ -217,6 +217,8 @@ rhv_layer(graphics
   # What the editor draws itself: graphic packages resolved at a tick, shapes and titles
   # rasterised, the carried fonts and sounds. Above the interface's text engine and font
   # registry, which it uses; the rest of the interface toolkit sits above it.
+  rhv_graphics_catalogs
+  rhv_graphics_shipped
   rhv_graphics_testing
   rhv_graphics_model
   rhv_graphics_scene
