@@ -219,6 +219,7 @@ rhv_layer(graphics
   # registry, which it uses; the rest of the interface toolkit sits above it.
   rhv_graphics_catalogs
   rhv_graphics_shipped
+  rhv_graphics_fonts
   rhv_graphics_testing
   rhv_graphics_model
   rhv_graphics_scene

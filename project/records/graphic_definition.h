@@ -68,8 +68,17 @@ struct GraphicFontAsset {
   std::string licenseId;
   std::string copyright;
   std::string sourceUrl;
-  std::vector<std::string> supportedScripts;
+  std::vector<std::string> supportedScripts;  // ISO 15924 tags such as "Latn", "Cyrl"
+
+  // Whether every code point of the text (besides the digits, punctuation, spaces and currency
+  // signs every font is assumed to have) lies in one of the declared scripts. On false the
+  // error, when given, names the first code point outside them.
+  bool DeclaresCoverage(std::u16string_view text, std::string* error) const;
 };
+
+// Whether a script tag covers the code point; a tag that is not one of the six known ones, or
+// not four bytes long, covers everything.
+bool ScriptContains(std::string_view tag, std::uint32_t codePoint);
 
 struct GraphicSoundCue {
   std::string id;
