@@ -224,6 +224,7 @@ rhv_layer(graphics
   rhv_graphics_model
   rhv_graphics_scene
   rhv_graphics_shapes
+  rhv_graphics_shape_raster
 )
 
 rhv_layer(ui

@@ -45,7 +45,7 @@ const Record* FirstWithId(const std::vector<Record>& records, std::string_view i
   return nullptr;
 }
 
-bool CurvesValid(std::initializer_list<const Curve*> curves) {
+bool AllCurvesValid(std::initializer_list<const Curve*> curves) {
   return std::all_of(curves.begin(), curves.end(), [](const Curve* c) { return IsValidCurve(*c); });
 }
 
@@ -355,12 +355,12 @@ bool CurveWithinRange(const Curve& curve, double minimum, double maximum) {
 }
 
 bool IsValidGraphicColor(const GraphicColor& color) {
-  return CurvesValid({&color.red, &color.green, &color.blue, &color.alpha});
+  return AllCurvesValid({&color.red, &color.green, &color.blue, &color.alpha});
 }
 
 bool IsValidGraphicPaint(const GraphicPaint& paint) {
   if (!IsValidGraphicColor(paint.color) ||
-      !CurvesValid({&paint.opacity, &paint.startX, &paint.startY, &paint.endX, &paint.endY})) {
+      !AllCurvesValid({&paint.opacity, &paint.startX, &paint.startY, &paint.endX, &paint.endY})) {
     return false;
   }
   const bool gradient = paint.kind == GraphicPaintKind::LinearGradient ||
@@ -371,7 +371,7 @@ bool IsValidGraphicPaint(const GraphicPaint& paint) {
 
 bool IsValidGraphicNodeProperties(const GraphicNode& node) {
   const GraphicTransform& t = node.transform;
-  if (!CurvesValid({&t.anchorX, &t.anchorY, &t.positionX, &t.positionY, &t.scaleX, &t.scaleY,
+  if (!AllCurvesValid({&t.anchorX, &t.anchorY, &t.positionX, &t.positionY, &t.scaleX, &t.scaleY,
                     &t.rotation, &t.skewX, &t.skewY, &t.skewAxis, &node.opacity})) {
     return false;
   }
@@ -385,17 +385,17 @@ bool IsValidGraphicNodeProperties(const GraphicNode& node) {
   }
   for (const GraphicFilter& f : node.filters) {
     if (!IsValidGraphicColor(f.color) ||
-        !CurvesValid({&f.amount, &f.radius, &f.offsetX, &f.offsetY, &f.angle})) {
+        !AllCurvesValid({&f.amount, &f.radius, &f.offsetX, &f.offsetY, &f.angle})) {
       return false;
     }
   }
-  if (!CurvesValid({&node.size, &node.tracking, &node.lineHeight, &node.boxWidth, &node.boxHeight,
+  if (!AllCurvesValid({&node.size, &node.tracking, &node.lineHeight, &node.boxWidth, &node.boxHeight,
                     &node.typewriterDuration, &node.margin, &node.padding, &node.width,
                     &node.height, &node.cornerRadius, &node.startX, &node.startY})) {
     return false;
   }
   return std::all_of(node.segments.begin(), node.segments.end(), [](const GraphicPathSegment& s) {
-    return CurvesValid(
+    return AllCurvesValid(
         {&s.control1X, &s.control1Y, &s.control2X, &s.control2Y, &s.endX, &s.endY});
   });
 }
