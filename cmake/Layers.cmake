@@ -225,6 +225,7 @@ rhv_layer(graphics
   rhv_graphics_scene
   rhv_graphics_shapes
   rhv_graphics_shape_raster
+  rhv_graphics_titles
 )
 
 rhv_layer(ui

@@ -111,11 +111,8 @@ std::vector<GraphicParameterDescription> DescribeGraphicParameters(
     const GraphicDefinition& definition) {
   std::vector<GraphicParameterDescription> out;
   for (const GraphicParameter& parameter : definition.parameters) {
-    GraphicParameterDescription row;
-    row.id = parameter.id;
-    row.label = parameter.label;
-    row.type = parameter.type;
-    row.detail = parameter.detail;
+    GraphicParameterDescription row{parameter.id, parameter.label, parameter.type, parameter.detail,
+                                    {}};
     for (const GraphicBinding& binding : definition.bindings) {
       if (binding.parameterId != parameter.id) continue;
       row.writes.push_back(

@@ -163,7 +163,8 @@ std::vector<std::uint8_t> LoadResourceBytes(std::uint16_t id) {
   std::size_t index = 0;
   if (id == kFillerResource) {
     index = ShippedFileTable().size();
-  } else if (id >= kFirstTableResource && id - kFirstTableResource < ShippedFileTable().size()) {
+  } else if (id >= kFirstTableResource &&
+             static_cast<std::size_t>(id - kFirstTableResource) < ShippedFileTable().size()) {
     index = id - kFirstTableResource;
   } else {
     return {};

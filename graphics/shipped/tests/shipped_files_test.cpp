@@ -64,7 +64,9 @@ TEST(ShippedFilesTest, JoinRefusesWhatCouldLeaveTheBase) {
   for (const auto& [relative, expected] : cases) {
     const auto joined = JoinRelativePath(base, relative);
     EXPECT_EQ(joined.has_value(), !expected.empty()) << relative;
-    if (joined) EXPECT_EQ(joined->string(), expected) << relative;
+    if (joined) {
+      EXPECT_EQ(joined->string(), expected) << relative;
+    }
   }
 }
 
