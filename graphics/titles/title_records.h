@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "gpu/graphic_support/graphic_support.h"
-#include "gpu/software/resource.h"
 
 namespace rhv::gfx {
 
