@@ -226,6 +226,7 @@ rhv_layer(graphics
   rhv_graphics_shapes
   rhv_graphics_shape_raster
   rhv_graphics_titles
+  rhv_graphics_renderer
 )
 
 rhv_layer(ui

@@ -16,6 +16,7 @@ using rhv::project::GraphicPaint;
 using rhv::project::GraphicPaintStop;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr std::int32_t kLargestRasterSide = 16384;
 
 double HalfWidth(const GraphicNode& node, std::int64_t time) {
   return std::max(node.width.ValueAt(time) / 2.0, 0.0);
@@ -302,6 +303,11 @@ bool PlaceGraphicShape(const GraphicNode& node, std::int64_t time, const Graphic
   placement.scaleY = sy;
   placement.rasterWidth = side((maxX - minX) * sx + 2.0 * margin, outputWidth);
   placement.rasterHeight = side((maxY - minY) * sy + 2.0 * margin, outputHeight);
+  // A raster larger than any output may be is not drawn rotation-free: the shape falls back to
+  // the part of the output it can touch.
+  if (placement.rasterWidth > kLargestRasterSide || placement.rasterHeight > kLargestRasterSide) {
+    return false;
+  }
   placement.translateX = margin - sx * minX;
   placement.translateY = margin - sy * minY;
   const double midX = (minX + maxX) / 2.0, midY = (minY + maxY) / 2.0;

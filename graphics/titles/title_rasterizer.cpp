@@ -288,7 +288,11 @@ struct TitleRasterizer::Impl {
   }
 
   bool ValidSize(const TitleRenderRequest& request) {
-    if (request.width >= 1 && request.height >= 1) return true;
+    // Sides above 16384 are refused as well: a crafted request would allocate gigabytes.
+    if (request.width >= 1 && request.height >= 1 && request.width <= 16384 &&
+        request.height <= 16384) {
+      return true;
+    }
     lastError = "The title raster request is empty or invalid.";
     return false;
   }
