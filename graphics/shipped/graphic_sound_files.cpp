@@ -1,8 +1,10 @@
 #include "graphics/shipped/graphic_sound_files.h"
 
 #include <system_error>
+#include <vector>
 
 #include "graphics/shipped/shipped_files.h"
+#include "project/commands/sounds/graphic_sounds.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::project {
@@ -36,6 +38,17 @@ GraphicSoundCheck CheckGraphicSound(std::u16string_view owner, const GraphicSoun
                   " plays, is not installed with this application, so the package will animate "
                   "without it.";
   return check;
+}
+
+bool RegisterInstalledGraphicSounds() {
+  std::vector<GraphicSound> sounds;
+  for (const GraphicSoundInfo& info : GraphicSounds()) {
+    const GraphicSoundCheck check = CheckGraphicSound(info.label, info);
+    if (!check.installed) continue;
+    sounds.push_back({info.id, info.label, crl::platform::WidenText(check.path.string()),
+                      info.sampleRate, info.channels, info.frameCount, info.anchorFrame});
+  }
+  return RegisterGraphicSounds(std::move(sounds));
 }
 
 }  // namespace rhv::project

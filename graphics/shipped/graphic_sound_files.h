@@ -24,3 +24,12 @@ std::filesystem::path ResolveBuiltInSoundPath(std::string_view assetPath);
 GraphicSoundCheck CheckGraphicSound(std::u16string_view owner, const GraphicSoundInfo& info);
 
 }  // namespace rhv::project
+
+namespace rhv::project {
+
+// Hands every catalogue sound whose file is installed to the edit commands' sound table (the
+// sounds moves, transitions and graphics place as clips), with its file, length and accent.
+// The program calls it once at start; false when the table refused them (already registered).
+bool RegisterInstalledGraphicSounds();
+
+}  // namespace rhv::project

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/text_conversion.h"
+
 #include "graphics/shipped/shipped_files.h"
+#include "project/commands/sounds/graphic_sounds.h"
 
 namespace rhv::project {
 namespace {
@@ -42,6 +45,18 @@ TEST(GraphicSoundFilesTest, ChecksNameTheSoundThenItsOwner) {
     EXPECT_TRUE(check.path.empty()) << c.what;
     EXPECT_EQ(check.message, c.message) << c.what;
   }
+}
+
+TEST(GraphicSoundFilesTest, InstalledSoundsReachTheCommandsTable) {
+  ASSERT_TRUE(RegisterInstalledGraphicSounds());
+  const GraphicSound* chime = FindRegisteredGraphicSound("glass-chime");
+  ASSERT_NE(chime, nullptr);
+  EXPECT_EQ(chime->name, u"Glass Chime");
+  EXPECT_EQ(chime->lengthSamples, 28894);
+  EXPECT_EQ(chime->alignmentSamples, 2256);
+  EXPECT_EQ(chime->path, crl::platform::WidenText(
+                             ShippedFilePath("graphic-sounds/GlassChime/GlassChime.wav").string()));
+  EXPECT_FALSE(RegisterInstalledGraphicSounds()) << "once only";
 }
 
 }  // namespace
