@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/renderer/graphic_renderer.h"
+#include "graphics/testing/graphic_fixture.h"
 #include "platform/threads/parallel_for_pool.h"
 
 extern char** environ;
@@ -23,6 +24,7 @@ using rhv::project::Curve;
 using rhv::project::GraphicDefinition;
 using rhv::project::GraphicNode;
 using rhv::project::GraphicNodeKind;
+namespace fixture = rhv::project::testing;
 
 constexpr int kBenchFrames = 60;
 // The interface's carried Urbanist: the renderer takes it from the program, ffmpeg from the file.
@@ -36,20 +38,15 @@ void Solid(rhv::project::GraphicPaint& paint, double r, double g, double b) {
 }
 
 GraphicNode& Node(GraphicDefinition& def, std::string id, GraphicNodeKind kind, double x, double y) {
-  GraphicNode node;
-  node.id = std::move(id);
-  node.name = u"Node";
-  node.kind = kind;
+  GraphicNode& node = fixture::AddNode(def, std::move(id), kind);
   node.transform.positionX = Curve(x);
   node.transform.positionY = Curve(y);
-  def.nodes.push_back(std::move(node));
-  return def.nodes.back();
+  return node;
 }
 
 GraphicNode& Text(GraphicDefinition& def, std::string id, std::u16string text, double y,
                   double size) {
   GraphicNode& node = Node(def, std::move(id), GraphicNodeKind::Text, 420, y);
-  node.fontAssetId = "urbanist";
   node.text = std::move(text);
   node.size = Curve(size);
   node.boxWidth = Curve(600);
@@ -70,43 +67,25 @@ GraphicNode& Text(GraphicDefinition& def, std::string id, std::u16string text, d
 }
 
 GraphicDefinition LowerThird() {
-  GraphicDefinition def;
-  def.id = 1;
-  def.presetId = "bench.lower-third";
-  def.sourceHash = std::string(64, 'a');
-  def.name = u"Lower third";
-  def.defaultDuration = 10 * 254016000000LL;
-  rhv::project::GraphicFontAsset font;
-  font.id = "urbanist";
-  font.family = u"Urbanist";
-  font.assetPath = "embedded://fonts/Urbanist";
-  font.sha256 = std::string(64, 'b');
-  font.licenseId = "OFL-1.1";
-  font.copyright = "Copyright the Urbanist authors";
-  font.sourceUrl = "https://fonts.google.com/specimen/Urbanist";
-  font.supportedScripts = {"Latn"};
-  def.fonts = {font};
-  rhv::project::GraphicParameter headline;
-  headline.id = "headline";
-  headline.label = u"Headline";
-  def.parameters = {headline};
+  GraphicDefinition def = fixture::BasicGraphic();
+  def.fonts[0].family = u"Urbanist";
+  def.fonts[0].assetPath = "embedded://fonts/Urbanist";
+  fixture::AddParameter(def, "headline", rhv::project::GraphicParameterKind::Text);
   GraphicNode& bar = Node(def, "bar", GraphicNodeKind::Rectangle, 420, 880);
   bar.width = Curve(720);
   bar.height = Curve(180);
   bar.cornerRadius = Curve(24);
   Solid(bar.fill, 0.1, 0.2, 0.6);
   GraphicNode& accent = Node(def, "accent", GraphicNodeKind::Path, 80, 960);
-  rhv::project::GraphicPathSegment segment;
-  segment.control1X = Curve(200);
-  segment.control2X = Curve(500);
-  segment.endX = Curve(680);
-  accent.segments = {segment};
+  accent.segments[0].control1X = Curve(200);
+  accent.segments[0].control2X = Curve(500);
+  accent.segments[0].endX = Curve(680);
   accent.stroke.enabled = true;
   accent.stroke.width = Curve(6);
   Solid(accent.stroke.paint, 1, 0.8, 0);
   Text(def, "headline", u"Breaking news", 850, 64);
   Text(def, "subtitle", u"Live from the studio", 920, 40);
-  def.bindings = {{"headline", "headline", "text", 1.0, 0.0}};
+  fixture::Bind(def, "headline", "headline", "text");
   return def;
 }
 
@@ -199,6 +178,16 @@ int main(int argc, char** argv) {
         kBenchFrames /
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double theirs = FfmpegLowerThirdFps();
+    const rhv::gfx::GraphicRenderStats stats = scene.renderer.Stats();
+    std::printf("per frame: shapes %.1f ms (filled %llu, vector %llu, cached %llu), final "
+                "composition %.1f ms\n",
+                (stats.shape_bounds_us + stats.shape_resolve_us + stats.shape_lookup_us +
+                 stats.shape_record_us + stats.shape_cpufill_us) /
+                    1000.0 / (kBenchFrames + 1),
+                static_cast<unsigned long long>(stats.cpu_shapes),
+                static_cast<unsigned long long>(stats.gpu_shapes),
+                static_cast<unsigned long long>(stats.gpu_shape_hits),
+                stats.final_comp_us / 1000.0 / (kBenchFrames + 1));
     std::printf(
         "1080p lower third, text changing every frame, %u threads: ours %.1f fps, ffmpeg "
         "drawbox and drawtext %.1f fps, ratio %.2fx\n",
