@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <vector>
 
 #include "graphics/titles/title_layout.h"
 #include "platform/text/char_class.h"
@@ -140,11 +141,59 @@ void DrawMonochrome(cairo_t* cr, const TitleLayoutResult& layout, float ox, floa
   });
 }
 
+// Cairo draws colour bitmap glyphs itself but not the layered colour glyphs of a COLR table:
+// those are drawn layer by layer in the colours of the font's first palette, a layer of the
+// text's own colour in the current source.
+bool DrawLayeredColourRun(cairo_t* cr, PangoGlyphItem* run, double x, double y, TextSlice slice) {
+  PangoFont* font = run->item->analysis.font;
+  hb_font_t* hb = font != nullptr ? pango_font_get_hb_font(font) : nullptr;
+  if (hb == nullptr) return false;
+  hb_face_t* face = hb_font_get_face(hb);
+  if (!hb_ot_color_has_layers(face) || hb_ot_color_has_png(face)) return false;
+  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+  if (scaled == nullptr) return false;
+  unsigned int count = hb_ot_color_palette_get_colors(face, 0, 0, nullptr, nullptr);
+  std::vector<hb_color_t> palette(count);
+  hb_ot_color_palette_get_colors(face, 0, 0, &count, palette.data());
+  cairo_pattern_t* text = cairo_pattern_reference(cairo_get_source(cr));
+  cairo_save(cr);
+  cairo_set_scaled_font(cr, scaled);
+  const PangoGlyphString* glyphs = run->glyphs;
+  double pen = x;
+  for (int g = 0; g < glyphs->num_glyphs; ++g) {
+    const PangoGlyphInfo& info = glyphs->glyphs[g];
+    const std::uint32_t at = static_cast<std::uint32_t>(run->item->offset + glyphs->log_clusters[g]);
+    const double gx = pen + static_cast<double>(info.geometry.x_offset) / PANGO_SCALE;
+    const double gy = y + static_cast<double>(info.geometry.y_offset) / PANGO_SCALE;
+    pen += static_cast<double>(info.geometry.width) / PANGO_SCALE;
+    if (at < slice.beginByte || at >= slice.endByte || info.glyph == PANGO_GLYPH_EMPTY) continue;
+    unsigned int layers = hb_ot_color_glyph_get_layers(face, info.glyph, 0, nullptr, nullptr);
+    std::vector<hb_ot_color_layer_t> parts(layers);
+    hb_ot_color_glyph_get_layers(face, info.glyph, 0, &layers, parts.data());
+    if (layers == 0) parts.push_back({info.glyph, 0xFFFF});
+    for (const hb_ot_color_layer_t& part : parts) {
+      if (part.color_index == 0xFFFF || part.color_index >= palette.size()) {
+        cairo_set_source(cr, text);
+      } else {
+        const hb_color_t c = palette[part.color_index];
+        cairo_set_source_rgba(cr, hb_color_get_red(c) / 255.0, hb_color_get_green(c) / 255.0,
+                              hb_color_get_blue(c) / 255.0, hb_color_get_alpha(c) / 255.0);
+      }
+      cairo_glyph_t glyph{part.glyph, gx, gy};
+      cairo_show_glyphs(cr, &glyph, 1);
+    }
+  }
+  cairo_restore(cr);
+  cairo_pattern_destroy(text);
+  return true;
+}
+
 void DrawFill(cairo_t* cr, const TitleLayoutResult& layout, float ox, float oy, TextSlice slice,
               bool quantised) {
   ForEachRun(layout, ox, oy, [&](PangoGlyphItem* run, double x, double y) {
-    ShowRun(cr, run, quantised ? Quantise(x) : x, quantised ? Quantise(y) : y, slice.beginByte,
-            slice.endByte);
+    const double px = quantised ? Quantise(x) : x, py = quantised ? Quantise(y) : y;
+    if (DrawLayeredColourRun(cr, run, px, py, slice)) return;
+    ShowRun(cr, run, px, py, slice.beginByte, slice.endByte);
   });
 }
 

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "graphics/titles/title_fonts.h"
+#include "platform/text/text_conversion.h"
+
 namespace rhv::gfx {
 namespace {
 
@@ -128,6 +131,42 @@ TEST(TitleRasterizerTest, TreatedUnitsMoveAndFadeOnTheirOwn) {
   }
   EXPECT_LT(fadedShown, stillShown) << "a unit at 0.0005 opacity is not drawn";
   EXPECT_GT(fadedShown, 0u);
+}
+
+// A font whose "A" is two coloured layers (a red square with a blue one inside): the fill
+// draws each layer in its palette colour, the outline leaves colour glyphs out.
+TEST(TitleRasterizerTest, LayeredColourGlyphsKeepTheirColours) {
+  SetProjectFontFiles({crl::platform::WidenText(RHV_TITLE_FONTS_DIR "/layered-colour.ttf")});
+  TitleRasterizer rasterizer;
+  TitleRenderRequest r = Lower(u"A");
+  r.fontFamily = u"Layered Test";
+  r.fontMediaId = 1;
+  r.fontSize = 80;
+  r.align = 0;
+  r.verticalAlign = 0;
+  r.fill = {0, 1, 0, 1};
+  const auto pixels = rasterizer.DrawPixels(r);
+  ASSERT_TRUE(pixels) << rasterizer.LastError();
+  std::size_t red = 0, blue = 0, green = 0;
+  for (std::size_t i = 0; i < pixels->size(); i += 4) {
+    const std::uint8_t b = (*pixels)[i], g = (*pixels)[i + 1], rr = (*pixels)[i + 2];
+    red += rr > 200 && g < 50 && b < 50;
+    blue += b > 200 && g < 50 && rr < 50;
+    green += g > 200 && rr < 50 && b < 50;
+  }
+  EXPECT_GT(red, 100u);
+  EXPECT_GT(blue, 100u);
+  EXPECT_EQ(green, 0u) << "the text's own colour shows nowhere";
+  r.strokeEnabled = true;
+  r.strokeWidth = 4;
+  r.strokeColor = {1, 1, 1, 1};
+  const auto outlined = rasterizer.DrawPixels(r);
+  ASSERT_TRUE(outlined);
+  std::size_t white = 0;
+  for (std::size_t i = 0; i < outlined->size(); i += 4)
+    white += (*outlined)[i] > 200 && (*outlined)[i + 1] > 200 && (*outlined)[i + 2] > 200;
+  EXPECT_EQ(white, 0u) << "no outline around a colour glyph";
+  SetProjectFontFiles({});
 }
 
 }  // namespace
