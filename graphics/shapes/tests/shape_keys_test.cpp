@@ -36,6 +36,11 @@ TEST(ShapeKeysTest, RotationFreePlacementOfASquare) {
     GraphicAffine pixel;
     double width;
   };
+  // A raster side past 16384 is not drawn rotation-free: the shape falls back to the output.
+  square.width = square.height = Curve(10000);
+  EXPECT_FALSE(PlaceGraphicShape(square, 0, ScaleRotate(2, 0), 16384, 16384, placement));
+  square.width = square.height = Curve(100);
+
   const std::vector<Case> refused = {
       {"zero width", ScaleRotate(1, 0), 0},
       {"skewed", {1, 0, 0.5, 1, 0, 0}, 100},

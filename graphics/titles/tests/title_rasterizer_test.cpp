@@ -32,6 +32,10 @@ TEST(TitleRasterizerTest, RefusalsSayWhy) {
   TitleRasterizer rasterizer;
   EXPECT_FALSE(rasterizer.Rasterize(TitleRenderRequest()));
   EXPECT_EQ(rasterizer.LastError(), "The title raster request is empty or invalid.");
+  TitleRenderRequest huge = Lower(u"Hi");
+  huge.width = 16385;  // a side past 16384 would allocate gigabytes
+  EXPECT_FALSE(rasterizer.DrawPixels(huge));
+  EXPECT_EQ(rasterizer.LastError(), "The title raster request is empty or invalid.");
   EXPECT_FALSE(rasterizer.Rasterize(Lower(u"Hi")));
   EXPECT_EQ(rasterizer.LastError(), "No shared GPU device is configured for titles.");
   EXPECT_TRUE(rasterizer.Measure(Lower(u"Hi"), {}));
