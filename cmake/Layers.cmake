@@ -46,6 +46,7 @@ rhv_layer(services
   rhv_project_watch
   rhv_project_volumes
   rhv_export_captions
+  rhv_export_bit_rate
 )
 
 rhv_layer(document
@@ -210,6 +211,26 @@ rhv_layer(ui
   crl_ui_raster
   crl_ui_decorations
   crl_ui_text
+)
+
+rhv_layer(graphics
+  # What the editor draws itself: graphic packages resolved at a tick, shapes and titles
+  # rasterised, the carried fonts and sounds. Above the interface's text engine and font
+  # registry, which it uses; the rest of the interface toolkit sits above it.
+  rhv_graphics_catalogs
+  rhv_graphics_shipped
+  rhv_graphics_fonts
+  rhv_graphics_testing
+  rhv_graphics_model
+  rhv_graphics_scene
+  rhv_graphics_shapes
+  rhv_graphics_shape_raster
+  rhv_graphics_titles
+  rhv_graphics_renderer
+)
+
+rhv_layer(ui
+  # The rest of the interface toolkit.
   crl_ui_images
   crl_ui_icons
   crl_ui_gpu

@@ -38,6 +38,7 @@ struct Document {
     definition.nodes.resize(1);
     definition.nodes[0].id = "root";
     definition.nodes[0].kind = GraphicNodeKind::Group;
+    definition.nodes[0].name = u"Root";
     graphic = project.AddGraphicDefinition(definition).id;
     project.SaveFreeformLayout(bin, u"Saved");
     project.SetModified(false);

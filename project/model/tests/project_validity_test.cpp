@@ -29,6 +29,7 @@ GraphicDefinition PlainDefinition(std::string presetId) {
   GraphicNode root;
   root.id = "root";
   root.kind = GraphicNodeKind::Group;
+  root.name = u"Root";
   definition.nodes = {root};
   return definition;
 }

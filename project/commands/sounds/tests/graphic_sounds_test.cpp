@@ -22,15 +22,15 @@ GraphicSound Whoosh() {
 
 TEST(GraphicSoundsTest, IdsAreUniqueAndAListIsRegisteredWhole) {
   EXPECT_TRUE(RegisterGraphicSounds({{"test_a", u"A", u"/a.wav", 48000, 1, 10, 0}}));
-  ASSERT_NE(FindGraphicSound("test_a"), nullptr);
-  EXPECT_EQ(FindGraphicSound("test_a")->name, u"A");
+  ASSERT_NE(FindRegisteredGraphicSound("test_a"), nullptr);
+  EXPECT_EQ(FindRegisteredGraphicSound("test_a")->name, u"A");
   EXPECT_FALSE(RegisterGraphicSounds({{"test_b", u"B", u"/b.wav", 48000, 1, 10, 0},
                                       {"test_b", u"B", u"/b.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound("test_b"), nullptr) << "a refused list adds none of its sounds";
+  EXPECT_EQ(FindRegisteredGraphicSound("test_b"), nullptr) << "a refused list adds none of its sounds";
   EXPECT_FALSE(RegisterGraphicSounds({{"test_a", u"A2", u"/a2.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound("test_a")->name, u"A");
+  EXPECT_EQ(FindRegisteredGraphicSound("test_a")->name, u"A");
   EXPECT_FALSE(RegisterGraphicSounds({{"", u"None", u"/n.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound(""), nullptr);
+  EXPECT_EQ(FindRegisteredGraphicSound(""), nullptr);
 }
 
 TEST(GraphicSoundsTest, OneMediaItemPerSoundAndNoneThatCannotPlayIt) {
