@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +33,58 @@ enum class JsonKind : int {
   kObject = 7,
 };
 
+class Json;
+
+// The members of a JSON object, ordered by key with the bytes compared as unsigned values (a
+// shorter key before any longer key that it begins), each key at most once: the order in which
+// files are written. They lie in one array, so a lookup is a binary search over neighbouring
+// members and an object costs one allocation however many members it has.
+//
+// Like std::vector and unlike std::map, adding or removing a member may move the others:
+// references into an object do not survive a change to it. Members added in key order go at the
+// end at no cost; elsewhere the later members move up one place.
+class JsonObject {
+ public:
+  using value_type = std::pair<std::string, Json>;
+  // Keys cannot be changed in place, which would break the order; values change through
+  // operator[] and insert_or_assign.
+  using const_iterator = const value_type*;
+  using iterator = const_iterator;
+
+  JsonObject() = default;
+  // As for std::map, the first of two members with one key is the one kept.
+  JsonObject(std::initializer_list<value_type> members);
+  // Members in any order; the last of two members with one key is the one kept, as a reader of
+  // a text that repeats a key keeps the later value.
+  explicit JsonObject(std::vector<value_type> members);
+
+  // Defined below Json, which must be complete first.
+  const_iterator begin() const;
+  const_iterator end() const;
+  const_iterator cbegin() const;
+  const_iterator cend() const;
+  size_t size() const;
+  bool empty() const;
+
+  // The member with the key, or end().
+  const_iterator find(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  size_t count(std::string_view key) const;
+
+  // The value of the member with the key, created null when there is none.
+  Json& operator[](std::string_view key);
+  // Creates the member or replaces its value.
+  Json& insert_or_assign(std::string key, Json value);
+  // The number of members removed: 0 or 1.
+  size_t erase(std::string_view key);
+  void clear();
+
+  friend bool operator==(const JsonObject& a, const JsonObject& b);
+
+ private:
+  std::vector<value_type> members_;
+};
+
 // One JSON value: a tagged union of the eight kinds with deep copies and no sharing.
 //
 // Reading never fails. Every reading operation answers a caller-supplied fallback when the value
@@ -46,9 +100,7 @@ enum class JsonKind : int {
 class Json {
  public:
   using Array = std::vector<Json>;
-  // std::less<> compares std::string bytes as unsigned values, which is the member order that
-  // files are written in, and allows lookups by string_view without a copy.
-  using Object = std::map<std::string, Json, std::less<>>;
+  using Object = JsonObject;
 
   Json() = default;
   Json(bool value) : value_(value) {}
@@ -163,12 +215,42 @@ class Json {
   friend bool operator==(const Json& a, const Json& b) { return a.value_ == b.value_; }
 
  private:
-  void DumpTo(std::string& out, int indent, int depth) const;
+  // Defined beside Dump, its one user.
+  template <typename Sink>
+  void WriteTo(Sink& sink, int indent, int depth) const;
 
   // Alternatives in kind order, so index() is the kind.
   using Storage =
       std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object>;
   Storage value_;
 };
+
+inline JsonObject::const_iterator JsonObject::begin() const {
+  return members_.data();
+}
+inline JsonObject::const_iterator JsonObject::end() const {
+  return members_.data() + members_.size();
+}
+inline JsonObject::const_iterator JsonObject::cbegin() const {
+  return begin();
+}
+inline JsonObject::const_iterator JsonObject::cend() const {
+  return end();
+}
+inline size_t JsonObject::size() const {
+  return members_.size();
+}
+inline bool JsonObject::empty() const {
+  return members_.empty();
+}
+inline bool JsonObject::contains(std::string_view key) const {
+  return find(key) != end();
+}
+inline size_t JsonObject::count(std::string_view key) const {
+  return contains(key) ? 1 : 0;
+}
+inline void JsonObject::clear() {
+  members_.clear();
+}
 
 }  // namespace crl::platform
