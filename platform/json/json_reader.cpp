@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -97,9 +96,12 @@ bool ToDouble(const char* first, const char* last, double& value) {
   return true;
 }
 
-class Reader {
+}  // namespace
+
+// A friend of the value types, so that objects take their members from the stack in one step.
+class JsonReader {
  public:
-  Reader(std::string_view text, const std::function<bool()>& cancel)
+  JsonReader(std::string_view text, const std::function<bool()>& cancel)
       : begin_(text.data()),
         end_(text.data() + text.size()),
         p_(begin_),
@@ -251,11 +253,9 @@ class Reader {
       }
       if (*p_ != '}') return Fail("expected , or } in object");
       ++p_;
-      std::vector<Json::Object::value_type> members(
-          std::make_move_iterator(stack_.begin() + static_cast<std::ptrdiff_t>(first)),
-          std::make_move_iterator(stack_.end()));
+      Json::Object members(stack_.data() + first, stack_.data() + stack_.size());
       stack_.resize(first);
-      stack_[slot].second = Json(Json::Object(std::move(members)));
+      stack_[slot].second = Json(std::move(members));
       return true;
     }
   }
@@ -418,13 +418,11 @@ class Reader {
   std::vector<Json::Object::value_type> stack_;
 };
 
-}  // namespace
-
 bool Json::Parse(std::string_view text, Json* out, std::string* error,
                  const std::function<bool()>& cancel) {
   if (!out) return false;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  Reader reader(text, cancel);
+  JsonReader reader(text, cancel);
   if (reader.ReadDocument(*out)) return true;
   if (error) {
     *error = reader.message();

@@ -169,29 +169,29 @@ void Json::WriteTo(Sink& sink, int indent, int depth) const {
       sink.Put("null");
       return;
     case JsonKind::kBool:
-      sink.Put(*std::get_if<bool>(&value_) ? "true" : "false");
+      sink.Put(Scalar<bool>() ? "true" : "false");
       return;
     case JsonKind::kInt:
-      WriteInteger(sink, *std::get_if<int64_t>(&value_));
+      WriteInteger(sink, Scalar<int64_t>());
       return;
     case JsonKind::kUnsigned:
-      WriteInteger(sink, *std::get_if<uint64_t>(&value_));
+      WriteInteger(sink, Scalar<uint64_t>());
       return;
     case JsonKind::kDouble:
-      WriteDouble(sink, *std::get_if<double>(&value_));
+      WriteDouble(sink, Scalar<double>());
       return;
     case JsonKind::kString:
-      WriteString(sink, *std::get_if<std::string>(&value_));
+      WriteString(sink, Text());
       return;
     case JsonKind::kArray: {
-      const Array& items = *std::get_if<Array>(&value_);
-      if (items.empty()) {
+      const Array* items = Scalar<const Array*>();
+      if (!items || items->empty()) {
         sink.Put("[]");
         return;
       }
       sink.Put('[');
       bool first = true;
-      for (const Json& item : items) {
+      for (const Json& item : *items) {
         if (!first) sink.Put(',');
         first = false;
         if (indent > 0) WriteLineBreak(sink, indent, depth + 1);
@@ -202,7 +202,7 @@ void Json::WriteTo(Sink& sink, int indent, int depth) const {
       return;
     }
     case JsonKind::kObject: {
-      const Object& members = *std::get_if<Object>(&value_);
+      const Object& members = ObjectRef();
       if (members.empty()) {
         sink.Put("{}");
         return;
