@@ -23,6 +23,7 @@ bool MemberBefore(const JsonObject::value_type& a, const JsonObject::value_type&
 // The first growth makes room for a few members at once: objects are seldom smaller.
 constexpr size_t kFirstCapacity = 4;
 constexpr size_t kMaxMembers = std::numeric_limits<uint32_t>::max();
+constexpr size_t kCacheLine = 64;
 
 }  // namespace
 
@@ -88,6 +89,16 @@ JsonObject::~JsonObject() {
 }
 
 JsonObject::const_iterator JsonObject::find(std::string_view key) const {
+  // The search probes members far apart, each waiting for its memory in turn when the object
+  // was read long ago; asking for all of them at once lets those waits overlap. Members already
+  // at hand cost next to nothing to ask for again.
+  const size_t count = Count();
+  if (count > 2) {
+    const char* line = reinterpret_cast<const char*>(Data());
+    const char* const end = line + count * sizeof(value_type);
+    for (; line < end; line += kCacheLine)
+      __builtin_prefetch(line);
+  }
   const size_t index = LowerBound(key);
   return HasKeyAt(index, key) ? Data() + index : end();
 }
