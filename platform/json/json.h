@@ -142,18 +142,18 @@ class Json {
   using Array = std::vector<Json>;
   using Object = JsonObject;
 
-  Json() noexcept : payload_{}, shortSize_(0), repr_(Repr::kNull) {}
-  Json(bool value) noexcept : Json() { SetScalar(Repr::kBool, value); }
+  Json() noexcept : payload_{}, textSize_(0), kind_(static_cast<uint8_t>(JsonKind::kNull)) {}
+  Json(bool value) noexcept : Json() { SetScalar(JsonKind::kBool, value); }
   // Signed integers are kind 2 and unsigned integers kind 3, whatever their size.
   template <json_detail::Integer T>
   Json(T value) noexcept : Json() {
     if constexpr (std::is_signed_v<T>) {
-      SetScalar(Repr::kInt, static_cast<int64_t>(value));
+      SetScalar(JsonKind::kInt, static_cast<int64_t>(value));
     } else {
-      SetScalar(Repr::kUnsigned, static_cast<uint64_t>(value));
+      SetScalar(JsonKind::kUnsigned, static_cast<uint64_t>(value));
     }
   }
-  Json(double value) noexcept : Json() { SetScalar(Repr::kDouble, value); }
+  Json(double value) noexcept : Json() { SetScalar(JsonKind::kDouble, value); }
   Json(std::string utf8);
   // Without these a string literal would convert to bool. A null pointer gives null.
   Json(const char* utf8);
@@ -162,7 +162,7 @@ class Json {
   Json(Array items);
   Json(Object members) noexcept : Json() {
     new (payload_) Object(std::move(members));
-    repr_ = Repr::kObject;
+    kind_ = static_cast<uint8_t>(JsonKind::kObject);
   }
 
   Json(const Json& other);
@@ -170,13 +170,13 @@ class Json {
   Json& operator=(const Json& other);
   Json& operator=(Json&& other) noexcept {
     if (this != &other) {
-      if (repr_ >= Repr::kArray) Release();
+      if (OwnsMemory()) Release();
       TakeFrom(other);
     }
     return *this;
   }
   ~Json() {
-    if (repr_ >= Repr::kArray) Release();
+    if (OwnsMemory()) Release();
   }
 
   static Json MakeObject() { return Json(Object{}); }
@@ -188,7 +188,7 @@ class Json {
   static const Array& EmptyArray();
   static const Object& EmptyObject();
 
-  JsonKind Kind() const { return static_cast<JsonKind>(static_cast<uint8_t>(repr_) & 7); }
+  JsonKind Kind() const { return static_cast<JsonKind>(kind_); }
 
   // Turns a value of another kind into an empty object first, then creates or replaces the
   // member.
@@ -270,27 +270,22 @@ class Json {
   friend bool operator==(const Json& a, const Json& b);
 
  private:
-  // How the value is held, in 16 bytes. The low three bits are the kind. Text of up to
-  // kShortTextBytes bytes lies in the value itself, longer text in a string of its own; an
-  // array is a pointer to its vector, null while it is empty; an object lies in the value.
-  enum class Repr : uint8_t {
-    kNull = 0,
-    kBool = 1,
-    kInt = 2,
-    kUnsigned = 3,
-    kDouble = 4,
-    kShortText = 5,
-    kArray = 6,
-    kObject = 7,
-    kLongText = 8 | 5,
-  };
+  // The value takes 16 bytes: the payload, the size of short text and the kind. Text of up to
+  // kShortTextBytes bytes lies in the payload; longer text lies in a string of its own, marked
+  // by kTextApart in place of the size. An array is a pointer to its vector, null while it is
+  // empty; an object lies in the payload.
   static constexpr size_t kShortTextBytes = 14;
+  static constexpr uint8_t kTextApart = 0xFF;
 
+  bool OwnsMemory() const {
+    return kind_ > static_cast<uint8_t>(JsonKind::kString) ||
+           (kind_ == static_cast<uint8_t>(JsonKind::kString) && textSize_ == kTextApart);
+  }
   template <typename T>
-  void SetScalar(Repr repr, T value) {
+  void SetScalar(JsonKind kind, T value) {
     static_assert(sizeof(T) <= sizeof payload_ && std::is_trivially_copyable_v<T>);
     std::memcpy(payload_, &value, sizeof value);
-    repr_ = repr;
+    kind_ = static_cast<uint8_t>(kind);
   }
   template <typename T>
   T Scalar() const {
@@ -299,8 +294,8 @@ class Json {
     return value;
   }
   std::string_view Text() const {
-    if (repr_ == Repr::kShortText)
-      return std::string_view(reinterpret_cast<const char*>(payload_), shortSize_);
+    if (textSize_ != kTextApart)
+      return std::string_view(reinterpret_cast<const char*>(payload_), textSize_);
     return *Scalar<const std::string*>();
   }
   const Object& ObjectRef() const {
@@ -309,17 +304,17 @@ class Json {
   Object& ObjectRef() { return *std::launder(reinterpret_cast<Object*>(payload_)); }
   // Takes what `other` holds, leaving it null; this value must be null before.
   void TakeFrom(Json& other) noexcept {
-    if (other.repr_ == Repr::kObject) {
+    if (other.Kind() == JsonKind::kObject) {
       new (payload_) Object(std::move(other.ObjectRef()));
       other.ObjectRef().~Object();
     } else {
       // Every other kind is plain bytes: scalars, short text, or the pointer to what the value
       // owns, which changes hands with them.
       std::memcpy(payload_, other.payload_, sizeof payload_);
-      shortSize_ = other.shortSize_;
+      textSize_ = other.textSize_;
     }
-    repr_ = other.repr_;
-    other.repr_ = Repr::kNull;
+    kind_ = other.kind_;
+    other.kind_ = static_cast<uint8_t>(JsonKind::kNull);
   }
   // Frees what the value holds and leaves it null.
   void Release() noexcept;
@@ -329,8 +324,8 @@ class Json {
   void WriteTo(Sink& sink, int indent, int depth) const;
 
   alignas(8) unsigned char payload_[kShortTextBytes];
-  uint8_t shortSize_;
-  Repr repr_;
+  uint8_t textSize_;
+  uint8_t kind_;
 };
 
 static_assert(sizeof(Json) == 16);

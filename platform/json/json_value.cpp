@@ -16,11 +16,12 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 Json::Json(std::string utf8) : Json() {
   if (utf8.size() <= kShortTextBytes) {
     std::memcpy(payload_, utf8.data(), utf8.size());
-    shortSize_ = static_cast<uint8_t>(utf8.size());
-    repr_ = Repr::kShortText;
+    textSize_ = static_cast<uint8_t>(utf8.size());
   } else {
-    SetScalar(Repr::kLongText, new std::string(std::move(utf8)));
+    SetScalar(JsonKind::kString, new std::string(std::move(utf8)));
+    textSize_ = kTextApart;
   }
+  kind_ = static_cast<uint8_t>(JsonKind::kString);
 }
 
 Json::Json(const char* utf8) : Json() {
@@ -34,30 +35,34 @@ Json::Json(const char16_t* utf16) : Json() {
 Json::Json(std::u16string_view utf16) : Json(NarrowText(utf16)) {}
 
 Json::Json(Array items) : Json() {
-  SetScalar(Repr::kArray, items.empty() ? nullptr : new Array(std::move(items)));
+  SetScalar(JsonKind::kArray, items.empty() ? nullptr : new Array(std::move(items)));
 }
 
 Json::Json(const Json& other) : Json() {
-  switch (other.repr_) {
-    case Repr::kLongText:
-      SetScalar(Repr::kLongText, new std::string(*other.Scalar<const std::string*>()));
-      return;
-    case Repr::kArray: {
+  switch (other.Kind()) {
+    case JsonKind::kString:
+      if (other.textSize_ == kTextApart) {
+        SetScalar(JsonKind::kString, new std::string(*other.Scalar<const std::string*>()));
+        textSize_ = kTextApart;
+        return;
+      }
+      break;
+    case JsonKind::kArray: {
       const Array* items = other.Scalar<const Array*>();
-      SetScalar(Repr::kArray, items ? new Array(*items) : nullptr);
+      SetScalar(JsonKind::kArray, items ? new Array(*items) : nullptr);
       return;
     }
-    case Repr::kObject:
+    case JsonKind::kObject:
       new (payload_) Object(other.ObjectRef());
-      repr_ = Repr::kObject;
+      kind_ = other.kind_;
       return;
     default:
-      // Scalars and short text are held in the bytes themselves.
-      std::memcpy(payload_, other.payload_, sizeof payload_);
-      shortSize_ = other.shortSize_;
-      repr_ = other.repr_;
-      return;
+      break;
   }
+  // Scalars and short text are held in the bytes themselves.
+  std::memcpy(payload_, other.payload_, sizeof payload_);
+  textSize_ = other.textSize_;
+  kind_ = other.kind_;
 }
 
 Json& Json::operator=(const Json& other) {
@@ -67,20 +72,21 @@ Json& Json::operator=(const Json& other) {
 }
 
 void Json::Release() noexcept {
-  switch (repr_) {
-    case Repr::kLongText:
-      delete Scalar<std::string*>();
+  switch (Kind()) {
+    case JsonKind::kString:
+      if (textSize_ == kTextApart) delete Scalar<std::string*>();
       break;
-    case Repr::kArray:
+    case JsonKind::kArray:
       delete Scalar<Array*>();
       break;
-    case Repr::kObject:
+    case JsonKind::kObject:
       ObjectRef().~Object();
       break;
     default:
       break;
   }
-  repr_ = Repr::kNull;
+  kind_ = static_cast<uint8_t>(JsonKind::kNull);
+  textSize_ = 0;
 }
 
 // Leaked on purpose: references handed out must outlive every static destructor.
@@ -100,24 +106,24 @@ const Json::Object& Json::EmptyObject() {
 }
 
 Json& Json::Set(std::string key, Json value) {
-  if (repr_ != Repr::kObject) *this = MakeObject();
+  if (Kind() != JsonKind::kObject) *this = MakeObject();
   ObjectRef().insert_or_assign(std::move(key), std::move(value));
   return *this;
 }
 
 Json& Json::Append(Json value) {
-  if (repr_ != Repr::kArray) *this = MakeArray();
+  if (Kind() != JsonKind::kArray) *this = MakeArray();
   Array* items = Scalar<Array*>();
   if (!items) {
     items = new Array();
-    SetScalar(Repr::kArray, items);
+    SetScalar(JsonKind::kArray, items);
   }
   items->push_back(std::move(value));
   return *this;
 }
 
 const Json& Json::Member(std::string_view key) const {
-  if (repr_ == Repr::kObject) {
+  if (Kind() == JsonKind::kObject) {
     const Object& members = ObjectRef();
     auto it = members.find(key);
     if (it != members.end()) return it->second;
@@ -126,7 +132,7 @@ const Json& Json::Member(std::string_view key) const {
 }
 
 const Json& Json::Item(size_t index) const {
-  if (repr_ == Repr::kArray) {
+  if (Kind() == JsonKind::kArray) {
     const Array* items = Scalar<const Array*>();
     if (items && index < items->size()) return (*items)[index];
   }
@@ -134,34 +140,34 @@ const Json& Json::Item(size_t index) const {
 }
 
 bool Json::Contains(std::string_view key) const {
-  return repr_ == Repr::kObject && ObjectRef().contains(key);
+  return Kind() == JsonKind::kObject && ObjectRef().contains(key);
 }
 
 size_t Json::Size() const {
-  if (repr_ == Repr::kArray) {
+  if (Kind() == JsonKind::kArray) {
     const Array* items = Scalar<const Array*>();
     return items ? items->size() : 0;
   }
-  if (repr_ == Repr::kObject) return ObjectRef().size();
+  if (Kind() == JsonKind::kObject) return ObjectRef().size();
   return 0;
 }
 
 const Json::Array& Json::ArrayItems() const {
-  const Array* items = repr_ == Repr::kArray ? Scalar<const Array*>() : nullptr;
+  const Array* items = Kind() == JsonKind::kArray ? Scalar<const Array*>() : nullptr;
   return items ? *items : EmptyArray();
 }
 
 const Json::Object& Json::ObjectItems() const {
-  return repr_ == Repr::kObject ? ObjectRef() : EmptyObject();
+  return Kind() == JsonKind::kObject ? ObjectRef() : EmptyObject();
 }
 
 bool Json::BoolOr(bool fallback) const {
-  switch (repr_) {
-    case Repr::kBool:
+  switch (Kind()) {
+    case JsonKind::kBool:
       return Scalar<bool>();
-    case Repr::kInt:
+    case JsonKind::kInt:
       return Scalar<int64_t>() != 0;
-    case Repr::kUnsigned:
+    case JsonKind::kUnsigned:
       return Scalar<uint64_t>() != 0;
     default:
       return fallback;
@@ -169,18 +175,18 @@ bool Json::BoolOr(bool fallback) const {
 }
 
 int64_t Json::IntOr(int64_t fallback) const {
-  switch (repr_) {
-    case Repr::kBool:
+  switch (Kind()) {
+    case JsonKind::kBool:
       return Scalar<bool>() ? 1 : 0;
-    case Repr::kInt:
+    case JsonKind::kInt:
       return Scalar<int64_t>();
-    case Repr::kUnsigned: {
+    case JsonKind::kUnsigned: {
       uint64_t u = Scalar<uint64_t>();
       return u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                  ? static_cast<int64_t>(u)
                  : fallback;
     }
-    case Repr::kDouble: {
+    case JsonKind::kDouble: {
       double x = Scalar<double>();
       double rounded = x < 0 ? x - 0.5 : x + 0.5;
       // Truncation fits int64 exactly for [-2^63, 2^63); the comparisons are false for NaN.
@@ -193,16 +199,16 @@ int64_t Json::IntOr(int64_t fallback) const {
 }
 
 uint64_t Json::UnsignedOr(uint64_t fallback) const {
-  switch (repr_) {
-    case Repr::kBool:
+  switch (Kind()) {
+    case JsonKind::kBool:
       return Scalar<bool>() ? 1 : 0;
-    case Repr::kInt: {
+    case JsonKind::kInt: {
       int64_t i = Scalar<int64_t>();
       return i >= 0 ? static_cast<uint64_t>(i) : fallback;
     }
-    case Repr::kUnsigned:
+    case JsonKind::kUnsigned:
       return Scalar<uint64_t>();
-    case Repr::kDouble: {
+    case JsonKind::kDouble: {
       double x = Scalar<double>();
       if (!(x >= 0 && x < kTwoTo64)) return fallback;
       // Below 2^64 the largest double is 2^64 - 2048, and adding 0.5 to it cannot round up.
@@ -214,14 +220,14 @@ uint64_t Json::UnsignedOr(uint64_t fallback) const {
 }
 
 double Json::DoubleOr(double fallback) const {
-  switch (repr_) {
-    case Repr::kBool:
+  switch (Kind()) {
+    case JsonKind::kBool:
       return Scalar<bool>() ? 1.0 : 0.0;
-    case Repr::kInt:
+    case JsonKind::kInt:
       return static_cast<double>(Scalar<int64_t>());
-    case Repr::kUnsigned:
+    case JsonKind::kUnsigned:
       return static_cast<double>(Scalar<uint64_t>());
-    case Repr::kDouble:
+    case JsonKind::kDouble:
       return Scalar<double>();
     default:
       return fallback;
