@@ -98,7 +98,7 @@ bool ToDouble(const char* first, const char* last, double& value) {
 
 }  // namespace
 
-// A friend of the value types, so that objects take their members from the stack in one step.
+// A friend of JsonObject, so that an object takes its members from the stack in one step.
 class JsonReader {
  public:
   JsonReader(std::string_view text, const std::function<bool()>& cancel)
