@@ -1,7 +1,8 @@
 // The text is made in two passes over the value: the first counts its bytes, the second writes
 // them into a string of exactly that size. Grown as it is written, a string of megabytes copies
-// its content at every growth into memory never touched before, which costs more than walking
-// the value twice (measured on the project file benchmark: about 2.5 times the time).
+// its content at every growth into memory never touched before, which cost about 2.5 times the
+// two walks on the project file benchmark. A document just read, its nodes lying in order in
+// memory, walks fast enough that growing would there be about a fifth faster.
 
 #include <array>
 #include <charconv>
