@@ -39,6 +39,13 @@ rhv_layer(platform
   crl_platform_secrets
 )
 
+rhv_layer(link
+  # What the editor and rhv-cli share without the interface: the local link between the two
+  # programs, the automation session file, tool schemas and argument checks, tool results, and
+  # the automation host that answers tool calls.
+  crl_automation_link
+)
+
 rhv_layer(services
   # Project services that hold no document value: the undo history, watch folders, media volume
   # reachability, caption sidecar files.
