@@ -44,6 +44,7 @@ rhv_layer(link
   # programs, the automation session file, tool schemas and argument checks, tool results, and
   # the automation host that answers tool calls.
   crl_automation_link
+  crl_automation_session
 )
 
 rhv_layer(services
