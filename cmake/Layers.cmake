@@ -45,6 +45,7 @@ rhv_layer(link
   # the automation host that answers tool calls.
   crl_automation_link
   crl_automation_session
+  crl_automation_schema
 )
 
 rhv_layer(services
