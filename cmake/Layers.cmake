@@ -46,6 +46,8 @@ rhv_layer(link
   crl_automation_link
   crl_automation_session
   crl_automation_schema
+  crl_automation_results
+  crl_automation_host
 )
 
 rhv_layer(services

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/testing/test_sync.h"
@@ -34,6 +35,19 @@ class ChildProcess {
 
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
+
+  // The exit code when the child has ended by now (-1 for an end by a signal); nothing while it
+  // runs. Never waits.
+  std::optional<int> Poll() {
+    if (pid_ <= 0) return -1;
+    if (reaped_) return exitCode_;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return std::nullopt;
+    reaped_ = true;
+    exitCode_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_;
+  }
 
   // The exit code once the child has ended, waiting up to the shared deadline; -1 when it did not
   // end in time (it is killed) or ended by a signal.
