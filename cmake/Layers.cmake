@@ -237,6 +237,12 @@ rhv_layer(ui
   crl_ui_testing
 )
 
+rhv_layer(choreography
+  # Scripted interface performances: choreography files read, compiled, played against the
+  # element tree and recorded to frames.
+  crl_automation_choreography
+)
+
 rhv_layer(context
   # The editor context: the one road by which edits enter the open project.
   rhv_app_context

@@ -71,7 +71,9 @@ TEST(LinkMessage, DecodingChecksEveryLineInOrder) {
     std::string reason = "untouched";
     const bool ok = DecodeLinkMessage(test.line, &out, &reason);
     EXPECT_EQ(ok, test.reason == nullptr);
-    if (test.reason != nullptr) EXPECT_EQ(reason, test.reason);
+    if (test.reason != nullptr) {
+      EXPECT_EQ(reason, test.reason);
+    }
   }
 }
 
