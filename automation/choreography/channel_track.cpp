@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/time/rational.h"
+#include "automation/choreography/ticks.h"
 
 namespace crl::ui::choreo {
 namespace {
-
-double Seconds(std::int64_t ticks) {
-  return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
-}
 
 platform::Spring SpringOf(const Segment& segment) {
   return platform::Spring{segment.response, segment.damping};
@@ -48,11 +44,11 @@ void ChannelTrack::AddSegment(Segment segment) {
   if (!segments.empty() && segments.back().end > segment.start) segments.back().cut = segment.start;
   if (segment.velocity != 0 && segment.kind != EaseKind::Spring &&
       segment.end - segment.start >= 1) {
-    const bool springy = segment.kind == EaseKind::Curve &&
-                         (segment.curve == platform::Easing::Anticipate ||
-                          segment.curve == platform::Easing::Overshoot);
+    const bool springy =
+        segment.kind == EaseKind::Curve && (segment.curve == platform::Easing::Anticipate ||
+                                            segment.curve == platform::Easing::Overshoot);
     segment.kind = EaseKind::Spring;
-    segment.response = static_cast<float>(Seconds(segment.end - segment.start));
+    segment.response = static_cast<float>(TicksToSeconds(segment.end - segment.start));
     segment.damping = springy ? 0.62f : 1.0f;
   }
   if (segment.kind == EaseKind::Spring) {
@@ -72,8 +68,8 @@ std::int64_t ChannelTrack::AddCurve(std::int64_t start, std::int64_t duration, d
   return segments.back().end;
 }
 
-std::int64_t ChannelTrack::AddBezier(std::int64_t start, std::int64_t duration, double to,
-                                     float x1, float y1, float x2, float y2) {
+std::int64_t ChannelTrack::AddBezier(std::int64_t start, std::int64_t duration, double to, float x1,
+                                     float y1, float x2, float y2) {
   Segment segment = Move(start, start + std::max<std::int64_t>(duration, 0), to);
   segment.kind = EaseKind::Bezier;
   segment.x1 = x1;
@@ -84,8 +80,7 @@ std::int64_t ChannelTrack::AddBezier(std::int64_t start, std::int64_t duration, 
   return segments.back().end;
 }
 
-std::int64_t ChannelTrack::AddSpring(std::int64_t start, double to, float response,
-                                     float damping) {
+std::int64_t ChannelTrack::AddSpring(std::int64_t start, double to, float response, float damping) {
   Segment segment = Move(start, start, to);
   segment.kind = EaseKind::Spring;
   segment.response = response;
@@ -107,7 +102,9 @@ const Segment* ChannelTrack::SegmentAt(std::int64_t tick) const {
   return nullptr;
 }
 
-std::int64_t ChannelTrack::EndTime() const { return segments.empty() ? 0 : segments.back().end; }
+std::int64_t ChannelTrack::EndTime() const {
+  return segments.empty() ? 0 : segments.back().end;
+}
 
 double ChannelTrack::ValueAt(std::int64_t tick) const {
   const Segment* s = SegmentAt(tick);
@@ -117,10 +114,11 @@ double ChannelTrack::ValueAt(std::int64_t tick) const {
   const double progress = s->Progress(tick);
   switch (s->kind) {
     case EaseKind::Bezier:
-      return s->from + (s->to - s->from) *
-                           platform::CubicBezierEasing{s->x1, s->y1, s->x2, s->y2}.Evaluate(progress);
+      return s->from +
+             (s->to - s->from) *
+                 platform::CubicBezierEasing{s->x1, s->y1, s->x2, s->y2}.Evaluate(progress);
     case EaseKind::Spring:
-      return platform::SpringValue(SpringOf(*s), Seconds(tick - s->start), s->from, s->to,
+      return platform::SpringValue(SpringOf(*s), TicksToSeconds(tick - s->start), s->from, s->to,
                                    s->velocity);
     case EaseKind::Curve:
       break;
@@ -132,11 +130,11 @@ double ChannelTrack::VelocityAt(std::int64_t tick) const {
   const Segment* s = SegmentAt(tick);
   if (s == nullptr || tick >= s->end) return 0;
   if (s->kind == EaseKind::Spring) {
-    return platform::SpringVelocity(SpringOf(*s), Seconds(tick - s->start), s->from, s->to,
+    return platform::SpringVelocity(SpringOf(*s), TicksToSeconds(tick - s->start), s->from, s->to,
                                     s->velocity);
   }
   if (s->end - s->start < 1) return 0;
-  const double span = (s->to - s->from) / Seconds(s->end - s->start);
+  const double span = (s->to - s->from) / TicksToSeconds(s->end - s->start);
   const double progress = s->Progress(tick);
   if (s->kind == EaseKind::Bezier) {
     return platform::CubicBezierEasing{s->x1, s->y1, s->x2, s->y2}.Slope(progress) * span;
@@ -152,9 +150,9 @@ std::int64_t AddEased(ChannelTrack& track, std::int64_t start, std::int64_t dura
     case EaseKind::Bezier:
       return track.AddBezier(start, duration, to, ease.x1, ease.y1, ease.x2, ease.y2);
     case EaseKind::Spring:
-      return track.AddSpring(start, to,
-                             duration >= 1 ? static_cast<float>(Seconds(duration)) : ease.response,
-                             ease.damping);
+      return track.AddSpring(
+          start, to, duration >= 1 ? static_cast<float>(TicksToSeconds(duration)) : ease.response,
+          ease.damping);
   }
   return start + duration;
 }

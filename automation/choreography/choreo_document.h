@@ -15,21 +15,62 @@ namespace crl::ui::choreo {
 
 // The value is the row of the verb table; stored as a byte.
 enum class Verb : std::uint8_t {
-  Hold, Lift, Settle, Move, Dim, Spotlight, Show, Hide, Focus, Maximize, Action,
-  Call, Camera, Pointer, Click, DoubleClick, RightClick, Wheel, Key, Type, Playhead,
+  Hold,
+  Lift,
+  Settle,
+  Move,
+  Dim,
+  Spotlight,
+  Show,
+  Hide,
+  Focus,
+  Maximize,
+  Action,
+  Call,
+  Camera,
+  Pointer,
+  Click,
+  DoubleClick,
+  RightClick,
+  Wheel,
+  Key,
+  Type,
+  Playhead,
 };
 inline constexpr int kVerbCount = 21;
 
 enum class Placement : std::uint8_t { After = 0, At = 1, With = 2 };
 enum class EaseKind : std::int32_t { Curve = 0, Bezier = 1, Spring = 2 };
 enum class Entrance : std::uint8_t {
-  None, Pop, PunchIn, SlideIn, SlideOut, Rise, Drop, Float, Drift, Settle, Fade,
+  None,
+  Pop,
+  PunchIn,
+  SlideIn,
+  SlideOut,
+  Rise,
+  Drop,
+  Float,
+  Drift,
+  Settle,
+  Fade,
 };
 enum class RevealEdge : std::uint8_t { Left, Right, Top, Bottom, Center };
 enum class StaggerOrder : std::uint8_t { Forward, Reverse, CenterOut, EdgesIn };
 enum class Channel : std::uint8_t {
-  X, Y, Scale, ScaleX, ScaleY, Rotation, SkewX, SkewY, Opacity, Reveal, Glow, Shadow,
-  AnchorX, AnchorY,
+  X,
+  Y,
+  Scale,
+  ScaleX,
+  ScaleY,
+  Rotation,
+  SkewX,
+  SkewY,
+  Opacity,
+  Reveal,
+  Glow,
+  Shadow,
+  AnchorX,
+  AnchorY,
 };
 inline constexpr int kChannelCount = 14;
 

@@ -14,15 +14,15 @@ using platform::Json;
 using platform::JsonKind;
 
 constexpr std::string_view kVerbNames[kVerbCount] = {
-    "hold", "lift", "settle", "move", "dim", "spotlight", "show", "hide", "focus", "maximize",
-    "action", "call", "camera", "pointer", "click", "double_click", "right_click", "wheel", "key",
-    "type", "playhead"};
+    "hold",  "lift",         "settle",      "move",   "dim",  "spotlight", "show",
+    "hide",  "focus",        "maximize",    "action", "call", "camera",    "pointer",
+    "click", "double_click", "right_click", "wheel",  "key",  "type",      "playhead"};
 constexpr std::string_view kChannelNames[kChannelCount] = {
-    "x", "y", "scale", "scaleX", "scaleY", "rotation", "skewX", "skewY", "opacity", "reveal",
-    "glow", "shadow", "anchorX", "anchorY"};
-constexpr std::string_view kEntranceNames[] = {"none", "pop", "punch-in", "slide-in",
-                                               "slide-out", "rise", "drop", "float",
-                                               "drift", "settle", "fade"};
+    "x",     "y",       "scale",  "scaleX", "scaleY", "rotation", "skewX",
+    "skewY", "opacity", "reveal", "glow",   "shadow", "anchorX",  "anchorY"};
+constexpr std::string_view kEntranceNames[] = {"none",      "pop",    "punch-in", "slide-in",
+                                               "slide-out", "rise",   "drop",     "float",
+                                               "drift",     "settle", "fade"};
 constexpr std::string_view kEdgeNames[] = {"left", "right", "top", "bottom", "center"};
 constexpr int kMaxExpansionDepth = 8;
 // A def used twice inside itself doubles at every level, so nesting alone does not bound the work:
@@ -233,7 +233,8 @@ void ReadCommonKeys(const Json& object, Rational rate, ReadContext& context, Cue
   readEntrance("enter", "unrecognized entrance");
   if (object.Contains("except")) cue->except = ReadTargets(object.Member("except"), context);
   if (object.Contains("arguments")) cue->payload = object.Member("arguments").Dump(0);
-  if (object.Contains("text")) cue->payload = SubstituteProps(object.Member("text").StringOr(""), context);
+  if (object.Contains("text"))
+    cue->payload = SubstituteProps(object.Member("text").StringOr(""), context);
   if (object.Member("revealFrom").Kind() == JsonKind::kString) {
     bool found = false;
     const RevealEdge edge = ParseRevealEdge(object.Member("revealFrom").StringOr(""), &found);
@@ -464,8 +465,8 @@ ReadResult ReadText(std::string_view text, const PropOverrides& overrides,
   document.canvasScale = static_cast<float>(canvas.Member("scale").DoubleOr(1.0));
   document.fps = FpsToRational(IsNumber(root.Member("fps")) ? root.Member("fps").DoubleOr(60) : 60);
   document.shutter = static_cast<float>(root.Member("shutter").DoubleOr(0));
-  document.samples = static_cast<std::int32_t>(
-      root.Member("samples").IntOr(document.shutter > 0 ? 6 : 1));
+  document.samples =
+      static_cast<std::int32_t>(root.Member("samples").IntOr(document.shutter > 0 ? 6 : 1));
 
   std::size_t cuesRead = 0;
   ReadContext context{&result.errors, &cuesRead, {}, {}, 0};
@@ -485,7 +486,8 @@ ReadResult ReadText(std::string_view text, const PropOverrides& overrides,
 
   ReadCueList(root.Member("setup"), document.fps, context, &document.setup);
   ReadCueList(root.Member("cues"), document.fps, context, &document.cues);
-  if (document.cues.empty()) result.errors.push_back("a choreography with no cues performs nothing");
+  if (document.cues.empty())
+    result.errors.push_back("a choreography with no cues performs nothing");
   result.ok = result.errors.empty();
   return result;
 }

@@ -1,4 +1,5 @@
 #include "automation/choreography/choreography_tools.h"
+#include "automation/choreography/ticks.h"
 
 #include <cmath>
 
@@ -13,14 +14,6 @@ namespace {
 using automation::ToolCallResult;
 using platform::Json;
 
-double Seconds(std::int64_t ticks) {
-  return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
-}
-
-std::int64_t SecondsToTicks(double seconds) {
-  return static_cast<std::int64_t>(std::round(seconds * static_cast<double>(kTicksPerSecond)));
-}
-
 Json Bounds(const Rect& rect) {
   Json bounds = Json::MakeArray();
   for (const float value : {rect.x, rect.y, rect.width, rect.height})
@@ -28,8 +21,7 @@ Json Bounds(const Rect& rect) {
   return bounds;
 }
 
-void AppendElementTree(const Element& element, int depth, int maxDepth, bool namedOnly,
-                       Json& out) {
+void AppendElementTree(const Element& element, int depth, int maxDepth, bool namedOnly, Json& out) {
   if (!namedOnly || !element.automationId.empty()) {
     Json entry = Json::MakeObject();
     entry.Set("name", platform::NarrowText(element.automationId));
@@ -57,7 +49,8 @@ class Tools {
     const ReadResult read = ReadFile(std::filesystem::path(path), props);
     if (!read.errors.empty()) {
       std::string joined;
-      for (const std::string& error : read.errors) joined += (joined.empty() ? "" : "; ") + error;
+      for (const std::string& error : read.errors)
+        joined += (joined.empty() ? "" : "; ") + error;
       return ToolCallResult::Failure("choreography_invalid", joined);
     }
     Plan plan = Compile(read.document);
@@ -67,7 +60,8 @@ class Tools {
       return ToolCallResult::Failure("choreography_unresolved", player.Status().lastError);
     }
     Json warnings = Json::MakeArray();
-    for (const std::string& warning : lint) warnings.Append(warning);
+    for (const std::string& warning : lint)
+      warnings.Append(warning);
     for (const std::string& warning : player.CurrentPlan().warnings) {
       if (std::find(lint.begin(), lint.end(), warning) == lint.end()) warnings.Append(warning);
     }
@@ -81,7 +75,7 @@ class Tools {
     if (!host_.player->Loaded()) return NoChoreography();
     Performing(true);
     const double from = arguments_.Member("from_seconds").DoubleOr(-1);
-    host_.player->Play(from >= 0 ? SecondsToTicks(from) : -1);
+    host_.player->Play(from >= 0 ? SecondsToTicksRounded(from) : -1);
     return Status();
   }
 
@@ -90,10 +84,9 @@ class Tools {
     if (!player.Loaded()) return NoChoreography();
     Performing(true);
     const Rational rate = player.CurrentPlan().fps;
-    const std::int64_t tick =
-        arguments_.Contains("frame")
-            ? FrameStartTicks(arguments_.Member("frame").IntOr(0), rate)
-            : SecondsToTicks(arguments_.Member("seconds").DoubleOr(0));
+    const std::int64_t tick = arguments_.Contains("frame")
+                                  ? FrameStartTicks(arguments_.Member("frame").IntOr(0), rate)
+                                  : SecondsToTicksRounded(arguments_.Member("seconds").DoubleOr(0));
     player.Seek(tick);
     Repaint();
     return Status();
@@ -152,16 +145,17 @@ class Tools {
     if (CurrentFrameDriver() != &recorder) {
       recorder.Finish("The frame clock refused the driver.");
       Performing(false);
-      return ToolCallResult::Failure(
-          "recording_failed",
-          "The frame clock refused the driver, which is what happens outside automation test mode.");
+      return ToolCallResult::Failure("recording_failed",
+                                     "The frame clock refused the driver, which is what happens "
+                                     "outside automation test mode.");
     }
     return StatusWithRecording();
   }
 
   ToolCallResult Find() {
     const std::string name = arguments_.Member("target").StringOr("");
-    const std::shared_ptr<Element> element = host_.resolveTarget ? host_.resolveTarget(name) : nullptr;
+    const std::shared_ptr<Element> element =
+        host_.resolveTarget ? host_.resolveTarget(name) : nullptr;
     if (!element) {
       return ToolCallResult::Failure("target_not_found", "Nothing in this interface answers to " +
                                                              name + ". Ask ui_tree what does.");
@@ -226,10 +220,10 @@ Json PlayerStatusJson(const Player& player) {
   const PlayerStatus status = player.Status();
   Json json = Json::MakeObject();
   json.Set("state", std::string(PlayerStateName(status.state)));
-  json.Set("position_seconds", Seconds(status.position));
+  json.Set("position_seconds", TicksToSeconds(status.position));
   json.Set("frame", status.frame);
   json.Set("frame_count", status.frameCount);
-  json.Set("duration_seconds", Seconds(status.duration));
+  json.Set("duration_seconds", TicksToSeconds(status.duration));
   json.Set("lifted", status.lifted);
   json.Set("skipped_events", status.skippedEvents);
   if (!status.lastError.empty()) json.Set("last_error", status.lastError);
@@ -280,7 +274,8 @@ std::optional<ToolCallResult> CallChoreographyTool(ChoreographyHost& host, std::
   if (tool == "choreo_schema") {
     Json schema;
     if (!Json::Parse(SchemaJson(), &schema) || schema.Kind() != platform::JsonKind::kObject) {
-      return ToolCallResult::Failure("internal_error", "The choreography schema could not be read.");
+      return ToolCallResult::Failure("internal_error",
+                                     "The choreography schema could not be read.");
     }
     return ToolCallResult::Success(std::move(schema));
   }

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "automation/choreography/player.h"
+#include "automation/choreography/ticks.h"
 #include "ui/core/element.h"
 #include "ui/render/renderer.h"
 #include "ui/theme/style.h"
@@ -29,11 +30,13 @@ Matrix3x2 Rotation(double degrees) {
 Matrix3x2 Scaling(double x, double y) {
   return Matrix3x2{static_cast<float>(x), 0, 0, static_cast<float>(y), 0, 0};
 }
-Matrix3x2 Then(const Matrix3x2& first, const Matrix3x2& second) { return Multiply(first, second); }
+Matrix3x2 Then(const Matrix3x2& first, const Matrix3x2& second) {
+  return Multiply(first, second);
+}
 
-bool HasSize(const Rect& rect) { return rect.width > 0 && rect.height > 0; }
-
-float Clamp01(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+float Clamp01(double value) {
+  return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
 
 Color WithAlpha(Color color, float alpha) {
   color.a = alpha;
@@ -46,10 +49,14 @@ Rect Inset(const Rect& rect, float by) {
 
 Rect RevealClip(const Rect& e, RevealEdge edge, float v) {
   switch (edge) {
-    case RevealEdge::Left: return {e.x, e.y, v * e.width, e.height};
-    case RevealEdge::Right: return {e.x + (1 - v) * e.width, e.y, v * e.width, e.height};
-    case RevealEdge::Top: return {e.x, e.y, e.width, v * e.height};
-    case RevealEdge::Bottom: return {e.x, e.y + (1 - v) * e.height, e.width, v * e.height};
+    case RevealEdge::Left:
+      return {e.x, e.y, v * e.width, e.height};
+    case RevealEdge::Right:
+      return {e.x + (1 - v) * e.width, e.y, v * e.width, e.height};
+    case RevealEdge::Top:
+      return {e.x, e.y, e.width, v * e.height};
+    case RevealEdge::Bottom:
+      return {e.x, e.y + (1 - v) * e.height, e.width, v * e.height};
     case RevealEdge::Center:
       return {e.x + (e.width - v * e.width) / 2, e.y + (e.height - v * e.height) / 2, v * e.width,
               v * e.height};
@@ -60,10 +67,9 @@ Rect RevealClip(const Rect& e, RevealEdge edge, float v) {
 }  // namespace
 
 Rect TransformedBounds(const Matrix3x2& transform, const Rect& rect) {
-  const Point corners[4] = {transform.Apply({rect.x, rect.y}),
-                            transform.Apply({rect.Right(), rect.y}),
-                            transform.Apply({rect.x, rect.Bottom()}),
-                            transform.Apply({rect.Right(), rect.Bottom()})};
+  const Point corners[4] = {
+      transform.Apply({rect.x, rect.y}), transform.Apply({rect.Right(), rect.y}),
+      transform.Apply({rect.x, rect.Bottom()}), transform.Apply({rect.Right(), rect.Bottom()})};
   float left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
   for (const Point& p : corners) {
     left = std::min(left, p.x);
@@ -121,22 +127,24 @@ std::pair<Matrix3x2, float> TransformAt(const PlanTarget& target, const Rect& re
   }
   m = Then(m, Translation(px + x, py + y));
 
-  if (target.keepInView && target.viewMode == 1 && hooks.viewport && HasSize(reference)) {
+  if (target.keepInView && target.viewMode == 1 && hooks.viewport && HasArea(reference)) {
     const Rect v = hooks.viewport();
-    if (HasSize(v)) {
+    if (HasArea(v)) {
       const double j = std::clamp(std::fabs(s - 1) / 0.22, 0.0, 1.0);
       const auto inset = static_cast<float>(j * std::min(0.25 * std::min(v.width, v.height), 22.0));
       const Rect allowed = Inset(v, inset);
       Rect b = TransformedBounds(m, reference);
-      if (HasSize(b)) {
+      if (HasArea(b)) {
         const double p = std::min({1.0, static_cast<double>(allowed.width) / b.width,
                                    static_cast<double>(allowed.height) / b.height});
         const double cx = b.x + b.width / 2;
         const double cy = b.y + b.height / 2;
         m = Then(m, Then(Then(Translation(-cx, -cy), Scaling(p, p)), Translation(cx, cy)));
         b = TransformedBounds(m, reference);
-        const float nx = std::clamp(b.x, allowed.x, std::max(allowed.x, allowed.x + allowed.width - b.width));
-        const float ny = std::clamp(b.y, allowed.y, std::max(allowed.y, allowed.y + allowed.height - b.height));
+        const float nx =
+            std::clamp(b.x, allowed.x, std::max(allowed.x, allowed.x + allowed.width - b.width));
+        const float ny =
+            std::clamp(b.y, allowed.y, std::max(allowed.y, allowed.y + allowed.height - b.height));
         m = Then(m, Translation(nx - b.x, ny - b.y));
       }
     }
@@ -171,7 +179,7 @@ bool Player::MapPointToLifted(Point& point) const {
     const PlanTarget& target = plan_.targets[i];
     if (target.kind != TargetKind::Element || !target.lifted) continue;
     const std::shared_ptr<Element> element = target.element.lock();
-    if (!element || !HasSize(element->bounds)) continue;
+    if (!element || !HasArea(element->bounds)) continue;
     Matrix3x2 inverse;
     if (!Invert(Sample(static_cast<std::int32_t>(i), position_).transform, inverse)) continue;
     const Point local = inverse.Apply(point);
@@ -188,8 +196,8 @@ void FillSoftShadow(Renderer& renderer, const Rect& rect, float radius, const Co
   if (strength <= 0.001f) return;
   for (int n = 24; n >= 1; --n) {
     const float c = n * 0.5f;
-    const float alpha = static_cast<float>(std::exp(-std::pow(c / 12.0, 2) / 0.405)) * strength *
-                        color.a;
+    const float alpha =
+        static_cast<float>(std::exp(-std::pow(c / 12.0, 2) / 0.405)) * strength * color.a;
     if (alpha <= 0.002f) continue;
     renderer.FillRoundedRect(
         Rect{rect.x - c, rect.y - c + 12 * drop, rect.width + 2 * c, rect.height + 2 * c},
@@ -205,7 +213,7 @@ void Player::PaintOverlay(Renderer& renderer) const {
   for (const PlanTarget& target : plan_.targets) {
     if (target.kind != TargetKind::Scrim) continue;
     const float a = Clamp01(target.Track(Channel::Opacity).ValueAt(position_));
-    if (a > 0.002f && HasSize(viewport)) {
+    if (a > 0.002f && HasArea(viewport)) {
       renderer.FillRect(viewport, WithAlpha(style.modalScrim, style.modalScrim.a * a));
     }
   }
@@ -213,12 +221,13 @@ void Player::PaintOverlay(Renderer& renderer) const {
     const PlanTarget& target = plan_.targets[i];
     if (target.kind != TargetKind::Element || !target.lifted) continue;
     const std::shared_ptr<Element> element = target.element.lock();
-    if (!element || !HasSize(element->bounds)) continue;
+    if (!element || !HasArea(element->bounds)) continue;
     const Rect e = element->bounds;
     const TargetSample s = Sample(static_cast<std::int32_t>(i), position_);
     if (s.shadow > 0.002f || s.glow > 0.002f) {
       renderer.PushTransform(s.trailTransform);
-      if (s.shadow > 0.002f) FillSoftShadow(renderer, e, radius, style.shadow, s.opacity * s.shadow, 0.35f);
+      if (s.shadow > 0.002f)
+        FillSoftShadow(renderer, e, radius, style.shadow, s.opacity * s.shadow, 0.35f);
       if (s.glow > 0.002f) FillSoftShadow(renderer, e, radius, style.accent, s.opacity * s.glow, 0);
       renderer.PopTransform();
     }
@@ -245,9 +254,7 @@ void Player::PaintOverlay(Renderer& renderer) const {
       renderer.DrawAnimatedFocusRing(outline, radius,
                                      WithAlpha(style.accent, style.accent.a * s.opacity * 0.85f),
                                      WithAlpha(style.accent, style.accent.a * s.opacity * 0.12f),
-                                     static_cast<float>(static_cast<double>(position_) /
-                                                        static_cast<double>(kTicksPerSecond) * 0.35),
-                                     2);
+                                     static_cast<float>(TicksToSeconds(position_) * 0.35), 2);
     }
     renderer.PopOpacity();
     renderer.PopTransform();
@@ -259,9 +266,10 @@ void Player::PaintOverlay(Renderer& renderer) const {
     if (m <= 0.002f) continue;
     const auto x = static_cast<float>(target.Track(Channel::X).ValueAt(position_));
     const auto y = static_cast<float>(target.Track(Channel::Y).ValueAt(position_));
-    const float w = kPointerSize * std::max(static_cast<float>(target.Track(Channel::Scale).ValueAt(position_) *
-                                                               target.Track(Channel::ScaleX).ValueAt(position_)),
-                                            0.1f);
+    const float w = kPointerSize *
+                    std::max(static_cast<float>(target.Track(Channel::Scale).ValueAt(position_) *
+                                                target.Track(Channel::ScaleX).ValueAt(position_)),
+                             0.1f);
     renderer.FillRoundedRect(Rect{x - 2, y + 2, w, w}, w / 2,
                              WithAlpha(style.shadow, style.shadow.a * 0.7f * m));
     renderer.DrawIcon(kPointerIcon, Rect{x, y, w, w}, WithAlpha(style.text, m));

@@ -18,8 +18,21 @@ namespace crl::ui::choreo {
 enum class TargetKind : std::uint8_t { Element = 0, Camera = 1, Scrim = 2, Pointer = 3 };
 
 enum class EventKind : std::uint8_t {
-  Lift, Drop, Show, Hide, Focus, Maximize, Action, Call, Playhead, PointerMove, ButtonDown,
-  ButtonUp, Wheel, Key, Type,
+  Lift,
+  Drop,
+  Show,
+  Hide,
+  Focus,
+  Maximize,
+  Action,
+  Call,
+  Playhead,
+  PointerMove,
+  ButtonDown,
+  ButtonUp,
+  Wheel,
+  Key,
+  Type,
 };
 
 // Fourteen animated channels of one thing the choreography moves, found by name by the player.
@@ -75,7 +88,7 @@ struct Plan {
   std::vector<Event> events;       // stable-sorted by time
   std::vector<Event> setupEvents;  // all at time 0
   std::vector<std::string> warnings;
-  std::int64_t duration = 0;       // a whole number of frames
+  std::int64_t duration = 0;  // a whole number of frames
 };
 
 // A document read without errors becomes a plan; compiling cannot fail. Questionable results are

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "automation/choreography/plan.h"
+#include "automation/choreography/ticks.h"
 #include "platform/time/tick_math.h"
 
 namespace crl::ui::choreo {
@@ -18,15 +20,37 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-double Seconds(std::int64_t ticks) {
-  return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
-}
-
 TargetKind KindFromName(const std::string& name) {
   if (name == "camera") return TargetKind::Camera;
   if (name == "scrim") return TargetKind::Scrim;
   if (name == "pointer") return TargetKind::Pointer;
   return TargetKind::Element;
+}
+
+// The event a cue without targets (or a setup cue) stands for; nothing for motion verbs.
+std::optional<EventKind> EventOfVerb(Verb verb) {
+  switch (verb) {
+    case Verb::Show:
+      return EventKind::Show;
+    case Verb::Hide:
+      return EventKind::Hide;
+    case Verb::Focus:
+      return EventKind::Focus;
+    case Verb::Maximize:
+      return EventKind::Maximize;
+    case Verb::Action:
+      return EventKind::Action;
+    case Verb::Call:
+      return EventKind::Call;
+    case Verb::Playhead:
+      return EventKind::Playhead;
+    case Verb::Key:
+      return EventKind::Key;
+    case Verb::Type:
+      return EventKind::Type;
+    default:
+      return std::nullopt;
+  }
 }
 
 bool IsPointerVerb(Verb verb) {
@@ -130,29 +154,30 @@ class PlanBuilder {
   }
 
   std::int64_t CompileEventCue(const Cue& cue, std::int64_t start) {
-    EventKind kind;
-    switch (cue.verb) {
-      case Verb::Action: kind = EventKind::Action; break;
-      case Verb::Call: kind = EventKind::Call; break;
-      case Verb::Playhead: kind = EventKind::Playhead; break;
-      case Verb::Key: kind = EventKind::Key; break;
-      case Verb::Type: kind = EventKind::Type; break;
-      default: return start;
-    }
-    AddEvent(Event{start, 0, kind, -1, cue.argument, cue.payload, cue.value});
+    // Show, hide, focus and maximize need targets: without any they do nothing.
+    const std::optional<EventKind> kind = EventOfVerb(cue.verb);
+    if (!kind || *kind <= EventKind::Maximize) return start;
+    AddEvent(Event{start, 0, *kind, -1, cue.argument, cue.payload, cue.value});
     return start;
   }
 
   static double DefaultDuration(const Cue& cue) {
     switch (cue.verb) {
-      case Verb::Lift: return cue.entrance == Entrance::PunchIn ? 0.24 : 0.36;
-      case Verb::Settle: return 0.2;
-      case Verb::Move: return 0.36;
+      case Verb::Lift:
+        return cue.entrance == Entrance::PunchIn ? 0.24 : 0.36;
+      case Verb::Settle:
+        return 0.2;
+      case Verb::Move:
+        return 0.36;
       case Verb::Dim:
-      case Verb::Spotlight: return 0.24;
-      case Verb::Camera: return 0.8;
-      case Verb::Pointer: return 0.45;
-      default: return 0;
+      case Verb::Spotlight:
+        return 0.24;
+      case Verb::Camera:
+        return 0.8;
+      case Verb::Pointer:
+        return 0.45;
+      default:
+        return 0;
     }
   }
 
@@ -192,7 +217,9 @@ class PlanBuilder {
     }
     const std::int32_t index = TargetIndex(written, KindFromName(written));
     // Targets may be appended below: reach the target through its index, never a kept reference.
-    const auto target = [&]() -> PlanTarget& { return plan_.targets[static_cast<std::size_t>(index)]; };
+    const auto target = [&]() -> PlanTarget& {
+      return plan_.targets[static_cast<std::size_t>(index)];
+    };
     if (cue.stretch >= 0) target().stretch = cue.stretch;
     if (cue.lean >= 0) target().lean = cue.lean;
     if (cue.arc >= 0) target().arc = cue.arc;
@@ -228,9 +255,9 @@ class PlanBuilder {
           end = track.AddBezier(segStart, segLen, u, ease.x1, ease.y1, ease.x2, ease.y2);
           break;
         case EaseKind::Spring:
-          end = track.AddSpring(segStart, u,
-                                segLen > 0 ? static_cast<float>(Seconds(segLen)) : ease.response,
-                                ease.damping);
+          end = track.AddSpring(
+              segStart, u, segLen > 0 ? static_cast<float>(TicksToSeconds(segLen)) : ease.response,
+              ease.damping);
           break;
       }
       r = std::max(r, end);
@@ -251,16 +278,19 @@ class PlanBuilder {
           target().keepInViewDamping = ease.damping;
         }
         const bool fade = cue.entrance == Entrance::Fade;
-        if (!setsScale && !fade) r = std::max(r, AddEased(target().Track(Channel::Scale), a, f, 1.06, ease));
+        if (!setsScale && !fade)
+          r = std::max(r, AddEased(target().Track(Channel::Scale), a, f, 1.06, ease));
         if (!fade) {
           if (!setsShadow) {
-            r = std::max(r, target().Track(Channel::Shadow).AddCurve(a, f, 0.35, platform::Easing::EaseOut));
+            r = std::max(
+                r, target().Track(Channel::Shadow).AddCurve(a, f, 0.35, platform::Easing::EaseOut));
           }
           if (!setsGlow) {
             ChannelTrack& glow = target().Track(Channel::Glow);
             const std::int64_t g1 = SecondsToTicks(0.18);
             glow.AddCurve(a, g1, 0.6, platform::Easing::EaseOut);
-            r = std::max(r, glow.AddCurve(a + g1, SecondsToTicks(0.6), 0.25, platform::Easing::Smooth));
+            r = std::max(
+                r, glow.AddCurve(a + g1, SecondsToTicks(0.6), 0.25, platform::Easing::Smooth));
           }
         }
         target().AddImpact(r, land, !moves);
@@ -273,12 +303,15 @@ class PlanBuilder {
           target().returnResponse = ease.response;
           target().returnDamping = ease.damping;
         }
-        std::int64_t w = std::max({r, AddEased(target().Track(Channel::Scale), a, f, 1.0, ease),
-                                   target().Track(Channel::Shadow).AddCurve(a, f, 0, platform::Easing::EaseOut),
-                                   target().Track(Channel::Glow).AddCurve(a, f, 0, platform::Easing::EaseOut)});
-        for (const Channel channel : {Channel::Rotation, Channel::X, Channel::Y, Channel::SkewX, Channel::SkewY}) {
+        std::int64_t w =
+            std::max({r, AddEased(target().Track(Channel::Scale), a, f, 1.0, ease),
+                      target().Track(Channel::Shadow).AddCurve(a, f, 0, platform::Easing::EaseOut),
+                      target().Track(Channel::Glow).AddCurve(a, f, 0, platform::Easing::EaseOut)});
+        for (const Channel channel :
+             {Channel::Rotation, Channel::X, Channel::Y, Channel::SkewX, Channel::SkewY}) {
           ChannelTrack& track = target().Track(channel);
-          if (!track.segments.empty()) w = std::max(w, track.AddCurve(a, f, 0, platform::Easing::EaseOut));
+          if (!track.segments.empty())
+            w = std::max(w, track.AddCurve(a, f, 0, platform::Easing::EaseOut));
         }
         target().AddImpact(w, 0.05, !moves);
         r = std::max(w, target().Track(Channel::ScaleY).EndTime());
@@ -287,8 +320,10 @@ class PlanBuilder {
       }
       case Verb::Dim:
       case Verb::Spotlight: {
-        r = std::max(r, target().Track(Channel::Opacity).AddCurve(a, f, cue.hasValue ? cue.value : 0.55,
-                                                               platform::Easing::Smooth));
+        r = std::max(
+            r, target()
+                   .Track(Channel::Opacity)
+                   .AddCurve(a, f, cue.hasValue ? cue.value : 0.55, platform::Easing::Smooth));
         for (const std::string& lit : cue.except) {
           AddEvent(Event{a, 0, EventKind::Lift, TargetIndex(lit, TargetKind::Element), {}, {}, 0});
         }
@@ -301,10 +336,10 @@ class PlanBuilder {
       case Verb::Hide:
       case Verb::Focus:
       case Verb::Maximize: {
-        const EventKind kind = cue.verb == Verb::Show   ? EventKind::Show
-                               : cue.verb == Verb::Hide ? EventKind::Hide
+        const EventKind kind = cue.verb == Verb::Show    ? EventKind::Show
+                               : cue.verb == Verb::Hide  ? EventKind::Hide
                                : cue.verb == Verb::Focus ? EventKind::Focus
-                                                          : EventKind::Maximize;
+                                                         : EventKind::Maximize;
         AddEvent(Event{a, 0, kind, index, name, {}, 0});
         break;
       }
@@ -315,8 +350,10 @@ class PlanBuilder {
         break;
       }
       case Verb::Pointer: {
-        if (target().Track(Channel::Opacity).segments.empty()) target().Track(Channel::Opacity).SetAt(a, 1);
-        if (target().Track(Channel::Scale).segments.empty()) target().Track(Channel::Scale).SetAt(a, 1.5);
+        if (target().Track(Channel::Opacity).segments.empty())
+          target().Track(Channel::Opacity).SetAt(a, 1);
+        if (target().Track(Channel::Scale).segments.empty())
+          target().Track(Channel::Scale).SetAt(a, 1.5);
         AddEvent(Event{a, f, EventKind::PointerMove, index, name, {}, 0});
         r = std::max(r, a + f);
         break;
@@ -363,7 +400,8 @@ void PlanTarget::ResetTracks() {
   const bool hidden = kind == TargetKind::Scrim || kind == TargetKind::Pointer;
   for (int i = 0; i < kChannelCount; ++i) {
     const auto channel = static_cast<Channel>(i);
-    tracks[static_cast<std::size_t>(i)].Reset(ChannelRest(channel, hidden), ChannelThreshold(channel));
+    tracks[static_cast<std::size_t>(i)].Reset(ChannelRest(channel, hidden),
+                                              ChannelThreshold(channel));
   }
 }
 
@@ -389,21 +427,12 @@ Plan Compile(const Document& document) {
   plan.shutter = document.shutter;
   plan.samples = document.samples < 2 ? 1 : document.samples;
   for (const Cue& cue : document.setup) {
-    EventKind kind;
-    switch (cue.verb) {
-      case Verb::Show: kind = EventKind::Show; break;
-      case Verb::Hide: kind = EventKind::Hide; break;
-      case Verb::Focus: kind = EventKind::Focus; break;
-      case Verb::Maximize: kind = EventKind::Maximize; break;
-      case Verb::Action: kind = EventKind::Action; break;
-      case Verb::Call: kind = EventKind::Call; break;
-      case Verb::Playhead: kind = EventKind::Playhead; break;
-      default: continue;
-    }
-    if (cue.isGroup) continue;
+    // Setup keeps only what changes the interface or the application, never keys or typing.
+    const std::optional<EventKind> kind = EventOfVerb(cue.verb);
+    if (!kind || cue.isGroup || *kind == EventKind::Key || *kind == EventKind::Type) continue;
     const std::string text =
         cue.argument.empty() && !cue.targets.empty() ? cue.targets.front() : cue.argument;
-    plan.setupEvents.push_back(Event{0, 0, kind, -1, text, cue.payload, 0});
+    plan.setupEvents.push_back(Event{0, 0, *kind, -1, text, cue.payload, 0});
   }
   PlanBuilder builder(plan);
   builder.ScheduleCues(document.cues, 0);

@@ -25,7 +25,8 @@ double LargestOverFrames(const ChannelTrack& track, const Plan& plan, double flo
 std::vector<std::string> LintPlan(const Plan& plan) {
   std::vector<std::string> findings = plan.warnings;
   const double seconds = static_cast<double>(plan.duration) / static_cast<double>(kTicksPerSecond);
-  if (seconds > 8) findings.push_back("this take is longer than a loop holds; consider splitting it");
+  if (seconds > 8)
+    findings.push_back("this take is longer than a loop holds; consider splitting it");
   if (seconds > 0 && seconds < 3) {
     findings.push_back("shorter than three seconds reads as a glitch rather than as a move");
   }
@@ -33,7 +34,8 @@ std::vector<std::string> LintPlan(const Plan& plan) {
     if (target.kind != TargetKind::Element) continue;
     const auto same = [](double v) { return v; };
     if (LargestOverFrames(target.Track(Channel::Scale), plan, 1, same) > 1.1) {
-      findings.push_back(target.name + " grows past the cap, where a panel stops reading as itself");
+      findings.push_back(target.name +
+                         " grows past the cap, where a panel stops reading as itself");
     }
     if (LargestOverFrames(target.Track(Channel::Rotation), plan, 0,
                           [](double v) { return std::fabs(v); }) > 3) {
@@ -52,8 +54,8 @@ std::vector<std::string> LintPlan(const Plan& plan) {
       if (track.segments.empty()) continue;
       if (std::fabs(track.ValueAt(0) - track.ValueAt(plan.duration)) >
           10 * ChannelThreshold(channel)) {
-        findings.push_back(target.name + " ends on a different " + std::string(ChannelName(channel)) +
-                           " than it started, so a loop jumps");
+        findings.push_back(target.name + " ends on a different " +
+                           std::string(ChannelName(channel)) + " than it started, so a loop jumps");
         break;
       }
     }

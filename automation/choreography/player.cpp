@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "automation/choreography/ticks.h"
 #include "platform/time/tick_math.h"
 #include "ui/core/element.h"
 
 namespace crl::ui::choreo {
 namespace {
-
-double Seconds(std::int64_t ticks) {
-  return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
-}
-
-std::int64_t RoundTicks(double seconds) {
-  return static_cast<std::int64_t>(std::round(seconds * static_cast<double>(kTicksPerSecond)));
-}
 
 bool ReplayedBySeek(EventKind kind) {
   switch (kind) {
@@ -32,25 +25,32 @@ bool ReplayedBySeek(EventKind kind) {
   }
 }
 
-bool HasSize(const Rect& rect) { return rect.width > 0 && rect.height > 0; }
-
 }  // namespace
 
 std::string_view PlayerStateName(PlayerState state) {
   switch (state) {
-    case PlayerState::Ready: return "ready";
-    case PlayerState::Playing: return "playing";
-    case PlayerState::Paused: return "paused";
-    case PlayerState::Finished: return "finished";
-    default: return "empty";
+    case PlayerState::Ready:
+      return "ready";
+    case PlayerState::Playing:
+      return "playing";
+    case PlayerState::Paused:
+      return "paused";
+    case PlayerState::Finished:
+      return "finished";
+    default:
+      return "empty";
   }
 }
 
 Player::Player(PlayerHooks hooks) : hooks_(std::move(hooks)) {}
 
-Player::~Player() { DropAllLifts(); }
+Player::~Player() {
+  DropAllLifts();
+}
 
-Rect Player::Viewport() const { return hooks_.viewport ? hooks_.viewport() : Rect{}; }
+Rect Player::Viewport() const {
+  return hooks_.viewport ? hooks_.viewport() : Rect{};
+}
 
 Rect Player::ReferenceOf(const PlanTarget& target) const {
   if (target.kind != TargetKind::Element) return Viewport();
@@ -99,7 +99,8 @@ bool Player::ResolveTargets() {
   std::string unresolved;
   for (PlanTarget& target : plan_.targets) {
     if (target.kind != TargetKind::Element) continue;
-    std::shared_ptr<Element> element = hooks_.resolveTarget ? hooks_.resolveTarget(target.name) : nullptr;
+    std::shared_ptr<Element> element =
+        hooks_.resolveTarget ? hooks_.resolveTarget(target.name) : nullptr;
     target.element = element;
     if (!element) unresolved += (unresolved.empty() ? "" : ", ") + target.name;
   }
@@ -117,7 +118,7 @@ bool Player::ResolveTargets() {
   for (const PlanTarget& target : plan_.targets) {
     if (target.kind != TargetKind::Element) continue;
     const std::shared_ptr<Element> element = target.element.lock();
-    if ((element->IsVisibleInTree() && HasSize(element->bounds)) || shown(target.name)) continue;
+    if ((element->IsVisibleInTree() && HasArea(element->bounds)) || shown(target.name)) continue;
     plan_.warnings.push_back(target.name +
                              " is not on screen and nothing in this file shows it, so it will "
                              "perform against nothing");
@@ -135,12 +136,12 @@ bool Player::Reresolve() {
 
 void Player::PlanKeepInView() {
   const Rect v = Viewport();
-  if (!HasSize(v)) return;
+  if (!HasArea(v)) return;
   const std::int64_t frame = FrameDuration(plan_.fps);
   for (PlanTarget& target : plan_.targets) {
     if (target.kind != TargetKind::Element || !target.keepInView) continue;
     const std::shared_ptr<Element> element = target.element.lock();
-    if (!element || !HasSize(element->bounds)) continue;
+    if (!element || !HasArea(element->bounds)) continue;
     const Rect e = element->bounds;
     double shiftX = 0;
     double shiftY = 0;
@@ -200,7 +201,7 @@ void Player::PlanPointerPath() {
     if (!started) {
       started = true;
       Point start{centre->x, centre->y + 64};
-      if (HasSize(v)) {
+      if (HasArea(v)) {
         const float left = centre->x - v.x;
         const float right = v.x + v.width - centre->x;
         const float top = centre->y - v.y;
@@ -223,7 +224,8 @@ void Player::PlanPointerPath() {
       x.SetAt(event.time, centre->x);
       y.SetAt(event.time, centre->y);
     } else {
-      const float response = event.glide > 0 ? static_cast<float>(Seconds(event.glide)) : 0.45f;
+      const float response =
+          event.glide > 0 ? static_cast<float>(TicksToSeconds(event.glide)) : 0.45f;
       x.AddSpring(event.time, centre->x, response, 0.82f);
       y.AddSpring(event.time, centre->y, response, 0.82f);
     }
@@ -280,7 +282,7 @@ void Player::Step(int frames) {
 
 bool Player::Advance(double seconds) {
   if (state_ != PlayerState::Playing) return false;
-  const std::int64_t next = std::min(position_ + RoundTicks(seconds), plan_.duration);
+  const std::int64_t next = std::min(position_ + SecondsToTicksRounded(seconds), plan_.duration);
   FireDue(next, false);
   position_ = next;
   Apply(position_);
@@ -332,7 +334,8 @@ void Player::Apply(std::int64_t tick) {
     hooks_.setCamera(camera);
   }
   if (playheadSyncOn_ && hooks_.syncPlayhead) {
-    hooks_.syncPlayhead(playheadSyncValue_ + Seconds(std::max<std::int64_t>(0, tick - playheadSyncTick_)));
+    hooks_.syncPlayhead(playheadSyncValue_ +
+                        TicksToSeconds(std::max<std::int64_t>(0, tick - playheadSyncTick_)));
   }
 }
 
@@ -384,17 +387,17 @@ std::optional<Point> Player::VisibleCenter(const std::string& name) const {
   for (const PlanTarget& target : plan_.targets) {
     if (target.name != name) continue;
     const std::shared_ptr<Element> element = target.element.lock();
-    if (!element || !HasSize(element->bounds)) return std::nullopt;
+    if (!element || !HasArea(element->bounds)) return std::nullopt;
     Rect visible = element->bounds;
     for (const Element* ancestor = element->Parent(); ancestor; ancestor = ancestor->Parent()) {
       if (!ancestor->clipChildren) continue;
       visible = IntersectRects(visible, ancestor->bounds);
-      if (!HasSize(visible)) return std::nullopt;
+      if (!HasArea(visible)) return std::nullopt;
     }
     const Rect v = Viewport();
-    if (HasSize(v)) {
+    if (HasArea(v)) {
       visible = IntersectRects(visible, v);
-      if (!HasSize(visible)) return std::nullopt;
+      if (!HasArea(visible)) return std::nullopt;
     }
     return Point{visible.x + visible.width / 2, visible.y + visible.height / 2};
   }

@@ -63,7 +63,9 @@ FrameWriter::FrameWriter(bool toPipe, std::filesystem::path path, std::size_t ca
                          std::chrono::milliseconds deadline)
     : toPipe_(toPipe), path_(std::move(path)), capacity_(capacity), deadline_(deadline) {}
 
-FrameWriter::~FrameWriter() { Stop(); }
+FrameWriter::~FrameWriter() {
+  Stop();
+}
 
 std::string FrameWriter::Open() {
   if (!toPipe_) {
@@ -99,7 +101,8 @@ void FrameWriter::StartThread() {
 }
 
 std::string FrameWriter::StalledText() const {
-  return toPipe_ ? kPipeStopped : "The frames could not be written fast enough, so the take was stopped.";
+  return toPipe_ ? kPipeStopped
+                 : "The frames could not be written fast enough, so the take was stopped.";
 }
 
 void FrameWriter::Fail(const std::string& error) {
@@ -110,7 +113,8 @@ void FrameWriter::Fail(const std::string& error) {
 bool FrameWriter::Queue(FrameJob job, bool* stalled) {
   std::unique_lock lock(mutex_);
   *stalled = queue_.size() >= capacity_;
-  if (!space_.wait_for(lock, deadline_, [&] { return stopping_ || failed_ || queue_.size() < capacity_; })) {
+  if (!space_.wait_for(lock, deadline_,
+                       [&] { return stopping_ || failed_ || queue_.size() < capacity_; })) {
     Fail(StalledText());
   }
   if (stopping_ || failed_) return false;
@@ -222,8 +226,10 @@ void FrameWriter::Write(const FrameJob& job) {
   output8_.resize(n);
   const float count = static_cast<float>(job.samples);
   for (std::size_t i = 0; i < n; i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) output8_[i + c] = EncodeLinear(accumulation_[i + c] / count);
-    output8_[i + 3] = static_cast<std::uint8_t>(std::clamp(std::round(accumulation_[i + 3] / count), 0.0f, 255.0f));
+    for (std::size_t c = 0; c < 3; ++c)
+      output8_[i + c] = EncodeLinear(accumulation_[i + c] / count);
+    output8_[i + 3] = static_cast<std::uint8_t>(
+        std::clamp(std::round(accumulation_[i + 3] / count), 0.0f, 255.0f));
   }
   WriteFrame(job.frame, output8_.data(), width, height, premultiplied);
 }
@@ -295,15 +301,17 @@ bool Recorder::Start(Player& player, RecordOptions options, RecorderHooks hooks)
   options_ = std::move(options);
   rate_ = plan.fps;
   frameTicks_ = FrameDuration(rate_);
-  samplesPerFrame_ = options_.samples >= 1 ? options_.samples : (plan.samples < 2 ? 1 : plan.samples);
+  samplesPerFrame_ =
+      options_.samples >= 1 ? options_.samples : (plan.samples < 2 ? 1 : plan.samples);
   if (plan.shutter <= 0) {
     samplesPerFrame_ = 1;
     shutterTicks_ = 0;
   } else {
-    shutterTicks_ = samplesPerFrame_ > 1
-                        ? static_cast<std::int64_t>(std::round(std::clamp(plan.shutter, 0.0f, 1.0f) *
-                                                               static_cast<double>(frameTicks_)))
-                        : 0;
+    shutterTicks_ =
+        samplesPerFrame_ > 1
+            ? static_cast<std::int64_t>(std::round(std::clamp(plan.shutter, 0.0f, 1.0f) *
+                                                   static_cast<double>(frameTicks_)))
+            : 0;
   }
   frameCount_ = lastFrame + 1;
   frame_ = 0;
@@ -324,13 +332,15 @@ bool Recorder::Start(Player& player, RecordOptions options, RecorderHooks hooks)
   if (options_.holdCanvas && hooks_.holdCanvas) {
     if (!hooks_.holdCanvas(plan.canvasWidth, plan.canvasHeight, scale)) {
       return abandon(
-          "The window could not be held at this file's canvas. Check its width, height, and scale.");
+          "The window could not be held at this file's canvas. Check its width, height, and "
+          "scale.");
     }
     held_ = true;
     if (!player.Reresolve()) {
       const std::string reason = player.Status().lastError;
-      return abandon(reason.empty() ? "The targets could not be resolved at the canvas this file asks for."
-                                    : reason);
+      return abandon(reason.empty()
+                         ? "The targets could not be resolved at the canvas this file asks for."
+                         : reason);
     }
   }
   const std::int64_t area = std::int64_t{plan.canvasWidth} * plan.canvasHeight * 4;
@@ -369,12 +379,14 @@ void Recorder::Finish(const std::string& error) {
 }
 
 RecorderStatus Recorder::Status() const {
-  return RecorderStatus{active_,  frame_,    frameCount_, lateFrames_,
-                        droppedFrames_, stalls_, waitingOn_, options_.destination.string(),
+  return RecorderStatus{active_,        frame_,  frameCount_, lateFrames_,
+                        droppedFrames_, stalls_, waitingOn_,  options_.destination.string(),
                         error_};
 }
 
-double Recorder::NextStep() { return !active_ || waiting_ ? 0 : step_; }
+double Recorder::NextStep() {
+  return !active_ || waiting_ ? 0 : step_;
+}
 
 bool Recorder::Continue() {
   if (!active_) return false;
@@ -396,7 +408,8 @@ bool Recorder::Continue() {
   }
   const auto sampleTime = [this](std::int64_t frame, std::int32_t sample) {
     std::int64_t time = frame * frameTicks_;
-    if (samplesPerFrame_ > 1 && shutterTicks_ > 0) time += shutterTicks_ * sample / samplesPerFrame_;
+    if (samplesPerFrame_ > 1 && shutterTicks_ > 0)
+      time += shutterTicks_ * sample / samplesPerFrame_;
     return time;
   };
   const std::int64_t now = sampleTime(frame_, sample_);
@@ -409,7 +422,8 @@ bool Recorder::Continue() {
   if (nextFrame < frameCount_) {
     frame_ = nextFrame;
     sample_ = nextSample;
-    step_ = static_cast<double>(sampleTime(frame_, sample_) - now) / static_cast<double>(kTicksPerSecond);
+    step_ = static_cast<double>(sampleTime(frame_, sample_) - now) /
+            static_cast<double>(kTicksPerSecond);
     return true;
   }
   frame_ = frameCount_;

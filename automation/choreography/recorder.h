@@ -19,10 +19,10 @@
 namespace crl::ui::choreo {
 
 struct RecordOptions {
-  bool toPipe = false;                // raw BGRA into a pipe or file, else numbered PNGs in a folder
+  bool toPipe = false;  // raw BGRA into a pipe or file, else numbered PNGs in a folder
   std::filesystem::path destination;
-  float scale = 0;                    // 0: the file's own canvas scale
-  std::int32_t samples = 0;           // 0: the file's own count
+  float scale = 0;           // 0: the file's own canvas scale
+  std::int32_t samples = 0;  // 0: the file's own count
   std::int32_t settleTicks = 90;
   bool holdCanvas = true;
   // How long the interface thread waits for the writer (a full queue, the end of a take) before it

@@ -28,7 +28,8 @@ std::string MakeSessionNonce() {
   std::uint32_t words[8] = {};
   std::size_t filled = 0;
   while (filled < sizeof words) {
-    const ssize_t got = getrandom(reinterpret_cast<char*>(words) + filled, sizeof words - filled, 0);
+    const ssize_t got =
+        getrandom(reinterpret_cast<char*>(words) + filled, sizeof words - filled, 0);
     if (got > 0) filled += static_cast<std::size_t>(got);
   }
   std::string nonce;
@@ -88,9 +89,9 @@ AutomationHost::AutomationHost(AutomationHostConfig config) : config_(std::move(
   }
   config_.deferredQueueCapacity = std::max<std::uint64_t>(config_.deferredQueueCapacity, 1);
   using Pool = platform::WorkerPool<ReadJob, ReadResult>;
-  workQueue_ = std::make_unique<Pool>(
-      Pool::Options{config_.workerCount, config_.workQueueCapacity, false},
-      [this](ReadJob job, std::uint64_t) { return RunJob(std::move(job)); });
+  workQueue_ =
+      std::make_unique<Pool>(Pool::Options{config_.workerCount, config_.workQueueCapacity, false},
+                             [this](ReadJob job, std::uint64_t) { return RunJob(std::move(job)); });
   endpoint_ = std::make_unique<link::LinkEndpoint>();
 }
 
@@ -105,7 +106,9 @@ AutomationHost::~AutomationHost() {
   nonce_.clear();
 }
 
-std::int64_t AutomationHost::Now() const { return config_.clock(); }
+std::int64_t AutomationHost::Now() const {
+  return config_.clock();
+}
 
 bool AutomationHost::Start(std::string* error) {
   const auto fail = [error](std::string text) {
@@ -156,9 +159,8 @@ void AutomationHost::PumpRequests() {
   const std::uint64_t connection = endpoint_->CurrentConnection();
   // Nobody waits for calls of a client that left, even one that another has replaced since.
   const bool peerReady = endpoint_->IsPeerReady();
-  CancelDeferred([&](const PendingDeferred& call) {
-    return !peerReady || call.connection != connection;
-  });
+  CancelDeferred(
+      [&](const PendingDeferred& call) { return !peerReady || call.connection != connection; });
   FlushOutbox();
 
   for (auto it = pending_.begin(); it != pending_.end();) {
@@ -216,7 +218,8 @@ void AutomationHost::HandleRequest(const link::LinkMessage& request, std::int64_
   const platform::Json arguments =
       payload.Contains("arguments") ? payload.Member("arguments") : platform::Json::MakeObject();
   if (tool.empty()) {
-    answer(ToolCallResult::Failure("invalid_argument", "automation request is missing a tool name"));
+    answer(
+        ToolCallResult::Failure("invalid_argument", "automation request is missing a tool name"));
     return;
   }
   const ToolDefinition* definition = FindTool(config_.tools, tool);
@@ -263,7 +266,8 @@ void AutomationHost::HandleRequest(const link::LinkMessage& request, std::int64_
 ToolCallResult AutomationHost::CallOnUiThread(std::string_view tool,
                                               const platform::Json& arguments) {
   if (!config_.call) {
-    return ToolCallResult::Failure("app_unavailable", "this application's automation is unavailable");
+    return ToolCallResult::Failure("app_unavailable",
+                                   "this application's automation is unavailable");
   }
   return config_.call(tool, arguments);
 }
@@ -274,11 +278,11 @@ std::optional<AutomationHost::ReadResult> AutomationHost::RunJob(ReadJob job) {
   out.tool = std::move(job.tool);
   out.connection = job.connection;
   if (!job.prepared) {
-    out.result = config_.callOffThread
-                     ? config_.callOffThread(out.tool, job.arguments, stopping_)
-                     : ToolCallResult::Failure(
-                           "app_unavailable",
-                           "this application's off-thread automation is unavailable");
+    out.result =
+        config_.callOffThread
+            ? config_.callOffThread(out.tool, job.arguments, stopping_)
+            : ToolCallResult::Failure("app_unavailable",
+                                      "this application's off-thread automation is unavailable");
     return out;
   }
   const ToolDefinition* definition = FindTool(config_.tools, out.tool);

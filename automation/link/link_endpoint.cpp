@@ -24,22 +24,15 @@ std::uint64_t RandomWord() {
 }
 
 std::uint64_t SteadyNanoseconds() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
-std::string Hex16Digits(std::uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 }  // namespace
 
 std::string MakeInstanceId() {
-  return Hex16Digits(RandomWord()) + Hex16Digits(SteadyNanoseconds());
+  return Hex16(RandomWord()) + Hex16(SteadyNanoseconds());
 }
 
 platform::Json CapabilitiesJson(const std::vector<std::string>& capabilities) {
@@ -51,7 +44,9 @@ platform::Json CapabilitiesJson(const std::vector<std::string>& capabilities) {
 
 LinkEndpoint::LinkEndpoint() = default;
 
-LinkEndpoint::~LinkEndpoint() { Stop(); }
+LinkEndpoint::~LinkEndpoint() {
+  Stop();
+}
 
 bool LinkEndpoint::Start(LinkEndpointConfig config, std::string* error) {
   const auto refuse = [error](std::string text) {
@@ -180,8 +175,9 @@ void LinkEndpoint::EndConnection(std::uint64_t connection) {
   std::lock_guard lock(mutex_);
   currentConnection_ = 0;
   // Answers for a client that left would otherwise reach the next one.
-  std::erase_if(sendQueue_,
-                [connection](const LinkMessage& message) { return message.connection == connection; });
+  std::erase_if(sendQueue_, [connection](const LinkMessage& message) {
+    return message.connection == connection;
+  });
 }
 
 bool LinkEndpoint::WaitBeforeRetry() {
@@ -257,7 +253,8 @@ void LinkEndpoint::Serve(detail::NativeTransport& transport, std::uint64_t conne
       continue;
     }
     std::string error;
-    const detail::ReadStatus status = transport.Read(&chunk, kReadTimeoutMs, stopRequested_, &error);
+    const detail::ReadStatus status =
+        transport.Read(&chunk, kReadTimeoutMs, stopRequested_, &error);
     if (status == detail::ReadStatus::Closed || status == detail::ReadStatus::Failed) {
       RecordError(error);
       return;

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "automation/link/link_config.h"
 #include "automation/link/line_reader.h"
+#include "automation/link/link_config.h"
 #include "automation/link/link_message.h"
 #include "platform/json/json.h"
 

@@ -6,8 +6,8 @@ namespace crl::link {
 namespace {
 
 constexpr std::array<std::string_view, 8> kTypeNames = {
-    "Hello",         "Heartbeat",        "TransportSync",     "ClipSaved",
-    "MixdownReady",  "MarkersChanged",   "AutomationRequest", "AutomationResponse",
+    "Hello",        "Heartbeat",      "TransportSync",     "ClipSaved",
+    "MixdownReady", "MarkersChanged", "AutomationRequest", "AutomationResponse",
 };
 
 constexpr std::string_view kProtocol = "crl-link";

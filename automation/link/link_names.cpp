@@ -7,15 +7,11 @@
 #include "platform/runtime/runtime_folder.h"
 
 namespace crl::link {
-namespace {
-
 std::string Hex16(std::uint64_t value) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
   return text;
 }
-
-}  // namespace
 
 std::uint64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;

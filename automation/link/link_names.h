@@ -9,6 +9,9 @@ namespace crl::link {
 // 64-bit FNV-1a over the bytes.
 std::uint64_t Fnv1a64(std::string_view bytes);
 
+// 16 lower-case hexadecimal digits with leading zeros.
+std::string Hex16(std::uint64_t value);
+
 // The user part of a socket name: FNV-1a of the user id as decimal text.
 std::uint64_t UserIdHash();
 

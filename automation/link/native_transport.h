@@ -36,8 +36,7 @@ class NativeTransport {
   virtual ReadStatus Read(std::string* out, int timeoutMs, const std::atomic<bool>& stop,
                           std::string* error) = 0;
   // True only when every byte was written. A peer that went away gives false without a text.
-  virtual bool Write(std::string_view bytes, const std::atomic<bool>& stop,
-                     std::string* error) = 0;
+  virtual bool Write(std::string_view bytes, const std::atomic<bool>& stop, std::string* error) = 0;
   // Closing a closed transport does nothing.
   virtual void Close() = 0;
   // The socket path computed by the last Open (empty before the first).

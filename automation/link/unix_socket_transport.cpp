@@ -32,6 +32,16 @@ bool SetError(std::string* error, std::string text) {
   return false;
 }
 
+// Reads the peer's credentials and refuses a peer of another user with `before` + uid + `after`.
+bool SameUserPeer(int fd, ucred* peer, std::string_view before, std::string_view after,
+                  std::string* error) {
+  if (!PeerCredentials(fd, peer)) {
+    return SetError(error, SystemErrorText("getsockopt SO_PEERCRED", errno));
+  }
+  if (peer->uid == getuid()) return true;
+  return SetError(error, std::string(before) + std::to_string(peer->uid) + std::string(after));
+}
+
 bool PeerIsGone(int error) {
   return error == EPIPE || error == ECONNRESET || error == ENOTCONN;
 }
@@ -65,8 +75,8 @@ class UnixSocketTransport final : public NativeTransport {
                   std::string* error) override {
     if (out == nullptr || !connection_.valid()) return ReadStatus::Closed;
     out->clear();
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(std::max(timeoutMs, 1));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
     for (;;) {
       if (stop.load()) return ReadStatus::Idle;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -133,8 +143,7 @@ class UnixSocketTransport final : public NativeTransport {
     unlink(name_.c_str());
   }
 
-  bool OpenListener(const sockaddr_un& address, const std::atomic<bool>& stop,
-                    std::string* error) {
+  bool OpenListener(const sockaddr_un& address, const std::atomic<bool>& stop, std::string* error) {
     // What stands at the name is a socket left by an instance that died: the runtime folder is
     // the user's own (mode 0700), so nobody else can have put it there.
     unlink(name_.c_str());
@@ -175,12 +184,9 @@ class UnixSocketTransport final : public NativeTransport {
     }
     CloseListening();
     ucred peer{};
-    if (!PeerCredentials(client.get(), &peer)) {
-      return SetError(error, SystemErrorText("getsockopt SO_PEERCRED", errno));
-    }
-    if (peer.uid != getuid()) {
-      return SetError(error, "link client of user " + std::to_string(peer.uid) +
-                                 " refused: only the same user may connect");
+    if (!SameUserPeer(client.get(), &peer, "link client of user ",
+                      " refused: only the same user may connect", error)) {
+      return false;
     }
     connection_ = std::move(client);
     return true;
@@ -209,12 +215,9 @@ class UnixSocketTransport final : public NativeTransport {
 
   bool AcceptServer(UniqueFd candidate, std::uint64_t expectedProcess, std::string* error) {
     ucred peer{};
-    if (!PeerCredentials(candidate.get(), &peer)) {
-      return SetError(error, SystemErrorText("getsockopt SO_PEERCRED", errno));
-    }
-    if (peer.uid != getuid()) {
-      return SetError(error, "link endpoint of user " + std::to_string(peer.uid) +
-                                 " refused: it is not this user's");
+    if (!SameUserPeer(candidate.get(), &peer, "link endpoint of user ",
+                      " refused: it is not this user's", error)) {
+      return false;
     }
     if (expectedProcess != 0 && static_cast<std::uint64_t>(peer.pid) != expectedProcess) {
       return SetError(error, "link endpoint is served by process " + std::to_string(peer.pid) +

@@ -47,7 +47,8 @@ ScaledImage Resample(const ScaledImage& source, std::int32_t width, std::int32_t
   };
   for (std::int32_t oy = 0; oy < height; ++oy) {
     const double sy = scaleY * (oy + 0.5) - 0.5;
-    const std::int32_t y0 = std::clamp(static_cast<std::int32_t>(std::floor(sy)), 0, source.height - 1);
+    const std::int32_t y0 =
+        std::clamp(static_cast<std::int32_t>(std::floor(sy)), 0, source.height - 1);
     const std::int32_t y1 = std::min(y0 + 1, source.height - 1);
     const double fy = std::clamp(sy - std::floor(sy), 0.0, 1.0);
     for (std::int32_t ox = 0; ox < width; ++ox) {

@@ -16,7 +16,9 @@ ToolCallResult ToolCallResult::Failure(std::string code, std::string message) {
   return answer;
 }
 
-bool DeferredReply::IsCancelled() const { return !state_ || state_->cancelled.load(); }
+bool DeferredReply::IsCancelled() const {
+  return !state_ || state_->cancelled.load();
+}
 
 void DeferredReply::Complete(ToolCallResult result) const {
   if (!state_ || state_->cancelled.load()) return;

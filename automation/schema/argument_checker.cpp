@@ -25,8 +25,8 @@ bool CheckNumber(const Json& schema, const Json& value, std::string_view path, b
   }
   const double number = value.DoubleOr(0);
   if (!std::isfinite(number)) {
-    return Fail(error, std::string(path) + " takes a finite " + (whole ? "whole number" : "number") +
-                           ".");
+    return Fail(error,
+                std::string(path) + " takes a finite " + (whole ? "whole number" : "number") + ".");
   }
   if (schema.Contains("minimum") && number < schema.Member("minimum").DoubleOr(0)) {
     return Fail(error, std::string(path) + " takes " + noun + " no smaller than " +

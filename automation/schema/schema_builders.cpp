@@ -12,7 +12,9 @@ platform::Json Typed(std::string_view type, std::string_view description) {
 
 }  // namespace
 
-platform::Json StringSchema(std::string_view description) { return Typed("string", description); }
+platform::Json StringSchema(std::string_view description) {
+  return Typed("string", description);
+}
 
 platform::Json EnumSchema(const std::vector<std::string>& choices, std::string_view description) {
   platform::Json schema = Typed("string", description);

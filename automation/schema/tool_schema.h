@@ -26,7 +26,8 @@ platform::Json ArraySchema(platform::Json items, std::int64_t minItems,
                            std::optional<std::int64_t> maxItems = {}, bool unique = false,
                            std::string_view description = {});
 // "additionalProperties" false; "required" only when the list is not empty.
-platform::Json ObjectSchema(platform::Json properties, const std::vector<std::string>& required = {});
+platform::Json ObjectSchema(platform::Json properties,
+                            const std::vector<std::string>& required = {});
 // The schema of a tool that takes no arguments.
 platform::Json NoArgumentsSchema();
 

@@ -17,15 +17,19 @@ constexpr std::string_view kEditorDescription =
     "Reelhaven edits sequences of video, audio, titles and graphics. It does not composite a live "
     "capture, and it does not mix sources into one file while recording.\n"
     "\n"
-    "Read rhv://agent/guide before planning an editing workflow: it classifies every tool and holds "
-    "recipes. rhv://editor/sequence is the authored timeline after an edit. rhv://editor/smart-clips "
+    "Read rhv://agent/guide before planning an editing workflow: it classifies every tool and "
+    "holds "
+    "recipes. rhv://editor/sequence is the authored timeline after an edit. "
+    "rhv://editor/smart-clips "
     "and rhv://help/creative-reference are the catalogues; do not guess parameter names that those "
     "resources list.\n"
     "\n"
-    "Custom motion graphics, vectors and vector typography belong in Lottie. Author Bodymovin JSON, "
+    "Custom motion graphics, vectors and vector typography belong in Lottie. Author Bodymovin "
+    "JSON, "
     "call inspect_lottie, correct the features it reports as skipped, then pass the same "
     "lottie_json body to add_lottie (one undo step, no file input or output on the interface "
-    "thread). Import larger file-based JSON, dotLottie and SVG sources through import_media. Do not "
+    "thread). Import larger file-based JSON, dotLottie and SVG sources through import_media. Do "
+    "not "
     "rasterise frames to PNG unless a still was asked for.\n"
     "\n"
     "Bodymovin 5.x documents carry v, fr, ip, op, w, h and layers. Shape and text layers, groups, "
@@ -42,7 +46,8 @@ constexpr std::string_view kEditorDescription =
     "guesses.\n";
 
 constexpr std::string_view kRendererDescription =
-    "Orvento is the suite's render queue and transcoder; it reuses the editor's engine. A source is "
+    "Orvento is the suite's render queue and transcoder; it reuses the editor's engine. A source "
+    "is "
     "a file or an editor project, an output is a preset plus a destination, and watch folders "
     "enqueue what arrives in them.\n"
     "\n"
@@ -54,7 +59,8 @@ constexpr std::string_view kRendererDescription =
     "the application's data folder. Caches are bounded and can be cleared.\n";
 
 constexpr std::string_view kLibraryDescription =
-    "Tamberly is an offline sound browser and manager. It indexes watched folders, plays sounds and "
+    "Tamberly is an offline sound browser and manager. It indexes watched folders, plays sounds "
+    "and "
     "stores tags, notes, favourites and colour. It does not edit waveforms; that is Quenlow.\n"
     "\n"
     "search_sounds is the usual first call; its limit is capped at 500. Asset ids are stable for "
@@ -113,7 +119,8 @@ std::u16string BridgeExecutablePath(const ui::AppIdentity& identity) {
   if (error || program.empty() || !program.has_parent_path()) {
     return BridgeExecutableName(identity);
   }
-  return platform::WidenText((program.parent_path() / platform::NarrowText(BridgeExecutableName(identity))).string());
+  return platform::WidenText(
+      (program.parent_path() / platform::NarrowText(BridgeExecutableName(identity))).string());
 }
 
 std::u16string SessionFileLocationText() {
@@ -145,7 +152,9 @@ std::u16string BuildAgentSkillDocument() {
   };
   line(u"# Agent skill: " + display + u" (" + shortName + u")");
   line();
-  line(u"Copy and paste these instructions into your favorite agent to connect to this application.");
+  line(
+      u"Copy and paste these instructions into your favorite agent to connect to this "
+      u"application.");
   line();
   line(u"You are helping a person who has " + display +
        u" open. Drive the running window through MCP. Do not invent a second copy of the project, "
@@ -154,9 +163,10 @@ std::u16string BuildAgentSkillDocument() {
   line();
   line(u"## Connect on this Linux computer");
   line();
-  line(u"The MCP server runs inside the open application. An MCP client never talks to that "
-       u"process on a port. It launches the CLI bridge, which speaks MCP on stdin and stdout and "
-       u"forwards each tools/call over a local authenticated channel.");
+  line(
+      u"The MCP server runs inside the open application. An MCP client never talks to that "
+      u"process on a port. It launches the CLI bridge, which speaks MCP on stdin and stdout and "
+      u"forwards each tools/call over a local authenticated channel.");
   line();
   line(u"CLI bridge on this machine:");
   line(bridge);
@@ -186,15 +196,17 @@ std::u16string BuildAgentSkillDocument() {
   line(u"}");
   line(u"```");
   line();
-  line(u"tools/list works even before the window is open, because the bridge answers it from the "
-       u"tool table it links. The first tools/call reads the session file and connects to the "
-       u"running application.");
+  line(
+      u"tools/list works even before the window is open, because the bridge answers it from the "
+      u"tool table it links. The first tools/call reads the session file and connects to the "
+      u"running application.");
   line();
   line(u"Session file:");
   line(SessionFileLocationText());
   line();
-  line(u"There is no URL, no TCP port, and no token to paste. A client that cannot read that file "
-       u"cannot speak to the endpoint. Keep the application running while you work.");
+  line(
+      u"There is no URL, no TCP port, and no token to paste. A client that cannot read that file "
+      u"cannot speak to the endpoint. Keep the application running while you work.");
   line();
   line(u"## What this application is");
   line();
@@ -208,24 +220,30 @@ std::u16string BuildAgentSkillDocument() {
   }
   line(u"## How to work");
   line();
-  line(u"1. Confirm the window is open. Call a cheap read such as status, get_status, "
-       u"project_state, or list_sources.");
-  line(u"2. Prefer tools/list and any agent guide or resource the handshake names before planning "
-       u"a long workflow.");
-  line(u"3. Use the IDs the application returned. Do not reuse IDs from an earlier session or from "
-       u"another Corlane app.");
-  line(u"4. Match the user's language. Report what changed in the open window, not a transcript of "
-       u"tool names.");
-  line(u"5. If a tool is refused, read the error. native_dialog_active means a system dialog is up. "
-       u"app_unavailable means the window closed.");
+  line(
+      u"1. Confirm the window is open. Call a cheap read such as status, get_status, "
+      u"project_state, or list_sources.");
+  line(
+      u"2. Prefer tools/list and any agent guide or resource the handshake names before planning "
+      u"a long workflow.");
+  line(
+      u"3. Use the IDs the application returned. Do not reuse IDs from an earlier session or from "
+      u"another Corlane app.");
+  line(
+      u"4. Match the user's language. Report what changed in the open window, not a transcript of "
+      u"tool names.");
+  line(
+      u"5. If a tool is refused, read the error. native_dialog_active means a system dialog is up. "
+      u"app_unavailable means the window closed.");
   line();
   line(u"## Limits");
   line();
   line(u"- Local IPC only. Never expose an unauthenticated network listener.");
   line(u"- Typical connect timeout is 5 seconds. Call timeout is 30 seconds.");
   line(u"- Rate limits refuse extra calls rather than dropping them.");
-  line(u"- UI, CLI, and MCP share one implementation. If the window cannot do it, the agent cannot "
-       u"either.");
+  line(
+      u"- UI, CLI, and MCP share one implementation. If the window cannot do it, the agent cannot "
+      u"either.");
   return text;
 }
 

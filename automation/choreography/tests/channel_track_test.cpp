@@ -42,7 +42,8 @@ TEST(ChannelTrack, ZeroLengthCurveJumpsAndAMoveOnAMovingTrackBecomesASpring) {
   const struct {
     platform::Easing curve;
     float damping;
-  } cases[] = {{platform::Easing::Linear, 1.0f}, {platform::Easing::Overshoot, 0.62f},
+  } cases[] = {{platform::Easing::Linear, 1.0f},
+               {platform::Easing::Overshoot, 0.62f},
                {platform::Easing::Anticipate, 0.62f}};
   for (const auto& test : cases) {
     ChannelTrack moving;

@@ -63,8 +63,8 @@ TEST(ChoreoReader, HeaderValuesAndRates) {
   const struct {
     double fps;
     Rational rate;
-  } rates[] = {{23.976, {24000, 1001}}, {59.94, {60000, 1001}}, {30.004, {30, 1}},
-               {0, {60, 1}},           {-5, {60, 1}},           {24.5, {25, 1}}};
+  } rates[] = {{23.976, {24000, 1001}}, {59.94, {60000, 1001}}, {30.004, {30, 1}}, {0, {60, 1}},
+               {-5, {60, 1}},           {24.5, {25, 1}}};
   for (const auto& test : rates)
     EXPECT_EQ(FpsToRational(test.fps), test.rate) << test.fps;
   EXPECT_EQ(Read(R"({"fps":"30","cues":[{"hold":1}]})").document.fps, (Rational{60, 1}));
@@ -152,10 +152,10 @@ TEST(ChoreoReader, CueValuesFollowTheirForms) {
 
 TEST(ChoreoReader, PropsDefsAndIncludesLayerInOrder) {
   const std::string include = R"({"defs":{"pop":{"cues":[{"lift":"$who"}]},"old":{"cues":[]}}})";
-  const ReadResult result = Read(
-      R"({"props":{"who":"file","n":2},"defs":{"old":{"cues":[{"hide":"$n"}]}},)"
-      R"("cues":[{"use":"pop","who":"$who-use","at":5},{"use":"old"},{"lift":"$who"}]})",
-      {{"who", "override"}}, {include, "not json"});
+  const ReadResult result =
+      Read(R"({"props":{"who":"file","n":2},"defs":{"old":{"cues":[{"hide":"$n"}]}},)"
+           R"("cues":[{"use":"pop","who":"$who-use","at":5},{"use":"old"},{"lift":"$who"}]})",
+           {{"who", "override"}}, {include, "not json"});
   ASSERT_TRUE(result.ok) << result.errors[0];
   const std::vector<Cue>& cues = result.document.cues;
   ASSERT_EQ(cues.size(), 3u);
@@ -172,9 +172,9 @@ TEST(ChoreoReader, FilesResolveIncludesBesideTheDocument) {
   std::ofstream(folder / "take.choreo.json")
       << R"({"include":["shared.json","missing.json"],"cues":[{"use":"pop"},{"nothing":0}]})";
   const ReadResult result = ReadFile(folder / "take.choreo.json", {});
-  EXPECT_EQ(result.errors,
-            (std::vector<std::string>{"a cue names no verb",
-                                      "cannot read include " + (folder / "missing.json").string()}));
+  EXPECT_EQ(result.errors, (std::vector<std::string>{
+                               "a cue names no verb",
+                               "cannot read include " + (folder / "missing.json").string()}));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.document.cues.size(), 1u);
   EXPECT_EQ(ReadFile(folder / "none.json", {}).errors,
@@ -182,9 +182,9 @@ TEST(ChoreoReader, FilesResolveIncludesBesideTheDocument) {
 }
 
 TEST(ChoreoReader, ADefThatMultipliesItselfIsRefusedInBoundedWork) {
-  const ReadResult result = Read(
-      R"({"defs":{"x":{"cues":[{"use":"x"},{"use":"x"},{"use":"x"},{"use":"x"}]}},)"
-      R"("cues":[{"use":"x"}]})");
+  const ReadResult result =
+      Read(R"({"defs":{"x":{"cues":[{"use":"x"},{"use":"x"},{"use":"x"},{"use":"x"}]}},)"
+           R"("cues":[{"use":"x"}]})");
   EXPECT_FALSE(result.ok);
   EXPECT_NE(std::find(result.errors.begin(), result.errors.end(),
                       "the choreography expands into more than 65536 cues"),

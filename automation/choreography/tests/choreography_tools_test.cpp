@@ -76,8 +76,9 @@ TEST_F(ChoreographyToolsTest, TestModeGuardsEveryToolButTheSchema) {
   const ToolCallResult schema = Call("choreo_schema");
   ASSERT_TRUE(schema.ok);
   EXPECT_EQ(schema.result.Member("verbs").Size(), 21u);
-  for (const char* tool : {"choreo_load", "choreo_play", "choreo_pause", "choreo_seek", "choreo_step",
-                           "choreo_stop", "choreo_status", "choreo_record", "ui_find", "ui_tree"}) {
+  for (const char* tool :
+       {"choreo_load", "choreo_play", "choreo_pause", "choreo_seek", "choreo_step", "choreo_stop",
+        "choreo_status", "choreo_record", "ui_find", "ui_tree"}) {
     const ToolCallResult refused = Call(tool);
     EXPECT_EQ(refused.errorCode, "automation_test_mode_required") << tool;
     EXPECT_EQ(refused.errorMessage,
@@ -101,7 +102,8 @@ TEST_F(ChoreographyToolsTest, NothingLoadedOnlyRefusesWhatNeedsAPlan) {
 }
 
 TEST_F(ChoreographyToolsTest, LoadingReportsErrorsUnresolvedTargetsOrTheTake) {
-  const std::string broken = WriteChoreography(R"({"cues":[{"nothing":1},{"lift":"a","ease":"x"}]})");
+  const std::string broken =
+      WriteChoreography(R"({"cues":[{"nothing":1},{"lift":"a","ease":"x"}]})");
   const ToolCallResult invalid = Call("choreo_load", R"({"path":")" + broken + R"("})");
   EXPECT_EQ(invalid.errorCode, "choreography_invalid");
   EXPECT_EQ(invalid.errorMessage, "a cue names no verb; unrecognized ease");
@@ -125,9 +127,11 @@ TEST_F(ChoreographyToolsTest, LoadingReportsErrorsUnresolvedTargetsOrTheTake) {
 }
 
 TEST_F(ChoreographyToolsTest, SeekStepAndPlayMoveThePlayer) {
-  const std::string take = WriteChoreography(R"({"fps":30,"cues":[{"show":"panel:timeline","at":2}]})");
+  const std::string take =
+      WriteChoreography(R"({"fps":30,"cues":[{"show":"panel:timeline","at":2}]})");
   ASSERT_TRUE(Call("choreo_load", R"({"path":")" + take + R"("})").ok);
-  EXPECT_EQ(Call("choreo_seek", R"({"frame":30,"seconds":0.5})").result.Member("frame").IntOr(-1), 30);
+  EXPECT_EQ(Call("choreo_seek", R"({"frame":30,"seconds":0.5})").result.Member("frame").IntOr(-1),
+            30);
   EXPECT_TRUE(performing_);
   EXPECT_EQ(Call("choreo_seek").result.Member("frame").IntOr(-1), 0);
   EXPECT_EQ(Call("choreo_step").result.Member("frame").IntOr(-1), 1);
@@ -149,7 +153,8 @@ TEST_F(ChoreographyToolsTest, RecordingNeedsTheFrameClockOfTestMode) {
     capture.complete = true;
     return true;
   };
-  const std::string take = WriteChoreography(R"({"fps":30,"cues":[{"show":"panel:timeline","at":0.1}]})");
+  const std::string take =
+      WriteChoreography(R"({"fps":30,"cues":[{"show":"panel:timeline","at":0.1}]})");
   const std::string out = (folder_ / "frames").string();
   const std::string arguments = R"({"path":")" + take + R"(","out_dir":")" + out + R"("})";
 
@@ -157,8 +162,9 @@ TEST_F(ChoreographyToolsTest, RecordingNeedsTheFrameClockOfTestMode) {
   ReadUiTestModeFromEnvironment();
   const ToolCallResult refused = Call("choreo_record", arguments);
   EXPECT_EQ(refused.errorCode, "recording_failed");
-  EXPECT_EQ(refused.errorMessage,
-            "The frame clock refused the driver, which is what happens outside automation test mode.");
+  EXPECT_EQ(
+      refused.errorMessage,
+      "The frame clock refused the driver, which is what happens outside automation test mode.");
   EXPECT_FALSE(recorder.Active());
 
   platform::testing::ScopedEnvironment on("RHV_UI_TEST_MODE", "1");
@@ -191,7 +197,8 @@ TEST_F(ChoreographyToolsTest, TheInterfaceTreeAndItsNames) {
   EXPECT_TRUE(found.result.Member("visible").BoolOr(false));
   const ToolCallResult lost = Call("ui_find", R"({"target":"panel:gone"})");
   EXPECT_EQ(lost.errorCode, "target_not_found");
-  EXPECT_EQ(lost.errorMessage, "Nothing in this interface answers to panel:gone. Ask ui_tree what does.");
+  EXPECT_EQ(lost.errorMessage,
+            "Nothing in this interface answers to panel:gone. Ask ui_tree what does.");
 }
 
 TEST(ParseProps, SplitsAtTheFirstEquals) {

@@ -73,8 +73,7 @@ TEST(PlanCompiler, StaggerSlotsByOrder) {
        {2, 1, 0, 1, 2}},
       {R"({"lift":["a","b","c","d","e"],"stagger":{"every":"1f","order":"edges-in"}})",
        {0, 1, 2, 1, 0}},
-      {R"({"lift":["a","b","c","d"],"stagger":{"every":"1f","order":"center-out"}})",
-       {2, 1, 1, 2}},
+      {R"({"lift":["a","b","c","d"],"stagger":{"every":"1f","order":"center-out"}})", {2, 1, 1, 2}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.cue);
@@ -87,8 +86,9 @@ TEST(PlanCompiler, StaggerSlotsByOrder) {
 }
 
 TEST(PlanCompiler, WarningsForLongTakesWideStaggersAndDeepZooms) {
-  EXPECT_EQ(CompileText(R"([{"lift":["1","2","3","4","5","6","7","8","9"]}])").warnings,
-            std::vector<std::string>{"a stagger of more than eight items stops reading as one gesture"});
+  EXPECT_EQ(
+      CompileText(R"([{"lift":["1","2","3","4","5","6","7","8","9"]}])").warnings,
+      std::vector<std::string>{"a stagger of more than eight items stops reading as one gesture"});
   EXPECT_TRUE(CompileText(R"([{"lift":["1","2","3","4","5","6","7","8","9"],"stagger":0.001}])")
                   .warnings.empty());
   EXPECT_EQ(CompileText(R"([{"camera":1.8},{"camera":1.6}])").warnings,
@@ -133,7 +133,8 @@ TEST(PlanCompiler, VerbsWriteTheirMotionAndEvents) {
   EXPECT_NE(LiftTime(dim, "panel:p"), -1);
   EXPECT_NE(LiftTime(dim, "panel:q"), -1);
 
-  const Plan pointer = CompileText(R"([{"pointer":"element:play","for":0},{"click":"element:play"}])");
+  const Plan pointer =
+      CompileText(R"([{"pointer":"element:play","for":0},{"click":"element:play"}])");
   const Event* move = FindEvent(pointer, EventKind::PointerMove);
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(move->glide, 0);

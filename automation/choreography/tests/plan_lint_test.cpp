@@ -14,7 +14,8 @@ std::vector<std::string> Lint(const std::string& cues) {
 }
 
 TEST(PlanLint, FindingsInRuleOrder) {
-  const std::string shortTake = "shorter than three seconds reads as a glitch rather than as a move";
+  const std::string shortTake =
+      "shorter than three seconds reads as a glitch rather than as a move";
   const struct {
     std::string cues;
     std::vector<std::string> findings;
@@ -51,10 +52,13 @@ TEST(PlanLint, FindingsInRuleOrder) {
 
 TEST(PlanLint, AClickBeforeThePointerTravelledIsReportedOnce) {
   const std::string finding =
-      "a click before the pointer has travelled anywhere; the cursor will appear rather than arrive";
-  const auto findings = Lint(R"([{"click":"element:a"},{"click":"element:b"},{"show":"end","at":3.5}])");
+      "a click before the pointer has travelled anywhere; the cursor will appear rather than "
+      "arrive";
+  const auto findings =
+      Lint(R"([{"click":"element:a"},{"click":"element:b"},{"show":"end","at":3.5}])");
   EXPECT_EQ(std::count(findings.begin(), findings.end(), finding), 1);
-  const auto travelled = Lint(R"([{"pointer":"element:a"},{"click":"element:a"},{"show":"end","at":3.5}])");
+  const auto travelled =
+      Lint(R"([{"pointer":"element:a"},{"click":"element:a"},{"show":"end","at":3.5}])");
   EXPECT_EQ(std::count(travelled.begin(), travelled.end(), finding), 0);
 }
 

@@ -21,8 +21,10 @@ class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_->bounds = {0, 0, 800, 600};
-    for (const auto& [id, rect] : std::vector<std::pair<std::u16string, Rect>>{
-             {u"a", {100, 100, 200, 100}}, {u"b", {400, 20, 100, 50}}, {u"hidden", {0, 0, 10, 10}}}) {
+    for (const auto& [id, rect] :
+         std::vector<std::pair<std::u16string, Rect>>{{u"a", {100, 100, 200, 100}},
+                                                      {u"b", {400, 20, 100, 50}},
+                                                      {u"hidden", {0, 0, 10, 10}}}) {
       auto element = std::make_shared<Element>();
       element->SetAutomationId(id);
       element->bounds = rect;

@@ -43,7 +43,8 @@ class RecorderTest : public ::testing::Test {
       captureTicks_.push_back(player_.Status().position);
       capture.width = kWidth;
       capture.height = kHeight;
-      capture.pixels.assign(kWidth * kHeight * 4, static_cast<std::uint8_t>(captureTicks_.size() * 10));
+      capture.pixels.assign(kWidth * kHeight * 4,
+                            static_cast<std::uint8_t>(captureTicks_.size() * 10));
       capture.complete = failCaptures_ == 0;
       if (failCaptures_ > 0) --failCaptures_;
       return true;
@@ -98,8 +99,9 @@ TEST_F(RecorderTest, APngTakeHasOneCheckedFileForEveryFrame) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"00000.png", "00001.png", "00002.png"}));
-  const auto check = platform::testing::RunTool(
-      {"pngcheck", (folder_ / "take" / "00000.png").string(), (folder_ / "take" / "00002.png").string()});
+  const auto check =
+      platform::testing::RunTool({"pngcheck", (folder_ / "take" / "00000.png").string(),
+                                  (folder_ / "take" / "00002.png").string()});
   if (check.exit_code != -1 || check.output.find("No such file") == std::string::npos) {
     EXPECT_EQ(check.exit_code, 0) << check.output;
   }
@@ -112,7 +114,8 @@ TEST_F(RecorderTest, ARawTakeIntoAFifoIsExactlyItsFrames) {
     const int fd = open((folder_ / "encoder").c_str(), O_RDONLY | O_CLOEXEC);
     char buffer[4096];
     ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) received += static_cast<std::size_t>(got);
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+      received += static_cast<std::size_t>(got);
     close(fd);
   });
   // The reader opens in its own time; until then the destination cannot be opened.
@@ -188,7 +191,8 @@ TEST_F(RecorderTest, SamplesSpanTheShutterAndAWaitingInterfaceDelaysCapture) {
   Drive();
   const std::int64_t frame = FrameDuration({60, 1});
   ASSERT_EQ(captureTicks_.size(), 12u);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(captureTicks_[k], frame / 2 * k / 4) << k;
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(captureTicks_[k], frame / 2 * k / 4) << k;
   EXPECT_EQ(captureTicks_[4], frame);
 
   captureTicks_.clear();

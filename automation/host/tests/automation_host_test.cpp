@@ -43,12 +43,9 @@ std::vector<ToolDefinition> Tools() {
   now.Set("now", BooleanSchema());
 
   std::vector<ToolDefinition> tools = {
-      Tool("echo", ObjectSchema(text)),
-      Tool("needs_id", ObjectSchema(id, {"id"})),
-      Tool("slow", NoArgumentsSchema()),
-      Tool("prep", ObjectSchema(value, {"value"})),
-      Tool("later", ObjectSchema(now)),
-      Tool("big", ObjectSchema(size)),
+      Tool("echo", ObjectSchema(text)),  Tool("needs_id", ObjectSchema(id, {"id"})),
+      Tool("slow", NoArgumentsSchema()), Tool("prep", ObjectSchema(value, {"value"})),
+      Tool("later", ObjectSchema(now)),  Tool("big", ObjectSchema(size)),
   };
   tools[2].offThread = true;
   tools[3].prepared = true;
@@ -64,8 +61,8 @@ class AutomationHostTest : public testing::HostFixture {
     config.call = [](std::string_view tool, const Json& arguments) {
       if (tool == "big") {
         Json result = Json::MakeObject();
-        result.Set("s", std::string(static_cast<std::size_t>(arguments.Member("size").IntOr(0)),
-                                    'x'));
+        result.Set("s",
+                   std::string(static_cast<std::size_t>(arguments.Member("size").IntOr(0)), 'x'));
         return ToolCallResult::Success(std::move(result));
       }
       return ToolCallResult::Success(arguments);
@@ -281,8 +278,9 @@ TEST_F(AutomationHostTest, TheReplyBudgetHoldsToTheByte) {
 TEST(ReplyJson, CarriesImagesAsBase64OnlyOnSuccess) {
   ToolCallResult success = ToolCallResult::Success(Json::MakeObject());
   success.images.push_back(ToolImage{"image/png", {1, 2, 3}});
-  EXPECT_EQ(BuildReplyJson("7", success).Dump(0),
-            R"({"images":[{"data":"AQID","mime_type":"image/png"}],"ok":true,"request_id":"7","result":{}})");
+  EXPECT_EQ(
+      BuildReplyJson("7", success).Dump(0),
+      R"({"images":[{"data":"AQID","mime_type":"image/png"}],"ok":true,"request_id":"7","result":{}})");
   ToolCallResult failure = ToolCallResult::Failure("busy", "Later.");
   failure.images = success.images;
   EXPECT_EQ(BuildReplyJson("", failure).Dump(0),

@@ -38,7 +38,8 @@ TEST_F(HostSessionTest, StartPublishesTheEndpointOnceAndDestructionRemovesOnlyIt
     AutomationHost host(BaseConfig());
     ASSERT_TRUE(host.Start());
     // A newer instance rewrote the file meanwhile.
-    ASSERT_TRUE(WriteSessionFile(SessionPath(), AutomationSession{1, 1, std::string(64, 'c'), "/x"}));
+    ASSERT_TRUE(
+        WriteSessionFile(SessionPath(), AutomationSession{1, 1, std::string(64, 'c'), "/x"}));
   }
   AutomationSession survivor;
   ASSERT_TRUE(ReadSessionFile(SessionPath(), &survivor));

@@ -45,15 +45,16 @@ Json ReplyPayload() {
 }
 
 std::size_t LineBytes(const Json& payload) {
-  return crl::link::EncodeLinkMessage(
-             LinkMessage{"automation-response-bench", MessageType::AutomationResponse, "RHV",
-                         payload, 0})
+  return crl::link::EncodeLinkMessage(LinkMessage{"automation-response-bench",
+                                                  MessageType::AutomationResponse, "RHV", payload,
+                                                  0})
       .size();
 }
 
 std::filesystem::path BenchFolder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crl-link-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "crl-link-bench-XXXXXX").string();
     return std::filesystem::path(mkdtemp(pattern.data()));
   }();
   return folder;
@@ -130,9 +131,8 @@ void BM_SocatRelay(benchmark::State& state) {
   }
   const int writer = ConnectTo(in);
   const int reader = accept(listening, nullptr, nullptr);
-  const std::string line = crl::link::EncodeLinkMessage(
-      LinkMessage{"automation-response-bench", MessageType::AutomationResponse, "RHV",
-                  ReplyPayload(), 0});
+  const std::string line = crl::link::EncodeLinkMessage(LinkMessage{
+      "automation-response-bench", MessageType::AutomationResponse, "RHV", ReplyPayload(), 0});
   std::vector<char> buffer(65536);
   for (auto _ : state) {
     std::thread write([&] {

@@ -15,8 +15,8 @@ namespace crl::link {
 namespace {
 
 using platform::Json;
-using platform::testing::ChildProcess;
 using platform::test_sync::Eventually;
+using platform::testing::ChildProcess;
 using testing::GoSignal;
 using testing::RawLinkClient;
 
@@ -128,8 +128,8 @@ TEST_F(LinkEndpointTest, HelloComesFirstThenQueuedMessagesThenHeartbeats) {
     return raw.ClosedByPeer() ? 0 : 12;
   });
   ASSERT_TRUE(server_.Start(ServerConfig()));
-  ASSERT_TRUE(server_.Send(MessageType::TransportSync, MakeTransportSyncPayload(
-                                                           TransportAction::Play, 0, 1.0),
+  ASSERT_TRUE(server_.Send(MessageType::TransportSync,
+                           MakeTransportSyncPayload(TransportAction::Play, 0, 1.0),
                            "queued-early"));
   go.Give();
   const std::vector<LinkMessage> received = Receive(1);
@@ -190,7 +190,8 @@ TEST_F(LinkEndpointTest, TheLineLimitHoldsAtItsEdge) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].id, "largest");
   accepted.Give();
-  EXPECT_TRUE(Eventually([&] { return server_.LastError() == "link message exceeds the size limit"; }));
+  EXPECT_TRUE(
+      Eventually([&] { return server_.LastError() == "link message exceeds the size limit"; }));
   EXPECT_EQ(client.Wait(), 0);
   EXPECT_TRUE(server_.DrainReceived().empty());
 }

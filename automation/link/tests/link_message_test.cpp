@@ -18,10 +18,9 @@ TEST(LinkMessage, EncodesOneSortedLine) {
   message.payload.Set("tool", "status");
   message.payload.Set("note", "two\nlines");
   const std::string line = EncodeLinkMessage(message);
-  EXPECT_EQ(line,
-            R"({"id":"cli-1","payload":{"note":"two\nlines","tool":"status"},)"
-            R"("protocol":"crl-link","sender":"cli","type":"AutomationRequest","version":1})"
-            "\n");
+  EXPECT_EQ(line, R"({"id":"cli-1","payload":{"note":"two\nlines","tool":"status"},)"
+                  R"("protocol":"crl-link","sender":"cli","type":"AutomationRequest","version":1})"
+                  "\n");
   EXPECT_EQ(line.find('\n'), line.size() - 1);
 
   LinkMessage decoded;

@@ -1,17 +1,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -73,7 +73,8 @@ class SocketTransport : public ::testing::Test {
     bool done = false;
     std::thread watchdog([&] {
       std::unique_lock lock(mutex);
-      if (!changed.wait_for(lock, platform::test_sync::kDeadline, [&] { return done; })) stop = true;
+      if (!changed.wait_for(lock, platform::test_sync::kDeadline, [&] { return done; }))
+        stop = true;
     });
     const bool opened = transport.Open(Config(true), stop, error);
     {
@@ -93,7 +94,8 @@ class SocketTransport : public ::testing::Test {
     const bool served = platform::test_sync::Eventually([&] {
       transport->Close();
       return transport->Open(Config(false), stop, nullptr) &&
-             transport->Write(hello, stop, nullptr) && ReadBytes(*transport, answer.size()) == answer;
+             transport->Write(hello, stop, nullptr) &&
+             ReadBytes(*transport, answer.size()) == answer;
     });
     return served ? 0 : 1;
   }
@@ -107,8 +109,8 @@ TEST_F(SocketTransport, StopEndsAWaitingListenerQuietly) {
   bool opened = true;
   std::string error = "untouched";
   std::thread waiting([&] { opened = listener->Open(Config(true), stop_, &error); });
-  ASSERT_TRUE(platform::test_sync::Eventually(
-      [] { return std::filesystem::exists(SocketPath()); }));
+  ASSERT_TRUE(
+      platform::test_sync::Eventually([] { return std::filesystem::exists(SocketPath()); }));
   stop_ = true;
   waiting.join();
   EXPECT_FALSE(opened);
@@ -186,8 +188,8 @@ TEST_F(SocketTransport, ClientRefusesAServerThatIsNotTheSessionFilesProcess) {
   });
   auto client = CreateNativeTransport();
   std::string error;
-  EXPECT_FALSE(client->Open(Config(false, static_cast<std::uint64_t>(server.Pid()) + 1), stop_,
-                            &error));
+  EXPECT_FALSE(
+      client->Open(Config(false, static_cast<std::uint64_t>(server.Pid()) + 1), stop_, &error));
   EXPECT_NE(error.find("session file"), std::string::npos) << error;
   // A client that connected while the listener was handing over its previous client finds its
   // connection closed, as any client that loses its server does, and connects again.
@@ -209,7 +211,8 @@ TEST_F(SocketTransport, ListenerRefusesAClientOfAnotherUserEvenIfTheSocketWereOp
       return 1;
     chmod(SocketPath().c_str(), 0666);
     const int path = open(SocketPath().c_str(), O_PATH | O_CLOEXEC);
-    if (path < 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
+    if (path < 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+      return 2;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string alias = "/proc/self/fd/" + std::to_string(path);

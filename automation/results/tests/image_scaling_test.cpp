@@ -21,11 +21,10 @@ TEST(ImageScaling, HalvesWhileTwiceTooWideThenResamplesToTheExactSize) {
     std::int32_t maxWidth;
     std::int32_t width;
     std::int32_t height;
-  } cases[] = {{1920, 1920, 1080}, {4000, 1920, 1080}, {480, 480, 270}, {500, 500, 281},
-               {1, 1, 1}};
+  } cases[] = {{1920, 1920, 1080}, {4000, 1920, 1080}, {480, 480, 270}, {500, 500, 281}, {1, 1, 1}};
   for (const auto& test : cases) {
-    const ScaledImage scaled = ScaleImageToWidth(source.data(), 1920, 1080, 1920 * 4 + 16,
-                                                 test.maxWidth);
+    const ScaledImage scaled =
+        ScaleImageToWidth(source.data(), 1920, 1080, 1920 * 4 + 16, test.maxWidth);
     EXPECT_EQ(scaled.width, test.width) << test.maxWidth;
     EXPECT_EQ(scaled.height, test.height) << test.maxWidth;
     EXPECT_EQ(scaled.pixels.size(), static_cast<std::size_t>(test.width) * test.height * 4);
@@ -54,9 +53,9 @@ TEST(ImageScaling, UnusableSourcesGiveTheEmptyResult) {
     std::int64_t stride;
     std::int32_t maxWidth;
   } cases[] = {
-      {nullptr, 4, 4, 16, 2}, {source.data(), 4, 4, 15, 2}, {source.data(), 4, 0, 16, 2},
-      {source.data(), 0, 4, 16, 2}, {source.data(), 4, 4, 16, 0},
-      {source.data(), 65536, 16385, 65536 * 4, 2},
+      {nullptr, 4, 4, 16, 2},       {source.data(), 4, 4, 15, 2},
+      {source.data(), 4, 0, 16, 2}, {source.data(), 0, 4, 16, 2},
+      {source.data(), 4, 4, 16, 0}, {source.data(), 65536, 16385, 65536 * 4, 2},
   };
   for (const auto& test : cases) {
     const ScaledImage scaled =

@@ -7,8 +7,8 @@ namespace {
 
 TEST(InterfaceToolDefinitions, ElevenIdempotentSynchronousToolsInCatalogueOrder) {
   const auto tools = ChoreographyToolDefinitions();
-  const char* names[] = {"choreo_schema", "choreo_load", "choreo_play",   "choreo_pause",
-                         "choreo_seek",   "choreo_step", "choreo_stop",   "choreo_status",
+  const char* names[] = {"choreo_schema", "choreo_load", "choreo_play", "choreo_pause",
+                         "choreo_seek",   "choreo_step", "choreo_stop", "choreo_status",
                          "choreo_record", "ui_find",     "ui_tree"};
   const bool readOnly[] = {true, false, false, false, false, false, false, true, false, true, true};
   ASSERT_EQ(tools.size(), std::size(names));

@@ -47,9 +47,8 @@ TEST(DeferredReply, RacingCompletersStoreExactlyOneResult) {
     auto state = std::make_shared<DeferredReply::State>();
     std::vector<std::thread> completers;
     for (int i = 0; i < 4; ++i) {
-      completers.emplace_back([reply = DeferredReply(state), i] {
-        reply.Complete(ToolCallResult::Success(i));
-      });
+      completers.emplace_back(
+          [reply = DeferredReply(state), i] { reply.Complete(ToolCallResult::Success(i)); });
     }
     for (std::thread& thread : completers)
       thread.join();

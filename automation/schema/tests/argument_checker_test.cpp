@@ -55,11 +55,14 @@ TEST(ArgumentChecker, SaysWhatWentWrongInOnePlainSentence) {
       {R"({"width":"w"})", "`clip_id` is required."},
       {R"({"clip_id":"c","width":2.5})", "`width` takes a whole number, and got a number."},
       {R"({"clip_id":"c","width":2.0})", "`width` takes a whole number, and got a number."},
-      {R"({"clip_id":"c","width":0})", "`width` takes a whole number no smaller than 1, and got 0."},
+      {R"({"clip_id":"c","width":0})",
+       "`width` takes a whole number no smaller than 1, and got 0."},
       {R"({"clip_id":"c","width":4000})",
        "`width` takes a whole number no larger than 3840, and got 4000."},
-      {R"({"clip_id":"c","count":0})", "`count` takes a whole number no smaller than 1, and got 0."},
-      {R"({"clip_id":"c","gain":0.25})", "`gain` takes a number no smaller than 0.5, and got 0.25."},
+      {R"({"clip_id":"c","count":0})",
+       "`count` takes a whole number no smaller than 1, and got 0."},
+      {R"({"clip_id":"c","gain":0.25})",
+       "`gain` takes a number no smaller than 0.5, and got 0.25."},
       {R"({"clip_id":"c","gain":"loud"})", "`gain` takes a number, and got text."},
       {R"({"clip_id":"c","ids":[]})", "`ids` needs at least 1 and got 0."},
       {R"({"clip_id":"c","ids":["a","b","c"]})", "`ids` takes at most 2 and got 3."},
@@ -106,9 +109,9 @@ TEST(ArgumentChecker, LenientSchemasConstrainLess) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.schema);
     std::string sentence = "untouched";
-    EXPECT_EQ(CheckObjectAgainstSchema(Parse(test.schema), Parse(test.arguments), "arguments",
-                                       &sentence),
-              test.sentence == nullptr);
+    EXPECT_EQ(
+        CheckObjectAgainstSchema(Parse(test.schema), Parse(test.arguments), "arguments", &sentence),
+        test.sentence == nullptr);
     EXPECT_EQ(sentence, test.sentence == nullptr ? "untouched" : test.sentence);
   }
   EXPECT_TRUE(CheckValueAgainstSchema(Json("not a schema"), Json(1), "x"));

@@ -84,8 +84,8 @@ TEST(JsonSchemaCrossCheck, PassAndFailAgreeWithDraft4) {
   cases += "]";
   platform::testing::TempFolder folder("crl-jsonschema");
   std::ofstream(folder / "cases.json") << cases;
-  const auto run = platform::testing::RunTool(
-      {"python3", "-c", kValidator, (folder / "cases.json").string()});
+  const auto run =
+      platform::testing::RunTool({"python3", "-c", kValidator, (folder / "cases.json").string()});
   if (run.output.find("No module named 'jsonschema'") != std::string::npos) {
     GTEST_SKIP() << "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
   }

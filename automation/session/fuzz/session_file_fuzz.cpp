@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path folder = crl::platform::testing::EmptyScratchFolder();
   const std::filesystem::path path = folder / "automation-session.json";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   crl::automation::AutomationSession session;
   std::string error;
   if (!crl::automation::ReadSessionFile(path, &session, &error)) {

@@ -41,9 +41,9 @@ TEST_F(AgentSkillTest, NamesTheRealBridgeAndSessionFileOnLinux) {
   EXPECT_NE(skill.find("CLI bridge on this machine:\n" + bridge + "\n"), std::string::npos);
   EXPECT_NE(skill.find("claude mcp add rhv -- " + bridge + " mcp\n"), std::string::npos);
   EXPECT_NE(skill.find("\"rhv\": {\n      \"command\": \""), std::string::npos);
-  EXPECT_NE(skill.find("Session file:\n" + (data_.path() / "automation-session.json").string() +
-                       "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      skill.find("Session file:\n" + (data_.path() / "automation-session.json").string() + "\n"),
+      std::string::npos);
   EXPECT_EQ(skill.find("%LOCALAPPDATA%"), std::string::npos);
   EXPECT_NE(skill.find("Read rhv://agent/guide"), std::string::npos);
   EXPECT_EQ(skill.find("Handshake instructions"), std::string::npos);

@@ -62,8 +62,8 @@ TEST_F(SessionFileTest, AnotherUserCannotReadTheNonce) {
   chmod(folder_.path().c_str(), 0755);
   ASSERT_TRUE(WriteSessionFile(path_, AutomationSession{1, 1, kNonce, "/e"}));
   std::string error;
-  EXPECT_TRUE(platform::testing::RunUnprivileged(
-      [&] { return !ReadSessionFile(path_, nullptr, &error); }));
+  EXPECT_TRUE(
+      platform::testing::RunUnprivileged([&] { return !ReadSessionFile(path_, nullptr, &error); }));
 }
 
 TEST_F(SessionFileTest, ReadingAcceptsOnlyValidFiles) {
