@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,54 @@ TEST(CrashReportDeadline, AReportStuckOnALockEndsTheProcessInTime) {
   EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << Describe(run);
   EXPECT_NE(run.errors.find("The crash report could not be completed in time."), std::string::npos)
       << run.errors;
+}
+
+// Nobody reads standard error any more (the terminal or the agent that started the editor went
+// first): the lines the report writes there must not end the process before its own ending.
+struct ClosedErrorsCase {
+  const char* scenario;
+  int signal;  // 0: exit code 3
+  std::size_t reports;
+};
+
+TEST(CrashWithStandardErrorClosed, EndsByItsOwnSignalOrExitCode) {
+  const ClosedErrorsCase cases[] = {
+      {"null-write", SIGSEGV, 1},
+      {"throw-main", 0, 1},
+      // Writes that the report could not be completed in time instead.
+      {"stuck-report", SIGSEGV, 0},
+  };
+  for (const ClosedErrorsCase& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    testing::TempFolder folder;
+    const ChildRun run = RunCrashChild(c.scenario, folder.path(), {}, {.errorsClosed = true});
+    ASSERT_TRUE(run.finished);
+    if (c.signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << Describe(run);
+    } else {
+      EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
+          << Describe(run);
+    }
+    EXPECT_EQ(FilesEndingWith(folder / "Crashes", ".log").size(), c.reports);
+  }
+}
+
+// The report's dump already holds what a core file would: a user whose limits allow core files
+// must not find one beside every crash.
+TEST(CrashCoreFile, NoneIsLeftWhereTheLimitAllowsOne) {
+  rlimit core{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  if (core.rlim_max == 0) GTEST_SKIP() << "core files are not allowed on this machine";
+  testing::TempFolder folder;
+  const ChildRun run = RunCrashChild("null-write", folder.path(), {}, {.allowCore = true});
+  ASSERT_TRUE(run.finished);
+  // The parent still sees the signal.
+  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << Describe(run);
+  EXPECT_EQ(run.coreLimitAtEnd, "0");
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder.path(), error))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
+  EXPECT_EQ(FilesEndingWith(folder / "Crashes", ".dmp").size(), 1u);
 }
 
 TEST(InstallCrashReporterTwice, PrunesOnlyOnce) {
