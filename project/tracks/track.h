@@ -149,7 +149,9 @@ class Track {
   std::uint64_t SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Rational frameRate);
   void InsertTime(std::int64_t tick, std::int64_t length, std::uint64_t newId,
                   crl::Rational frameRate);
-  void ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
+  // Moves the clips that start at (inclusive) or after the tick, but the excepted one, by the
+  // offset. False, with nothing moved, when a moved clip would leave the tick range.
+  bool ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
                       bool inclusive);
   bool TrimClipStart(std::uint64_t clipId, std::int64_t newStart, crl::Rational frameRate);
   bool TrimClipEnd(std::uint64_t clipId, std::int64_t newEnd, crl::Rational frameRate);

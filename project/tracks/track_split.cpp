@@ -100,9 +100,9 @@ void Track::InsertTime(std::int64_t tick, std::int64_t length, std::uint64_t new
   }
 }
 
-void Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
+bool Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
                            bool inclusive) {
-  if (offset == 0) return;
+  if (offset == 0) return true;
   const auto moves = [&](const Clip& clip) {
     if (clip.id == exceptClipId) return false;
     return inclusive ? clip.timelineStart >= tick : clip.timelineStart > tick;
@@ -116,11 +116,12 @@ void Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t
     const Clip& clip = *clips[i];
     if (!moves(clip)) continue;
     const Int128 start = Int128{clip.timelineStart} + offset;
-    if (!FitsTicks(start) || !FitsTicks(start + clip.timelineDuration)) return;
+    if (!FitsTicks(start) || !FitsTicks(start + clip.timelineDuration)) return false;
   }
   for (std::size_t i = first; i < data_->clips->size(); ++i) {
     if (moves(*(*data_->clips)[i])) MutableClipAt(i).timelineStart += offset;
   }
+  return true;
 }
 
 }  // namespace rhv::project

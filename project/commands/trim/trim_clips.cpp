@@ -128,8 +128,10 @@ EditResult Trim(const Project& project, Sequence& sequence, const std::vector<Cl
   } else {
     std::stable_sort(groups.begin(), groups.end(),
                      [](const RippleGroup& a, const RippleGroup& b) { return a.point > b.point; });
-    for (const RippleGroup& group : groups)
-      RippleShift(sequence, group.tracks, group.point, group.shift, group.kept);
+    for (const RippleGroup& group : groups) {
+      if (!RippleShift(sequence, group.tracks, group.point, group.shift, group.kept))
+        return EditResult::Refused;
+    }
     // Nothing before the earliest trimmed edge moved: a shift takes only clips at or after its
     // point, and lands them at or after the new edge (a tail's position, a head's old start).
     for (const Track* track : sequence.Tracks()) {

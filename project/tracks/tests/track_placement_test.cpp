@@ -177,21 +177,23 @@ TEST(TrackPlacementTest, ShiftClipsFrom) {
     std::uint64_t except;
     bool inclusive;
     Spans_t spans;
+    bool shifted = true;
   } cases[] = {
       {10, 5, 0, true, {{0, 10}, {15, 25}, {35, 45}}},
       {10, 5, 0, false, {{0, 10}, {10, 20}, {35, 45}}},
       {0, 5, 2, true, {{5, 15}, {10, 20}, {35, 45}}},
       {30, -5, 0, true, {{0, 10}, {10, 20}, {25, 35}}},
       {0, 0, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
-      // Would carry the last clip past the tick range: nothing moves.
-      {20, kMax - 20, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
+      // Would carry the last clip past the tick range: nothing moves, and the caller is told.
+      {20, kMax - 20, 0, true, {{0, 10}, {10, 20}, {30, 40}}, false},
   };
   for (const auto& c : cases) {
     Track track(1, TrackKind::Audio, u"A1");
     ASSERT_TRUE(track.InsertClip(AudioClip(1, 0, 10)));
     ASSERT_TRUE(track.InsertClip(AudioClip(2, 10, 10)));
     ASSERT_TRUE(track.InsertClip(AudioClip(3, 30, 10)));
-    track.ShiftClipsFrom(c.tick, c.offset, c.except, c.inclusive);
+    EXPECT_EQ(track.ShiftClipsFrom(c.tick, c.offset, c.except, c.inclusive), c.shifted)
+        << c.tick << " " << c.offset;
     EXPECT_EQ(Spans(track), c.spans) << c.tick << " " << c.offset;
   }
 }
