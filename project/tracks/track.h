@@ -144,7 +144,10 @@ class Track {
   bool InsertClips(std::vector<Clip> clips);
   // The reader's quick path: no checks, the reader sorts afterwards.
   void AppendClip(Clip clip);
-  void PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate);
+  // Places the clip over whatever lies under it, cutting clips it covers in part (the right part
+  // of one it splits takes `newId`). False for a clip without a length or whose end would pass
+  // the tick range, and for a refused rate.
+  [[nodiscard]] bool PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate);
   // The id of the new right part, or 0.
   std::uint64_t SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Rational frameRate);
   void InsertTime(std::int64_t tick, std::int64_t length, std::uint64_t newId,

@@ -86,8 +86,8 @@ bool Track::InsertClips(std::vector<Clip> incoming) {
   return true;
 }
 
-void Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate) {
-  if (!HasPlaceableLength(clip) || !IsAcceptedRate(frameRate)) return;
+bool Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate) {
+  if (!HasPlaceableLength(clip) || !IsAcceptedRate(frameRate)) return false;
   const std::int64_t s = clip.timelineStart;
   const std::int64_t e = ClipEnd(clip);
 
@@ -114,6 +114,7 @@ void Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational f
   std::stable_sort(placed->begin(), placed->end(), StartsEarlier);
   Detach().clips = std::move(placed);
   RebuildClipIndex();
+  return true;
 }
 
 bool Track::RemoveClip(std::uint64_t clipId) {

@@ -69,7 +69,7 @@ TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
 TEST(TrackPlacementTest, PlaceClipOverwritingCutsAroundTheNewClip) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
-  track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kFps25));
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 9}));
   EXPECT_EQ(Spans(track),
             (Spans_t{{0, Frames(5)}, {Frames(5), Frames(8)}, {Frames(8), Frames(10)}}));
@@ -84,7 +84,7 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 6)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 6, 1)));
   ASSERT_TRUE(track.InsertClip(VideoClip(3, 7, 5)));
-  track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kFps25));
   // Only the head of 1 and the tail of 3 remain; the tail keeps 3's own id.
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 4, 3}));
   EXPECT_EQ(Spans(track),
@@ -92,8 +92,12 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
   EXPECT_TRUE(track.IsValid(kFps25));
 
   const testing::TrackState before = testing::Capture(track);
-  track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kFps25);
-  track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1});
+  EXPECT_FALSE(track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kFps25));
+  EXPECT_FALSE(track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1}));
+  // An end past the tick range could not be ordered against the other clips.
+  Clip late = VideoClip(7, 0, 2);
+  late.timelineStart = kMax - Frames(1);
+  EXPECT_FALSE(track.PlaceClipOverwriting(late, 10, kFps25));
   EXPECT_EQ(testing::Capture(track), before);
 }
 
@@ -103,7 +107,7 @@ TEST(TrackPlacementTest, PlaceClipOverwritingGivesPartsTheirFades) {
   clip.fadeIn = Frames(2);
   clip.fadeOut = Frames(2);
   ASSERT_TRUE(track.InsertClip(clip));
-  track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kFps25));
   const Clip& left = *track.FindClip(1);
   const Clip& right = *track.FindClip(9);
   EXPECT_EQ(left.fadeIn, Frames(2));
