@@ -23,8 +23,9 @@ bool StartsEarlier(const ClipHandle& a, const ClipHandle& b) {
   return a->timelineStart < b->timelineStart;
 }
 
-// The part of a cut clip on one side of the cut. Keyframes stay where they were; the duration
-// is set directly when no source length gives it exactly.
+// The part of a cut clip on one side of the cut. Keyframes stay where they were; where no source
+// length gives the part's length exactly the piece keeps the frames that fit within it, and
+// the duration is set directly when not even one does.
 // pieceStart and pieceEnd are clip-local; start is where the piece lies on the timeline.
 ClipHandle CutPiece(const Clip& uncut, std::int64_t pieceStart, std::int64_t pieceEnd,
                     std::int64_t start, std::uint64_t id, crl::Rational rate) {
@@ -36,7 +37,7 @@ ClipHandle CutPiece(const Clip& uncut, std::int64_t pieceStart, std::int64_t pie
   piece->sourceOut = left ? ranges.firstOut : ranges.secondOut;
   piece->timelineStart = start;
   const std::int64_t length = pieceEnd - pieceStart;
-  if (!piece->SetTimelineDuration(length, left, rate)) piece->timelineDuration = length;
+  if (!piece->SetTimelineDurationWithin(length, left, rate)) piece->timelineDuration = length;
   piece->InheritFades(uncut, pieceStart, pieceEnd);
   return piece;
 }

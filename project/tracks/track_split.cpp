@@ -38,7 +38,8 @@ std::uint64_t Track::SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Ra
   right->sourceIn = ranges.secondIn;
   right->sourceOut = ranges.secondOut;
   right->timelineStart = tick;
-  if (!right->SetTimelineDuration(end - tick, false, frameRate))
+  // Each part stays within its side of the cut, also where no source length fills it exactly.
+  if (!right->SetTimelineDurationWithin(end - tick, false, frameRate))
     right->timelineDuration = end - tick;
   right->ShiftAnimation(-offset, uncut.timelineDuration);
   right->InheritFades(uncut, offset, uncut.timelineDuration);
@@ -47,7 +48,7 @@ std::uint64_t Track::SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Ra
   left.ShiftAnimation(0, uncut.timelineDuration);
   left.sourceIn = ranges.firstIn;
   left.sourceOut = ranges.firstOut;
-  if (!left.SetTimelineDuration(offset, true, frameRate)) left.timelineDuration = offset;
+  if (!left.SetTimelineDurationWithin(offset, true, frameRate)) left.timelineDuration = offset;
   left.InheritFades(uncut, 0, offset);
 
   ClipList& clips = DetachClips();

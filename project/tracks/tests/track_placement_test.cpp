@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "project/tracks/tests/track_test_support.h"
@@ -13,6 +14,7 @@ using testing::AudioClip;
 using testing::Frames;
 using testing::Ids;
 using testing::kFps25;
+using testing::kFrame;
 using testing::Spans;
 using testing::VideoClip;
 using Spans_t = std::vector<std::pair<std::int64_t, std::int64_t>>;
@@ -138,6 +140,32 @@ TEST(TrackPlacementTest, SplitClipAt) {
   EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 7u);
   EXPECT_EQ(track.FindTransition(50)->incomingClipId, 2u);
   EXPECT_TRUE(track.IsValid(kFps25));
+}
+
+// Pieces of a clip whose edges lie between frames: no whole number of frames fills a piece,
+// so each keeps the frames that fit in its part and never reaches into its neighbour.
+TEST(TrackPlacementTest, CutsOfAnOffGridClipStayWithinTheirParts) {
+  const struct {
+    const char* name;
+    std::function<bool(Track&)> cut;
+  } cases[] = {
+      {"split", [](Track& t) { return t.SplitClipAt(Frames(5), 9, kFps25) == 9; }},
+      {"overwrite", [](Track& t) { return t.PlaceClipOverwriting(VideoClip(3, 5, 2), 9, kFps25); }},
+  };
+  for (const auto& c : cases) {
+    Track track = VideoTrack();
+    for (Clip clip : {VideoClip(1, 0, 10), VideoClip(2, 10, 10)}) {
+      clip.timelineStart += kFrame / 2;
+      ASSERT_TRUE(track.InsertClip(clip));
+    }
+    ASSERT_TRUE(c.cut(track)) << c.name;
+    EXPECT_TRUE(track.IsValid(kFps25)) << c.name;
+    const Clip& left = *track.FindClip(1);
+    EXPECT_EQ(left.timelineDuration, Frames(4)) << c.name;
+    EXPECT_LE(track.FindClip(9)->timelineStart + track.FindClip(9)->timelineDuration,
+              Frames(10) + kFrame / 2)
+        << c.name;
+  }
 }
 
 TEST(TrackPlacementTest, SplitShiftsTheRightPartsKeyframes) {
