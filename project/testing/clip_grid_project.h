@@ -9,7 +9,8 @@ namespace rhv::project::testing {
 // A project for measuring what an edit costs as the document grows: `sequences` 25 fps
 // sequences of `tracks` video tracks, each a row of `clips` touching one-second clips of one long
 // file, every clip with source to spare after it. `clipId` names the clip in the middle of the
-// middle track of the last sequence, `sequenceId` that sequence.
+// middle track of the last sequence, `lastClipId` the last clip of that track, `sequenceId`
+// that sequence.
 struct ClipGridProject {
   static constexpr std::int64_t kFrame = 254016000000 / 25;
   static constexpr std::int64_t kSecond = kFrame * 25;
@@ -17,6 +18,7 @@ struct ClipGridProject {
   Project project;
   std::uint64_t sequenceId = 0;
   std::uint64_t clipId = 0;
+  std::uint64_t lastClipId = 0;
 
   ClipGridProject(int sequences, int tracks, int clips) {
     MediaItem item;
@@ -47,13 +49,14 @@ struct ClipGridProject {
     const Sequence& last = *project.FindSequence(sequenceId);
     const Track& middle = last->videoTracks[static_cast<std::size_t>(tracks / 2)];
     clipId = (*middle->clips)[static_cast<std::size_t>(clips / 2)]->id;
+    lastClipId = middle->clips->back()->id;
   }
 
-  // Where the middle clip starts and ends.
-  std::int64_t ClipStart() const {
-    return project.FindSequence(sequenceId)->FindClip(clipId)->timelineStart;
+  // Where a clip of the edited sequence ends now.
+  std::int64_t TimelineEndOf(std::uint64_t id) const {
+    const Clip* clip = project.FindSequence(sequenceId)->FindClip(id);
+    return clip->timelineStart + clip->timelineDuration;
   }
-  std::int64_t ClipEnd() const { return ClipStart() + kSecond; }
 };
 
 }  // namespace rhv::project::testing

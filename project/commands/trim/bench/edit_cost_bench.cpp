@@ -40,16 +40,18 @@ void EditAndUndo(benchmark::State& state, MakeEdit make) {
 
 void BM_PlainTrimOfOneClip(benchmark::State& state) {
   EditAndUndo(state, [](const Grid& grid) {
-    return TrimClip(grid.sequenceId, grid.clipId, TrimEdge::Tail, grid.ClipEnd() - Grid::kFrame,
-                    false);
+    return TrimClip(grid.sequenceId, grid.clipId, TrimEdge::Tail,
+                    grid.TimelineEndOf(grid.clipId) - Grid::kFrame, false);
   });
 }
 BENCHMARK(BM_PlainTrimOfOneClip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The last clip of its track a frame longer: a ripple that moves no other clip, so that what is
+// measured is the edit itself (the cost of what a ripple moves is measured on its own).
 void BM_RippleTrimOfOneClip(benchmark::State& state) {
   EditAndUndo(state, [](const Grid& grid) {
-    return TrimClip(grid.sequenceId, grid.clipId, TrimEdge::Tail, grid.ClipEnd() - Grid::kFrame,
-                    true);
+    return TrimClip(grid.sequenceId, grid.lastClipId, TrimEdge::Tail,
+                    grid.TimelineEndOf(grid.lastClipId) + Grid::kFrame, true);
   });
 }
 BENCHMARK(BM_RippleTrimOfOneClip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
