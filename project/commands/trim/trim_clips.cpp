@@ -119,11 +119,16 @@ EditResult Trim(const Project& project, Sequence& sequence, const std::vector<Cl
   }
 
   if (!ripple) {
+    // A plain trim never takes a clip past its neighbours, so the order stands and only the
+    // trimmed clip and the one after it, each against the clip before, need checking: the edit
+    // costs what it changes, not the length of the track.
     for (const Working& entry : working) {
-      Track* track = sequence.MutableTrack(entry.trackId);
+      const Track* track = sequence.FindTrack(entry.trackId);
       if (!entry.Moves() || track == nullptr) continue;
-      track->SortClips();
-      if (!track->IsValid(rate)) return EditResult::Refused;
+      const std::int32_t index = track->ClipIndexOf(entry.trim.clipId);
+      if (index < 0) return EditResult::Refused;
+      const auto at = static_cast<std::size_t>(index);
+      if (!track->ClipsAreValid(rate, at, at + 2)) return EditResult::Refused;
     }
   } else {
     std::stable_sort(groups.begin(), groups.end(),
