@@ -292,8 +292,12 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   std::string scenarioText = scenario;
   std::string folderText = folder.string();
   std::string allowCore = kAllowCoreSwitch;
-  char* argv[] = {self.data(), childSwitch.data(), scenarioText.data(), folderText.data(),
-                  options.allowCore ? allowCore.data() : nullptr, nullptr};
+  char* argv[] = {self.data(),
+                  childSwitch.data(),
+                  scenarioText.data(),
+                  folderText.data(),
+                  options.allowCore ? allowCore.data() : nullptr,
+                  nullptr};
 
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) return run;

@@ -68,6 +68,18 @@ std::string Describe(const ChildRun& run) {
   return "exited with " + std::to_string(WEXITSTATUS(run.status));
 }
 
+// The process ended by the signal, or for 0 with the crash exit code.
+void ExpectEndedBy(const ChildRun& run, int signal) {
+  if (signal != 0) {
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << Describe(run) << "\n"
+                                                                           << run.errors;
+  } else {
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
+        << Describe(run) << "\n"
+        << run.errors;
+  }
+}
+
 struct CrashCase {
   const char* scenario;
   const char* kind;
@@ -93,15 +105,7 @@ TEST_P(CrashChildTest, WritesOneReportWithTheKindOurFramesAndTheExitStatus) {
   const ChildRun run = RunCrashChild(c.scenario, folder.path(), c.environment);
 
   ASSERT_TRUE(run.finished) << run.errors;
-  if (c.signal != 0) {
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
-        << Describe(run) << "\n"
-        << run.errors;
-  } else {
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
-        << Describe(run) << "\n"
-        << run.errors;
-  }
+  ExpectEndedBy(run, c.signal);
 
   const fs::path crashes = folder / "Crashes";
   const std::vector<fs::path> reports = FilesEndingWith(crashes, ".log");
@@ -217,12 +221,7 @@ TEST_P(CrashTestFromEnvironment, CrashesAWorkerTheWayItNames) {
   testing::TempFolder folder;
   const ChildRun run = RunCrashChild("environment", folder.path(), WorkerCrashTest(c.kind));
   ASSERT_TRUE(run.finished);
-  if (c.signal != 0) {
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << Describe(run);
-  } else {
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
-        << Describe(run);
-  }
+  ExpectEndedBy(run, c.signal);
   const std::vector<fs::path> reports = FilesEndingWith(folder / "Crashes", ".log");
   ASSERT_EQ(reports.size(), 1u) << run.errors;
   bool crlf = false;
@@ -297,12 +296,7 @@ TEST(CrashWithStandardErrorClosed, EndsByItsOwnSignalOrExitCode) {
     testing::TempFolder folder;
     const ChildRun run = RunCrashChild(c.scenario, folder.path(), {}, {.errorsClosed = true});
     ASSERT_TRUE(run.finished);
-    if (c.signal != 0) {
-      EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << Describe(run);
-    } else {
-      EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
-          << Describe(run);
-    }
+    ExpectEndedBy(run, c.signal);
     EXPECT_EQ(FilesEndingWith(folder / "Crashes", ".log").size(), c.reports);
   }
 }
@@ -317,7 +311,7 @@ TEST(CrashCoreFile, NoneIsLeftWhereTheLimitAllowsOne) {
   const ChildRun run = RunCrashChild("null-write", folder.path(), {}, {.allowCore = true});
   ASSERT_TRUE(run.finished);
   // The parent still sees the signal.
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << Describe(run);
+  ExpectEndedBy(run, SIGSEGV);
   EXPECT_EQ(run.coreLimitAtEnd, "0");
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder.path(), error))

@@ -79,9 +79,12 @@ TEST(PosixFileTest, ReadsWholeFilesUpToTheLimit) {
     std::size_t max;
     bool read;
   } cases[] = {
-      {0, 0, true},         {0, 10, true},
-      {10, 10, true},       {11, 10, false},
-      {20000, 20000, true},  // more than one read's worth
+      {0, 0, true},
+      {0, 10, true},
+      {10, 10, true},
+      {11, 10, false},
+      // More than one read's worth.
+      {20000, 20000, true},
       {20001, 20000, false},
   };
   for (const auto& c : cases) {

@@ -26,8 +26,9 @@ namespace rhv::project::commands {
 // and transitions whose cut is at or after it. False when some track cannot follow because a
 // clip or cut would leave the tick range; tracks may then have moved, and the caller refuses the
 // whole edit (which puts them back) rather than leave that track out of sync.
-[[nodiscard]] bool RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds, std::int64_t at,
-                 std::int64_t offset, const std::map<std::uint64_t, std::uint64_t>& keep);
+[[nodiscard]] bool RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds,
+                               std::int64_t at, std::int64_t offset,
+                               const std::map<std::uint64_t, std::uint64_t>& keep);
 
 // Removes the clips; "Ripple Delete" also closes each gap on the removed clips' tracks and on
 // sync-locked tracks, the latest gap first. Clips on locked tracks are left. No command for an

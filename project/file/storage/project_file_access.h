@@ -83,8 +83,8 @@ bool ReadWholeFile(std::u16string_view path, std::string* bytes);
 
 // Writes the project to `path` as one whole replacement of the file, the previous content kept
 // as its ".bak". The save holds the file's save lock, and while it does removes the temporary
-// files that killed saves of the file and of its backup left behind; it refuses to overwrite a file that
-// someone else changed since this project last read or wrote it (a save to another path, or
+// files that killed saves of the file and of its backup left behind; it refuses to overwrite a file
+// that someone else changed since this project last read or wrote it (a save to another path, or
 // over a missing file, is never refused for that). On success the project takes the path, the
 // file's stem as its name and the fingerprint of the bytes written, and is no longer modified;
 // when the file had no backup yet, one is made, and a failure to make it is only a warning. On

@@ -134,8 +134,8 @@ const EditCase<NestProject> kNests[] = {
      Refuses{}},
     {"an overwrite whose end passes the tick range",
      [](auto& d) {
-       return Nest(d, d.videoTrackId, {d.picture}, std::numeric_limits<std::int64_t>::max() - kFrame,
-                   EditMode::Overwrite);
+       return Nest(d, d.videoTrackId, {d.picture},
+                   std::numeric_limits<std::int64_t>::max() - kFrame, EditMode::Overwrite);
      },
      Refuses{}},
     {"a new track at the top takes the picture",

@@ -82,8 +82,8 @@ TEST(RollEditTest, CheckAnswersEachRefusal) {
   const CheckCase cases[] = {
       {"a roll later within both sources", kNoSetup, true, Frames(100), Frames(110)},
       // Only the command's trim keeps a clip at least a frame long; the check proves sources.
-      {"an off-grid incoming clip left half a frame long", kOffGrid, true,
-       Frames(100) + kFrame / 2, Frames(150)},
+      {"an off-grid incoming clip left half a frame long", kOffGrid, true, Frames(100) + kFrame / 2,
+       Frames(150)},
       {"a new cut that snaps to the present cut", kNoSetup, true, Frames(100),
        Frames(100) + kFrame / 3, RollRefusal::InvalidTarget},
       {"a new cut that snaps below zero", kNoSetup, true, Frames(100), -kFrame / 2 - 1,

@@ -251,8 +251,8 @@ TEST(ClipEncoding, ReferencesOutsideTheIdRangeReadAsNone) {
       SCOPED_TRACE(std::string(reference.name) + " = " + value.text);
       Clip read;
       std::string message;
-      ASSERT_TRUE(ReadInto(ParseJson(ClipWith(reference.set(value.text), caption)), &read,
-                           &message))
+      ASSERT_TRUE(
+          ReadInto(ParseJson(ClipWith(reference.set(value.text), caption)), &read, &message))
           << message;
       EXPECT_EQ(reference.get(read), value.id);
       // What was read is what the next read gives back.
