@@ -92,7 +92,9 @@ TEST(PosixFileTest, ReadsWholeFilesUpToTheLimit) {
     WriteText(folder / "file", content);
     const std::optional<std::string> read = ReadRegularFile(folder / "file", c.max);
     EXPECT_EQ(read.has_value(), c.read) << c.size << " of at most " << c.max;
-    if (read) EXPECT_EQ(*read, content);
+    if (read) {
+      EXPECT_EQ(*read, content);
+    }
   }
   EXPECT_FALSE(ReadRegularFile(folder / "missing", 10));
   EXPECT_FALSE(ReadRegularFile(folder.path(), 10));
