@@ -155,11 +155,15 @@ struct Clip {
   // Fade-in times fade-out gain at a clip-local tick, 0 to 1.
   double FadeGainAt(std::int64_t clipTick) const;
 
-  // Moves one end of the source range so that the clip lasts exactly the wanted length, or
-  // the longest length below it when no source length gives it exactly. keepHead keeps the
-  // first shown frame, also for reversed clips. False, with nothing changed, when no source
-  // range gives a positive length.
+  // Moves one end of the source range so that the clip lasts exactly the wanted length; when no
+  // source length gives it exactly, the source length is the wanted length converted by the
+  // speed, and the clip lasts what that gives (for a picture clip, whole frames, so possibly
+  // longer than wanted). keepHead keeps the first shown frame, also for reversed clips. False,
+  // with nothing changed, when no source range gives a positive length.
   bool SetTimelineDuration(std::int64_t wanted, bool keepHead, crl::Rational frameRate);
+  // The same, but where no source length gives the length exactly the clip takes the longest
+  // length within it: for a piece of a cut clip, which must not reach into the piece beside it.
+  bool SetTimelineDurationWithin(std::int64_t longest, bool keepHead, crl::Rational frameRate);
   // Shortens the clip at its tail, in timeline terms, until it fits.
   bool FitWithinDuration(std::int64_t longest, crl::Rational frameRate);
   // The source length whose snapped length is exactly the wanted one; 0 when there is none.

@@ -185,7 +185,7 @@ bool PlaceClips(Project& project, Sequence& sequence, std::vector<ClipPlacement>
       if (!track->InsertClip(clip)) return false;
     } else {
       const std::uint64_t rightId = project.NextId();
-      track->PlaceClipOverwriting(clip, rightId, rate);
+      if (!track->PlaceClipOverwriting(clip, rightId, rate)) return false;
       ReissueEffectIds(project, *track, rightId);
     }
   }

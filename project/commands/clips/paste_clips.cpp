@@ -177,7 +177,8 @@ EditResult Paste(Project& project, Sequence& sequence, const ClipboardContents& 
       if (!track->InsertClip(std::move(clip))) return EditResult::Refused;
     } else {
       // The fresh id names the right part of a clip the paste splits.
-      track->PlaceClipOverwriting(std::move(clip), project.NextId(), rate);
+      if (!track->PlaceClipOverwriting(std::move(clip), project.NextId(), rate))
+        return EditResult::Refused;
     }
   }
   if (result != nullptr) result->clipIds = std::move(ids);

@@ -83,7 +83,8 @@ bool Put(Project& project, Sequence& sequence, std::uint64_t trackId, Clip clip,
   if (track == nullptr) return false;
   if (mode != MoveMode::Overwrite) return track->InsertClip(std::move(clip));
   const std::uint64_t rightId = project.NextId();
-  track->PlaceClipOverwriting(std::move(clip), rightId, sequence->settings.frameRate);
+  if (!track->PlaceClipOverwriting(std::move(clip), rightId, sequence->settings.frameRate))
+    return false;
   ReissueEffectIds(project, *track, rightId);
   return true;
 }

@@ -120,7 +120,8 @@ RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
         !RemoveClipsWithin(sequence, trackIds, *range)) {
       return RippleDeleteResult::Failed;
     }
-    RippleShift(sequence, Ordered(trackIds), range->end, range->start - range->end, {});
+    if (!RippleShift(sequence, Ordered(trackIds), range->end, range->start - range->end, {}))
+      return RippleDeleteResult::Failed;
   }
   // Ranges over empty stretches after the last clip move nothing.
   for (std::uint64_t id : trackIds) {

@@ -306,8 +306,10 @@ std::unique_ptr<crl::Command<Project>> MoveTranscriptLines(std::uint64_t sequenc
         if (pieces.empty()) return EditResult::NothingToChange;
 
         for (auto range = cut.rbegin(); range != cut.rend(); ++range) {
-          if (!RemoveClipsWithin(sequence, tracks, *range)) return EditResult::Refused;
-          RippleShift(sequence, ordered, range->end, range->start - range->end, {});
+          if (!RemoveClipsWithin(sequence, tracks, *range) ||
+              !RippleShift(sequence, ordered, range->end, range->start - range->end, {})) {
+            return EditResult::Refused;
+          }
         }
 
         std::int64_t removedBefore = 0;

@@ -160,7 +160,7 @@ bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptCl
     if (existing != nullptr) {
       // A title cut in two by this one must not share effect ids with its other piece.
       const std::uint64_t splitId = project.NextId();
-      track->PlaceClipOverwriting(std::move(title), splitId, rate);
+      if (!track->PlaceClipOverwriting(std::move(title), splitId, rate)) return false;
       ReissueEffectIds(project, *track, splitId);
     } else if (!track->InsertClip(std::move(title))) {
       return false;

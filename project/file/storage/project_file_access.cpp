@@ -46,6 +46,10 @@ std::u16string HexText(std::uint64_t value) {
   return text;
 }
 
+std::uint64_t SaveLockKey(std::u16string_view projectPath) {
+  return Fnv1a(crl::platform::NarrowText(NormalizedProjectPath(projectPath)));
+}
+
 }  // namespace
 
 std::u16string CanonicalFilePath(std::u16string_view path) {
@@ -88,14 +92,13 @@ bool IsAtomicWriteTemporary(std::u16string_view path) {
 }
 
 std::u16string ProjectSaveLock::NameFor(std::u16string_view projectPath) {
-  const std::string normalized = crl::platform::NarrowText(NormalizedProjectPath(projectPath));
-  return u"Local\\Reelhaven.ProjectSave." + HexText(Fnv1a(normalized));
+  return std::u16string(kSaveLockName) + u"." + HexText(SaveLockKey(projectPath));
 }
 
 ProjectSaveLock::ProjectSaveLock(std::u16string_view projectPath, std::chrono::milliseconds wait) {
-  const std::u16string name = NameFor(projectPath);
-  created_ = !crl::platform::NamedLockFilePath(name).empty();
-  if (created_) lock_ = crl::platform::NamedLock::Acquire(name, wait);
+  created_ = !crl::platform::NamedLockFilePath(kSaveLockName).empty();
+  if (created_)
+    lock_ = crl::platform::NamedLock::AcquireKey(kSaveLockName, SaveLockKey(projectPath), wait);
 }
 
 bool ReadWholeFile(std::u16string_view path, std::string* bytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -26,6 +27,8 @@ using testing::Span;
 using testing::TimelineProject;
 
 using Spans = std::vector<Span>;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 ClipPlacement Placement(std::uint64_t trackId, ClipKind kind, std::uint64_t sourceId,
                         std::int64_t start, std::int64_t frames, std::int64_t sourceInFrame = 0) {
@@ -155,6 +158,11 @@ const EditCase<InsertProject> kInserts[] = {
      Refuses{}},
     {"the sequence nested in itself", [](auto& d) {
        return Add(d, {Placement(d.videoTrackId, ClipKind::Nested, d.sequenceId, Frames(500), 10)},
+                  EditMode::Overwrite);
+     },
+     Refuses{}},
+    {"an overwrite whose end passes the tick range", [](auto& d) {
+       return Add(d, {Placement(d.videoTrackId, ClipKind::Video, d.avMediaId, kMax - kFrame, 10)},
                   EditMode::Overwrite);
      },
      Refuses{}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::Frames;
 using testing::FrameSpan;
+using testing::kFrame;
 using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
@@ -75,6 +77,9 @@ const EditCase<GeneratedProject> kCases[] = {
              Placed{ClipKind::Blank, Span{Frames(100), 2 * kSecond}, u"Blank"}}},
     {"a start before 0 lands on 0", [](auto& d) { return Blank(d, d.v2, -1); },
      Applies{[](const auto& d) { return std::get<1>(d.At(d.v2, 0)); }, Span{0, 5 * kSecond}}},
+    {"an overwrite whose end passes the tick range",
+     [](auto& d) { return Blank(d, d.v2, std::numeric_limits<std::int64_t>::max() - kFrame); },
+     Refuses{}, [](const auto& d) { EXPECT_EQ(*d.holder, 0u) << "a refusal reports no id"; }},
     {"the active video track locked",
      [](auto& d) {
        Lock(d, d.videoTrackId);

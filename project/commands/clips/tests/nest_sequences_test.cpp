@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::Frames;
 using testing::FrameSpan;
+using testing::kFrame;
 using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
@@ -129,6 +131,12 @@ const EditCase<NestProject> kNests[] = {
      },
      Refuses{}},
     {"a locked target track", [](auto& d) { return Nest(d, d.v2, {d.picture}, Frames(400)); },
+     Refuses{}},
+    {"an overwrite whose end passes the tick range",
+     [](auto& d) {
+       return Nest(d, d.videoTrackId, {d.picture},
+                   std::numeric_limits<std::int64_t>::max() - kFrame, EditMode::Overwrite);
+     },
      Refuses{}},
     {"a new track at the top takes the picture",
      [](auto& d) {

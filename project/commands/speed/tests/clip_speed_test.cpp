@@ -107,6 +107,19 @@ const EditCase<SpeedProject> kSpeeds[] = {
              Frames(20)}},
     {"a rate so slow the clip would leave the tick range",
      [](auto& d) { return SetClipRate(d.sequenceId, {d.clipId}, {1, kMax}, true); }, Refuses{}},
+    // The ripple would have to push a sync-locked track's last clip out of the tick range.
+    {"a slower rate whose ripple one track cannot follow",
+     [](auto& d) {
+       d.Place(d.AddTrack(TrackKind::Video), ClipKind::Title, kMax / kFrame - 15, 10, 0);
+       return SetClipRate(d.sequenceId, {d.clipId}, {1, 2}, true);
+     },
+     Refuses{}},
+    {"a slower speed whose ripple one track cannot follow",
+     [](auto& d) {
+       d.Place(d.AddTrack(TrackKind::Audio), ClipKind::Audio, kMax / kFrame - 15, 10);
+       return SetClipSpeed(d.sequenceId, {d.b}, At(1, 2), true);
+     },
+     Refuses{}},
 };
 
 TEST(ClipSpeedTest, Speeds) {

@@ -170,6 +170,12 @@ const EditCase<TrimProject> kRippleTrims[] = {
        return Trim(d, title, TrimEdge::Tail, kMax - Frames(5), true);
      },
      Refuses{}},
+    {"a ripple that cannot push a sync-locked track's last clip further moves no track",
+     [](auto& d) {
+       d.Place(d.v2, ClipKind::Title, kMax / kFrame - 15, 10, 0);
+       return Trim(d, d.b, TrimEdge::Tail, Frames(170), true);
+     },
+     Refuses{}},
 };
 
 TEST(TrimClipsTest, RippleTrims) {

@@ -167,6 +167,23 @@ TEST_F(ProjectFileAccessTest, TwoProcessesSavingOneFileNeverInterleave) {
   }
 }
 
+// The runtime folder is a small memory file system that lives as long as the session: the save
+// locks of every project ever saved must not each leave a file there.
+TEST_F(ProjectFileAccessTest, TheSaveLocksOfEveryFileShareOneLockFile) {
+  for (int i = 0; i < 20; ++i) {
+    const ProjectSaveLock lock(Wide(temp_ / ("Film " + std::to_string(i) + ".rhvproj")),
+                               milliseconds(0));
+    EXPECT_TRUE(lock.owned()) << i;
+  }
+  // Held side by side, the locks of two files still leave each other alone.
+  const ProjectSaveLock first(Wide(temp_ / "A.rhvproj"), milliseconds(0));
+  const ProjectSaveLock second(Wide(temp_ / "B.rhvproj"), milliseconds(0));
+  EXPECT_TRUE(first.owned());
+  EXPECT_TRUE(second.owned());
+  EXPECT_FALSE(ProjectSaveLock(Wide(temp_ / "A.rhvproj"), milliseconds(0)).owned());
+  EXPECT_EQ(runtime_.Names(), std::vector<std::string>{"Reelhaven.ProjectSave.lock"});
+}
+
 TEST_F(ProjectFileAccessTest, WithoutARuntimeFolderTheLockIsNotCreated) {
   crl::platform::SetRuntimeFolderForTesting(temp_ / "missing");
   const ProjectSaveLock lock(Wide(temp_ / "Film.rhvproj"), milliseconds(0));
