@@ -193,6 +193,18 @@ function(rhv_write_layer_manifest)
   file(WRITE ${CMAKE_BINARY_DIR}/layers.json "[\n${entries}]\n")
 endfunction()
 
+# --- Unity builds ------------------------------------------------------------------------------
+# Most of a build's time goes to parsing the same headers and generating the same inline code in
+# every source of a library; compiling a library's sources together in a few batches pays that
+# once per batch. Every source of a target must therefore compile beside any other: no two may
+# define file-local names alike.
+function(_rhv_unity name)
+  if(RHV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${RHV_UNITY_BATCH})
+  endif()
+endfunction()
+
 # --- Targets -----------------------------------------------------------------------------------
 # rhv_library(<name> SOURCES <files...> [DEPS <targets...>]): a static library in a folder of its
 # own, linking only libraries below it in the layer table. DEPS names every library whose
@@ -204,6 +216,7 @@ function(rhv_library name)
   _rhv_check_deps(${name} ${rank} TRUE ${ARG_DEPS})
   _rhv_record(library ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   add_library(${name} STATIC ${ARG_SOURCES})
+  _rhv_unity(${name})
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
   _rhv_use_std_headers_pch(${name})
 endfunction()
@@ -335,6 +348,7 @@ function(rhv_test name)
   if(RHV_SANITIZE STREQUAL "thread")
     if(tsan_sources)
       add_executable(${name} ${tsan_sources})
+      _rhv_unity(${name})
       target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
       set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
       add_dependencies(rhv_tsan_tests ${name})
@@ -342,6 +356,7 @@ function(rhv_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  _rhv_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   _rhv_use_test_headers_pch(${name})
   # One test per binary, not one per case: a process per case paid the sanitizer's start-up and
@@ -364,6 +379,7 @@ function(rhv_bench name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  _rhv_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   _rhv_use_std_headers_pch(${name})
 endfunction()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gpu/software/clamp.h"
 #include "gpu/software/pixel_rows.h"
 
 namespace rhv::gfx {
@@ -24,9 +25,7 @@ struct Rgb {
   float b = 0.0f;
 };
 
-inline float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
 inline float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/colors/color.h"
 #include "platform/time/rational.h"
+#include "platform/time/saturating_ticks.h"
 #include "project/animation/blend_mode.h"
 #include "project/animation/crop.h"
 #include "project/animation/curve.h"
@@ -123,6 +124,10 @@ struct Clip {
   std::int64_t fadeInOffset = 0;   // part of the fade-in ramp before the clip's start
   std::int64_t fadeOutBeyond = 0;  // part of the fade-out ramp after the clip's end
 
+  // A reversed clip shows its source backwards, except a looped animated image, whose cycles
+  // run forwards whatever the direction.
+  bool PlaysBackwards() const { return speed.reverse && animatedImage.cycleDuration <= 0; }
+
   // Speed conversions of lengths: no frame snapping, no clamping; a rate with a zero part
   // returns the input.
   std::int64_t SourceDurationOf(std::int64_t timelineTicks) const;
@@ -185,5 +190,12 @@ struct Clip {
   Mask* FindMask(std::uint64_t maskId);
   const Mask* FindMask(std::uint64_t maskId) const;
 };
+
+// Where the clip ends on the timeline. A clip from a file may sit so late that start + duration
+// passes the tick range; its end is pinned to the last tick so that ordering and overlap tests
+// stay sound.
+inline std::int64_t ClipEnd(const Clip& clip) {
+  return crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+}
 
 }  // namespace rhv::project

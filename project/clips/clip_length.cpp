@@ -19,10 +19,6 @@ std::int64_t EstimateSourceLength(const Speed& speed, std::int64_t timelineLengt
   return crl::MulDiv128(timelineLength, speed.rate.num, speed.rate.den);
 }
 
-bool PlaysBackwards(const Clip& clip) {
-  return clip.speed.reverse && clip.animatedImage.cycleDuration < 1;
-}
-
 }  // namespace
 
 std::int64_t Clip::SnappedTimelineDuration(std::int64_t sourceLength,
@@ -152,7 +148,7 @@ bool ResizeToTimelineLength(Clip& clip, std::int64_t wanted, bool keepHead, crl:
   // A range that would pass the ends of the tick range is refused like any other bad range.
   std::int64_t newIn = clip.sourceIn;
   std::int64_t newOut = clip.sourceOut;
-  if (keepHead != PlaysBackwards(clip)) {
+  if (keepHead != clip.PlaysBackwards()) {
     if (__builtin_add_overflow(clip.sourceIn, length, &newOut)) return false;
   } else {
     if (__builtin_sub_overflow(clip.sourceOut, length, &newIn)) return false;
@@ -184,7 +180,7 @@ bool Clip::FitWithinDuration(std::int64_t longest, crl::Rational frameRate) {
   const std::int64_t fit = LargestSourceLengthWithin(longest, length, frameRate);
   if (fit <= 0) return false;
   // The tail goes in timeline terms; fit is within the range, so the sums stay in it.
-  if (PlaysBackwards(*this)) {
+  if (PlaysBackwards()) {
     sourceIn = sourceOut - fit;
   } else {
     sourceOut = sourceIn + fit;

@@ -5,13 +5,12 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::Int128;
 using track_detail::IsAcceptedRate;
 
 namespace {
 
-constexpr std::int64_t kTickMax = crl::ticks::kTickMax;
+using crl::ticks::kTickMax;
 constexpr std::int64_t kTickMin = crl::ticks::kTickMin;
 
 bool FitsTicks(Int128 value) {

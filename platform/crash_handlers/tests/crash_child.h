@@ -13,6 +13,8 @@ namespace crl::platform::test {
 // <folder>/startup.log, and then crashes the way the scenario names.
 inline constexpr char kCrashChildSwitch[] = "--crash-child";
 inline constexpr char kChildProductName[] = "Crash Test";
+// The test binary's own name, as stack walks and module lists give it.
+inline constexpr char kBinary[] = "crl_platform_crash_handlers_tests";
 
 // Given after the folder, the child raises its core file limit to the hard limit before it
 // installs the reporter (the sanitizers lower it at start).

@@ -19,12 +19,13 @@
 namespace crl::platform {
 namespace {
 
+using test::kBinary;
+
 namespace fs = std::filesystem;
 
 using test::ChildRun;
 using test::RunCrashChild;
 
-constexpr char kBinary[] = "crl_platform_crash_handlers_tests";
 
 std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& extension) {
   std::vector<fs::path> found;

@@ -123,18 +123,6 @@ void ReissueEffectIds(Project& project, Track& track, std::uint64_t clipId) {
     effect.id = project.NextId();
 }
 
-bool ClipCanShowCaptions(const Clip& clip) {
-  switch (clip.kind) {
-    case ClipKind::Audio:
-    case ClipKind::Adjustment:
-    case ClipKind::Transcript:
-    case ClipKind::Caption:
-      return false;
-    default:
-      return true;
-  }
-}
-
 command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
                                      const ClipRule& rule) {
   bool changed = false;

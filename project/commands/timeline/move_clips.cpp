@@ -139,7 +139,7 @@ void PlaceCarriedTransition(Sequence& sequence, CarriedTransition carried) {
   const std::int64_t outgoingEnd =
       outgoing == nullptr
           ? 0
-          : crl::ticks::SaturatingAdd(outgoing->timelineStart, outgoing->timelineDuration);
+          : ClipEnd(*outgoing);
   if (incoming != nullptr && outgoing != nullptr && outgoingEnd != incoming->timelineStart) return;
   transition.cutPoint = incoming != nullptr ? incoming->timelineStart : outgoingEnd;
   // A transition that no longer fits at its new cut is left behind.

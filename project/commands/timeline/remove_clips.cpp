@@ -14,10 +14,6 @@ using command_detail::EditResult;
 using crl::ticks::Int128;
 using crl::ticks::SaturatingAdd;
 
-std::int64_t EndOf(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 // Moves the clips that start at or after `at` (but the kept one) and the cuts at or after it.
 // A track where nothing moves is left as it is, and the clip list is sorted again only when the
 // moved clips passed one that stayed: an edit costs what it moves, and the untouched tracks stay
@@ -63,7 +59,7 @@ struct RippleGroup {
 
 void JoinRippleGroup(std::vector<RippleGroup>& groups, const Clip& clip, std::uint64_t trackId,
                      std::int64_t tolerance) {
-  const std::int64_t end = EndOf(clip);
+  const std::int64_t end = ClipEnd(clip);
   for (RippleGroup& group : groups) {
     const bool sameLink = clip.linkGroupId != 0 && group.linkGroupId == clip.linkGroupId;
     const bool sameGroup = clip.groupId != 0 && group.groupId == clip.groupId;
@@ -135,7 +131,7 @@ EditResult RemoveSpan(Project& project, Sequence& sequence, std::int64_t start, 
     SplitAt(project, *track, out, rate);
     std::vector<std::uint64_t> inside;
     for (const ClipHandle& clip : *(*track)->clips) {
-      if (clip->timelineStart >= in && EndOf(*clip) <= out) inside.push_back(clip->id);
+      if (clip->timelineStart >= in && ClipEnd(*clip) <= out) inside.push_back(clip->id);
       if (extract && clip->timelineStart >= out) changed = true;
     }
     for (std::uint64_t id : inside)

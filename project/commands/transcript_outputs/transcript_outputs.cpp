@@ -222,7 +222,7 @@ bool WriteTranscriptFile(const Clip& clip, const std::filesystem::path& path, st
   if (total) *total = layout.lines.size();
   if (progress) progress->store(0);
 
-  const std::int64_t clipEnd = crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+  const std::int64_t clipEnd = ClipEnd(clip);
   exporting::CaptionTrack cues;
   for (const TranscriptLine& line : layout.lines) {
     if (cancel && cancel->load()) return FailWith(error, "Transcript export canceled.");

@@ -62,7 +62,7 @@ EditResult Trim(const Project& project, Sequence& sequence, const std::vector<Cl
     entry.trackId = (*sequence.FindTrackOfClip(trim.clipId))->id;
     entry.trim = trim;
     entry.oldStart = clip->timelineStart;
-    entry.oldEnd = crl::ticks::SaturatingAdd(clip->timelineStart, clip->timelineDuration);
+    entry.oldEnd = ClipEnd(*clip);
     entry.position = crl::SnapToFrame(trim.position, rate);
     entry.linkGroupId = clip->linkGroupId;
     if (entry.Moves() && !TrimmedClip(project, *clip, trim.edge, entry.position, rate)) {

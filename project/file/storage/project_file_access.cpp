@@ -14,6 +14,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/build_stamp.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/path_text.h"
 
 namespace rhv::project {
 namespace {
@@ -30,10 +31,6 @@ std::uint64_t Fnv1a(std::string_view bytes) {
     hash *= kFnvPrime;
   }
   return hash;
-}
-
-fs::path PathOf(std::u16string_view path) {
-  return fs::path(crl::platform::NarrowText(path));
 }
 
 std::u16string HexText(std::uint64_t value) {

@@ -5,6 +5,7 @@
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -19,7 +20,7 @@ using testing::Spans;
 using testing::VideoClip;
 using Spans_t = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 
 Track VideoTrack() {
   return Track(1, TrackKind::Video, u"V1");

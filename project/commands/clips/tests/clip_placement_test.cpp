@@ -286,10 +286,10 @@ TEST(AddClipsTest, NewTracks) {
 }
 
 // A photo of 400 x 200 pixels in the 1920 x 1080 sequence.
-struct PhotoProject : TimelineProject {
+struct ClipPlacementPhotoProject : TimelineProject {
   std::uint64_t photoId = 0;
 
-  PhotoProject() {
+  ClipPlacementPhotoProject() {
     MediaItem photo;
     photo.path = u"/photos/dog.png";
     photo.stillImage = true;
@@ -308,7 +308,7 @@ const auto kPlacedMotion = [](const auto& d) {
                     motion.anchorY.constant, motion.scale.constant};
 };
 
-const EditCase<PhotoProject> kMotion[] = {
+const EditCase<ClipPlacementPhotoProject> kMotion[] = {
     {"a still without a scale mode is fitted into the frame",
      [](auto& d) {
        return Add(d, {Placement(d.videoTrackId, ClipKind::Video, d.photoId, Frames(200), 20)},

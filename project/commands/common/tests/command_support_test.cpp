@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -19,8 +20,8 @@ using testing::kFrame;
 using testing::Span;
 using testing::TimelineProject;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(FrameFloorTest, TakesTheStartOfTheFrameThatHoldsTheTick) {
   struct Case {
@@ -148,18 +149,6 @@ TEST(ReissueEffectIdsTest, EveryEffectTakesAFreshId) {
   const Clip* clip = p.FindClip(p.clipId);
   EXPECT_EQ(clip->effects[0].id, last + 1);
   EXPECT_EQ(clip->effects[1].id, last + 2);
-}
-
-TEST(CommandSupportTest, CaptionsShowOnPictureClipsButNotOnAdjustmentOrCaptionClips) {
-  const std::pair<ClipKind, bool> kKinds[] = {
-      {ClipKind::Video, true},       {ClipKind::Title, true},       {ClipKind::Audio, false},
-      {ClipKind::Adjustment, false}, {ClipKind::Transcript, false}, {ClipKind::Caption, false},
-  };
-  for (const auto& [kind, shows] : kKinds) {
-    Clip clip;
-    clip.kind = kind;
-    EXPECT_EQ(ClipCanShowCaptions(clip), shows) << static_cast<int>(kind);
-  }
 }
 
 }  // namespace

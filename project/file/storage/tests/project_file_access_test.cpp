@@ -18,6 +18,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/tests/storage_test_paths.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
@@ -27,10 +28,6 @@ namespace fs = std::filesystem;
 using crl::platform::NarrowText;
 using crl::platform::WidenText;
 using std::chrono::milliseconds;
-
-std::u16string Wide(const fs::path& path) {
-  return WidenText(path.string());
-}
 
 class ProjectFileAccessTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/document/project_document.h"
 #include "project/file/storage/project_file_access.h"
+#include "project/file/storage/tests/storage_test_paths.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
@@ -22,10 +23,6 @@ using crl::platform::testing::WriteText;
 constexpr char kChangedOnDisk[] =
     "The project file changed on disk since it was opened or last saved. Use Save As... to "
     "preserve both versions.";
-
-std::u16string Wide(const fs::path& path) {
-  return crl::platform::WidenText(path.string());
-}
 
 class ProjectFileSaveTest : public ::testing::Test {
  protected:
