@@ -27,7 +27,7 @@ std::u16string FillPlaceholders(std::u16string_view pattern,
     size_t j = i + 1;
     size_t value = 0;
     bool anyDigit = false;
-    for (; j < pattern.size() && IsAsciiDigit(pattern[j]); ++j) {
+    for (; j < pattern.size() && text_scan::IsAsciiDigit(pattern[j]); ++j) {
       anyDigit = true;
       // Stops growing at the argument count, so no run of digits can overflow it.
       if (value < count) value = std::min(value * 10 + (pattern[j] - u'0'), count);

@@ -31,7 +31,7 @@ std::shared_ptr<const Translator> InstalledTranslator() {
 size_t CoreLength(std::u16string_view label) {
   if (label.size() >= 3) {
     const size_t p = label.find(u"  (");
-    if (p != std::u16string_view::npos && p + 3 < label.size() && IsAsciiDigit(label[p + 3])) {
+    if (p != std::u16string_view::npos && p + 3 < label.size() && text_scan::IsAsciiDigit(label[p + 3])) {
       return p;
     }
   }
