@@ -19,6 +19,9 @@ using crl::gpu::soft::Float4;
 // 5 gamma 2.2. Primaries codes: 0 BT.709, 1 BT.2020, 2 Display P3, 3 DCI-P3. Other values count
 // as 0.
 
+// How many transfer codes there are.
+inline constexpr std::uint32_t kTransferCodeCount = 6;
+
 struct Rgb {
   float r = 0.0f;
   float g = 0.0f;
