@@ -10,6 +10,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 at -O3 reports impossible overlaps inside libstdc++'s string concatenation
   # (-Wrestrict); the warning says nothing about our code, so it is off.
   target_compile_options(rhv_build_options INTERFACE -Wno-restrict)
+  # In a unity batch every source is an included file, and GCC takes a class with a member of a
+  # file-local type in an included file for a header's ODR hazard; one source's own class that
+  # keeps its file-local helpers is none.
+  target_compile_options(rhv_build_options INTERFACE -Wno-subobject-linkage)
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(rhv_build_options INTERFACE Threads::Threads)

@@ -83,7 +83,7 @@ TEST(PostFxEffects, ToneMapCurveIsAChoiceThatGatesWhitePoint) {
   for (int choice = 0; choice < 3; ++choice) {
     std::vector<EffectParam> set = params;
     set[1].value = Curve(choice);
-    EXPECT_EQ(Applies(set, set[3]), choice != 1) << choice;
+    EXPECT_EQ(ParamIsShown(set, set[3]), choice != 1) << choice;
   }
 }
 

@@ -186,7 +186,7 @@ TEST(TextureEffects, LightLeakShowsWhatEachShapeUses) {
     }
     std::vector<std::u16string> hidden;
     for (const EffectParam& p : params) {
-      if (!Applies(params, p)) hidden.push_back(p.name);
+      if (!ParamIsShown(params, p)) hidden.push_back(p.name);
     }
     EXPECT_EQ(hidden, c.hidden) << c.shape;
   }

@@ -243,7 +243,7 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
 // Once a FLAC file was read to its end, its demuxer refuses seeks into the last block; an earlier
 // position and the sample trimming after it land on the same sample.
 TEST(AudioDecoderTest, SeekNearTheEndAfterReadingToTheEnd) {
-  const std::int64_t perSample = kSecond / 48000;
+  const std::int64_t perSample = crl::kTicksPerSecond / 48000;
   for (const char* fixture : {"ramp.flac", "ramp.wav"}) {
     AudioDecoder decoder = AudioDecoder::Create();
     ASSERT_TRUE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << decoder.LastError();
