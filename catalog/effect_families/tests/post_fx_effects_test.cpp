@@ -11,7 +11,7 @@
 namespace rhv::project {
 namespace {
 
-using testing::Applies;
+using testing::ParamIsShown;
 using testing::ExpectWellFormed;
 using testing::Names;
 using testing::Param;
