@@ -8,8 +8,7 @@
 namespace crl::ui::choreo {
 namespace {
 
-constexpr std::int64_t kSecond = kTicksPerSecond;
-constexpr std::int64_t kFrame60 = kSecond / 60;
+constexpr std::int64_t kFrame60 = kTicksPerSecond / 60;
 
 Plan CompileText(const std::string& cues, const std::string& header = R"("fps":60,)") {
   const ReadResult read = ReadText("{" + header + R"("cues":)" + cues + "}", {}, {});
@@ -53,9 +52,9 @@ TEST(PlanCompiler, PlacementFollowsAfterAtAndWith) {
   EXPECT_EQ(ShowTime(plan, "panel:a"), SecondsToFrameTicks(2.5, {60, 1}));
   EXPECT_EQ(ShowTime(plan, "panel:d"), 0);
   // Inside the group that starts at 3 s, "at": 1 is 4 s.
-  EXPECT_EQ(ShowTime(plan, "panel:b"), 4 * kSecond);
+  EXPECT_EQ(ShowTime(plan, "panel:b"), 4 * kTicksPerSecond);
   // "with" after a group starts with the group.
-  EXPECT_EQ(ShowTime(plan, "panel:c"), 3 * kSecond);
+  EXPECT_EQ(ShowTime(plan, "panel:c"), 3 * kTicksPerSecond);
   // Events come out sorted by time.
   EXPECT_EQ(plan.events.front().text, "panel:d");
   EXPECT_EQ(plan.duration % kFrame60, 0);

@@ -14,7 +14,6 @@
 namespace crl::ui::choreo {
 namespace {
 
-constexpr std::int64_t kSecond = kTicksPerSecond;
 
 // A window's worth of elements: a root of 800 x 600 with named panels.
 class PlayerTest : public ::testing::Test {
@@ -92,7 +91,7 @@ TEST_F(PlayerTest, SeekReplaysOnlyWhatDrawsAndStepPerformsEverything) {
   ASSERT_TRUE(player.Load(PlanOf(
       R"([{"lift":"panel:a"},{"key":"Enter","at":1},{"action":"go","at":1},{"settle":"panel:a","at":2},)"
       R"({"show":"panel:b","at":3}])")));
-  player.Seek(kSecond + kSecond / 2);
+  player.Seek(kTicksPerSecond + kTicksPerSecond / 2);
   EXPECT_TRUE(root_->FindById(u"a")->lifted);
   EXPECT_EQ(player.Status().skippedEvents, 2);
   EXPECT_TRUE(performed_.empty());
@@ -130,7 +129,7 @@ TEST_F(PlayerTest, ThePointerEntersFromTheNearestEdge) {
   // panel:b's centre (450, 45) lies nearest the top edge.
   EXPECT_EQ(pointer->Track(Channel::X).ValueAt(0), 450);
   EXPECT_EQ(pointer->Track(Channel::Y).ValueAt(0), -64);
-  EXPECT_NEAR(pointer->Track(Channel::Y).ValueAt(10 * kSecond), 45, 0.1);
+  EXPECT_NEAR(pointer->Track(Channel::Y).ValueAt(10 * kTicksPerSecond), 45, 0.1);
   EXPECT_EQ(player.VisibleCenter("panel:b"), (Point{450, 45}));
   EXPECT_EQ(player.VisibleCenter("nothing"), std::nullopt);
 }

@@ -2,18 +2,13 @@
 
 #include <string>
 
+#include "automation/schema/tests/schema_test_json.h"
 #include "automation/schema/tool_schema.h"
 
 namespace crl::automation {
 namespace {
 
 using platform::Json;
-
-Json Parse(const std::string& text) {
-  Json value;
-  EXPECT_TRUE(Json::Parse(text, &value)) << text;
-  return value;
-}
 
 Json NamedItem() {
   Json properties = Json::MakeObject();

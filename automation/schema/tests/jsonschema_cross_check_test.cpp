@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "automation/schema/tests/schema_test_json.h"
 #include "automation/schema/tool_schema.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
@@ -24,12 +25,6 @@ wrong = [i for i, c in enumerate(cases)
 print(json.dumps(wrong))
 sys.exit(1 if wrong else 0)
 )";
-
-Json Parse(const std::string& text) {
-  Json value;
-  EXPECT_TRUE(Json::Parse(text, &value)) << text;
-  return value;
-}
 
 TEST(JsonSchemaCrossCheck, PassAndFailAgreeWithDraft4) {
   Json properties = Json::MakeObject();
