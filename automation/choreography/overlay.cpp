@@ -38,11 +38,6 @@ float Clamp01(double value) {
   return static_cast<float>(std::clamp(value, 0.0, 1.0));
 }
 
-Color WithAlpha(Color color, float alpha) {
-  color.a = alpha;
-  return color;
-}
-
 Rect Inset(const Rect& rect, float by) {
   return Rect{rect.x + by, rect.y + by, rect.width - 2 * by, rect.height - 2 * by};
 }
