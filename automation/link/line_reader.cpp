@@ -11,8 +11,7 @@ constexpr std::size_t kFirstCapacity = 8192;
 }  // namespace
 
 LineReader::LineReader()
-    : buffer_(std::make_unique_for_overwrite<char[]>(kFirstCapacity)),
-      capacity_(kFirstCapacity) {}
+    : buffer_(std::make_unique_for_overwrite<char[]>(kFirstCapacity)), capacity_(kFirstCapacity) {}
 
 void LineReader::Clear() {
   size_ = 0;
@@ -63,7 +62,8 @@ std::optional<std::string_view> LineReader::NextLine() {
       scanned_ = size_;
       return std::nullopt;
     }
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
+    const std::size_t end =
+        static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
     std::string_view line(buffer_.get() + begin_, end - begin_);
     begin_ = end + 1;
     scanned_ = begin_;

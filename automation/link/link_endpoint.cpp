@@ -260,9 +260,8 @@ void LinkEndpoint::Serve(detail::NativeTransport& transport, std::uint64_t conne
     }
     std::string error;
     std::size_t count = 0;
-    const detail::ReadStatus status = transport.Read(lines.Room(detail::kReadChunk), &count,
-                                                     kReadTimeoutMs, stopRequested_, &queued_,
-                                                     &error);
+    const detail::ReadStatus status = transport.Read(
+        lines.Room(detail::kReadChunk), &count, kReadTimeoutMs, stopRequested_, &queued_, &error);
     if (status == detail::ReadStatus::Closed || status == detail::ReadStatus::Failed) {
       RecordError(error);
       return;

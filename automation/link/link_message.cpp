@@ -29,7 +29,9 @@ MessageType ParseMessageType(std::string_view name) {
 // The envelope's members in the order the JSON writer puts them (by key), so that the pieces
 // read exactly as the envelope object would be written.
 EncodedLinkMessage EncodeLinkMessagePieces(const LinkMessage& message) {
-  const auto text = [](std::string_view value) { return platform::Json(std::string(value)).Dump(0); };
+  const auto text = [](std::string_view value) {
+    return platform::Json(std::string(value)).Dump(0);
+  };
   EncodedLinkMessage pieces;
   pieces.head = "{\"id\":" + text(message.id) + ",\"payload\":";
   pieces.payload = message.payload.Dump(0);

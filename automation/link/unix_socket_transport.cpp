@@ -105,8 +105,7 @@ class UnixSocketTransport final : public NativeTransport {
       if (left <= 0) return ReadStatus::Idle;
       pollfd entries[2] = {{connection_.get(), POLLIN, 0},
                            {wake != nullptr ? wake->Descriptor() : -1, POLLIN, 0}};
-      const int ready =
-          poll(entries, 2, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+      const int ready = poll(entries, 2, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
       if (ready < 0) {
         if (errno == EINTR) continue;
         SetError(error, SystemErrorText("poll", errno));

@@ -35,8 +35,7 @@ inline const char* FindByteToEscape(const char* p, const char* end) {
     // A byte is at most 0x1F, compared without sign, when the smaller of it and 0x1F is itself.
     const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
     const int hits = _mm_movemask_epi8(_mm_or_si128(
-        controls,
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes))));
+        controls, _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes))));
     if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
     p += 16;
   }

@@ -83,8 +83,7 @@ TEST(JsonWriterTest, EscapesEveryByteAtEveryOffsetOfALongString) {
     for (size_t at = 0; at <= plain.size(); ++at) {
       std::string bytes = plain;
       bytes.insert(at, 1, static_cast<char>(byte));
-      ASSERT_EQ(Json(bytes).Dump(),
-                "\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"")
+      ASSERT_EQ(Json(bytes).Dump(), "\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"")
           << "byte " << byte << " at " << at;
     }
   }
