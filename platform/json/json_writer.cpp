@@ -107,7 +107,9 @@ void WriteString(Sink& sink, std::string_view text) {
   const char* const end = p + text.size();
   while (p != end) {
     const char* run = p;
-    p = json_detail::FindByteToEscape(p, end);
+    p = json_detail::FindByteToEscapeInBlocks(p, end);
+    while (p != end && kEscapes[static_cast<unsigned char>(*p)] == 0)
+      ++p;
     sink.Put(std::string_view(run, static_cast<size_t>(p - run)));
     if (p == end) break;
     const char escape = kEscapes[static_cast<unsigned char>(*p)];

@@ -24,9 +24,11 @@ inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// The first byte the writer escapes (a control byte below 0x20, a quote or a backslash) at or
-// after `p`, or `end`. Bytes from 0x7F up are plain, whatever UTF-8 they form.
-inline const char* FindByteToEscape(const char* p, const char* end) {
+// The first byte the writer escapes (a control byte below 0x20, a quote or a backslash) in the
+// whole 16-byte blocks from `p`; where they hold none, the start of the fewer than 16 bytes
+// after them, which the writer looks through with its own table. Bytes from 0x7F up are plain,
+// whatever UTF-8 they form.
+inline const char* FindByteToEscapeInBlocks(const char* p, const char* end) {
   const __m128i quotes = _mm_set1_epi8('"');
   const __m128i backslashes = _mm_set1_epi8('\\');
   const __m128i lastControl = _mm_set1_epi8(0x1F);
@@ -39,8 +41,6 @@ inline const char* FindByteToEscape(const char* p, const char* end) {
     if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
     p += 16;
   }
-  while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
-    ++p;
   return p;
 }
 
