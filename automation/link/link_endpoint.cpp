@@ -93,6 +93,7 @@ void LinkEndpoint::Stop() {
     stopRequested_ = true;
   }
   wake_.notify_all();
+  queued_.Notify();
   if (thread_.joinable()) thread_.join();
   peerReady_ = false;
   running_ = false;
@@ -104,12 +105,16 @@ bool LinkEndpoint::Send(MessageType type, platform::Json payload, std::string id
       type == MessageType::Unknown || payload.Kind() != platform::JsonKind::kObject) {
     return false;
   }
-  std::lock_guard lock(mutex_);
-  if (connection != 0 && connection != currentConnection_.load()) return false;
-  if (sendQueue_.size() >= config_.maxQueuedMessages) return false;
-  if (id.empty()) id = NextMessageId();
-  sendQueue_.push_back(
-      LinkMessage{std::move(id), type, config_.applicationId, std::move(payload), connection});
+  {
+    std::lock_guard lock(mutex_);
+    if (connection != 0 && connection != currentConnection_.load()) return false;
+    if (sendQueue_.size() >= config_.maxQueuedMessages) return false;
+    if (id.empty()) id = NextMessageId();
+    sendQueue_.push_back(
+        LinkMessage{std::move(id), type, config_.applicationId, std::move(payload), connection});
+  }
+  wake_.notify_all();
+  queued_.Notify();
   return true;
 }
 
@@ -152,8 +157,10 @@ void LinkEndpoint::RecordError(const std::string& text) {
 }
 
 bool LinkEndpoint::WriteNow(detail::NativeTransport& transport, const LinkMessage& message) {
+  const EncodedLinkMessage line = EncodeLinkMessagePieces(message);
+  const std::string_view pieces[] = {line.head, line.payload, line.tail};
   std::string error;
-  const bool written = transport.Write(EncodeLinkMessage(message), stopRequested_, &error);
+  const bool written = transport.WritePieces(pieces, stopRequested_, &error);
   if (!written) RecordError(error);
   return written;
 }
@@ -229,7 +236,6 @@ void LinkEndpoint::Serve(detail::NativeTransport& transport, std::uint64_t conne
 
   const auto interval = std::chrono::milliseconds(config_.heartbeatIntervalMs);
   auto heartbeatDue = std::chrono::steady_clock::now() + interval;
-  std::string chunk;
   while (!stopRequested_.load()) {
     LinkMessage next;
     if (TakeNextToSend(connection, &next)) {
@@ -253,14 +259,15 @@ void LinkEndpoint::Serve(detail::NativeTransport& transport, std::uint64_t conne
       continue;
     }
     std::string error;
-    const detail::ReadStatus status =
-        transport.Read(&chunk, kReadTimeoutMs, stopRequested_, &error);
+    std::size_t count = 0;
+    const detail::ReadStatus status = transport.Read(
+        lines.Room(detail::kReadChunk), &count, kReadTimeoutMs, stopRequested_, &queued_, &error);
     if (status == detail::ReadStatus::Closed || status == detail::ReadStatus::Failed) {
       RecordError(error);
       return;
     }
     if (status != detail::ReadStatus::Data) continue;
-    lines.Append(chunk);
+    lines.Commit(count);
     if (lines.Size() > kMaxLineBytes) {
       RecordError("link message exceeds the size limit");
       return;

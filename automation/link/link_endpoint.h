@@ -13,6 +13,7 @@
 #include "automation/link/line_reader.h"
 #include "automation/link/link_config.h"
 #include "automation/link/link_message.h"
+#include "automation/link/wake_signal.h"
 #include "platform/json/json.h"
 
 namespace crl::link {
@@ -84,6 +85,8 @@ class LinkEndpoint {
   LinkEndpointConfig config_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // stop requested, or room made in the receive queue
+  // Ends the thread's wait for the peer's bytes when a message is queued or stop is requested.
+  WakeSignal queued_;
   std::deque<LinkMessage> sendQueue_;
   std::deque<LinkMessage> receiveQueue_;
   std::unordered_set<std::string> seenIds_;

@@ -26,16 +26,25 @@ MessageType ParseMessageType(std::string_view name) {
   return MessageType::Unknown;
 }
 
+// The envelope's members in the order the JSON writer puts them (by key), so that the pieces
+// read exactly as the envelope object would be written.
+EncodedLinkMessage EncodeLinkMessagePieces(const LinkMessage& message) {
+  const auto text = [](std::string_view value) {
+    return platform::Json(std::string(value)).Dump(0);
+  };
+  EncodedLinkMessage pieces;
+  pieces.head = "{\"id\":" + text(message.id) + ",\"payload\":";
+  pieces.payload = message.payload.Dump(0);
+  pieces.tail = ",\"protocol\":" + text(kProtocol) + ",\"sender\":" + text(message.sender) +
+                ",\"type\":" + text(MessageTypeName(message.type)) + ",\"version\":1}\n";
+  return pieces;
+}
+
 std::string EncodeLinkMessage(const LinkMessage& message) {
-  platform::Json envelope = platform::Json::MakeObject();
-  envelope.Set("protocol", std::string(kProtocol));
-  envelope.Set("version", std::int64_t{1});
-  envelope.Set("id", message.id);
-  envelope.Set("type", std::string(MessageTypeName(message.type)));
-  envelope.Set("sender", message.sender);
-  envelope.Set("payload", message.payload);
-  std::string line = envelope.Dump(0);
-  line.push_back('\n');
+  const EncodedLinkMessage pieces = EncodeLinkMessagePieces(message);
+  std::string line;
+  line.reserve(pieces.head.size() + pieces.payload.size() + pieces.tail.size());
+  line.append(pieces.head).append(pieces.payload).append(pieces.tail);
   return line;
 }
 
@@ -58,15 +67,14 @@ bool DecodeLinkMessage(std::string_view line, LinkMessage* out, std::string* err
   std::string id = envelope.Member("id").StringOr("");
   const MessageType type = ParseMessageType(envelope.Member("type").StringOr(""));
   std::string sender = envelope.Member("sender").StringOr("");
-  const platform::Json& payload = envelope.Member("payload");
   if (id.empty() || sender.empty() || type == MessageType::Unknown ||
-      payload.Kind() != platform::JsonKind::kObject) {
+      envelope.Member("payload").Kind() != platform::JsonKind::kObject) {
     return fail("link message has invalid required fields");
   }
   out->id = std::move(id);
   out->type = type;
   out->sender = std::move(sender);
-  out->payload = payload;
+  out->payload = envelope.TakeMember("payload");
   return true;
 }
 

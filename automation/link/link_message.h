@@ -44,6 +44,16 @@ MessageType ParseMessageType(std::string_view name);
 // feeds inside strings, so the line never holds a raw one before its end.
 std::string EncodeLinkMessage(const LinkMessage& message);
 
+// The same line in three pieces: the envelope up to the payload, the payload's text, and the
+// rest of the envelope with the line feed. The endpoint writes them one after another, so that a
+// payload of megabytes is never copied into a line of its own.
+struct EncodedLinkMessage {
+  std::string head;
+  std::string payload;
+  std::string tail;
+};
+EncodedLinkMessage EncodeLinkMessagePieces(const LinkMessage& message);
+
 // Checks one line (without its terminator) and fills `out`. On failure returns false and, when
 // `error` is given, the reason: the JSON reader's text, "link message is not an object", "link
 // protocol or version does not match" or "link message has invalid required fields". Without

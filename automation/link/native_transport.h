@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "automation/link/link_config.h"
+#include "automation/link/wake_signal.h"
 
 namespace crl::link::detail {
 
@@ -17,7 +20,8 @@ enum class ReadStatus : int {
 };
 
 // Reads take at most this many bytes per call; writes go out in pieces of at most kWriteChunk.
-inline constexpr std::size_t kReadChunk = 4096;
+// A reply of megabytes then costs a hundred reads, not thousands.
+inline constexpr std::size_t kReadChunk = 65536;
 inline constexpr std::size_t kWriteChunk = 65536;
 // No wait of a transport lasts longer than this before the stop flag is looked at again.
 inline constexpr int kWaitSliceMs = 50;
@@ -32,11 +36,20 @@ class NativeTransport {
   // Closes what was open, then opens as listener or client; true when a peer is connected.
   virtual bool Open(const LinkEndpointConfig& config, const std::atomic<bool>& stop,
                     std::string* error) = 0;
-  // At most kReadChunk bytes, waiting up to max(timeoutMs, 1) milliseconds.
-  virtual ReadStatus Read(std::string* out, int timeoutMs, const std::atomic<bool>& stop,
+  // Reads at most kReadChunk bytes into `into` and sets `count`, waiting up to max(timeoutMs, 1)
+  // milliseconds; a notified `wake` (may be null) ends the wait early as Idle and is consumed.
+  // No room, or no count, gives Closed.
+  virtual ReadStatus Read(std::span<char> into, std::size_t* count, int timeoutMs,
+                          const std::atomic<bool>& stop, const WakeSignal* wake,
                           std::string* error) = 0;
-  // True only when every byte was written. A peer that went away gives false without a text.
-  virtual bool Write(std::string_view bytes, const std::atomic<bool>& stop, std::string* error) = 0;
+  // Writes the pieces one after another as one stream of bytes, at most kWriteChunk bytes a
+  // call, however the pieces are cut. True only when every byte was written. A peer that went
+  // away gives false without a text.
+  virtual bool WritePieces(std::span<const std::string_view> pieces, const std::atomic<bool>& stop,
+                           std::string* error) = 0;
+  bool Write(std::string_view bytes, const std::atomic<bool>& stop, std::string* error) {
+    return WritePieces(std::span<const std::string_view>(&bytes, 1), stop, error);
+  }
   // Closing a closed transport does nothing.
   virtual void Close() = 0;
   // The socket path computed by the last Open (empty before the first).

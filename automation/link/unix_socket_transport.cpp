@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <system_error>
 
 #include "automation/link/link_names.h"
@@ -42,6 +44,9 @@ bool SameUserPeer(int fd, ucred* peer, std::string_view before, std::string_view
   return SetError(error, std::string(before) + std::to_string(peer->uid) + std::string(after));
 }
 
+// A line goes out in at most three pieces; any more wait for the next call.
+constexpr std::size_t kMostWriteParts = 8;
+
 bool PeerIsGone(int error) {
   return error == EPIPE || error == ECONNRESET || error == ENOTCONN;
 }
@@ -71,52 +76,88 @@ class UnixSocketTransport final : public NativeTransport {
                      : OpenClient(address, config.peerProcessId, stop, error);
   }
 
-  ReadStatus Read(std::string* out, int timeoutMs, const std::atomic<bool>& stop,
+  ReadStatus Read(std::span<char> into, std::size_t* count, int timeoutMs,
+                  const std::atomic<bool>& stop, const WakeSignal* wake,
                   std::string* error) override {
-    if (out == nullptr || !connection_.valid()) return ReadStatus::Closed;
-    out->clear();
+    if (count == nullptr || into.empty() || !connection_.valid()) return ReadStatus::Closed;
+    *count = 0;
+    const std::size_t most = std::min(into.size(), kReadChunk);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
     for (;;) {
       if (stop.load()) return ReadStatus::Idle;
+      // The socket does not block: bytes already there are taken without a poll first.
+      const ssize_t got = recv(connection_.get(), into.data(), most, 0);
+      if (got > 0) {
+        *count = static_cast<std::size_t>(got);
+        return ReadStatus::Data;
+      }
+      if (got == 0) return ReadStatus::Closed;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) {
+        if (PeerIsGone(errno)) return ReadStatus::Closed;
+        SetError(error, SystemErrorText("recv", errno));
+        return ReadStatus::Failed;
+      }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             deadline - std::chrono::steady_clock::now())
                             .count();
       if (left <= 0) return ReadStatus::Idle;
-      pollfd entry{connection_.get(), POLLIN, 0};
-      const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+      pollfd entries[2] = {{connection_.get(), POLLIN, 0},
+                           {wake != nullptr ? wake->Descriptor() : -1, POLLIN, 0}};
+      const int ready = poll(entries, 2, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
       if (ready < 0) {
         if (errno == EINTR) continue;
         SetError(error, SystemErrorText("poll", errno));
         return ReadStatus::Failed;
       }
-      if (ready == 0) continue;
-      char buffer[kReadChunk];
-      const ssize_t count = recv(connection_.get(), buffer, sizeof buffer, 0);
-      if (count > 0) {
-        out->assign(buffer, static_cast<std::size_t>(count));
-        return ReadStatus::Data;
+      if ((entries[1].revents & POLLIN) != 0) {
+        wake->Consume();
+        return ReadStatus::Idle;
       }
-      if (count == 0) return ReadStatus::Closed;
-      if (errno == EAGAIN || errno == EINTR) continue;
-      if (PeerIsGone(errno)) return ReadStatus::Closed;
-      SetError(error, SystemErrorText("recv", errno));
-      return ReadStatus::Failed;
     }
   }
 
-  bool Write(std::string_view bytes, const std::atomic<bool>& stop, std::string* error) override {
+  bool WritePieces(std::span<const std::string_view> pieces, const std::atomic<bool>& stop,
+                   std::string* error) override {
     if (!connection_.valid()) return false;
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
+    std::size_t piece = 0;   // the first piece not written whole
+    std::size_t offset = 0;  // bytes of it already written
+    for (;;) {
+      while (piece < pieces.size() && offset == pieces[piece].size()) {
+        ++piece;
+        offset = 0;
+      }
+      if (piece == pieces.size()) return true;
       if (stop.load()) return false;
-      const std::size_t piece = std::min(kWriteChunk, bytes.size() - offset);
-      const ssize_t count = send(connection_.get(), bytes.data() + offset, piece, MSG_NOSIGNAL);
-      if (count > 0) {
-        offset += static_cast<std::size_t>(count);
+      iovec parts[kMostWriteParts];
+      std::size_t partCount = 0;
+      std::size_t chunk = 0;
+      for (std::size_t next = piece, from = offset;
+           next < pieces.size() && partCount < kMostWriteParts && chunk < kWriteChunk;
+           ++next, from = 0) {
+        const std::size_t length = std::min(pieces[next].size() - from, kWriteChunk - chunk);
+        if (length == 0) continue;
+        parts[partCount++] = {const_cast<char*>(pieces[next].data() + from), length};
+        chunk += length;
+      }
+      msghdr header{};
+      header.msg_iov = parts;
+      header.msg_iovlen = partCount;
+      const ssize_t sent = sendmsg(connection_.get(), &header, MSG_NOSIGNAL);
+      if (sent > 0) {
+        for (auto done = static_cast<std::size_t>(sent); done > 0;) {
+          const std::size_t step = std::min(done, pieces[piece].size() - offset);
+          offset += step;
+          done -= step;
+          if (offset == pieces[piece].size() && done > 0) {
+            ++piece;
+            offset = 0;
+          }
+        }
         continue;
       }
-      if (count == 0) return false;
+      if (sent == 0) return false;
       if (errno == EINTR) continue;
       if (PeerIsGone(errno)) return false;
       if (errno != EAGAIN) return SetError(error, SystemErrorText("send", errno));
@@ -126,7 +167,6 @@ class UnixSocketTransport final : public NativeTransport {
         return SetError(error, SystemErrorText("poll", errno));
       }
     }
-    return true;
   }
 
   void Close() override {

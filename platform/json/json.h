@@ -195,6 +195,9 @@ class Json {
   Json& Set(std::string key, Json value);
   // Turns a value of another kind into an empty array first, then appends.
   Json& Append(Json value);
+  // Removes the member with the key and hands over its value without copying it; null when
+  // this is not an object or has no such member.
+  Json TakeMember(std::string_view key);
 
   const Json& Member(std::string_view key) const;
   const Json& Item(size_t index) const;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json/string_scan.h"
 #include "platform/text/c_locale.h"
 
 namespace crl::platform {
@@ -34,27 +35,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Word-at-a-time search for the two bytes that end a run of plain string content. A word that
-// holds either byte is finished byte by byte, so the result does not depend on byte order.
-const char* FindQuoteOrBackslash(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  constexpr uint64_t kQuotes = kOnes * '"';
-  constexpr uint64_t kBackslashes = kOnes * '\\';
-  while (end - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    uint64_t quotes = word ^ kQuotes;
-    uint64_t backslashes = word ^ kBackslashes;
-    uint64_t zero_bytes = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes);
-    if (zero_bytes & kHighBits) break;
-    p += 8;
-  }
-  while (p < end && *p != '"' && *p != '\\')
-    ++p;
-  return p;
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -266,7 +246,7 @@ class JsonReader {
     ++p_;
     for (;;) {
       if (!Check()) return false;
-      const char* stop = FindQuoteOrBackslash(p_, end_);
+      const char* stop = json_detail::FindQuoteOrBackslash(p_, end_);
       out.append(p_, stop);
       p_ = stop;
       if (p_ == end_) return Fail("unterminated string");

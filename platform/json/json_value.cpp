@@ -122,6 +122,13 @@ Json& Json::Append(Json value) {
   return *this;
 }
 
+Json Json::TakeMember(std::string_view key) {
+  if (Kind() != JsonKind::kObject || !ObjectRef().contains(key)) return Json();
+  Json taken = std::move(ObjectRef()[key]);
+  ObjectRef().erase(key);
+  return taken;
+}
+
 const Json& Json::Member(std::string_view key) const {
   if (Kind() == JsonKind::kObject) {
     const Object& members = ObjectRef();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/json/json.h"
+#include "platform/json/string_scan.h"
 
 namespace crl::platform {
 namespace {
@@ -106,6 +107,7 @@ void WriteString(Sink& sink, std::string_view text) {
   const char* const end = p + text.size();
   while (p != end) {
     const char* run = p;
+    p = json_detail::FindByteToEscapeInBlocks(p, end);
     while (p != end && kEscapes[static_cast<unsigned char>(*p)] == 0)
       ++p;
     sink.Put(std::string_view(run, static_cast<size_t>(p - run)));

@@ -1,6 +1,12 @@
 // A 6 MiB automation reply through two link endpoints over the real socket (encoding, the
 // socket, line assembly and decoding), against socat relaying the same bytes from one Unix socket
 // to another. Both report bytes per second of the reply's line.
+//
+// Only the transfer is timed: the endpoints are started and connected, and socat is started and
+// connected, before the first round. Three threads work on each side: the owner that queues the
+// reply and drains it, and the two endpoint threads; or the writer, socat (one process, one
+// thread) and the reader. The CPU column is this whole process's time; socat's own is the
+// counter socat_cpu_ms, to be added to it.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -75,21 +82,29 @@ void BM_EndpointReply(benchmark::State& state) {
   while (!server.IsPeerReady() || !client.IsPeerReady())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const Json payload = ReplyPayload();
-  for (auto _ : state) {
+  const auto reply = [&] {
     if (!server.Send(MessageType::AutomationResponse, payload, {}, server.CurrentConnection())) {
-      state.SkipWithError("send refused");
-      break;
+      return false;
     }
     std::vector<LinkMessage> received;
     while ((received = client.DrainReceived()).empty())
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     benchmark::DoNotOptimize(received);
+    return true;
+  };
+  // Untimed, as on the other side: the first round pays for memory never touched before.
+  reply();
+  for (auto _ : state) {
+    if (!reply()) {
+      state.SkipWithError("send refused");
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LineBytes(payload)));
   client.Stop();
   server.Stop();
 }
-BENCHMARK(BM_EndpointReply)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EndpointReply)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int ListenOn(const std::string& path) {
   unlink(path.c_str());
@@ -115,6 +130,14 @@ int ConnectTo(const std::string& path) {
   return -1;
 }
 
+// Nanoseconds the process has spent on a processor, from the scheduler's own count.
+double ProcessCpuNanoseconds(pid_t process) {
+  std::ifstream stats("/proc/" + std::to_string(process) + "/schedstat");
+  double nanoseconds = 0;
+  stats >> nanoseconds;
+  return nanoseconds;
+}
+
 // socat relays from socket A to socket B; the reply's bytes go in at A and are read at B.
 void BM_SocatRelay(benchmark::State& state) {
   const std::string in = (BenchFolder() / "socat-in").string();
@@ -134,7 +157,7 @@ void BM_SocatRelay(benchmark::State& state) {
   const std::string line = crl::link::EncodeLinkMessage(LinkMessage{
       "automation-response-bench", MessageType::AutomationResponse, "RHV", ReplyPayload(), 0});
   std::vector<char> buffer(65536);
-  for (auto _ : state) {
+  const auto relay = [&] {
     std::thread write([&] {
       std::size_t offset = 0;
       while (offset < line.size()) {
@@ -150,7 +173,13 @@ void BM_SocatRelay(benchmark::State& state) {
       got += static_cast<std::size_t>(count);
     }
     write.join();
-  }
+  };
+  relay();
+  const double socatCpuBefore = ProcessCpuNanoseconds(socat);
+  for (auto _ : state)
+    relay();
+  state.counters["socat_cpu_ms"] = benchmark::Counter(
+      (ProcessCpuNanoseconds(socat) - socatCpuBefore) / 1e6, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
   close(writer);
   close(reader);
@@ -158,7 +187,7 @@ void BM_SocatRelay(benchmark::State& state) {
   kill(socat, SIGTERM);
   waitpid(socat, nullptr, 0);
 }
-BENCHMARK(BM_SocatRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SocatRelay)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // Bytes as a connection delivers them, in pieces, through the endpoint's line reader and the
 // envelope decoder: every line is decoded, and an accepted one must encode and decode again to
 // the same message.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "automation/link/line_reader.h"
@@ -12,11 +15,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   crl::link::LineReader reader;
-  // The first byte chooses the piece size, so lines are cut at many places.
+  // The first byte chooses the read size, so lines are cut at many places. Bytes go into the
+  // reader's room as the endpoint's reads put them.
   const std::size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
   while (!bytes.empty()) {
-    reader.Append(bytes.substr(0, piece));
-    bytes.remove_prefix(std::min(piece, bytes.size()));
+    const std::span<char> room = reader.Room(piece);
+    const std::size_t count = std::min(room.size(), bytes.size());
+    std::memcpy(room.data(), bytes.data(), count);
+    reader.Commit(count);
+    bytes.remove_prefix(count);
     while (auto line = reader.NextLine()) {
       crl::link::LinkMessage message;
       std::string error;

@@ -31,6 +31,40 @@ TEST(LinkMessage, EncodesOneSortedLine) {
   EXPECT_EQ(decoded.payload, message.payload);
 }
 
+// The line is put together from pieces; it must read exactly as the envelope object, written by
+// the JSON writer, would: ids and senders that need escapes, every type, payloads of all kinds.
+TEST(LinkMessage, EncodesExactlyAsTheEnvelopeObjectIsWritten) {
+  Json nested = Json::MakeObject();
+  nested.Set("list", Json::MakeArray().Append(1.5).Append("x\"y").Append(Json()));
+  nested.Set("\xC3\xA9", Json::MakeObject().Set("deep", -3));
+  const struct {
+    std::string id;
+    std::string sender;
+    Json payload;
+  } cases[] = {
+      {"cli-1", "cli", Json::MakeObject()},
+      {"quote\"back\\slash", "tab\tand\nfeed", nested},
+      {std::string("nul\0and\x1F", 9), "\xFF\xC3(", Json::MakeObject().Set("data", "A+/=")},
+  };
+  for (const auto& test : cases) {
+    for (int number = 0; number <= 8; ++number) {
+      const auto type = static_cast<MessageType>(number);
+      Json envelope = Json::MakeObject();
+      envelope.Set("protocol", "crl-link");
+      envelope.Set("version", 1);
+      envelope.Set("id", test.id);
+      envelope.Set("type", std::string(MessageTypeName(type)));
+      envelope.Set("sender", test.sender);
+      envelope.Set("payload", test.payload);
+      const LinkMessage message{test.id, type, test.sender, test.payload, 0};
+      const EncodedLinkMessage pieces = EncodeLinkMessagePieces(message);
+      EXPECT_EQ(pieces.payload, test.payload.Dump());
+      EXPECT_EQ(pieces.head + pieces.payload + pieces.tail, envelope.Dump() + "\n");
+      EXPECT_EQ(EncodeLinkMessage(message), envelope.Dump() + "\n");
+    }
+  }
+}
+
 TEST(LinkMessage, DecodingChecksEveryLineInOrder) {
   const std::string tail = R"(,"payload":{},"sender":"s","type":"Hello"})";
   struct Case {

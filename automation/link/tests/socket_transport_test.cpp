@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "automation/link/link_names.h"
 #include "automation/link/native_transport.h"
@@ -47,18 +50,19 @@ class SocketTransport : public ::testing::Test {
   static std::string ReadBytes(NativeTransport& transport, std::size_t wanted,
                                std::size_t* largestRead = nullptr) {
     std::string all;
-    std::string piece;
+    std::vector<char> room(2 * kReadChunk);
     std::atomic<bool> stop{false};
     int idleTurns = 0;
     while (all.size() < wanted && idleTurns < 400) {
-      const ReadStatus status = transport.Read(&piece, 25, stop, nullptr);
+      std::size_t count = 0;
+      const ReadStatus status = transport.Read(room, &count, 25, stop, nullptr, nullptr);
       if (status == ReadStatus::Idle) {
         ++idleTurns;
         continue;
       }
       if (status != ReadStatus::Data) break;
-      if (largestRead != nullptr) *largestRead = std::max(*largestRead, piece.size());
-      all += piece;
+      if (largestRead != nullptr) *largestRead = std::max(*largestRead, count);
+      all.append(room.data(), count);
     }
     return all;
   }
@@ -88,13 +92,14 @@ class SocketTransport : public ::testing::Test {
 
   // A client as the endpoint runs one: a connection that closes before it was served (it landed
   // while the listener handed over its previous client) is made again.
-  static int ServedClient(const std::string& hello, const std::string& answer) {
+  // The hello goes out as the given pieces.
+  static int ServedClient(const std::vector<std::string_view>& hello, const std::string& answer) {
     auto transport = CreateNativeTransport();
     std::atomic<bool> stop{false};
     const bool served = platform::test_sync::Eventually([&] {
       transport->Close();
       return transport->Open(Config(false), stop, nullptr) &&
-             transport->Write(hello, stop, nullptr) &&
+             transport->WritePieces(hello, stop, nullptr) &&
              ReadBytes(*transport, answer.size()) == answer;
     });
     return served ? 0 : 1;
@@ -122,7 +127,12 @@ TEST_F(SocketTransport, ClientStartedFirstConnectsOnceTheListenerExistsAndBytesA
   std::string big(200000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i)
     big[i] = static_cast<char>('a' + i % 26);
-  ChildProcess client([&] { return ServedClient(big, "done\n"); });
+  // Cut where no write chunk ends, with empty pieces between.
+  const std::string_view all = big;
+  ChildProcess client([&] {
+    return ServedClient({"", all.substr(0, 3), all.substr(3, 150000), "", all.substr(150003)},
+                        "done\n");
+  });
   auto listener = CreateNativeTransport();
   ASSERT_TRUE(OpenListener(*listener));
   EXPECT_EQ(listener->Name(), SocketPath());
@@ -134,8 +144,8 @@ TEST_F(SocketTransport, ClientStartedFirstConnectsOnceTheListenerExistsAndBytesA
 }
 
 TEST_F(SocketTransport, OneClientAtATimeTheOtherWaitsItsTurn) {
-  ChildProcess first([] { return ServedClient("A", "bye"); });
-  ChildProcess second([] { return ServedClient("B", "bye"); });
+  ChildProcess first([] { return ServedClient({"A"}, "bye"); });
+  ChildProcess second([] { return ServedClient({"B"}, "bye"); });
   std::string served;
   for (int turn = 0; turn < 8 && served.size() < 2; ++turn) {
     auto listener = CreateNativeTransport();
@@ -163,8 +173,9 @@ TEST_F(SocketTransport, APeerThatLeavesShowsAsClosedReadAndAQuietWriteFailure) {
   auto listener = CreateNativeTransport();
   ASSERT_TRUE(OpenListener(*listener));
   EXPECT_EQ(client.Wait(), 0);
-  std::string piece;
-  EXPECT_EQ(listener->Read(&piece, 1000, stop_, nullptr), ReadStatus::Closed);
+  char room[16];
+  std::size_t count = 0;
+  EXPECT_EQ(listener->Read(room, &count, 1000, stop_, nullptr, nullptr), ReadStatus::Closed);
   std::string error;
   bool written = true;
   for (int attempt = 0; attempt < 64 && written; ++attempt)
@@ -172,7 +183,28 @@ TEST_F(SocketTransport, APeerThatLeavesShowsAsClosedReadAndAQuietWriteFailure) {
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "");
   listener->Close();
-  EXPECT_EQ(listener->Read(&piece, 1, stop_, nullptr), ReadStatus::Closed);
+  EXPECT_EQ(listener->Read(room, &count, 1, stop_, nullptr, nullptr), ReadStatus::Closed);
+}
+
+// A reader waiting for bytes that do not come returns as soon as its owner queues something.
+// Were the wake ignored, the read would sit out its time-out of ten minutes.
+TEST_F(SocketTransport, AWakeEndsAWaitingReadAndIsConsumed) {
+  ChildProcess client([] { return ServedClient({"x"}, "bye"); });
+  auto listener = CreateNativeTransport();
+  ASSERT_TRUE(OpenListener(*listener));
+  ASSERT_EQ(ReadBytes(*listener, 1), "x");
+  WakeSignal wake;
+  ASSERT_GE(wake.Descriptor(), 0);
+  char room[16];
+  std::size_t count = 7;
+  std::thread notifier([&] { wake.Notify(); });
+  EXPECT_EQ(listener->Read(room, &count, 600000, stop_, &wake, nullptr), ReadStatus::Idle);
+  notifier.join();
+  EXPECT_EQ(count, 0u);
+  pollfd entry{wake.Descriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&entry, 1, 0), 0);
+  EXPECT_TRUE(listener->Write("bye", stop_, nullptr));
+  EXPECT_EQ(client.Wait(), 0);
 }
 
 TEST_F(SocketTransport, ClientRefusesAServerThatIsNotTheSessionFilesProcess) {

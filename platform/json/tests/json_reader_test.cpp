@@ -205,10 +205,10 @@ TEST(JsonReaderTest, StringContentAndEscapes) {
     EXPECT_EQ(ParseOk(c.text).StringOr("?"), c.expected) << c.text;
 }
 
-// Quotation marks and backslashes at every offset of a word, next to bytes that differ from
-// them only in the high bit.
+// Quotation marks and backslashes at every offset of two 16-byte blocks and the tail after
+// them, next to bytes that differ from them only in the high bit.
 TEST(JsonReaderTest, FindsStringEndsAtEveryOffset) {
-  for (size_t length = 0; length < 20; ++length) {
+  for (size_t length = 0; length < 40; ++length) {
     std::string plain(length, '\xA2');
     for (size_t i = 0; i < length; ++i)
       plain[i] = (i % 2) ? '\xDC' : '\xA2';

@@ -186,6 +186,18 @@ TEST(JsonValueTest, SetTurnsOtherKindsIntoAnObjectAndReplacesMembers) {
   EXPECT_EQ(value.Member("self").Member("k").StringOr(""), "two");
 }
 
+TEST(JsonValueTest, TakeMemberHandsOverTheValueAndRemovesTheMember) {
+  Json doc = Json::MakeObject().Set("a", 1).Set("big", std::string(100, 'x')).Set("z", 2);
+  EXPECT_EQ(doc.TakeMember("big"), Json(std::string(100, 'x')));
+  EXPECT_EQ(doc, Json::MakeObject().Set("a", 1).Set("z", 2));
+  EXPECT_EQ(doc.TakeMember("big"), Json());
+  EXPECT_EQ(doc.Size(), 2u);
+
+  Json list = Json::MakeArray().Append(1);
+  EXPECT_EQ(list.TakeMember("0"), Json());
+  EXPECT_EQ(list, Json(Json::Array{Json(1)}));
+}
+
 TEST(JsonValueTest, AppendTurnsOtherKindsIntoAnArray) {
   Json value;
   value.Append("a");

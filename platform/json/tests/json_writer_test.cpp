@@ -70,6 +70,25 @@ TEST(JsonWriterTest, StringEscapes) {
     EXPECT_EQ(Json(c.bytes).Dump(), c.text) << c.name;
 }
 
+// Long strings are searched for bytes to escape sixteen at a time; every byte value at every
+// offset of two blocks and the tail after them must come out as it does alone. The plain bytes
+// around it differ from a quote, a backslash and a control byte only in the high bit.
+TEST(JsonWriterTest, EscapesEveryByteAtEveryOffsetOfALongString) {
+  std::string plain(37, '\0');
+  for (size_t i = 0; i < plain.size(); ++i)
+    plain[i] = "\xA2\xDC\x80\x9F"[i % 4];
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string alone = Json(std::string(1, static_cast<char>(byte))).Dump();
+    const std::string escaped = alone.substr(1, alone.size() - 2);
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      std::string bytes = plain;
+      bytes.insert(at, 1, static_cast<char>(byte));
+      ASSERT_EQ(Json(bytes).Dump(), "\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"")
+          << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 TEST(JsonWriterTest, CompactForm) {
   Json value;
   value.Set("b", Json::MakeArray().Append(1).Append("x")).Set("a", Json::MakeObject());
