@@ -8,6 +8,7 @@
 #include "platform/time/saturating_ticks.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/timeline/remove_clips.h"
+#include "project/transcripts/transcript_document.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -17,30 +18,6 @@ using crl::ticks::SaturatingSub;
 
 std::int64_t EndOf(const Clip& clip) {
   return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
-bool InSource(std::int64_t tick, std::int64_t in, std::int64_t out) {
-  return tick >= in && tick < out;
-}
-
-// Each piece of a cut transcript keeps what its own source shows.
-void DivideTranscript(Clip& left, Clip& right) {
-  const auto toRight = [&right](std::int64_t tick) {
-    return InSource(tick, right.sourceIn, right.sourceOut);
-  };
-  const Transcript whole = left.transcript;
-  left.transcript.words.clear();
-  right.transcript.words.clear();
-  for (const TranscriptWord& word : whole.words)
-    (toRight(word.sourceStart) ? right : left).transcript.words.push_back(word);
-  left.transcript.breakTicks.clear();
-  right.transcript.breakTicks.clear();
-  for (std::int64_t tick : whole.breakTicks)
-    (toRight(tick) ? right : left).transcript.breakTicks.push_back(tick);
-  left.transcript.cueStyleOverrides.clear();
-  right.transcript.cueStyleOverrides.clear();
-  for (const TranscriptCueStyleOverride& entry : whole.cueStyleOverrides)
-    (toRight(entry.sourceStart) ? right : left).transcript.cueStyleOverrides.push_back(entry);
 }
 
 std::set<std::uint64_t> Ordered(const TrackIdSet& trackIds) {
@@ -79,9 +56,7 @@ bool SplitTracksAt(Project& project, Sequence& sequence, const TrackIdSet& track
     const std::uint64_t rightId = track.SplitClipAt(time, project.NextId(), rate);
     if (rightId == 0) continue;
     ReissueEffectIds(project, track, rightId);
-    if (track.FindClip(leftId)->kind == ClipKind::Transcript) {
-      DivideTranscript(*track.MutableClip(leftId), *track.MutableClip(rightId));
-    }
+    SplitClipTranscript(*track.MutableClip(leftId), *track.MutableClip(rightId));
     byLink[linkGroupId].emplace_back(id, rightId);
   }
   for (const auto& [linkGroupId, pieces] : byLink) {

@@ -39,27 +39,6 @@ std::optional<NearestTranscriptLine> FindNearestTranscriptLine(const Sequence& s
   return found;
 }
 
-void SortTranscriptBreaks(Transcript& transcript) {
-  std::vector<std::int64_t>& breaks = transcript.breakTicks;
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-}
-
-void InsertTranscriptLineWords(Transcript& transcript, std::int64_t start, std::int64_t end,
-                               const std::u16string& text, std::int64_t minLength) {
-  end = std::max(end, SaturatingAdd(start, MinLength(minLength)));
-  std::vector<TranscriptWord> words = NormalizeTranscriptWords(transcript.words);
-  const bool hadWords = !words.empty();
-  const auto at = std::find_if(words.begin(), words.end(),
-                               [start](const TranscriptWord& w) { return w.sourceStart >= start; });
-  const auto inserted = words.insert(at, TranscriptWord{start, end, text, 1.0f, false});
-  if (hadWords) transcript.breakTicks.push_back(start);
-  if (inserted + 1 != words.end()) transcript.breakTicks.push_back((inserted + 1)->sourceStart);
-  transcript.words = std::move(words);
-  SortTranscriptBreaks(transcript);
-  NormalizeWordTimes(transcript.words);
-}
-
 bool ReplaceTranscriptLineText(Transcript& transcript, const TranscriptRules& rules,
                                std::uint64_t index, const std::u16string& text,
                                std::int64_t minLength) {

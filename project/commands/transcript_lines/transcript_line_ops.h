@@ -7,15 +7,13 @@
 #include "project/clips/transcript.h"
 #include "project/sequences/sequence.h"
 #include "project/sequences/transcript_rules.h"
+#include "project/transcripts/transcript_document.h"
 #include "project/transcripts/transcript_lines.h"
 
 // Line-level changes of a transcript document, in the clip's source ticks. Lines are those that
 // BuildTranscriptLines lays out; they index the document's words split one token per word, so
 // every change here first stores the words split that way.
 namespace rhv::project::commands {
-
-// The shortest word or line a line edit leaves: one frame at 30 fps.
-inline constexpr std::int64_t kMinTranscriptLineLength = 8467200000;
 
 // The line whose source start lies nearest the time (the first of equals) under the rules in
 // force for the transcript on the sequence; nothing when the transcript has no lines.
@@ -26,14 +24,6 @@ struct NearestTranscriptLine {
 std::optional<NearestTranscriptLine> FindNearestTranscriptLine(const Sequence& sequence,
                                                                const Transcript& transcript,
                                                                std::int64_t time);
-
-// Breaks ascending and once each, as every reader of them expects.
-void SortTranscriptBreaks(Transcript& transcript);
-
-// The text as one new word of [start, end) (at least `minLength` long), before the first word
-// that starts at or after `start`, starting a line of its own.
-void InsertTranscriptLineWords(Transcript& transcript, std::int64_t start, std::int64_t end,
-                               const std::u16string& text, std::int64_t minLength);
 
 // The words of line `index` replaced by those of the text, shared out over the line's span by
 // length. False when the line does not exist.
