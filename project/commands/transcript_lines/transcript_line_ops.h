@@ -7,7 +7,6 @@
 #include "project/clips/transcript.h"
 #include "project/sequences/sequence.h"
 #include "project/sequences/transcript_rules.h"
-#include "project/transcripts/transcript_document.h"
 #include "project/transcripts/transcript_lines.h"
 
 // Line-level changes of a transcript document, in the clip's source ticks. Lines are those that
@@ -24,17 +23,5 @@ struct NearestTranscriptLine {
 std::optional<NearestTranscriptLine> FindNearestTranscriptLine(const Sequence& sequence,
                                                                const Transcript& transcript,
                                                                std::int64_t time);
-
-// The words of line `index` replaced by those of the text, shared out over the line's span by
-// length. False when the line does not exist.
-bool ReplaceTranscriptLineText(Transcript& transcript, const TranscriptRules& rules,
-                               std::uint64_t index, const std::u16string& text,
-                               std::int64_t minLength);
-
-// Line `index` made to run from `start` to `end`: its first word starts there and its last ends
-// there, its neighbours give way, and breaks and cue style overrides keyed to moved word starts
-// follow them. False when start is not before end or the line does not exist.
-bool RetimeTranscriptLine(Transcript& transcript, const TranscriptRules& rules, std::uint64_t index,
-                          std::int64_t start, std::int64_t end, std::int64_t minLength);
 
 }  // namespace rhv::project::commands
