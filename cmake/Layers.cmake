@@ -141,6 +141,7 @@ rhv_layer(commands
   rhv_project_commands_caption_clips
   rhv_project_commands_caption_conversions
   rhv_project_commands_transcription
+  rhv_project_commands_audio_edits
   rhv_project_commands_caption_clips_testing
 )
 

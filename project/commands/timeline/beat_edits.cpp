@@ -323,23 +323,20 @@ void CollectBeatGuides(const Project& project, const Sequence& sequence,
 std::vector<std::uint64_t> ExpandSelectionWithGroups(const Sequence& sequence,
                                                      const std::vector<std::uint64_t>& clipIds) {
   std::vector<std::uint64_t> expanded;
-  std::set<std::uint64_t> seen;
-  std::set<std::uint64_t> groups;
-  std::set<std::uint64_t> links;
-  for (const std::uint64_t id : clipIds) {
-    const Clip* clip = sequence.FindClip(id);
-    if (clip == nullptr || !seen.insert(id).second) continue;
+  std::set<std::uint64_t> visited;
+  std::vector<std::uint64_t> pending = clipIds;
+  while (!pending.empty()) {
+    const std::uint64_t id = pending.back();
+    pending.pop_back();
+    if (sequence.FindClip(id) == nullptr || !visited.insert(id).second) continue;
     expanded.push_back(id);
-    if (clip->groupId != 0) groups.insert(clip->groupId);
-    if (clip->linkGroupId != 0) links.insert(clip->linkGroupId);
-  }
-  if (groups.empty() && links.empty()) return expanded;
-  for (const Track* track : sequence.Tracks()) {
-    for (const ClipHandle& clip : *(*track)->clips) {
-      const bool shares = groups.contains(clip->groupId) || links.contains(clip->linkGroupId);
-      if (shares && seen.insert(clip->id).second) expanded.push_back(clip->id);
+    // ClipsGroupedWith answers the clip itself, its link group and its group, one step; the
+    // work list carries the closure through chains of shares.
+    for (const std::uint64_t other : sequence.ClipsGroupedWith(id)) {
+      if (!visited.contains(other)) pending.push_back(other);
     }
   }
+  std::sort(expanded.begin(), expanded.end());
   return expanded;
 }
 

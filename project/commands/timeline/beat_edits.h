@@ -55,8 +55,8 @@ void CollectBeatGuides(const Project& project, const Sequence& sequence,
                        const std::vector<std::uint64_t>& leaveOut,
                        std::vector<std::int64_t>& beats);
 
-// The selected clips that exist, then every clip sharing a group or link group with one of
-// them, each once.
+// The selected clips that exist and every clip reachable from them through shared group or link
+// group ids, however long the chain, each once, in ascending id order.
 std::vector<std::uint64_t> ExpandSelectionWithGroups(const Sequence& sequence,
                                                      const std::vector<std::uint64_t>& clipIds);
 

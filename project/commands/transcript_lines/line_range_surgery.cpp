@@ -1,6 +1,7 @@
 #include "project/commands/transcript_lines/line_range_surgery.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -124,14 +125,12 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
                                                   const std::vector<LineRange>& ranges,
                                                   std::int64_t destination) {
   std::int64_t block = 0;
-  std::int64_t before = 0;
-  for (const LineRange& range : ranges) {
+  for (const LineRange& range : ranges)
     block = SaturatingAdd(block, range.end - range.start);
-    if (range.end <= destination) before = SaturatingAdd(before, range.end - range.start);
-  }
-  const std::int64_t drop = SaturatingSub(destination, before);
-  std::vector<TranscriptGroup> moved;
-  moved.reserve(groups.size());
+  // Where the block lands in the material that is left once it is lifted out.
+  const std::int64_t drop = RippledTime(ranges, destination);
+  std::vector<TranscriptGroup> remaining;
+  std::vector<TranscriptGroup> carried;
   for (TranscriptGroup group : groups) {
     std::int64_t offset = 0;
     const auto holder = std::find_if(ranges.begin(), ranges.end(), [&](const LineRange& range) {
@@ -143,7 +142,7 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
       const std::int64_t length = group.end - group.start;
       group.start = SaturatingAdd(drop, offset + (group.start - holder->start));
       group.end = SaturatingAdd(group.start, length);
-      moved.push_back(std::move(group));
+      carried.push_back(std::move(group));
       continue;
     }
     group.start = RippledTime(ranges, group.start);
@@ -151,13 +150,31 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
     if (group.start >= group.end) continue;
     if (group.start >= drop) group.start = SaturatingAdd(group.start, block);
     if (group.end > drop) group.end = SaturatingAdd(group.end, block);
-    moved.push_back(std::move(group));
+    remaining.push_back(std::move(group));
   }
-  std::stable_sort(moved.begin(), moved.end(),
+  remaining.insert(remaining.end(), std::make_move_iterator(carried.begin()),
+                   std::make_move_iterator(carried.end()));
+  std::stable_sort(remaining.begin(), remaining.end(),
                    [](const TranscriptGroup& a, const TranscriptGroup& b) {
                      return a.start != b.start ? a.start < b.start : a.end > b.end;
                    });
-  return moved;
+  return remaining;
+}
+
+std::vector<LineRange> MergeTimeRanges(std::vector<LineRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const LineRange& a, const LineRange& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  std::vector<LineRange> merged;
+  for (const LineRange& range : ranges) {
+    if (range.start >= range.end) continue;
+    if (!merged.empty() && range.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, range.end);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
 }
 
 }  // namespace rhv::project::commands
