@@ -202,6 +202,12 @@ rhv_layer(gpu
   rhv_gpu_generated_clips
 )
 
+rhv_layer(speech
+  # Speech and transcript operations that stand on the media and the sound: the planners of the
+  # audio-driven edits.
+  rhv_speech_planners
+)
+
 rhv_layer(ui
   # The interface toolkit: elements, windows, input, the message pump, docking, rendering.
   crl_ui_geometry
