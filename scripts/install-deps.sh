@@ -73,6 +73,10 @@ packages=(
   # Interface toolkit: the program's own pointer cursors, ARGB cursors through RENDER
   libxcb-render0-dev
   libxcb-render-util0-dev
+  # speech: a spoken test clip for the transcription queue, and the tiny ONNX models that the text
+  # to speech tests make
+  espeak-ng
+  python3-onnx
 )
 
 missing=()
