@@ -204,10 +204,11 @@ rhv_layer(gpu
 
 rhv_layer(speech
   # Speech and transcript operations that stand on the media and the sound: the planners of the
-  # audio-driven edits, speech recognition by the offline whisper program.
+  # audio-driven edits, speech recognition by the offline whisper program, the transcription queue.
   rhv_speech_planners
   rhv_speech_recognition
   rhv_speech_recognition_testing
+  rhv_speech_transcription
 )
 
 rhv_layer(ui
