@@ -204,11 +204,12 @@ rhv_layer(gpu
 
 rhv_layer(speech
   # Speech and transcript operations that stand on the media and the sound: the planners of the
-  # audio-driven edits, speech recognition by the offline whisper program, the transcription queue.
+  # audio-driven edits, speech recognition by the offline whisper program, the transcription queue, text to speech.
   rhv_speech_planners
   rhv_speech_recognition
   rhv_speech_recognition_testing
   rhv_speech_transcription
+  rhv_speech_synthesis
 )
 
 rhv_layer(ui
