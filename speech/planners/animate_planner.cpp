@@ -8,26 +8,19 @@
 
 #include "platform/time/saturating_ticks.h"
 #include "project/commands/effects/effect_parameters.h"
+#include "project/tracks/track_ticks.h"
 #include "speech/planners/level_silence.h"
+#include "speech/planners/seconds_to_ticks.h"
 
 namespace rhv::project::commands {
 namespace {
 
-using crl::ticks::SaturatingAdd;
+using track_detail::ClipEnd;
 
-std::int64_t AnimateTicks(double seconds) {
-  const double ticks = seconds * static_cast<double>(crl::kTicksPerSecond);
-  const double rounded = ticks < 0 ? std::ceil(ticks - 0.5) : std::floor(ticks + 0.5);
-  if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18) return 0;
-  return static_cast<std::int64_t>(rounded);
-}
+using crl::ticks::SaturatingAdd;
 
 CurveKey PulseKey(std::int64_t tick, double value, Interpolation interpolation) {
   return {tick, value, interpolation, 0.33, 0.0, 0.33, 0.0};
-}
-
-std::int64_t EndOfClip(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
 }
 
 // Whether the target parameter has keys; nothing when the clip does not carry it. Effect
@@ -121,8 +114,8 @@ std::vector<std::uint64_t> ListTrackAudioClips(const Sequence& sequence, std::ui
   if (clip == nullptr || track == nullptr) return {};
   std::vector<std::uint64_t> found;
   for (const ClipHandle& other : *(*track)->clips) {
-    if (other->kind == ClipKind::Audio && other->timelineStart < EndOfClip(*clip) &&
-        EndOfClip(*other) > clip->timelineStart) {
+    if (other->kind == ClipKind::Audio && other->timelineStart < ClipEnd(*clip) &&
+        ClipEnd(*other) > clip->timelineStart) {
       found.push_back(other->id);
     }
   }
@@ -158,7 +151,7 @@ AnimateFromAudioPlan PlanAnimateFromAudio(const Sequence& sequence, const Projec
     const Clip* source = sequence.FindClip(id);
     if (source == nullptr || source->kind != ClipKind::Audio || source->sourceId == 0) continue;
     anyValid = true;
-    if (source->timelineStart < EndOfClip(*clip) && EndOfClip(*source) > clip->timelineStart)
+    if (source->timelineStart < ClipEnd(*clip) && ClipEnd(*source) > clip->timelineStart)
       sources.push_back(source);
   }
   if (sources.empty()) {
@@ -180,7 +173,7 @@ AnimateFromAudioPlan PlanAnimateFromAudio(const Sequence& sequence, const Projec
       levels.push_back(std::move(level));
     }
     const std::int64_t spacing =
-        settings.keysPerSecond > 0.0 ? AnimateTicks(1.0 / settings.keysPerSecond) : 0;
+        settings.keysPerSecond > 0.0 ? PlannerSecondsToTicks(1.0 / settings.keysPerSecond) : 0;
     if (spacing < 1) {
       plan.status = AnimateStatus::TooManyKeys;
       return plan;
@@ -200,7 +193,7 @@ AnimateFromAudioPlan PlanAnimateFromAudio(const Sequence& sequence, const Projec
       double level = 0.0;
       for (std::size_t k = 0; k < sources.size(); ++k) {
         const Clip& source = *sources[k];
-        if (at < source.timelineStart || at >= EndOfClip(source)) continue;
+        if (at < source.timelineStart || at >= ClipEnd(source)) continue;
         const double seconds =
             static_cast<double>(source.SourceTimeAt(at)) / static_cast<double>(crl::kTicksPerSecond);
         level = LoudnessAt(*levels[k], seconds, settings.smoothing);
@@ -222,7 +215,7 @@ AnimateFromAudioPlan PlanAnimateFromAudio(const Sequence& sequence, const Projec
     for (const std::int64_t beat : media->beats->ticks) {
       if (beat < source->sourceIn || beat >= source->sourceOut) continue;
       const std::int64_t at = source->TimelineTimeOfSource(beat);
-      if (at < source->timelineStart || at >= EndOfClip(*source)) continue;
+      if (at < source->timelineStart || at >= ClipEnd(*source)) continue;
       const std::int64_t relative = at - clip->timelineStart;
       if (relative >= 0 && relative < duration) beats.insert(relative);
     }
@@ -237,7 +230,7 @@ AnimateFromAudioPlan PlanAnimateFromAudio(const Sequence& sequence, const Projec
     plan.status = AnimateStatus::TooManyKeys;
     return plan;
   }
-  const std::int64_t decay = AnimateTicks(settings.pulseDecay);
+  const std::int64_t decay = PlannerSecondsToTicks(settings.pulseDecay);
   if (*beats.begin() > 0) plan.keys.push_back(PulseKey(0, settings.rangeMin, Interpolation::Hold));
   for (auto beat = beats.begin(); beat != beats.end(); ++beat) {
     plan.keys.push_back(PulseKey(*beat, settings.rangeMax, Interpolation::Linear));

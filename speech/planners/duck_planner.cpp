@@ -5,29 +5,22 @@
 #include <set>
 
 #include "platform/time/saturating_ticks.h"
+#include "project/tracks/track_ticks.h"
 #include "speech/planners/level_silence.h"
+#include "speech/planners/seconds_to_ticks.h"
 
 namespace rhv::project::commands {
 namespace {
+
+using track_detail::ClipEnd;
 
 using crl::ticks::SaturatingAdd;
 using crl::ticks::SaturatingSub;
 
 constexpr double kSpeechMinimumSilence = 0.05;
 
-std::int64_t DuckTicks(double seconds) {
-  const double ticks = seconds * static_cast<double>(crl::kTicksPerSecond);
-  const double rounded = ticks < 0 ? std::ceil(ticks - 0.5) : std::floor(ticks + 0.5);
-  if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18) return 0;
-  return static_cast<std::int64_t>(rounded);
-}
-
 CurveKey RideKey(std::int64_t tick, double value) {
   return {tick, value, Interpolation::Linear, 0.33, 0.0, 0.33, 0.0};
-}
-
-std::int64_t ClipEnd(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
 }
 
 // The keys of one music clip's ride, clip-relative.
@@ -218,7 +211,7 @@ DuckPlan PlanDuckUnder(const Sequence& sequence, const Project&,
     }
     for (const auto& [a, b] : DetectDuckSpeechSpans(clip, level.get(), voice.get(), settings,
                                                     plan.levelFallback)) {
-      auto [start, end] = clip.TimelineRangeOfSource(DuckTicks(a), DuckTicks(b));
+      auto [start, end] = clip.TimelineRangeOfSource(PlannerSecondsToTicks(a), PlannerSecondsToTicks(b));
       start = std::max(start, clip.timelineStart);
       end = std::min(end, ClipEnd(clip));
       if (start < end) spans.push_back({start, end});
@@ -229,9 +222,9 @@ DuckPlan PlanDuckUnder(const Sequence& sequence, const Project&,
     plan.status = DuckStatus::NoVoiceClips;
     return plan;
   }
-  const std::int64_t attack = DuckTicks(settings.attack);
-  const std::int64_t hold = DuckTicks(settings.hold);
-  const std::int64_t release = DuckTicks(settings.release);
+  const std::int64_t attack = PlannerSecondsToTicks(settings.attack);
+  const std::int64_t hold = PlannerSecondsToTicks(settings.hold);
+  const std::int64_t release = PlannerSecondsToTicks(settings.release);
   std::sort(spans.begin(), spans.end(),
             [](const DuckSpan& a, const DuckSpan& b) { return a.start < b.start; });
   for (const DuckSpan& span : spans) {

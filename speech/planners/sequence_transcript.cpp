@@ -9,16 +9,15 @@
 #include "project/commands/transcript_lines/line_range_surgery.h"
 #include "project/sequences/effective_transcript_rules.h"
 #include "project/transcripts/transcript_lines.h"
+#include "project/tracks/track_ticks.h"
 
 namespace rhv::project {
 namespace {
 
+using track_detail::ClipEnd;
+
 using crl::ticks::SaturatingAdd;
 using commands::LineRange;
-
-std::int64_t EndOfTranscriptClip(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
 
 std::uint64_t AudioClipIdAt(const Sequence& sequence, std::int64_t tick) {
   const Clip* clip = AudioClipAt(sequence, tick);
@@ -65,7 +64,7 @@ void AddStretchEntries(const Sequence& sequence, const SequenceTranscriptOptions
 const Clip* AudioClipAt(const Sequence& sequence, std::int64_t tick) {
   for (const Track& track : sequence->audioTracks) {
     for (const ClipHandle& clip : *track->clips) {
-      if (clip->timelineStart <= tick && tick < EndOfTranscriptClip(*clip)) return clip.get();
+      if (clip->timelineStart <= tick && tick < ClipEnd(*clip)) return clip.get();
     }
   }
   return nullptr;
@@ -160,7 +159,7 @@ SequenceTranscript CollectSequenceTranscriptLines(const Sequence& sequence,
   });
   std::vector<LineRange> coverage;
   if (std::any_of(clips.begin(), clips.end(), [](const Clip* c) { return !c->transcript.words.empty(); })) {
-    for (const Clip* clip : clips) coverage.push_back({clip->timelineStart, EndOfTranscriptClip(*clip)});
+    for (const Clip* clip : clips) coverage.push_back({clip->timelineStart, ClipEnd(*clip)});
     coverage = commands::MergeTimeRanges(std::move(coverage));
   }
   const double gapSeconds = std::max(0.0, options.minimumGap) * static_cast<double>(crl::kTicksPerSecond);
@@ -178,8 +177,8 @@ SequenceTranscript CollectSequenceTranscriptLines(const Sequence& sequence,
       std::int64_t start = clip->TimelineTimeOfSource(from);
       std::int64_t end = clip->TimelineTimeOfSource(to);
       if (start > end) std::swap(start, end);
-      start = std::clamp(start, clip->timelineStart, EndOfTranscriptClip(*clip));
-      end = std::clamp(end, clip->timelineStart, EndOfTranscriptClip(*clip));
+      start = std::clamp(start, clip->timelineStart, ClipEnd(*clip));
+      end = std::clamp(end, clip->timelineStart, ClipEnd(*clip));
       if (start >= end) continue;
       SequenceTranscriptEntry entry;
       entry.kind = SequenceTranscriptKind::Speech;

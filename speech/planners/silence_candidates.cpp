@@ -10,6 +10,7 @@
 #include "project/commands/audio_edits/filler_words.h"
 #include "project/transcripts/transcript_lines.h"
 #include "speech/planners/level_silence.h"
+#include "speech/planners/seconds_to_ticks.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -23,14 +24,6 @@ constexpr double kLooseWindow = 0.25;
 constexpr double kTightWindow = 0.06;
 
 // Seconds as ticks, rounded; a value that is no finite number gives 0.
-std::int64_t CandidateTicks(double seconds) {
-  const double ticks = std::round(seconds * kTicks);
-  if (!std::isfinite(ticks)) return 0;
-  if (ticks >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (ticks <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(ticks);
-}
-
 // The index of the frame holding the tick by the exact frame starts.
 std::int64_t FrameHolding(std::int64_t tick, crl::Rational rate) {
   std::int64_t frame = crl::FrameIndexAt(tick, rate);
@@ -118,7 +111,7 @@ void DetectSilenceRanges(const Clip& audioClip, const crl::audio::FeatureTrack& 
   allSilent = allSilent && silent;
   for (const auto& [a, b] : detect(settings.minSilenceSeconds, settings.leadInSeconds,
                                    settings.leadOutSeconds, settings.mergeGapSeconds)) {
-    AddAutoEditCandidate(audioClip, CandidateTicks(a), CandidateTicks(b), AutoEditRangeKind::Silence,
+    AddAutoEditCandidate(audioClip, PlannerSecondsToTicks(a), PlannerSecondsToTicks(b), AutoEditRangeKind::Silence,
                          {}, rate, candidates);
   }
 }
@@ -156,7 +149,7 @@ void DetectWordRanges(const Clip& audioClip, const Clip& transcriptClip,
     return looseTiming || interpolated ? kLooseWindow : kTightWindow;
   };
   const double frameSeconds = envelope.SecondsPerFrame();
-  const std::int64_t frameTicks = CandidateTicks(frameSeconds);
+  const std::int64_t frameTicks = PlannerSecondsToTicks(frameSeconds);
 
   if (settings.removeFillers) {
     for (const FillerMatch& match : FindFillerPhrases(texts, settings.fillerPhrases)) {
@@ -217,7 +210,7 @@ void AddAutoEditCandidate(const Clip& audioClip, std::int64_t sourceStart, std::
 std::int64_t SnapCutToQuietFrame(const crl::audio::FeatureTrack& envelope, std::int64_t tick,
                                  double window, std::int64_t lo, std::int64_t hi) {
   std::int64_t snapped =
-      CandidateTicks(QuietestPointNear(envelope, static_cast<double>(tick) / kTicks, window));
+      PlannerSecondsToTicks(QuietestPointNear(envelope, static_cast<double>(tick) / kTicks, window));
   if (snapped > hi) snapped = hi;
   if (snapped < lo) snapped = lo;
   return snapped;

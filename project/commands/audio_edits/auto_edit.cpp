@@ -65,14 +65,10 @@ EditResult ApplyUmSilenceRemoval(Project& project, Sequence& sequence,
   cuts.reserve(ranges.size());
   for (const AutoEditRange& range : ranges)
     cuts.push_back({range.start, range.end});
-  switch (RippleDeleteTimeRanges(project, sequence, targets, cuts)) {
-    case RippleDeleteResult::Failed:
-      return EditResult::Refused;
-    case RippleDeleteResult::NothingRemoved:
-      return EditResult::NothingToChange;
-    case RippleDeleteResult::Removed:
-      break;
-  }
+  if (const EditResult removed =
+          RippleDeleteEditResult(RippleDeleteTimeRanges(project, sequence, targets, cuts));
+      removed != EditResult::Applied)
+    return removed;
   if (settings.softenFrames > 0) {
     const std::int64_t frame = crl::FrameDuration(sequence->settings.frameRate);
     const std::int64_t length =

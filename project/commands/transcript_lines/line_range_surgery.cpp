@@ -109,6 +109,18 @@ RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
   return RippleDeleteResult::NothingRemoved;
 }
 
+command_detail::EditResult RippleDeleteEditResult(RippleDeleteResult result) {
+  switch (result) {
+    case RippleDeleteResult::Failed:
+      return command_detail::EditResult::Refused;
+    case RippleDeleteResult::NothingRemoved:
+      return command_detail::EditResult::NothingToChange;
+    case RippleDeleteResult::Removed:
+      break;
+  }
+  return command_detail::EditResult::Applied;
+}
+
 std::vector<TranscriptGroup> ShiftTranscriptGroupsAfterDelete(
     const std::vector<TranscriptGroup>& groups, const std::vector<LineRange>& ranges) {
   std::vector<TranscriptGroup> shifted;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "project/commands/edits.h"
 #include "project/commands/transcript_lines/transcript_cut.h"
 #include "project/model/project.h"
 
@@ -36,6 +37,9 @@ enum class RippleDeleteResult : std::int32_t { Failed = 0, NothingRemoved = 1, R
 RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
                                           const TrackIdSet& trackIds,
                                           const std::vector<LineRange>& ranges);
+
+// A mutator's answer to a ripple delete: Applied when material was removed.
+command_detail::EditResult RippleDeleteEditResult(RippleDeleteResult result);
 
 // Groups after the ranges were deleted: both ends ripple, and groups left empty are dropped.
 std::vector<TranscriptGroup> ShiftTranscriptGroupsAfterDelete(

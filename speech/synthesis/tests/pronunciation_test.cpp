@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_folder.h"
 
 namespace rhv::media {
 namespace {
@@ -96,6 +100,47 @@ TEST(PronunciationTest, ChunksBecomeTokensPhonemesAndIds) {
   const std::vector<std::int64_t> capped = PhonemesToTokenIds(std::string(450, 'a'));
   ASSERT_EQ(capped.size(), 400u);
   EXPECT_EQ(capped.back(), 43) << "cut before the end markers";
+}
+
+
+std::size_t CodePoints(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The dictionary script over a small module in the package's form: first pronunciations only,
+// stress marks before stressed vowels, lines it cannot read and unknown phones left out, and
+// every phoneme it writes is a symbol of the model.
+TEST(PronunciationTest, TheDictionaryScriptWritesALexiconOfKnownSymbols) {
+  crl::platform::testing::TempFolder folder("rhv-g2p-script");
+  const auto module = folder.path() / "index.js";
+  std::ofstream(module) << "export const dictionary = {\n"
+                           "  \"hello\": \"HH AH0 L OW1\",\n"
+                           "  \"hello(2)\": \"HH EH0 L OW1\",\n"
+                           "  \"church\": \"CH ER1 CH\",\n"
+                           "  \"butter\": \"B AH1 T ER0\",\n"
+                           "  \"vowels\": \"AA0 AE0 AO0 AW0 AY2 EH0 EY0 IH0 IY0 OW0 OY0 UH0 UW0\",\n"
+                           "  \"consonants\": \"B D DH F G HH JH K L M N NG P R S SH T TH V W Y Z ZH\",\n"
+                           "  \"strange\": \"XX1 AH0\",\n"
+                           "  broken line\n"
+                           "};\n";
+  const auto lexiconPath = folder.path() / "g2p.bin";
+  const auto run = crl::platform::testing::RunTool(
+      {"python3", RHV_G2P_SCRIPT, module.string(), lexiconPath.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+
+  PronunciationLexicon lexicon;
+  lexicon.Load(lexiconPath);
+  EXPECT_EQ(lexicon.Size(), 5u);
+  EXPECT_EQ(lexicon.Lookup("Hello"), "h\u0259l\u02C8o\u028A");
+  EXPECT_EQ(lexicon.Lookup("church"), "\u02A7\u02C8\u025D\u02A7");
+  EXPECT_EQ(lexicon.Lookup("butter"), "b\u02C8\u028Ct\u025A");
+  EXPECT_EQ(lexicon.Lookup("strange"), LetterToSound("strange"));
+  for (const char* word : {"hello", "church", "butter", "vowels", "consonants"}) {
+    const std::string phonemes = lexicon.Lookup(word);
+    EXPECT_EQ(PhonemesToTokenIds(phonemes).size(), CodePoints(phonemes) + 3) << word;
+  }
 }
 
 }  // namespace

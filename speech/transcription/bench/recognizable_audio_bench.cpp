@@ -1,5 +1,6 @@
 // The 16 kHz extraction of a ten-minute clip, against ffmpeg's own conversion of the same file
-// (ffmpeg -i clip -ac 1 -ar 16000 -c:a pcm_s16le). Each is timed over one whole run.
+// (ffmpeg -i clip -ac 1 -ar 16000 -c:a pcm_s16le). Each is timed over one whole run, by the
+// wall clock since ffmpeg works in a process of its own; the clip is made before either timing.
 
 #include <benchmark/benchmark.h>
 
@@ -42,18 +43,19 @@ void BM_RecognizableAudio(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_RecognizableAudio)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecognizableAudio)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_FfmpegConversion(benchmark::State& state) {
+  const std::string clip = TenMinuteClip().string();
   crl::platform::testing::TempFolder out("rhv-bench-out");
   for (auto _ : state) {
     const auto run = crl::platform::testing::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i",
-                                                      TenMinuteClip().string(), "-ac", "1", "-ar", "16000",
+                                                      clip, "-ac", "1", "-ar", "16000",
                                                       "-c:a", "pcm_s16le", (out.path() / "job.wav").string()});
     if (run.exit_code != 0) state.SkipWithError("ffmpeg failed");
   }
 }
-BENCHMARK(BM_FfmpegConversion)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FfmpegConversion)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
