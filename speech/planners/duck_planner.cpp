@@ -34,7 +34,9 @@ DuckClip RideFor(const Clip& clip, const std::vector<DuckSpan>& spans, const Duc
   const double ducked = ride.baseDb + settings.amountDb;
   const std::int64_t duration = clip.timelineDuration;
   std::vector<CurveKey>& keys = ride.keys;
-  std::optional<std::int64_t> releaseEnd;
+  // Where the latest release ends, while it ends inside the clip.
+  bool releasing = false;
+  std::int64_t releaseEnd = 0;
   for (const DuckSpan& span : spans) {
     if (!(span.end > clip.timelineStart && span.start < ClipEnd(clip))) continue;
     const std::int64_t s = SaturatingSub(span.start, clip.timelineStart);
@@ -43,26 +45,23 @@ DuckClip RideFor(const Clip& clip, const std::vector<DuckSpan>& spans, const Duc
     const std::int64_t down = SaturatingSub(s, attack);
     if (down <= 0) {
       keys.push_back(RideKey(0, ducked));
-    } else if (!releaseEnd || *releaseEnd < down) {
+    } else if (!releasing || releaseEnd < down) {
       keys.push_back(RideKey(down, ride.baseDb));
       keys.push_back(RideKey(s, ducked));
     } else {
       // The previous release would still be running: the music stays down.
-      const std::int64_t at = *releaseEnd;
+      const std::int64_t at = releaseEnd;
       std::erase_if(keys, [at](const CurveKey& key) { return key.time == at; });
     }
     const std::int64_t held = SaturatingAdd(e, hold);
     if (held < duration) {
       keys.push_back(RideKey(held, ducked));
       releaseEnd = SaturatingAdd(held, release);
-      if (*releaseEnd < duration) {
-        keys.push_back(RideKey(*releaseEnd, ride.baseDb));
-      } else {
-        releaseEnd.reset();
-      }
+      releasing = releaseEnd < duration;
+      if (releasing) keys.push_back(RideKey(releaseEnd, ride.baseDb));
     } else {
       keys.push_back(RideKey(duration, ducked));
-      releaseEnd.reset();
+      releasing = false;
     }
   }
   if (!keys.empty() && keys.front().time > 0) keys.insert(keys.begin(), RideKey(0, ride.baseDb));
