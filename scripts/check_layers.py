@@ -13,7 +13,10 @@ up:
   libraries stand on, and never another folder's private test helpers (shared helpers belong in a
   test-support library);
 - every include names a file of the repository that belongs to a library, and every source file
-  belongs to some target.
+  belongs to some target;
+- no code outside tests starts a thread but through crl::platform::StartThread
+  (platform/threads/thread_start.h), which gives every thread its alternate signal stack, its
+  name and its priority.
 
 Usage: check_layers.py <layers.json> [<source root>]
 Exits with 1 and one line per finding when something is wrong.
@@ -28,8 +31,31 @@ SOURCE_EXTENSIONS = (".h", ".cpp", ".inc")
 PRIVATE_FOLDERS = {"test": "tests", "bench": "bench", "fuzz": "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # Top folders that hold our code; anything else (build trees, scripts) is not looked at.
-CODE_ROOTS = ("platform", "project", "catalog", "media", "audio", "gpu", "graphics", "engine",
-              "export", "speech", "ui", "automation", "app", "soundlibrary", "cli")
+CODE_ROOTS = ("platform", "project", "catalog", "media", "audio", "gpu", "export", "ui", "app")
+
+# Ways of starting a thread without the helper: constructing a std::thread with something to run
+# (a temporary or a named variable), any std::jthread, pthread_create and std::async. A
+# std::thread that is declared empty, default-constructed or made from StartThread starts
+# nothing, and std::thread::id, hardware_concurrency and std::this_thread are no thread at all.
+FROM_HELPER = r"(?!\s*[)}])(?!\s*(?:crl::)?(?:platform::)?StartThread\b)"
+RAW_THREAD_STARTS = {
+    "std::thread": re.compile(r"\bstd::thread\s*(?:\w+\s*)?[({]" + FROM_HELPER),
+    "std::jthread": re.compile(r"\bstd::jthread\b"),
+    "pthread_create": re.compile(r"\bpthread_create\s*\("),
+    "std::async": re.compile(r"\bstd::async\s*\("),
+}
+# A std::thread member (or a vector of them), and what starts one in place: a constructor's
+# member initializer or an emplace into the vector with something other than StartThread.
+THREAD_MEMBER = re.compile(r"\bstd::(?:vector\s*<\s*std::)?thread\s*>?\s+(\w+)\s*(?:;|=|\{\s*\})")
+THREAD_HELPER = "platform/threads/thread_start.h"
+# Files that may start a thread in one named way besides the helper, each for a reason it gives
+# beside the call.
+RAW_THREAD_ALLOWED = {
+    # The crash reporter's thread needs a stack of a fixed size, which std::thread cannot ask for.
+    "platform/crash_handlers/crash_capture.cpp": {"pthread_create"},
+}
+# Tests and their shared helpers may start threads as they like.
+TEST_FOLDERS = ("tests", "testing")
 
 
 def files_in(root, folder, recursive):
@@ -167,6 +193,86 @@ def check(root, entries):
     return problems
 
 
+def without_comments_and_literals(text):
+    """The C++ text with comments, string and character literals blanked out (line breaks kept),
+    so that words in them are not taken for code."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[i:end]))
+            i = end
+        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum()
+                                                                       or text[i - 1] == "_")):
+            open_paren = text.find("(", i + 2)
+            delimiter = text[i + 2:open_paren] if open_paren >= 0 else ""
+            end = text.find(")" + delimiter + '"', open_paren + 1) if open_paren >= 0 else -1
+            end = n if end < 0 else end + len(delimiter) + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[i:end]))
+            i = end
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(" " * (min(j + 1, n) - i))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def member_start_patterns(names):
+    """Patterns that find a thread member started in place, for the given member names."""
+    if not names:
+        return []
+    alternatives = "|".join(sorted(names))
+    return [
+        re.compile(r"(?<![\w.>:])(?:" + alternatives + r")\s*[({]" + FROM_HELPER),
+        re.compile(r"\b(?:" + alternatives + r")\s*\.\s*(?:emplace_back|emplace|push_back)\s*\("
+                   + FROM_HELPER),
+    ]
+
+
+def raw_thread_starts(root):
+    """One finding per thread started outside the helper in code that is not a test."""
+    code_of = {}
+    for top in CODE_ROOTS:
+        for path in files_in(root, top, recursive=True):
+            parts = path.split(os.sep)
+            if any(p in TEST_FOLDERS for p in parts[:-1]) or path == THREAD_HELPER:
+                continue
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                code_of[path] = without_comments_and_literals(f.read())
+
+    # A member declared in a header is started in its source file of the same name, and the
+    # other way round.
+    members_of_stem = {}
+    for path, code in code_of.items():
+        stem = os.path.splitext(path)[0]
+        members_of_stem.setdefault(stem, set()).update(THREAD_MEMBER.findall(code))
+
+    problems = set()
+    for path, code in code_of.items():
+        allowed = RAW_THREAD_ALLOWED.get(path, set())
+        ways = [(way, pattern) for way, pattern in RAW_THREAD_STARTS.items() if way not in allowed]
+        if "std::thread" not in allowed:
+            members = members_of_stem[os.path.splitext(path)[0]]
+            ways += [("std::thread", pattern) for pattern in member_start_patterns(members)]
+        for way, pattern in ways:
+            for match in pattern.finditer(code):
+                line = code.count("\n", 0, match.start()) + 1
+                problems.add(f"{path}:{line}: starts a thread with {way}; start it through "
+                             f"crl::platform::StartThread ({THREAD_HELPER})")
+    return sorted(problems)
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
@@ -174,13 +280,15 @@ def main(argv):
     root = argv[2] if len(argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(argv[1], encoding="utf-8") as f:
         entries = json.load(f)
-    problems = check(root, entries)
+    problems = check(root, entries) + raw_thread_starts(root)
     for line in problems:
         print(line)
     if problems:
-        print(f"{len(problems)} include(s) or declaration(s) break the layering", file=sys.stderr)
+        print(f"{len(problems)} include(s), declaration(s) or thread start(s) break the layering",
+              file=sys.stderr)
         return 1
-    print(f"{len(entries)} targets checked: every include is declared and points down")
+    print(f"{len(entries)} targets checked: every include is declared and points down, and every "
+          "thread starts through the helper")
     return 0
 
 

@@ -34,6 +34,7 @@ packages=(
   libunwind-dev
   libdw-dev
   # Interface toolkit: the X11 window layer, keys, input methods, and the X server its tests start
+  # (with a window manager, and another program's clipboard to exchange with)
   libxcb1-dev
   libxcb-randr0-dev
   libxcb-xkb-dev
@@ -50,6 +51,7 @@ packages=(
   x11-xkb-utils
   xkb-data
   openbox
+  xclip
   libx11-data
   # ui rendering:
   libcairo2-dev
@@ -77,6 +79,11 @@ packages=(
   # to speech tests make
   espeak-ng
   python3-onnx
+  # automation: the link benchmark's reference copy, the argument checker's cross-check, the check
+  # of recorded frames
+  socat
+  python3-jsonschema
+  pngcheck
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/threads/thread_start.h"
+
 namespace crl::audio {
 
 BeatDetectResult DetectBeatsFromDecoder(rhv::engine::ClipAudioDecoder& decoder,
@@ -65,7 +67,9 @@ bool SameParams(const crl::audio::BeatDetectParams& a, const crl::audio::BeatDet
 }  // namespace
 
 BeatAnalysisQueue::BeatAnalysisQueue(Detector detector)
-    : detector_(std::move(detector)), worker_([this] { Work(); }) {}
+    : detector_(std::move(detector)),
+      worker_(crl::platform::StartThread(
+          {"beat-detection", crl::platform::ThreadPriority::BelowNormal}, [this] { Work(); })) {}
 
 BeatAnalysisQueue::~BeatAnalysisQueue() {
   {

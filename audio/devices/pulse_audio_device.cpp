@@ -19,6 +19,7 @@
 #include "audio/devices/pulse_connection.h"
 #include "audio/devices/speaker_layout.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::audio {
 
@@ -541,10 +542,8 @@ bool PulseAudioDevice::Start(Mode mode, int32_t sampleRate, int32_t channels,
     ok_ = false;
     start_error_.clear();
   }
-  thread_ = std::thread([this] {
-    StreamThread stream(*this);
-    stream.Run();
-  });
+  thread_ = crl::platform::StartThread({"pulse-stream", crl::platform::ThreadPriority::AboveNormal},
+                                       [this] { StreamThread(*this).Run(); });
   bool ok;
   {
     std::unique_lock lock(start_mutex_);

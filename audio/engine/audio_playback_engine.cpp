@@ -8,6 +8,7 @@
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/media_clip_decoder.h"
 #include "audio/devices/pulse_audio_device.h"
+#include "platform/threads/thread_start.h"
 
 namespace rhv::engine {
 namespace {
@@ -28,7 +29,8 @@ AudioPlaybackEngine::AudioPlaybackEngine(std::unique_ptr<crl::audio::AudioDevice
       renderer_(PlaybackRenderer::Services{
           &generation_, options_.open, &overrides_,
           [this](std::string message, int32_t kind) { ReportError(std::move(message), kind); }}) {
-  thread_ = std::thread([this] { RenderLoop(); });
+  thread_ = crl::platform::StartThread({"audio-render", crl::platform::ThreadPriority::AboveNormal},
+                                       [this] { RenderLoop(); });
 }
 
 AudioPlaybackEngine::AudioPlaybackEngine(std::unique_ptr<crl::audio::AudioDevice> device)

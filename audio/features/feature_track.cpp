@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "audio/peaks/binary_fields.h"
 #include "audio/peaks/peak_pyramid.h"
 #include "platform/files/atomic_publish.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t kHop = 512;
 constexpr size_t kBlock = 2048;
-constexpr uint32_t kBands = 64;
 constexpr uint64_t kMaxFrames = 8000000;
 constexpr uint64_t kMaxBeats = 1000000;
 constexpr uint32_t kMaxRate = 768000;
@@ -48,7 +48,7 @@ double FeatureTrack::FrameAt(double seconds) const {
 bool FeatureTrack::IsValid() const {
   if (sampleRate < 1 || sampleRate > kMaxRate || (channels != 1 && channels != 2)) return false;
   const uint64_t f = peak.size();
-  if (f > kMaxFrames || bands.size() != channels * f * kBands || rms.size() != channels * f ||
+  if (f > kMaxFrames || bands.size() != channels * f * kFeatureBands || rms.size() != channels * f ||
       onset.size() != f || waveform.size() != 16 * f) {
     return false;
   }
@@ -106,7 +106,7 @@ FeatureFrame FeatureTrackBuilder::BuildFrame(SpectrumAnalyzer& analyzer, size_t 
                                              size_t available) const {
   FeatureFrame frame;
   std::array<float, kBlock> block{};
-  std::array<float, kBands> levels{};
+  std::array<float, kFeatureBands> levels{};
   const size_t span = std::min(available, kBlock);
   for (uint32_t c = 0; c < channels_; ++c) {
     const std::vector<float>& buffer = buffers_[c];
@@ -121,7 +121,7 @@ FeatureFrame FeatureTrackBuilder::BuildFrame(SpectrumAnalyzer& analyzer, size_t 
         levels.fill(0.0f);
       }
     }
-    for (uint32_t b = 0; b < kBands; ++b)
+    for (uint32_t b = 0; b < kFeatureBands; ++b)
       frame.bytes[64 * c + b] = LevelByte(levels[b]);
   }
   const size_t m = std::min(available, kHop);
@@ -182,7 +182,7 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
   }
   const size_t f_count = frames.size();
   const size_t channels = channels_;
-  track.bands.resize(f_count * channels * kBands);
+  track.bands.resize(f_count * channels * kFeatureBands);
   track.rms.resize(f_count * channels);
   track.peak.resize(f_count);
   track.onset.assign(f_count, 0);
@@ -196,10 +196,10 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
     uint8_t frame_band = 0;
     uint8_t frame_rms = 0;
     for (size_t c = 0; c < channels; ++c) {
-      std::memcpy(track.bands.data() + (f * channels + c) * kBands, bytes + 64 * c, kBands);
+      std::memcpy(track.bands.data() + (f * channels + c) * kFeatureBands, bytes + 64 * c, kFeatureBands);
       track.rms[f * channels + c] = bytes[128 + c];
       frame_rms = std::max(frame_rms, bytes[128 + c]);
-      for (size_t b = 0; b < kBands; ++b)
+      for (size_t b = 0; b < kFeatureBands; ++b)
         frame_band = std::max(frame_band, bytes[64 * c + b]);
     }
     track.peak[f] = bytes[130];
@@ -253,43 +253,6 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
 
 namespace {
 
-void PutU32(std::ostream& out, uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16),
-                              static_cast<unsigned char>(v >> 24)};
-  out.write(reinterpret_cast<const char*>(b), 4);
-}
-void PutU64(std::ostream& out, uint64_t v) {
-  PutU32(out, static_cast<uint32_t>(v));
-  PutU32(out, static_cast<uint32_t>(v >> 32));
-}
-void PutFloat(std::ostream& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  PutU32(out, bits);
-}
-void PutDouble(std::ostream& out, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  PutU64(out, bits);
-}
-
-bool GetU32(std::istream& in, uint32_t& v) {
-  unsigned char b[4];
-  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
-  v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return true;
-}
-bool GetFiniteFloat(std::istream& in, float& v) {
-  return ReadFiniteFloat(in, v);
-}
-bool GetFiniteDouble(std::istream& in, double& v) {
-  uint64_t bits = 0;
-  if (!ReadU64LE(in, bits)) return false;
-  std::memcpy(&v, &bits, 8);
-  return std::isfinite(v);
-}
 template <typename T>
 bool GetBytes(std::istream& in, std::vector<T>& values) {
   return values.empty() ||
@@ -310,27 +273,27 @@ bool WriteFeatureFile(const std::filesystem::path& path, const FeatureTrack& tra
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write("CRAF", 4);
-    PutU32(out, 1);
-    PutU32(out, track.sampleRate);
-    PutU32(out, kHop);
-    PutU32(out, kBlock);
-    PutU32(out, kBands);
-    PutFloat(out, 30.0f);
-    PutFloat(out, 16000.0f);
-    PutU32(out, 8);
-    PutU32(out, track.channels);
-    PutU32(out, track.complete ? 1 : 0);
-    PutU64(out, track.totalSamples);
-    PutU64(out, track.peak.size());
-    PutFloat(out, track.maximumBand);
-    PutFloat(out, track.loudBand);
-    PutFloat(out, track.maximumRms);
-    PutFloat(out, track.loudRms);
-    PutDouble(out, track.beatGrid.bpm);
-    PutDouble(out, track.beatGrid.confidence);
-    PutU64(out, track.beatGrid.beats.size());
+    WriteU32LE(out, 1);
+    WriteU32LE(out, track.sampleRate);
+    WriteU32LE(out, kHop);
+    WriteU32LE(out, kBlock);
+    WriteU32LE(out, kFeatureBands);
+    WriteFloatLE(out, 30.0f);
+    WriteFloatLE(out, 16000.0f);
+    WriteU32LE(out, 8);
+    WriteU32LE(out, track.channels);
+    WriteU32LE(out, track.complete ? 1 : 0);
+    WriteU64LE(out, track.totalSamples);
+    WriteU64LE(out, track.peak.size());
+    WriteFloatLE(out, track.maximumBand);
+    WriteFloatLE(out, track.loudBand);
+    WriteFloatLE(out, track.maximumRms);
+    WriteFloatLE(out, track.loudRms);
+    WriteDoubleLE(out, track.beatGrid.bpm);
+    WriteDoubleLE(out, track.beatGrid.confidence);
+    WriteU64LE(out, track.beatGrid.beats.size());
     for (const double beat : track.beatGrid.beats)
-      PutDouble(out, beat);
+      WriteDoubleLE(out, beat);
     out.write(reinterpret_cast<const char*>(track.bands.data()),
               static_cast<std::streamsize>(track.bands.size()));
     out.write(reinterpret_cast<const char*>(track.rms.data()),
@@ -360,18 +323,18 @@ std::optional<FeatureTrack> ReadFeatureFile(const std::filesystem::path& path) {
   float low = 0.0f, high = 0.0f;
   uint64_t frames = 0, beats = 0;
   FeatureTrack t;
-  if (!in.read(magic, 4) || !GetU32(in, version) || !GetU32(in, t.sampleRate) || !GetU32(in, hop) ||
-      !GetU32(in, block) || !GetU32(in, bands) || !GetFiniteFloat(in, low) ||
-      !GetFiniteFloat(in, high) || !GetU32(in, pairs) || !GetU32(in, t.channels) ||
-      !GetU32(in, complete) || !ReadU64LE(in, t.totalSamples) || !ReadU64LE(in, frames) ||
-      !GetFiniteFloat(in, t.maximumBand) || !GetFiniteFloat(in, t.loudBand) ||
-      !GetFiniteFloat(in, t.maximumRms) || !GetFiniteFloat(in, t.loudRms) ||
-      !GetFiniteDouble(in, t.beatGrid.bpm) || !GetFiniteDouble(in, t.beatGrid.confidence) ||
+  if (!in.read(magic, 4) || !ReadU32LE(in, version) || !ReadU32LE(in, t.sampleRate) || !ReadU32LE(in, hop) ||
+      !ReadU32LE(in, block) || !ReadU32LE(in, bands) || !ReadFiniteFloat(in, low) ||
+      !ReadFiniteFloat(in, high) || !ReadU32LE(in, pairs) || !ReadU32LE(in, t.channels) ||
+      !ReadU32LE(in, complete) || !ReadU64LE(in, t.totalSamples) || !ReadU64LE(in, frames) ||
+      !ReadFiniteFloat(in, t.maximumBand) || !ReadFiniteFloat(in, t.loudBand) ||
+      !ReadFiniteFloat(in, t.maximumRms) || !ReadFiniteFloat(in, t.loudRms) ||
+      !ReadFiniteDouble(in, t.beatGrid.bpm) || !ReadFiniteDouble(in, t.beatGrid.confidence) ||
       !ReadU64LE(in, beats)) {
     return std::nullopt;
   }
   if (std::memcmp(magic, "CRAF", 4) != 0 || version != 1 || hop != kHop || block != kBlock ||
-      bands != kBands || low != 30.0f || high != 16000.0f || pairs != 8 || t.sampleRate < 1 ||
+      bands != kFeatureBands || low != 30.0f || high != 16000.0f || pairs != 8 || t.sampleRate < 1 ||
       t.sampleRate > kMaxRate || (t.channels != 1 && t.channels != 2) || complete > 1 ||
       frames > kMaxFrames || beats > kMaxBeats) {
     return std::nullopt;
@@ -381,7 +344,7 @@ std::optional<FeatureTrack> ReadFeatureFile(const std::filesystem::path& path) {
   t.complete = complete == 1;
   t.beatGrid.beats.resize(beats);
   for (double& beat : t.beatGrid.beats) {
-    if (!GetFiniteDouble(in, beat)) return std::nullopt;
+    if (!ReadFiniteDouble(in, beat)) return std::nullopt;
   }
   t.bands.resize(64 * t.channels * frames);
   t.rms.resize(t.channels * frames);

@@ -1,6 +1,8 @@
 #include "audio/loudness/clip_loudness_worker.h"
 
-#include <stop_token>
+#include <utility>
+
+#include "platform/threads/thread_start.h"
 
 namespace rhv::media {
 
@@ -23,16 +25,14 @@ void ClipLoudnessWorker::Start(std::vector<Job> jobs) {
   jobCount.store(jobs.size());
   if (jobs.empty()) return;
   running.store(true);
-  thread_ = std::jthread([this, jobs = std::move(jobs)](std::stop_token stop) mutable {
-    std::stop_callback on_stop(stop, [this] { cancel_.store(true); });
-    Body(std::move(jobs));
-  });
+  thread_ = crl::platform::StartThread(
+      {"clip-loudness", crl::platform::ThreadPriority::BelowNormal},
+      [this, jobs = std::move(jobs)]() mutable { Body(std::move(jobs)); });
 }
 
 void ClipLoudnessWorker::Stop() {
   if (!thread_.joinable()) return;
   cancel_.store(true);
-  thread_.request_stop();
   thread_.join();
   running.store(false);
 }

@@ -50,7 +50,7 @@ class ClipLoudnessWorker {
   std::atomic<bool> cancel_{false};
   std::mutex lock_;
   std::vector<Result> results_;
-  std::jthread thread_;
+  std::thread thread_;
 };
 
 }  // namespace rhv::media

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "audio/peaks/binary_fields.h"
 #include "platform/files/atomic_publish.h"
 
 namespace crl::audio {
@@ -44,39 +45,6 @@ bool ValidShape(const PeakPyramid& y, bool bands) {
   return true;
 }
 
-bool ReadU32(std::istream& in, uint32_t& value) {
-  unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  return true;
-}
-
-bool ReadFloat(std::istream& in, float& value) {
-  uint32_t bits = 0;
-  if (!ReadU32(in, bits)) return false;
-  std::memcpy(&value, &bits, 4);
-  return true;
-}
-
-void WriteU32(std::ostream& out, uint32_t value) {
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  out.write(reinterpret_cast<const char*>(bytes), 4);
-}
-
-void WriteU64(std::ostream& out, uint64_t value) {
-  WriteU32(out, static_cast<uint32_t>(value));
-  WriteU32(out, static_cast<uint32_t>(value >> 32));
-}
-
-void WriteFloat(std::ostream& out, float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, 4);
-  WriteU32(out, bits);
-}
-
 // The header after magic and version; the caller writes those.
 bool WriteFile(const std::filesystem::path& path, const PeakPyramid& y, const char* magic,
                bool bands) {
@@ -89,24 +57,24 @@ bool WriteFile(const std::filesystem::path& path, const PeakPyramid& y, const ch
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(magic, 4);
-    WriteU32(out, 1);
-    WriteU32(out, y.sampleRate);
-    WriteU32(out, y.channels);
-    WriteU64(out, y.frames);
-    WriteU32(out, static_cast<uint32_t>(y.levels.size()));
-    WriteU32(out, y.complete ? 1 : 0);
+    WriteU32LE(out, 1);
+    WriteU32LE(out, y.sampleRate);
+    WriteU32LE(out, y.channels);
+    WriteU64LE(out, y.frames);
+    WriteU32LE(out, static_cast<uint32_t>(y.levels.size()));
+    WriteU32LE(out, y.complete ? 1 : 0);
     if (bands) {
-      WriteFloat(out, kLowCrossover);
-      WriteFloat(out, kHighCrossover);
+      WriteFloatLE(out, kLowCrossover);
+      WriteFloatLE(out, kHighCrossover);
     }
     for (const PeakLevel& level : y.levels) {
-      WriteU32(out, level.blockSize);
-      WriteU32(out, 0);
-      WriteU64(out, level.entries.size() / y.channels);
+      WriteU32LE(out, level.blockSize);
+      WriteU32LE(out, 0);
+      WriteU64LE(out, level.entries.size() / y.channels);
       for (const Peak& p : level.entries) {
-        WriteFloat(out, p.min);
-        WriteFloat(out, p.max);
-        WriteFloat(out, p.rms);
+        WriteFloatLE(out, p.min);
+        WriteFloatLE(out, p.max);
+        WriteFloatLE(out, p.rms);
       }
     }
     out.flush();
@@ -125,9 +93,9 @@ std::optional<PeakPyramid> ReadFile(const std::filesystem::path& path, const cha
   char read_magic[4];
   uint32_t version = 0, level_count = 0, complete = 0;
   PeakPyramid y;
-  if (!in.read(read_magic, 4) || !ReadU32(in, version) || !ReadU32(in, y.sampleRate) ||
-      !ReadU32(in, y.channels) || !ReadU64LE(in, y.frames) || !ReadU32(in, level_count) ||
-      !ReadU32(in, complete)) {
+  if (!in.read(read_magic, 4) || !ReadU32LE(in, version) || !ReadU32LE(in, y.sampleRate) ||
+      !ReadU32LE(in, y.channels) || !ReadU64LE(in, y.frames) || !ReadU32LE(in, level_count) ||
+      !ReadU32LE(in, complete)) {
     return std::nullopt;
   }
   if (std::memcmp(read_magic, magic, 4) != 0 || version != 1 || y.sampleRate < 1 ||
@@ -150,7 +118,7 @@ std::optional<PeakPyramid> ReadFile(const std::filesystem::path& path, const cha
     PeakLevel level;
     uint32_t reserved = 0;
     uint64_t blocks = 0;
-    if (!ReadU32(in, level.blockSize) || !ReadU32(in, reserved) || !ReadU64LE(in, blocks)) {
+    if (!ReadU32LE(in, level.blockSize) || !ReadU32LE(in, reserved) || !ReadU64LE(in, blocks)) {
       return std::nullopt;
     }
     if (reserved != 0 || level.blockSize <= previous ||
@@ -169,7 +137,7 @@ std::optional<PeakPyramid> ReadFile(const std::filesystem::path& path, const cha
       const bool read = bands
                             ? ReadFiniteFloat(in, p.min) && ReadFiniteFloat(in, p.max) &&
                                   ReadFiniteFloat(in, p.rms)
-                            : ReadFloat(in, p.min) && ReadFloat(in, p.max) && ReadFloat(in, p.rms);
+                            : ReadFloatLE(in, p.min) && ReadFloatLE(in, p.max) && ReadFloatLE(in, p.rms);
       if (!read || !ValidEntry(p)) return std::nullopt;
     }
     y.levels.push_back(std::move(level));
@@ -180,17 +148,6 @@ std::optional<PeakPyramid> ReadFile(const std::filesystem::path& path, const cha
 }
 
 }  // namespace
-
-bool ReadU64LE(std::istream& in, uint64_t& value) {
-  uint32_t low = 0, high = 0;
-  if (!ReadU32(in, low) || !ReadU32(in, high)) return false;
-  value = static_cast<uint64_t>(high) << 32 | low;
-  return true;
-}
-
-bool ReadFiniteFloat(std::istream& in, float& value) {
-  return ReadFloat(in, value) && std::isfinite(value);
-}
 
 const Peak* PeakPyramid::PeakAt(size_t level, uint64_t block, uint32_t channel) const {
   if (level >= levels.size() || channel >= channels) return nullptr;

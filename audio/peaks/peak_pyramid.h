@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <istream>
 #include <optional>
 #include <vector>
 
@@ -69,9 +68,5 @@ std::optional<PeakPyramid> ReadPeakFile(const std::filesystem::path& path);
 bool WritePeakFile(const std::filesystem::path& path, const PeakPyramid& pyramid);
 std::optional<PeakPyramid> ReadBandPeakFile(const std::filesystem::path& path);
 bool WriteBandPeakFile(const std::filesystem::path& path, const PeakPyramid& pyramid);
-
-// A 64-bit little-endian value written as two 32-bit halves, low half first.
-bool ReadU64LE(std::istream& in, uint64_t& value);
-bool ReadFiniteFloat(std::istream& in, float& value);
 
 }  // namespace crl::audio

@@ -311,11 +311,13 @@ bool ClipStretchReader::ReadFrames(ClipAudioDecoder& decoder, int channelMode,
 
   constexpr int64_t kChunk = 2048;
   int64_t delivered = 0;
-  while (delivered < frameCount && !stretcher_.OutputEnded()) {
+  while (delivered < frameCount) {
     delivered +=
         static_cast<int64_t>(stretcher_.Read(destination + static_cast<size_t>(delivered) * width,
                                              static_cast<uint64_t>(frameCount - delivered)));
-    if (delivered >= frameCount) break;
+    // The flush hands over the graph's tail together with its end: the end counts only once
+    // that tail has been read.
+    if (delivered >= frameCount || stretcher_.OutputEnded()) break;
     const int64_t remaining = reverse_ ? cursor_ - source_start_ + 1 : source_end_ - cursor_;
     int64_t arrived = 0;
     if (remaining > 0) {

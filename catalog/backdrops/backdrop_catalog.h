@@ -25,7 +25,7 @@ struct BackdropColor {
 };
 
 // One backdrop. Names, families and descriptions are the English texts; callers translate them
-// when they show them.
+// when they show them. The index and name are the effect table's.
 struct BackdropRow {
   EffectType type;
   int index = 0;  // BackdropIndex of the type

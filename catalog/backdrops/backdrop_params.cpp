@@ -3,13 +3,12 @@
 #include <array>
 
 #include "catalog/backdrops/backdrop_catalog.h"
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/effect_param_builders.h"
 #include "catalog/effects/make_effect.h"
 
 namespace rhv::project {
 namespace {
-
-constexpr std::uint8_t kPct = kParamPercent;
 
 constexpr std::array<std::u16string_view, 5> kQuietAreas{u"Center", u"Left", u"Right", u"Top",
                                                          u"None"};
@@ -19,24 +18,18 @@ constexpr std::array<std::u16string_view, 2> kRampSources{u"Pattern", u"Position
 // After "Blend Mode" (Normal).
 constexpr EffectParamSpec kCommon[] = {
     PercentSpec(u"Opacity", 100),
-    NumberSpec(u"Speed", 100, 0, 400, 0.4, kPct),
-    NumberSpec(u"Scale", 100, 10, 400, 0.4, kPct),
+    NumberSpec(u"Speed", 100, 0, 400, 0.4, kParamPercent),
+    NumberSpec(u"Scale", 100, 10, 400, 0.4, kParamPercent),
     NumberSpec(u"Rotation", 0, -360, 360, 0.4, kParamAngle),
-    NumberSpec(u"Offset X", 0, -200, 200, 0.4, kPct),
-    NumberSpec(u"Offset Y", 0, -200, 200, 0.4, kPct),
+    NumberSpec(u"Offset X", 0, -200, 200, 0.4, kParamPercent),
+    NumberSpec(u"Offset Y", 0, -200, 200, 0.4, kParamPercent),
 };
-constexpr EffectParamSpec kQuietSize = NumberSpec(u"Quiet Size", 100, 50, 125, 0.4, kPct);
+constexpr EffectParamSpec kQuietSize = NumberSpec(u"Quiet Size", 100, 50, 125, 0.4, kParamPercent);
 constexpr EffectParamSpec kClosing[] = {
     NumberSpec(u"Seed", 0, 0, 999, 1),
     ChoiceSpec(u"Detail", kDetails, 0),
     ChoiceSpec(u"Ramp Source", kRampSources, 0),
 };
-
-struct BackdropRange {
-  std::uint32_t first;
-  std::uint32_t last;
-};
-constexpr BackdropRange kBackdropRanges[] = {{46, 69}, {72, 77}, {86, 92}, {126, 171}};
 
 }  // namespace
 
@@ -73,13 +66,7 @@ std::vector<EffectParam> BackdropEffectParams(EffectType type) {
 }
 
 bool RegisterBackdropDefaults() {
-  bool all = true;
-  for (const BackdropRange& range : kBackdropRanges) {
-    all = RegisterEffectDefaults(ToEffectType(range.first), ToEffectType(range.last),
-                                 BackdropEffectParams) &&
-          all;
-  }
-  return all;
+  return RegisterFamilyDefaults(EffectFamily::Backdrop, BackdropEffectParams);
 }
 
 }  // namespace rhv::project

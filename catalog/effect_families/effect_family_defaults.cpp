@@ -5,7 +5,7 @@
 #include "catalog/effect_families/post_fx_effects.h"
 #include "catalog/effect_families/stylize_effects.h"
 #include "catalog/effect_families/texture_effects.h"
-#include "catalog/effects/effect_types.h"
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/make_effect.h"
 
 namespace rhv::project {
@@ -15,26 +15,23 @@ std::vector<EffectParam> ParticleEffectParams(EffectType) {
   return ParticleSystemParams();
 }
 
-struct FamilyRange {
-  std::uint32_t first;
-  std::uint32_t last;
+struct FamilyBuilder {
+  EffectFamily family;
   EffectParamsBuilder builder;
 };
 
-constexpr FamilyRange kFamilyRanges[] = {
-    {19, 30, StylizeEffectParams}, {31, 38, TextureEffectParams}, {84, 85, TextureEffectParams},
-    {79, 83, LensEffectParams},    {93, 122, PostFxEffectParams}, {39, 39, ParticleEffectParams},
+constexpr FamilyBuilder kFamilyBuilders[] = {
+    {EffectFamily::Stylize, StylizeEffectParams},    {EffectFamily::Texture, TextureEffectParams},
+    {EffectFamily::Lens, LensEffectParams},          {EffectFamily::PostFx, PostFxEffectParams},
+    {EffectFamily::Particles, ParticleEffectParams},
 };
 
 }  // namespace
 
 bool RegisterEffectFamilyDefaults() {
   bool all = true;
-  for (const FamilyRange& range : kFamilyRanges) {
-    all = RegisterEffectDefaults(ToEffectType(range.first), ToEffectType(range.last),
-                                 range.builder) &&
-          all;
-  }
+  for (const FamilyBuilder& family : kFamilyBuilders)
+    all = RegisterFamilyDefaults(family.family, family.builder) && all;
   return all;
 }
 

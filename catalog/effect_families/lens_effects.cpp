@@ -30,13 +30,18 @@ constexpr EffectParamSpec kTiltShift[] = {
     PercentSpec(u"Falloff", 50),     MixSpec(),
 };
 
+constexpr LensRow LensRowOf(std::uint32_t type, std::span<const EffectParamSpec> params) {
+  return {ToEffectType(type), EffectDescriptorName(type), params};
+}
+
 constexpr std::array<LensRow, kLensCount> kLensRows{{
-    {ToEffectType(79), u"Anamorphic", kAnamorphic},
-    {ToEffectType(80), u"Swirl Lens", kSwirlLens},
-    {ToEffectType(81), u"Mist Filter", kMistFilter},
-    {ToEffectType(82), u"Old Glass", kOldGlass},
-    {ToEffectType(83), u"Tilt Shift", kTiltShift},
+    LensRowOf(79, kAnamorphic),
+    LensRowOf(80, kSwirlLens),
+    LensRowOf(81, kMistFilter),
+    LensRowOf(82, kOldGlass),
+    LensRowOf(83, kTiltShift),
 }};
+static_assert(RowsFollowFamily(kLensRows, EffectFamily::Lens));
 
 }  // namespace
 
@@ -45,15 +50,11 @@ std::span<const LensRow> LensTable() {
 }
 
 const LensRow* FindLensRow(EffectType type) {
-  const int index = LensEffectIndex(type);
-  return index < 0 ? nullptr : &kLensRows[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kLensRows, EffectFamily::Lens, type);
 }
 
 const LensRow* FindLensRowByName(std::u16string_view name) {
-  for (const LensRow& row : kLensRows) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kLensRows, name);
 }
 
 std::span<const EffectParamSpec> LensEffectParamSpecs(EffectType type) {

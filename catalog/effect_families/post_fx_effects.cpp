@@ -56,7 +56,7 @@ EffectParamSpec SpecOf(const PostFxParamSpec& row) {
 
 using PostFxSpecLists = std::array<std::vector<EffectParamSpec>, kPostFxCount>;
 
-PostFxSpecLists MakeAllSpecs() {
+PostFxSpecLists MakePostFxSpecs() {
   PostFxSpecLists all;
   const auto table = PostFxTable();
   for (std::size_t i = 0; i < table.size() && i < all.size(); ++i) {
@@ -70,8 +70,8 @@ PostFxSpecLists MakeAllSpecs() {
   return all;
 }
 
-const PostFxSpecLists& AllSpecs() {
-  static const PostFxSpecLists all = MakeAllSpecs();
+const PostFxSpecLists& AllPostFxSpecs() {
+  static const PostFxSpecLists all = MakePostFxSpecs();
   return all;
 }
 
@@ -81,7 +81,7 @@ std::span<const EffectParamSpec> PostFxEffectParamSpecs(EffectType type) {
   const PostFxRow* row = FindPostFxRow(type);
   if (row == nullptr) return {};
   const auto index = static_cast<std::size_t>(row - PostFxTable().data());
-  const PostFxSpecLists& all = AllSpecs();
+  const PostFxSpecLists& all = AllPostFxSpecs();
   return index < all.size() ? std::span<const EffectParamSpec>(all[index])
                             : std::span<const EffectParamSpec>{};
 }

@@ -7,20 +7,27 @@
 namespace rhv::project {
 namespace {
 
+constexpr StylizeDefaultsRow StylizeRowOf(std::uint32_t type, double intensity, double scale,
+                                          double speed, double chaos, double hue) {
+  return {ToEffectType(type), EffectDescriptorName(type), intensity, scale, speed, chaos, hue};
+}
+
+// type, intensity, scale, speed, chaos, hue
 constexpr std::array<StylizeDefaultsRow, kStylizeCount> kStylizeDefaults{{
-    {ToEffectType(19), u"Cel Shade", 100, 40, 0, 20, 210},
-    {ToEffectType(20), u"Ink Bleed", 100, 46, 24, 26, 265},
-    {ToEffectType(21), u"Paint Drip", 90, 52, 16, 55, 32},
-    {ToEffectType(22), u"CRT Scanlines", 85, 44, 0, 12, 140},
-    {ToEffectType(23), u"Pixel Grid", 100, 120, 0, 8, 190},
-    {ToEffectType(24), u"Signal Tear", 90, 44, 40, 45, 300},
-    {ToEffectType(25), u"Neon Edge", 100, 58, 12, 30, 320},
-    {ToEffectType(26), u"Plasma Bloom", 95, 72, 30, 45, 275},
-    {ToEffectType(27), u"Prism Spin", 95, 66, 26, 40, 20},
-    {ToEffectType(28), u"Thermal Scan", 100, 46, 0, 15, 15},
-    {ToEffectType(29), u"Heat Shimmer", 90, 52, 34, 24, 45},
-    {ToEffectType(30), u"X-Ray Pulse", 90, 70, 28, 35, 195},
+    StylizeRowOf(19, 100, 40, 0, 20, 210),
+    StylizeRowOf(20, 100, 46, 24, 26, 265),
+    StylizeRowOf(21, 90, 52, 16, 55, 32),
+    StylizeRowOf(22, 85, 44, 0, 12, 140),
+    StylizeRowOf(23, 100, 120, 0, 8, 190),
+    StylizeRowOf(24, 90, 44, 40, 45, 300),
+    StylizeRowOf(25, 100, 58, 12, 30, 320),
+    StylizeRowOf(26, 95, 72, 30, 45, 275),
+    StylizeRowOf(27, 95, 66, 26, 40, 20),
+    StylizeRowOf(28, 100, 46, 0, 15, 15),
+    StylizeRowOf(29, 90, 52, 34, 24, 45),
+    StylizeRowOf(30, 90, 70, 28, 35, 195),
 }};
+static_assert(RowsFollowFamily(kStylizeDefaults, EffectFamily::Stylize));
 
 constexpr std::size_t kStylizeParamCount = 6;
 using StylizeSpecs = std::array<EffectParamSpec, kStylizeParamCount>;
@@ -37,14 +44,14 @@ constexpr StylizeSpecs SpecsOf(const StylizeDefaultsRow& row) {
 }
 
 // The lists are made from the rows at compile time, so they exist before any thread asks.
-constexpr std::array<StylizeSpecs, kStylizeCount> MakeAllSpecs() {
+constexpr std::array<StylizeSpecs, kStylizeCount> MakeStylizeSpecs() {
   std::array<StylizeSpecs, kStylizeCount> all{};
   for (std::size_t i = 0; i < kStylizeCount; ++i)
     all[i] = SpecsOf(kStylizeDefaults[i]);
   return all;
 }
 
-constexpr std::array<StylizeSpecs, kStylizeCount> kStylizeSpecs = MakeAllSpecs();
+constexpr std::array<StylizeSpecs, kStylizeCount> kStylizeSpecs = MakeStylizeSpecs();
 
 }  // namespace
 
@@ -53,15 +60,11 @@ std::span<const StylizeDefaultsRow> StylizeDefaultsTable() {
 }
 
 const StylizeDefaultsRow* FindStylizeDefaults(EffectType type) {
-  const int index = StylizeEffectIndex(type);
-  return index < 0 ? nullptr : &kStylizeDefaults[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kStylizeDefaults, EffectFamily::Stylize, type);
 }
 
 const StylizeDefaultsRow* FindStylizeDefaultsByName(std::u16string_view name) {
-  for (const StylizeDefaultsRow& row : kStylizeDefaults) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kStylizeDefaults, name);
 }
 
 std::span<const EffectParamSpec> StylizeEffectParamSpecs(EffectType type) {

@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/effect_param_builders.h"
 #include "project/records/effect.h"
 
 namespace rhv::project {
 
 // The defaults of one stylize effect; every stylize type has the same six parameters and
-// differs only in where they start.
+// differs only in where they start. The name is the effect table's.
 struct StylizeDefaultsRow {
   EffectType type;
   std::u16string_view name;
@@ -21,7 +22,7 @@ struct StylizeDefaultsRow {
   double hue = 0.0;
 };
 
-inline constexpr int kStylizeCount = 12;
+inline constexpr int kStylizeCount = EffectFamilySize(EffectFamily::Stylize);
 
 // Twelve rows, types 19..30 in value order (row = type - 19).
 std::span<const StylizeDefaultsRow> StylizeDefaultsTable();

@@ -2,13 +2,12 @@
 
 #include <array>
 
+#include "catalog/effects/effect_param_builders.h"
 #include "catalog/effects/effect_types.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 // A texture's plain entries are finer-stepped than the other families' (0.3, not 0.4).
 constexpr EffectParamSpec Pct(std::u16string_view name, double defaultValue,
@@ -127,21 +126,33 @@ constexpr EffectParamSpec kShadowPattern[] = {
     Pct(u"Sway", 0),
 };
 
+constexpr TextureRow TextureRowOf(std::uint32_t type, int blendMode, double opacity,
+                                  std::span<const EffectParamSpec> ownParams, int rampSource,
+                                  DefaultGradient gradient) {
+  return {ToEffectType(type),
+          EffectDescriptorName(type),
+          blendMode,
+          opacity,
+          ownParams,
+          rampSource,
+          gradient};
+}
+
 // Blend mode indexes: 0 Normal, 1 Multiply, 2 Screen, 3 Overlay, 9 Soft Light. Ramp sources:
 // 0 Position, 2 Pattern.
 constexpr std::array<TextureRow, kTextureCount> kTextureRows{{
-    {ToEffectType(31), u"Film Grain", 3, 40, kFilmGrain, 2, DefaultGradient::BlackToWhite},
-    {ToEffectType(32), u"Dither", 3, 30, kDither, 2, DefaultGradient::BlackToWhite},
-    {ToEffectType(33), u"Halftone", 1, 60, kHalftone, 0, DefaultGradient::SolidBlack},
-    {ToEffectType(34), u"Bokeh", 2, 45, kBokeh, 0, DefaultGradient::SolidWhite},
-    {ToEffectType(35), u"Dust and Scratches", 2, 55, kDustAndScratches, 0,
-     DefaultGradient::SolidWhite},
-    {ToEffectType(36), u"Light Leak", 2, 60, kLightLeak, 0, DefaultGradient::FadeOrange},
-    {ToEffectType(37), u"Gradient Wash", 0, 100, {}, 0, DefaultGradient::FadeBlack},
-    {ToEffectType(38), u"Soft Noise", 9, 40, kSoftNoise, 2, DefaultGradient::BlackToWhite},
-    {ToEffectType(84), u"Paper Texture", 3, 25, kPaperTexture, 2, DefaultGradient::BlackToWhite},
-    {ToEffectType(85), u"Shadow Pattern", 1, 25, kShadowPattern, 2, DefaultGradient::BlackToWhite},
+    TextureRowOf(31, 3, 40, kFilmGrain, 2, DefaultGradient::BlackToWhite),
+    TextureRowOf(32, 3, 30, kDither, 2, DefaultGradient::BlackToWhite),
+    TextureRowOf(33, 1, 60, kHalftone, 0, DefaultGradient::SolidBlack),
+    TextureRowOf(34, 2, 45, kBokeh, 0, DefaultGradient::SolidWhite),
+    TextureRowOf(35, 2, 55, kDustAndScratches, 0, DefaultGradient::SolidWhite),
+    TextureRowOf(36, 2, 60, kLightLeak, 0, DefaultGradient::FadeOrange),
+    TextureRowOf(37, 0, 100, {}, 0, DefaultGradient::FadeBlack),
+    TextureRowOf(38, 9, 40, kSoftNoise, 2, DefaultGradient::BlackToWhite),
+    TextureRowOf(84, 3, 25, kPaperTexture, 2, DefaultGradient::BlackToWhite),
+    TextureRowOf(85, 1, 25, kShadowPattern, 2, DefaultGradient::BlackToWhite),
 }};
+static_assert(RowsFollowFamily(kTextureRows, EffectFamily::Texture));
 
 }  // namespace
 
@@ -150,15 +161,11 @@ std::span<const TextureRow> TextureTable() {
 }
 
 const TextureRow* FindTextureRow(EffectType type) {
-  const int index = TextureEffectIndex(type);
-  return index < 0 ? nullptr : &kTextureRows[static_cast<std::size_t>(index)];
+  return FindFamilyRow(kTextureRows, EffectFamily::Texture, type);
 }
 
 const TextureRow* FindTextureRowByName(std::u16string_view name) {
-  for (const TextureRow& row : kTextureRows) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return FindFamilyRowByName(kTextureRows, name);
 }
 
 std::vector<EffectParam> TextureEffectParams(EffectType type) {

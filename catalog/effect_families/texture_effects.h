@@ -4,13 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/effect_param_builders.h"
 #include "project/records/effect.h"
 
 namespace rhv::project {
 
 // One texture overlay. Its list is "Blend Mode" and "Opacity" at the row's defaults, then its
-// own parameters, then "Ramp Source" and "Gradient" at the row's defaults.
+// own parameters, then "Ramp Source" and "Gradient" at the row's defaults. The name is the
+// effect table's.
 struct TextureRow {
   EffectType type;
   std::u16string_view name;
@@ -21,7 +23,7 @@ struct TextureRow {
   DefaultGradient gradient = DefaultGradient::None;
 };
 
-inline constexpr int kTextureCount = 10;
+inline constexpr int kTextureCount = EffectFamilySize(EffectFamily::Texture);
 
 // Ten rows: types 31..38, then 84 and 85 (row = TextureEffectIndex).
 std::span<const TextureRow> TextureTable();

@@ -23,8 +23,8 @@ inline constexpr EffectType ToEffectType(std::uint32_t value) {
   return static_cast<EffectType>(static_cast<std::int32_t>(value));
 }
 
-// Every function below reads the type as an unsigned value, so negative numbers from a document
-// fall outside every range.
+// Every function below answers from the effect table (effect_descriptors.h) and reads the type as
+// an unsigned value, so negative numbers from a document fall outside every range.
 
 // The display name; "Effect" for values no table names. Names repeat across families
 // ("Kaleidoscope"), so only the value identifies a type.
@@ -80,7 +80,7 @@ struct PostFxRow {
 };
 
 inline constexpr int kPostFxCount = 30;
-// Thirty rows, types 93..122 in value order.
+// Thirty rows, types 93..122 in value order (post_fx_table.h).
 std::span<const PostFxRow> PostFxTable();
 // The row of a Post FX type, or null.
 const PostFxRow* FindPostFxRow(EffectType type);

@@ -132,6 +132,13 @@ constexpr std::array<LookParamRow, kLookParamCount> kLookParams{{
 
 }  // namespace
 
+constexpr std::array<EffectSlot, kLookParamCount> kLookParamSlots = [] {
+  std::array<EffectSlot, kLookParamCount> slots{};
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    slots[i] = {kLookParams[i].name, static_cast<std::uint8_t>(kLookParams[i].id)};
+  return slots;
+}();
+
 std::span<const LookParamRow> LookParamTable() {
   return kLookParams;
 }

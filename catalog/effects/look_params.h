@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "catalog/effects/effect_block_layout.h"
 
 namespace rhv::project {
 
@@ -28,5 +31,8 @@ inline constexpr int kLookSectionCount = 16;
 
 // The Look's parameters in display order.
 std::span<const LookParamRow> LookParamTable();
+
+// Each Look parameter with its block slot, which is its id; in display order.
+extern const std::array<EffectSlot, kLookParamCount> kLookParamSlots;
 
 }  // namespace rhv::project

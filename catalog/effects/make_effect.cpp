@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/look_params.h"
 
 namespace rhv::project {
@@ -12,8 +13,6 @@ namespace {
 
 using Choices = std::span<const std::u16string_view>;
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 constexpr std::array<std::u16string_view, 2> kResultMatte{u"Result", u"Matte"};
 constexpr std::array<std::u16string_view, 3> kResultMatteOutline{u"Result", u"Matte", u"Outline"};
@@ -287,20 +286,51 @@ std::span<const EffectParamSpec> BuiltinEffectParamSpecs(EffectType type) {
   return list ? list->specs : std::span<const EffectParamSpec>{};
 }
 
-bool RegisterEffectDefaults(EffectType first, EffectType last, EffectParamsBuilder builder) {
-  const auto from = static_cast<std::uint32_t>(first);
-  const auto to = static_cast<std::uint32_t>(last);
-  const auto count = static_cast<std::uint32_t>(kEffectTypeCount);
-  if (builder == nullptr || from > to || to >= count) return false;
+namespace {
+
+// Registers the builder for every value (each below kEffectTypeCount), or for none.
+bool RegisterTypes(std::span<const std::uint32_t> values, EffectParamsBuilder builder) {
+  if (builder == nullptr || values.empty()) return false;
   std::lock_guard lock(g_registerMutex);
-  for (std::uint32_t value = from; value <= to; ++value) {
+  for (std::uint32_t value : values) {
     if (HasBuiltinEffectDefaults(static_cast<EffectType>(value))) return false;
     EffectParamsBuilder present = g_registered[value].load(std::memory_order_relaxed);
     if (present != nullptr && present != builder) return false;
   }
-  for (std::uint32_t value = from; value <= to; ++value)
+  for (std::uint32_t value : values)
     g_registered[value].store(builder, std::memory_order_release);
   return true;
+}
+
+}  // namespace
+
+bool EveryEffectTypeHasDefaults() {
+  for (const EffectDescriptor& descriptor : kEffectDescriptors) {
+    const auto value = static_cast<std::uint32_t>(descriptor.type);
+    if (!HasBuiltinEffectDefaults(descriptor.type) &&
+        g_registered[value].load(std::memory_order_acquire) == nullptr)
+      return false;
+  }
+  return true;
+}
+
+bool RegisterEffectDefaults(EffectType first, EffectType last, EffectParamsBuilder builder) {
+  const auto from = static_cast<std::uint32_t>(first);
+  const auto to = static_cast<std::uint32_t>(last);
+  const auto count = static_cast<std::uint32_t>(kEffectTypeCount);
+  if (from > to || to >= count) return false;
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t value = from; value <= to; ++value)
+    values.push_back(value);
+  return RegisterTypes(values, builder);
+}
+
+bool RegisterFamilyDefaults(EffectFamily family, EffectParamsBuilder builder) {
+  std::vector<std::uint32_t> values;
+  for (const EffectDescriptor& descriptor : kEffectDescriptors) {
+    if (descriptor.family == family) values.push_back(static_cast<std::uint32_t>(descriptor.type));
+  }
+  return RegisterTypes(values, builder);
 }
 
 Effect MakeEffect(EffectType type, std::uint64_t id) {

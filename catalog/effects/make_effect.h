@@ -23,8 +23,18 @@ using EffectParamsBuilder = std::vector<EffectParam> (*)(EffectType type);
 // builder; registering the same builder again is accepted. Safe against concurrent MakeEffect.
 bool RegisterEffectDefaults(EffectType first, EffectType last, EffectParamsBuilder builder);
 
+enum class EffectFamily : std::int32_t;  // effect_descriptors.h
+
+// The same for every type of a family as the effect table lists them, all or none; what a
+// family library registers.
+bool RegisterFamilyDefaults(EffectFamily family, EffectParamsBuilder builder);
+
 // True for the types whose lists this library defines itself (so they cannot be registered).
 bool HasBuiltinEffectDefaults(EffectType type);
+
+// True when every type of the effect table has its list: built in here or registered by its
+// family's library. A family that the program forgets to register makes this false.
+bool EveryEffectTypeHasDefaults();
 
 // The built-in lists as data, for the catalogue checks: the specs of one type, empty for the
 // Look (see LookParamTable) and for types this library does not define.

@@ -6,19 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/fail_with.h"
 #include "project/file/values/curve_encoding.h"
 
 namespace rhv::project {
+
+using crl::platform::FailWith;
+
 namespace {
 
 using crl::color::GradientStopInterpolation;
 using crl::platform::Json;
 using crl::platform::JsonKind;
-
-bool Fail(std::string* message, std::string_view text) {
-  if (message != nullptr) *message = std::string(text);
-  return false;
-}
 
 // The index of `name` among `names`, or `fallback` when it is none of them.
 template <std::size_t N>
@@ -31,11 +30,11 @@ std::int32_t NameIndex(const Json& value, const std::array<std::string_view, N>&
   return fallback;
 }
 
-constexpr std::array<std::string_view, 5> kShapeNames{"linear", "radial", "angular", "reflected",
+constexpr std::array<std::string_view, 5> kShapeKeys{"linear", "radial", "angular", "reflected",
                                                       "diamond"};
-constexpr std::array<std::string_view, 3> kRepeatNames{"clamp", "repeat", "mirror"};
-constexpr std::array<std::string_view, 3> kSpaceNames{"srgb", "linear", "oklab"};
-constexpr std::array<std::string_view, 3> kInterpolationNames{"linear", "smooth", "hold"};
+constexpr std::array<std::string_view, 3> kRepeatKeys{"clamp", "repeat", "mirror"};
+constexpr std::array<std::string_view, 3> kSpaceKeys{"srgb", "linear", "oklab"};
+constexpr std::array<std::string_view, 3> kInterpolationKeys{"linear", "smooth", "hold"};
 // The gradient reader puts its own sentence in place of any curve failure, so this answers only
 // whether every curve is valid.
 bool ReadCurves(const Json& value, std::initializer_list<std::pair<const char*, Curve*>> curves) {
@@ -47,7 +46,7 @@ bool ReadCurves(const Json& value, std::initializer_list<std::pair<const char*, 
 
 GradientStopInterpolation StopInterpolation(const Json& stop) {
   return static_cast<GradientStopInterpolation>(
-      NameIndex(stop.Member("interpolation"), kInterpolationNames, 0));
+      NameIndex(stop.Member("interpolation"), kInterpolationKeys, 0));
 }
 
 // An id read as a signed integer and kept as its unsigned bits, as the file's writer stores it.
@@ -96,7 +95,7 @@ Json StopObject(std::uint64_t id,
   for (const auto& [key, curve] : curves)
     object.Set(key, WriteCurve(*curve));
   object.Set("interpolation",
-             NameOf(kInterpolationNames, static_cast<std::int32_t>(interpolation)));
+             NameOf(kInterpolationKeys, static_cast<std::int32_t>(interpolation)));
   return object;
 }
 
@@ -104,11 +103,11 @@ Json StopObject(std::uint64_t id,
 
 Json WriteGradient(const Gradient& gradient) {
   Json object = Json::MakeObject();
-  object.Set("shape", NameOf(kShapeNames, static_cast<std::int32_t>(gradient.shape)));
+  object.Set("shape", NameOf(kShapeKeys, static_cast<std::int32_t>(gradient.shape)));
   // An unknown repeat or space is written as the value a default gradient has, as names are.
-  object.Set("repeat", NameOf(kRepeatNames, static_cast<std::int32_t>(gradient.repeat)));
+  object.Set("repeat", NameOf(kRepeatKeys, static_cast<std::int32_t>(gradient.repeat)));
   const auto space = static_cast<std::int32_t>(gradient.space);
-  object.Set("space", std::string(kSpaceNames[space >= 0 && space < 3 ? space : 2]));
+  object.Set("space", std::string(kSpaceKeys[space >= 0 && space < 3 ? space : 2]));
   object.Set("reverse", gradient.reverse);
   object.Set("dither", gradient.dither);
   object.Set("angle", WriteCurve(gradient.angle));
@@ -139,12 +138,12 @@ Json WriteGradient(const Gradient& gradient) {
 
 bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   if (out == nullptr || value.Kind() != JsonKind::kObject)
-    return Fail(message, "Expected a gradient object.");
+    return FailWith(message, "Expected a gradient object.");
   Gradient gradient;
-  gradient.shape = static_cast<GradientShape>(NameIndex(value.Member("shape"), kShapeNames, 0));
-  gradient.repeat = static_cast<GradientRepeat>(NameIndex(value.Member("repeat"), kRepeatNames, 0));
+  gradient.shape = static_cast<GradientShape>(NameIndex(value.Member("shape"), kShapeKeys, 0));
+  gradient.repeat = static_cast<GradientRepeat>(NameIndex(value.Member("repeat"), kRepeatKeys, 0));
   gradient.space =
-      static_cast<GradientColorSpace>(NameIndex(value.Member("space"), kSpaceNames, 2));
+      static_cast<GradientColorSpace>(NameIndex(value.Member("space"), kSpaceKeys, 2));
   gradient.reverse = value.Member("reverse").BoolOr(false);
   gradient.dither = value.Member("dither").BoolOr(true);
   if (!ReadCurves(value, {{"angle", &gradient.angle},
@@ -152,11 +151,11 @@ bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
                           {"centerY", &gradient.centerY},
                           {"scale", &gradient.scale},
                           {"aspect", &gradient.aspect}}))
-    return Fail(message, "A gradient has an invalid geometry curve.");
+    return FailWith(message, "A gradient has an invalid geometry curve.");
   const Json& colorStops = value.Member("colorStops");
   const Json& opacityStops = value.Member("opacityStops");
   if (colorStops.Kind() != JsonKind::kArray || opacityStops.Kind() != JsonKind::kArray)
-    return Fail(message, "Gradient stops must be arrays.");
+    return FailWith(message, "Gradient stops must be arrays.");
   // Every stop is checked, and every id compared, before the count, so a damaged stop or a
   // repeated id is reported as such however long the list; only the ids of stops past the limit
   // are kept, since such a list fails anyway.
@@ -164,21 +163,22 @@ bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   ids.reserve(colorStops.Size() + opacityStops.Size());
   for (const Json& item : colorStops.ArrayItems()) {
     GradientColorStop stop;
-    if (!ReadColorStop(item, stop)) return Fail(message, "A gradient color stop is invalid.");
+    if (!ReadColorStop(item, stop)) return FailWith(message, "A gradient color stop is invalid.");
     ids.push_back(stop.id);
     if (gradient.colorStops.size() < kMaxGradientStops)
       gradient.colorStops.push_back(std::move(stop));
   }
   for (const Json& item : opacityStops.ArrayItems()) {
     GradientOpacityStop stop;
-    if (!ReadOpacityStop(item, stop)) return Fail(message, "A gradient opacity stop is invalid.");
+    if (!ReadOpacityStop(item, stop))
+      return FailWith(message, "A gradient opacity stop is invalid.");
     ids.push_back(stop.id);
     if (gradient.opacityStops.size() < kMaxGradientStops)
       gradient.opacityStops.push_back(std::move(stop));
   }
-  if (HasRepeatedId(std::move(ids))) return Fail(message, "A gradient repeats a stop id.");
+  if (HasRepeatedId(std::move(ids))) return FailWith(message, "A gradient repeats a stop id.");
   if (colorStops.Size() > kMaxGradientStops || opacityStops.Size() > kMaxGradientStops)
-    return Fail(message, "A gradient carries too many stops.");
+    return FailWith(message, "A gradient carries too many stops.");
   *out = std::move(gradient);
   return true;
 }

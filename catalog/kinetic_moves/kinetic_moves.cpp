@@ -83,11 +83,6 @@ EffectParam* ParamNamed(std::vector<EffectParam>& params, std::u16string_view na
   return nullptr;
 }
 
-void SetConstant(Curve& curve, double value) {
-  curve.keys.clear();
-  curve.constant = value;
-}
-
 }  // namespace
 
 std::span<const KineticMove> KineticMoves() {
@@ -149,7 +144,7 @@ void AnimateCurveEased(Curve* curve, std::int64_t start, std::int64_t length, do
                        double to, std::int32_t easing) {
   if (curve == nullptr) return;
   if (length <= 0) {
-    SetConstant(*curve, to);
+    curve->SetConstant(to);
     return;
   }
   const int count = easing == kLinear ? 2 : 7;
@@ -196,7 +191,7 @@ std::vector<EffectParam> KineticMoveTransformParams(KineticMove move,
       AnimateCurveEased(&s, 0, d, 100.0 + a, 100.0, e);
       break;
     case KineticMove::Drift:
-      SetConstant(s, 100.0 + a);
+      s.SetConstant(100.0 + a);
       AnimateCurveEased(&x, 0, d, -dx / 2.0, dx / 2.0, e);
       AnimateCurveEased(&y, 0, d, -dy / 2.0, dy / 2.0, e);
       break;
@@ -214,7 +209,7 @@ std::vector<EffectParam> KineticMoveTransformParams(KineticMove move,
       AnimateCurveEased(&s, 0, m, 100.0, 100.0 + a, kOvershoot);
       break;
     case KineticMove::Float:
-      SetConstant(s, 100.0 + a);
+      s.SetConstant(100.0 + a);
       AnimateCurveEased(&x, 0, d, -dx / 2.0, dx / 2.0, kSmooth);
       AnimateCurveEased(&y, 0, d, -dy / 2.0, dy / 2.0, kSmooth);
       break;

@@ -24,23 +24,18 @@ Gradient SolidInk(Gradient) {
   return MakeSolidGradient(0.08, 0.08, 0.1);
 }
 
-void SetConstant(Curve& curve, double value) {
-  curve.constant = value;
-  if (!curve.keys.empty()) curve.keys.clear();
-}
-
 // Deep blue to cream, interpolated in sRGB as the black-to-white ramp it starts from.
 Gradient TwoTone(Gradient) {
   Gradient gradient = MakeBlackToWhiteGradient();
   if (gradient.colorStops.size() >= 2) {
     GradientColorStop& low = gradient.colorStops[0];
     GradientColorStop& high = gradient.colorStops[1];
-    SetConstant(low.red, 0.06);
-    SetConstant(low.green, 0.1);
-    SetConstant(low.blue, 0.32);
-    SetConstant(high.red, 1);
-    SetConstant(high.green, 0.92);
-    SetConstant(high.blue, 0.72);
+    low.red.SetConstant(0.06);
+    low.green.SetConstant(0.1);
+    low.blue.SetConstant(0.32);
+    high.red.SetConstant(1);
+    high.green.SetConstant(0.92);
+    high.blue.SetConstant(0.72);
   }
   return gradient;
 }
@@ -163,7 +158,7 @@ Effect MakeBuiltinLookEffect(const BuiltinLook& look, std::uint64_t effectId) {
       value = param->maximum;
     }
     // Only the value changes; the parameter's default stays the effect's own.
-    SetConstant(param->value, value);
+    param->value.SetConstant(value);
   }
   if (look.gradientMaker != nullptr) {
     EffectParam* param = FindEffectParam(effect.params, u"Gradient");

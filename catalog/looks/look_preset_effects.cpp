@@ -26,11 +26,6 @@ double ClampToRange(double value, double minimum, double maximum) {
   return value;
 }
 
-void SetConstant(Curve& curve, double value) {
-  curve.constant = value;
-  if (!curve.keys.empty()) curve.keys.clear();
-}
-
 bool Matches(const LookPreset& look, const std::vector<EffectParam>& params,
              std::span<const LookParamRow> table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -91,10 +86,10 @@ std::optional<Effect> MakeLookPresetEffect(std::u16string_view name, std::uint64
   const LookPreset& look = LookPresets()[static_cast<std::size_t>(index)];
   Effect effect = MakeEffect(kLookEffectType, effectId);
   for (EffectParam& param : effect.params)
-    SetConstant(param.value, param.defaultValue);
+    param.value.SetConstant(param.defaultValue);
   for (const LookOverride& pair : look.overrides) {
     if (EffectParam* param = FindEffectParam(effect.params, pair.parameter))
-      SetConstant(param->value, ClampToRange(pair.value, param->minimum, param->maximum));
+      param->value.SetConstant(ClampToRange(pair.value, param->minimum, param->maximum));
   }
   return effect;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "catalog/effects/effect_descriptors.h"
 #include "catalog/effects/make_effect.h"
 #include "catalog/gradients/ready_made_gradients.h"
 #include "catalog/music_visualization/visualization_styles.h"
@@ -10,7 +11,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
 // The record's logarithmic mapping is what makes the editor treat a value as a frequency.
 constexpr std::uint8_t kFrequency = kParamLogarithmic;
 
@@ -114,15 +114,7 @@ const SpecTable& Specs() {
   return specs;
 }
 
-struct Rgb {
-  double red;
-  double green;
-  double blue;
-};
-
-constexpr std::array<Rgb, 4> kPrismColors{
-    {{0.18, 0.32, 0.86}, {0.58, 0.38, 0.94}, {0.22, 0.84, 0.96}, {0.77, 0.96, 1.0}}};
-constexpr std::array<Rgb, 4> kEdgeColors{
+constexpr std::array<VisualizationColor, 4> kEdgeColors{
     {{0.98, 0.42, 0.62}, {0.96, 0.52, 0.70}, {0.90, 0.62, 0.86}, {0.80, 0.72, 0.98}}};
 constexpr std::array<double, 4> kColorOffsets{0.0, 45.0, 80.0, 100.0};
 
@@ -154,10 +146,10 @@ std::uint64_t VisualizationParamStyleMask(std::u16string_view name) {
 Gradient DefaultVisualizationGradient() {
   Gradient gradient;
   std::uint64_t nextId = 1;
-  for (std::size_t i = 0; i < kPrismColors.size(); ++i) {
-    gradient.colorStops.push_back(MakeGradientColorStop(nextId++, kColorOffsets[i],
-                                                        kPrismColors[i].red, kPrismColors[i].green,
-                                                        kPrismColors[i].blue));
+  for (std::size_t i = 0; i < kPrismPaletteColors.size(); ++i) {
+    gradient.colorStops.push_back(
+        MakeGradientColorStop(nextId++, kColorOffsets[i], kPrismPaletteColors[i].red,
+                              kPrismPaletteColors[i].green, kPrismPaletteColors[i].blue));
   }
   for (double offset : {0.0, 100.0})
     gradient.opacityStops.push_back(MakeGradientOpacityStop(nextId++, offset, 100.0));
@@ -179,8 +171,7 @@ Gradient EdgeVisualizationGradient() {
 }
 
 bool RegisterMusicVisualizationDefaults() {
-  return RegisterEffectDefaults(kMusicVisualizationEffectType, kMusicVisualizationEffectType,
-                                &BuildForRegistry);
+  return RegisterFamilyDefaults(EffectFamily::MusicVisualization, &BuildForRegistry);
 }
 
 bool SetEffectParamConstant(Effect& effect, std::u16string_view name, double value) {

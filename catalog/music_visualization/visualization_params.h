@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -24,6 +25,17 @@ std::vector<EffectParam> VisualizationParameterDefinitions();
 
 // The style mask of the named row; 0 (every style) for names that are not a row.
 std::uint64_t VisualizationParamStyleMask(std::u16string_view name);
+
+// One colour of a visualization gradient, channels 0..1.
+struct VisualizationColor {
+  double red = 0.0;
+  double green = 0.0;
+  double blue = 0.0;
+};
+
+// The colours of the "prism" palette, which the default gradient shares.
+inline constexpr std::array<VisualizationColor, 4> kPrismPaletteColors{
+    {{0.18, 0.32, 0.86}, {0.58, 0.38, 0.94}, {0.22, 0.84, 0.96}, {0.77, 0.96, 1.0}}};
 
 // Colour stops 1..4 at 0, 45, 80 and 100 in the "prism" colours; opacity stops 5 and 6 at 0
 // and 100, fully opaque.

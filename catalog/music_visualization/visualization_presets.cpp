@@ -13,12 +13,6 @@
 namespace rhv::project {
 namespace {
 
-struct Rgb {
-  double red;
-  double green;
-  double blue;
-};
-
 struct ParamValue {
   std::u16string_view name;
   double value;
@@ -52,15 +46,12 @@ constexpr ParamValue kUltraviolet[] = {
 struct Palette {
   std::string_view id;
   std::u16string_view name;
-  std::array<Rgb, 4> colors;
+  std::array<VisualizationColor, 4> colors;
   std::span<const ParamValue> values;
 };
 
 constexpr std::array<Palette, 9> kPalettes{{
-    {"prism",
-     u"Prism",
-     {{{0.18, 0.32, 0.86}, {0.58, 0.38, 0.94}, {0.22, 0.84, 0.96}, {0.77, 0.96, 1.0}}},
-     {}},
+    {"prism", u"Prism", kPrismPaletteColors, {}},
     {"blue_hour",
      u"Blue Hour",
      {{{0.04, 0.09, 0.24}, {0.12, 0.28, 0.55}, {0.32, 0.58, 0.8}, {0.78, 0.88, 1.0}}},

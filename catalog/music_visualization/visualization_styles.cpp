@@ -79,79 +79,49 @@ constexpr std::array<std::string_view, kVisualizationStyleCount> kStyleIds{
     "lunar_ink",
 };
 
-constexpr std::array<std::u16string_view, kVisualizationStyleCount> kStyleNames{
-    u"Bars",
-    u"Curve",
-    u"Scroll",
-    u"Ring",
-    u"Orb",
-    u"Terrain",
-    u"Dots",
-    u"Burst",
-    u"Drift",
-    u"Warp",
-    u"Liquid",
-    u"Aurora",
-    u"Caustics",
-    u"Nebula",
-    u"Smoke",
-    u"Ripples",
-    u"Grid Horizon",
-    u"Starfield",
-    u"Tunnel",
-    u"Light Bars",
-    u"Rotozoom",
-    u"Twister",
-    u"Truchet",
-    u"Halftone Wave",
-    u"Metaballs",
-    u"Escape",
-    u"Kaleidoscope",
-    u"Voronoi",
-    u"Flow",
-    u"Volume",
-    u"Corridor",
-    u"Refract",
-    u"Edge",
-    u"Paper Cut",
-    u"Woodcut",
-    u"Watercolor",
-    u"Stained Glass",
-    u"Woven",
-    u"Circuit",
-    u"Dunes",
-    u"Op Art",
-    u"Pixel Skyline",
-    u"Lacquer",
-    u"Vortex",
-    u"Interference",
-    u"Plasma",
-    u"Prism Waves",
-    u"Silk",
-    u"Electric Filaments",
-    u"Wavefold",
-    u"Spiral Echo",
-    u"Spectral Matrix",
-    u"Chrome",
-    u"Pastel Terraces",
-    u"Cloud Cushions",
-    u"Candy Melt",
-    u"Comic Swell",
-    u"Midnight Facets",
-    u"Nocturne Rings",
-    u"Velvet Hearts",
-    u"Porcelain Hearts",
-    u"Midnight Hearts",
-    u"Rosewater",
-    u"Scarlet Paper",
-    u"Love Letters",
-    u"Ink Hearts",
-    u"Blush Stickers",
-    u"Chromatic Orchard",
-    u"Watching Garden",
-    u"Melted Checkers",
-    u"Lunar Ink",
+// Text built at compile time and kept in place, so views of it live as long as the program.
+template <typename Char, std::size_t Capacity>
+struct FixedText {
+  std::array<Char, Capacity> chars{};
+  std::size_t size = 0;
+
+  constexpr void Append(std::string_view text) {
+    for (char c : text)
+      chars.at(size++) = static_cast<Char>(c);
+  }
+  constexpr std::basic_string_view<Char> View() const { return {chars.data(), size}; }
 };
+
+// The display name is the id with blanks for underscores and every word capitalised.
+constexpr FixedText<char16_t, 24> NameFromId(std::string_view id) {
+  FixedText<char16_t, 24> name;
+  bool wordStart = true;
+  for (char c : id) {
+    if (c == '_') {
+      name.Append(" ");
+      wordStart = true;
+      continue;
+    }
+    name.Append(std::string_view(&c, 1));
+    if (wordStart && c >= 'a' && c <= 'z') name.chars[name.size - 1] = c - 'a' + u'A';
+    wordStart = false;
+  }
+  return name;
+}
+
+constexpr std::array<FixedText<char16_t, 24>, kVisualizationStyleCount> kStyleNameTexts = [] {
+  std::array<FixedText<char16_t, 24>, kVisualizationStyleCount> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = NameFromId(kStyleIds[i]);
+  return names;
+}();
+
+constexpr std::array<std::u16string_view, kVisualizationStyleCount> kStyleNames = [] {
+  std::array<std::u16string_view, kVisualizationStyleCount> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = kStyleNameTexts[i].View();
+  return names;
+}();
 
 constexpr std::array<std::string_view, kVisualizationStyleCount> kStyleDescriptions{
     "A camera moving through a hall of spectrum-driven luminous pillars.",

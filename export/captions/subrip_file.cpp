@@ -11,9 +11,13 @@
 #include "export/captions/subrip_time.h"
 #include "platform/files/atomic_publish.h"
 #include "platform/files/posix_file.h"
+#include "platform/text/fail_with.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::exporting {
+
+using crl::platform::FailWith;
+
 namespace {
 
 constexpr std::uintmax_t kLargestFileBytes = 16 * 1024 * 1024;
@@ -29,11 +33,6 @@ constexpr std::string_view kNotText = "The SubRip file must use UTF-8 or UTF-16 
 constexpr std::string_view kNoCues = "The SubRip file contains no caption cues.";
 constexpr std::string_view kBadRange = "The caption export range is invalid.";
 constexpr std::string_view kNothingInRange = "No caption cues intersect the exported range.";
-
-bool Fail(std::string* error, std::string_view message) {
-  if (error != nullptr) error->assign(message);
-  return false;
-}
 
 bool IsBlank(std::string_view line) {
   return TrimSpacesAndTabs(line).empty();
@@ -194,7 +193,7 @@ void AppendLineEnd(std::string& out) {
 bool ParseSubRip(std::string_view bytes, CaptionTrack* out, std::string* error,
                  SubRipReadStats* stats) {
   if (stats != nullptr) *stats = {};
-  if (out == nullptr) return Fail(error, kNoDestination);
+  if (out == nullptr) return FailWith(error, kNoDestination);
   std::string converted;
   std::string_view text = bytes;
   if (LooksLikeUtf16(bytes)) {
@@ -202,14 +201,14 @@ bool ParseSubRip(std::string_view bytes, CaptionTrack* out, std::string* error,
     text = converted;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (IsWebVttText(text)) return Fail(error, kWebVtt);
-  if (text.find('\0') != std::string_view::npos) return Fail(error, kNotText);
+  if (IsWebVttText(text)) return FailWith(error, kWebVtt);
+  if (text.find('\0') != std::string_view::npos) return FailWith(error, kNotText);
 
   SubRipParser parser(text);
   parser.Run();
   if (stats != nullptr) *stats = parser.stats();
   std::vector<CaptionCue>& cues = parser.cues();
-  if (cues.empty()) return Fail(error, kNoCues);
+  if (cues.empty()) return FailWith(error, kNoCues);
   std::stable_sort(cues.begin(), cues.end(),
                    [](const CaptionCue& a, const CaptionCue& b) { return a.start < b.start; });
   out->cues = std::move(cues);
@@ -220,15 +219,15 @@ bool ReadSubRipFile(const std::filesystem::path& path, CaptionTrack* out, std::s
                     SubRipReadStats* stats) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return Fail(error, kMissingFile);
-  if (HasWebVttExtension(path)) return Fail(error, kWebVtt);
+  if (ec || !std::filesystem::is_regular_file(status)) return FailWith(error, kMissingFile);
+  if (HasWebVttExtension(path)) return FailWith(error, kWebVtt);
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size < 1 || size > kLargestFileBytes) return Fail(error, kBadSize);
+  if (ec || size < 1 || size > kLargestFileBytes) return FailWith(error, kBadSize);
   crl::platform::UniqueFd file = crl::platform::OpenRegularFile(path, O_RDONLY);
-  if (!file.valid()) return Fail(error, kCannotOpen);
+  if (!file.valid()) return FailWith(error, kCannotOpen);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   const auto read = crl::platform::ReadUpTo(file.get(), bytes.data(), bytes.size());
-  if (!read || *read != bytes.size()) return Fail(error, kCannotRead);
+  if (!read || *read != bytes.size()) return FailWith(error, kCannotRead);
   return ParseSubRip(bytes, out, error, stats);
 }
 
@@ -271,14 +270,14 @@ std::string SubRipFileText(const std::vector<CaptionCue>& cues) {
 
 bool WriteCaptionSidecar(const std::filesystem::path& exportPath, const CaptionTrack& track,
                          int64_t rangeStart, int64_t rangeEnd, std::string* error) {
-  if (rangeStart >= rangeEnd) return Fail(error, kBadRange);
+  if (rangeStart >= rangeEnd) return FailWith(error, kBadRange);
   const std::string text = SubRipFileText(ClipCaptionTrack(track, rangeStart, rangeEnd));
-  if (text.empty()) return Fail(error, kNothingInRange);
+  if (text.empty()) return FailWith(error, kNothingInRange);
   // Without a file name there is nothing to put the extension on: "" would become ".srt" in
   // the working folder.
   if (!exportPath.has_filename()) {
-    return Fail(error,
-                SubRipInstallError(static_cast<int>(crl::platform::PublishResult::InvalidTarget)));
+    return FailWith(
+        error, SubRipInstallError(static_cast<int>(crl::platform::PublishResult::InvalidTarget)));
   }
   const crl::platform::PublishResult result = crl::platform::PublishFileAtomically(
       SubRipSidecarPath(exportPath), [&text](const std::filesystem::path& temporary) {
@@ -286,7 +285,7 @@ bool WriteCaptionSidecar(const std::filesystem::path& exportPath, const CaptionT
         return file.valid() && crl::platform::WriteAll(file.get(), text) && file.Close();
       });
   const int code = static_cast<int>(result);
-  if (code != 0) return Fail(error, SubRipInstallError(code));
+  if (code != 0) return FailWith(error, SubRipInstallError(code));
   return true;
 }
 

@@ -230,14 +230,14 @@ std::string DescribeAdapter(const AdapterCapabilities& c) {
                      std::to_string(c.shaderModelMajor) + "." + std::to_string(c.shaderModelMinor) +
                      ", binding tier " + std::to_string(c.bindingTier);
   if (c.uma) text += ", UMA";
-  if (!c.packagedRuntime) text += ", system D3D12 runtime";
+  if (!c.packagedRuntime) text += ", system graphics runtime";
   return text;
 }
 
 std::vector<std::string> RequirementFailures(const AdapterCapabilities& c) {
   std::vector<std::string> failures;
   if (c.featureLevelMajor <= 11) {
-    failures.push_back("Direct3D feature level 12_0 is required; this adapter reports " +
+    failures.push_back("Feature level 12_0 is required; this adapter reports " +
                        std::to_string(c.featureLevelMajor) + "_" +
                        std::to_string(c.featureLevelMinor) + ".");
   }

@@ -26,7 +26,7 @@ std::vector<AdapterChoice> BuildAdapterChoices(const std::vector<AdapterInfo>& a
 // Drops trade marks and the "GeForce"/"Radeon" words after the vendor, and collapses blanks.
 std::string CleanAdapterName(const std::string& name);
 // "name (Kind), driver 1.2.3.4, FL 12_1, SM 6.6, binding tier 3", and ", UMA" and
-// ", system D3D12 runtime" where they apply.
+// ", system graphics runtime" where they apply.
 std::string DescribeAdapter(const AdapterCapabilities& capabilities);
 // Why the adapter falls short of the runtime's minimum, one sentence a reason; empty when it
 // does not.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gpu/software/clamp.h"
 #include "gpu/software/pixel_rows.h"
 
 namespace rhv::gfx {
@@ -18,15 +19,16 @@ using crl::gpu::soft::Float4;
 // 5 gamma 2.2. Primaries codes: 0 BT.709, 1 BT.2020, 2 Display P3, 3 DCI-P3. Other values count
 // as 0.
 
+// How many transfer codes there are.
+inline constexpr std::uint32_t kTransferCodeCount = 6;
+
 struct Rgb {
   float r = 0.0f;
   float g = 0.0f;
   float b = 0.0f;
 };
 
-inline float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
 inline float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
@@ -90,6 +92,16 @@ inline Rgb EncodeColor(const Rgb& linear, std::uint32_t transfer, std::uint32_t 
 
 float SrgbToLinear(float value);
 float LinearToSrgb(float value);
+
+// The power segment of LinearToSrgb for every half-float value from `firstHalf` to `lastHalf`
+// (1.0), indexed by half bits minus `firstHalf`: LinearToSrgb gives these bits for such a value
+// above the linear segment, so vector code may read them for whole rows.
+struct SrgbPowerTableView {
+  const float* values;
+  std::uint32_t firstHalf;
+  std::uint32_t lastHalf;
+};
+SrgbPowerTableView SrgbPowerTableByHalf();
 
 // The separable and non-separable blend modes 0 to 13 of straight colours (backdrop b, source
 // s): Normal, Multiply, Screen, Overlay, Darken, Lighten, Color Dodge, Color Burn, Hard Light,

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gpu/compositor/color_math.h"
 #include "gpu/compositor/compositor_shaders.h"
 #include "gpu/compositor/one_to_one.h"
+#include "gpu/compositor/shader_blocks.h"
 #include "gpu/compositor/video_compositor_impl.h"
 
 namespace rhv::gfx {
@@ -46,6 +48,33 @@ bool IsDrawn(const CompositeLayer& layer) {
 // first, the cleared colour can stand in for the cleared surface.
 bool ReadsOnlyTheFrameBelow(const CompositeLayer& layer) {
   return !layer.solid && !layer.adjustment && PlacementEffect(layer) == nullptr;
+}
+
+// The drawn layers of a frame that the plain-layers pass can draw at once (see
+// PlainLayersConstants): pictures shown texel for texel with nothing but opacity, over the cleared
+// frame and presented straight after. Empty when any drawn layer asks for more; the layer loop
+// then draws the frame and says what is wrong with it.
+std::vector<std::size_t> PlainLayers(const CompositeRequest& request, bool outputStage) {
+  std::vector<std::size_t> plain;
+  if (outputStage || request.blendSpace == 1) return plain;
+  for (std::size_t i = 0; i < request.layers.size(); ++i) {
+    const CompositeLayer& layer = request.layers[i];
+    if (!IsDrawn(layer)) continue;
+    if (layer.solid || layer.adjustment || layer.source.texture == nullptr) return {};
+    const soft::TextureDesc& desc = layer.source.texture->Desc();
+    const bool blending =
+        layer.frameBlendSource.texture != nullptr && layer.frameBlendWeight > 0.0f;
+    if (desc.dimension != soft::Dimension::Texture2D || !IsCompletedRgb(desc.format) || blending ||
+        !ReadsOneToOne(layer, request, desc, false)) {
+      return {};
+    }
+    const bool opacityOnly = layer.mask.texture == nullptr && layer.revealMode == 0 &&
+                             !(Clamp01(layer.backgroundColor[3]) > 0.0f) &&
+                             (layer.blendMode == 0 || layer.blendMode > 13);
+    if (!opacityOnly || plain.size() == kMaxPlainLayers) return {};
+    plain.push_back(i);
+  }
+  return plain;
 }
 
 }  // namespace
@@ -131,7 +160,8 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
   const bool stageBeforeFirst = outputStage && request.outputEffectBoundary <= firstDrawn;
   const bool clearedBelowFirst = firstDrawn < request.layers.size() && !stageBeforeFirst &&
                                  ReadsOnlyTheFrameBelow(request.layers[firstDrawn]);
-  if (!clearedBelowFirst) {
+  const std::vector<std::size_t> plainLayers = PlainLayers(request, outputStage);
+  if (!clearedBelowFirst && plainLayers.empty()) {
     deferred->ClearRenderTargetView(linear[0].rtv, soft::Float4{0.0f, 0.0f, 0.0f, clearAlpha});
   }
   bool presented = false;
@@ -139,6 +169,10 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
   deferred->IASetPrimitiveTopology(soft::Topology::TriangleList);
   deferred->VSSetShader(fullScreenVertex);
   deferred->PSSetSampler(0, sampler);
+  if (!plainLayers.empty()) {
+    if (!DrawPlainLayers(request, plainLayers, clearAlpha, *slot)) return fail();
+    presented = true;
+  }
 
   std::shared_ptr<soft::ShaderResourceView> current = linear[0].srv;
   std::size_t currentIndex = 0;
@@ -150,7 +184,7 @@ CompositeResult VideoCompositor::Impl::Compose(const CompositeRequest& request, 
     return current != nullptr;
   };
 
-  for (std::size_t i = 0; i < request.layers.size(); ++i) {
+  for (std::size_t i = 0; !presented && i < request.layers.size(); ++i) {
     const CompositeLayer& layer = request.layers[i];
     if (outputStage && i == request.outputEffectBoundary && !applyStage()) return fail();
     if (!IsDrawn(layer)) continue;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/effects/effect_block_layout.h"
 #include "gpu/software/resource.h"
 #include "platform/colors/cube_lut.h"
 
@@ -68,10 +69,11 @@ struct BackdropExtras {
   std::int32_t opacityStopCount = 0;  // at most 16 are used
 };
 
-// One effect of a layer's chain, and the form of the output Look.
+// One effect of a layer's chain, and the form of the output Look: its kernel code and block
+// slots as the effect table lays them out (catalog/effects/effect_block_layout.h).
 struct CompositeEffect {
   std::uint32_t type = 0;
-  std::array<float, 128> params{};
+  std::array<float, project::kEffectSlotCount> params{};
   BackdropExtras extras;
   std::array<CompositeColorStop, 16> colorStops{};
   std::array<CompositeOpacityStop, 16> opacityStops{};
@@ -79,35 +81,45 @@ struct CompositeEffect {
 };
 
 // Parameter slots the compositor itself reads.
-inline constexpr std::size_t kParamLookPyramid = 90;
-inline constexpr std::size_t kParamMix = 94;
-inline constexpr std::size_t kParamHoldBackdrop = 95;
-inline constexpr std::size_t kParamBackdropDownscale = 11;
+inline constexpr std::size_t kParamLookPyramid = project::kEffectSlotLookPyramid;
+inline constexpr std::size_t kParamMix = project::kEffectSlotMix;
+inline constexpr std::size_t kParamHoldBackdrop = project::kEffectSlotHeldBackdrop;
+inline constexpr std::size_t kParamBackdropDownscale = project::kEffectSlotBackdropDownscale;
 
-// Effect type codes with a handling of their own.
-inline constexpr std::uint32_t kEffectTransform = 0;
-inline constexpr std::uint32_t kEffectBlur = 1;
-inline constexpr std::uint32_t kEffectBrightnessContrast = 2;
-inline constexpr std::uint32_t kEffectColorCorrection = 3;
-inline constexpr std::uint32_t kEffectThresholdKey = 4;
-inline constexpr std::uint32_t kEffectColorKey = 5;
-inline constexpr std::uint32_t kEffectShadow = 6;
-inline constexpr std::uint32_t kEffectAmount = 7;
-inline constexpr std::uint32_t kEffectLook = 8;
-inline constexpr std::uint32_t kEffectAnimated = 9;
-inline constexpr std::uint32_t kEffectStylize = 10;
-inline constexpr std::uint32_t kEffectFilmLook = 11;
-inline constexpr std::uint32_t kEffectStamp = 12;
-inline constexpr std::uint32_t kEffectPlate = 13;
-inline constexpr std::uint32_t kEffectBackdrop = 14;
-inline constexpr std::uint32_t kEffectParticles = 15;
-inline constexpr std::uint32_t kEffectLens = 16;
-inline constexpr std::uint32_t kEffectFirstCreative = 17;
-inline constexpr std::uint32_t kEffectLastCreative = 46;
-inline constexpr std::uint32_t kEffectPlacement = 47;
-inline constexpr std::uint32_t kEffectAnalogVideo = 48;
+// The effect table's kernel codes with a handling of their own, under the names of what the
+// compositor does with them.
+inline constexpr std::uint32_t kEffectTransform =
+    EffectKernelCode(project::EffectKernel::Transform);
+inline constexpr std::uint32_t kEffectBlur = EffectKernelCode(project::EffectKernel::GaussianBlur);
+inline constexpr std::uint32_t kEffectBrightnessContrast =
+    EffectKernelCode(project::EffectKernel::BrightnessContrast);
+inline constexpr std::uint32_t kEffectColorCorrection =
+    EffectKernelCode(project::EffectKernel::ColorAdjust);
+inline constexpr std::uint32_t kEffectThresholdKey =
+    EffectKernelCode(project::EffectKernel::LumaKey);
+inline constexpr std::uint32_t kEffectColorKey = EffectKernelCode(project::EffectKernel::ChromaKey);
+inline constexpr std::uint32_t kEffectShadow = EffectKernelCode(project::EffectKernel::DropShadow);
+inline constexpr std::uint32_t kEffectAmount = EffectKernelCode(project::EffectKernel::Sharpen);
+inline constexpr std::uint32_t kEffectLook = EffectKernelCode(project::EffectKernel::Look);
+inline constexpr std::uint32_t kEffectAnimated = EffectKernelCode(project::EffectKernel::Stylize);
+inline constexpr std::uint32_t kEffectStylize = EffectKernelCode(project::EffectKernel::Texture);
+inline constexpr std::uint32_t kEffectFilmLook = EffectKernelCode(project::EffectKernel::FilmLook);
+inline constexpr std::uint32_t kEffectStamp = EffectKernelCode(project::EffectKernel::Timecode);
+inline constexpr std::uint32_t kEffectPlate = EffectKernelCode(project::EffectKernel::OverlaySlot);
+inline constexpr std::uint32_t kEffectBackdrop = EffectKernelCode(project::EffectKernel::Backdrop);
+inline constexpr std::uint32_t kEffectParticles =
+    EffectKernelCode(project::EffectKernel::Particles);
+inline constexpr std::uint32_t kEffectLens = EffectKernelCode(project::EffectKernel::Lens);
+inline constexpr std::uint32_t kEffectFirstCreative = EffectKernelCode(project::kFirstFilterKernel);
+inline constexpr std::uint32_t kEffectLastCreative = EffectKernelCode(project::kLastFilterKernel);
+inline constexpr std::uint32_t kEffectPlacement = EffectKernelCode(project::EffectKernel::Aperture);
+inline constexpr std::uint32_t kEffectAnalogVideo =
+    EffectKernelCode(project::EffectKernel::AnalogTv);
+// Codes of the compositor's own passes, outside the effect table's range.
 inline constexpr std::uint32_t kEffectConversion = 100;
 inline constexpr std::uint32_t kEffectGenericCreative = 1000;
+static_assert(kEffectConversion >= project::kEffectKernelCount &&
+              kEffectGenericCreative >= project::kEffectKernelCount);
 
 inline constexpr std::uint32_t kTransferLinear = 3;
 

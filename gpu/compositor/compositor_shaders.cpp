@@ -6,7 +6,10 @@
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/lut_rows.h"
 #include "gpu/compositor/one_to_one.h"
+#include "gpu/compositor/plain_layers.h"
+#include "gpu/compositor/present_encoding.h"
 #include "gpu/particles/particle_rasterizer.h"
 #include "gpu/particles/particle_simulation.h"
 
@@ -32,9 +35,12 @@ void ShadeEffect(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectConstants& k = input.Constants();
   const EffectFunction function = EffectFunctionFor(k.effectType);
   const float mix = k.effectMix;
+  // The conversion gives its input as it is, into a half-float surface.
+  const bool asItIs = k.effectType == kEffectConversion && mix >= 1.0f;
+  input.AtRow(span, out, asItIs);
+  if (function == nullptr || asItIs) return;
   ForEachPixel(span, out, [&](float u, float v, std::int32_t x, std::int32_t y) {
-    const Float4 in = input.At(u, v);
-    if (function == nullptr) return in;
+    const Float4 in = out[x - span.x0];
     const Float4 fx = function(input, in, u, v, x, y);
     return mix >= 1.0f ? fx : Lerp(in, fx, mix);
   });
@@ -43,8 +49,9 @@ void ShadeEffect(const StageBindings& bindings, const Span& span, Float4* out) {
 void ShadeLook(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const float mix = input.Valid() ? input.Constants().effectMix : 1.0f;
+  input.AtRow(span, out);
   ForEachPixel(span, out, [&](float u, float v, std::int32_t x, std::int32_t y) {
-    const Float4 in = input.At(u, v);
+    const Float4 in = out[x - span.x0];
     return Lerp(in, ApplyLook(input, in, u, v, x, y), mix);
   });
 }
@@ -54,22 +61,10 @@ void ShadeLut(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const LutConstants* lut = bindings.Block<LutConstants>(kBlockLut);
   const soft::ShaderResourceView* table = bindings.Texture(kSlotOutputLut);
-  ForEachPixel(span, out, [&](float u, float v, std::int32_t, std::int32_t) {
-    const Float4 in = input.At(u, v);
-    if (lut == nullptr || table == nullptr || !(in.a > 0.0f)) return in;
-    const Rgb straight = Unpremultiplied(in);
-    const float n = std::max(lut->lutSize, 2.0f);
-    const auto coordinate = [&](float linear, int channel) {
-      const float encoded = LinearToSrgb(linear);
-      const float t =
-          Clamp01((encoded - lut->lutDomainMin[channel]) * lut->lutDomainScale[channel]);
-      return t * (n - 1.0f) / n + 0.5f / n;
-    };
-    const Float4 mapped = soft::Sample3D(*table, nullptr, coordinate(straight.r, 0),
-                                         coordinate(straight.g, 1), coordinate(straight.b, 2));
-    return Premultiplied({SrgbToLinear(mapped.r), SrgbToLinear(mapped.g), SrgbToLinear(mapped.b)},
-                         in.a);
-  });
+  input.AtRow(span, out);
+  // The pass's target is a half-float surface.
+  if (lut != nullptr && table != nullptr)
+    LutRow(*lut, *table, static_cast<std::uint32_t>(span.x1 - span.x0), out);
 }
 
 float ToneCurve(std::uint32_t method, float x, float knee) {
@@ -95,8 +90,9 @@ float ToneCurve(std::uint32_t method, float x, float knee) {
 void ShadeOutputColor(const StageBindings& bindings, const Span& span, Float4* out) {
   const EffectInput input(bindings);
   const OutputColorConstants* k = bindings.Block<OutputColorConstants>(kBlockOutputColor);
-  ForEachPixel(span, out, [&](float u, float v, std::int32_t, std::int32_t) {
-    const Float4 in = input.At(u, v);
+  input.AtRow(span, out);
+  ForEachPixel(span, out, [&](float, float, std::int32_t x, std::int32_t) {
+    const Float4 in = out[x - span.x0];
     if (k == nullptr || !(in.a > 0.0f)) return in;
     Rgb c = Unpremultiplied(in);
     if (k->outputColorMode == 0) {
@@ -274,9 +270,11 @@ struct RowSamples {
   std::vector<float> v;
   std::vector<std::int32_t> pixel;
   std::vector<Float4> color;
-  std::vector<Float4> texels;  // of a row read texel for texel
+  std::vector<Float4> texels;   // of a row read texel for texel
+  std::vector<float> coverage;  // of each pixel of a filtered row
   void Reserve(std::size_t count) {
     if (u.size() >= count) return;
+    coverage.resize(count);
     u.resize(count);
     v.resize(count);
     pixel.resize(count);
@@ -336,21 +334,24 @@ std::vector<std::uint16_t>& PresentedRow() {
 }
 
 // The composite's row in the output's encoding, straight colour dithered and premultiplied again.
-void EncodeForPresent(const LayerConstants* k, const Span& span, Float4* out) {
-  const std::uint32_t seed = k != nullptr ? SeedBits(k->ditherSeed) : 0u;
-  for (std::int32_t x = span.x0; x < span.x1; ++x) {
-    Float4 c = out[x - span.x0];
-    if (k != nullptr) {
-      const float alpha = Clamp01(c.a);
-      Rgb encoded = EncodeColor(Unpremultiplied(c), k->outputTransfer, k->outputPrimaries);
-      if (k->ditherScale > 0.0f) {
-        const float n = (Hash(x, span.y, seed) - 0.5f) * k->ditherScale;
-        encoded = {encoded.r + n, encoded.g + n, encoded.b + n};
-      }
-      c = Premultiplied(encoded, alpha);
-    }
-    out[x - span.x0] = c;
-  }
+void PresentRow(const LayerConstants* k, const Span& span, Float4* out) {
+  if (k == nullptr) return;
+  const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
+                                 k->ditherScale};
+  EncodeRowForPresent(encoding, span.y, span.x0, static_cast<std::uint32_t>(span.x1 - span.x0),
+                      out);
+}
+
+// A layer pass that presents hands on its row as the present pass would read it from a
+// half-float surface.
+void PresentLayerRow(const LayerConstants& k, const Span& span, Float4* out) {
+  if (k.uvPadding[kLayerFlagPresents] < 0.5f) return;
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  std::vector<std::uint16_t>& half = PresentedRow();
+  half.resize(static_cast<std::size_t>(count) * 4);
+  soft::StoreRow(soft::Format::R16G16B16A16Float, out, count, half.data());
+  soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), count, out);
+  PresentRow(&k, span, out);
 }
 
 void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
@@ -420,6 +421,14 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   };
   RowSamples& samples = LayerRowSamples();
   const bool oneToOne = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f;
+  const bool opacityOnly = !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
+                           (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  if (oneToOne && opacityOnly) {
+    // Placed once for the row.
+    OverPlainLayerRow(*source, PackPlainLayerConstants(k), span, out);
+    PresentLayerRow(k, span, out);
+    return;
+  }
   if (oneToOne) {
     samples.Reserve(static_cast<std::size_t>(count));
     ReadRowOneToOne(k, *source, span, placeOf, coverageOf, samples);
@@ -428,7 +437,9 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     std::uint32_t covered = 0;
     for (std::int32_t x = span.x0; x < span.x1; ++x) {
       const Place place = placeOf(x);
-      if (!(coverageOf(place) > 0.0f)) continue;
+      const float coverage = coverageOf(place);
+      samples.coverage[static_cast<std::size_t>(x - span.x0)] = coverage;
+      if (!(coverage > 0.0f)) continue;
       samples.u[covered] = place.sx / width;
       samples.v[covered] = place.sy / height;
       samples.pixel[covered] = x - span.x0;
@@ -440,12 +451,12 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     for (std::uint32_t i = covered; i-- > 0;)
       samples.color[static_cast<std::size_t>(samples.pixel[i])] = samples.color[i];
   }
-  // A picture read texel for texel with nothing but opacity over the frame: the loop below
+  // A picture read a row at a time with nothing but opacity over the frame: the loop below
   // without the steps that would do nothing, in the same operations.
-  const bool plainOver = oneToOne && !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
-                         (k.blendMode == 0 || k.blendMode > 13) && k.blendInGamma == 0;
+  const bool plainOver = rowSampled && opacityOnly;
+  const float* coverages = oneToOne ? samples.u.data() : samples.coverage.data();
   for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
-    const float coverage = samples.u[static_cast<std::size_t>(x - span.x0)];
+    const float coverage = coverages[x - span.x0];
     Float4 color;
     if (coverage > 0.0f)
       color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);
@@ -555,16 +566,7 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
       below = BlendLayer(k.blendMode, below, color);
     }
   }
-  if (k.uvPadding[kLayerFlagPresents] >= 0.5f) {
-    // The present pass would read the row from a half-float surface: it gets the same values.
-    std::vector<std::uint16_t>& half = PresentedRow();
-    half.resize(static_cast<std::size_t>(count) * 4);
-    soft::StoreRow(soft::Format::R16G16B16A16Float, out, static_cast<std::uint32_t>(count),
-                   half.data());
-    soft::LoadRow(soft::Format::R16G16B16A16Float, half.data(), static_cast<std::uint32_t>(count),
-                  out);
-    EncodeForPresent(&k, span, out);
-  }
+  PresentLayerRow(k, span, out);
 }
 
 void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) {
@@ -575,7 +577,7 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   } else {
     std::fill(out, out + (span.x1 - span.x0), Float4{});
   }
-  EncodeForPresent(k, span, out);
+  PresentRow(k, span, out);
 }
 
 // --- particles ---------------------------------------------------------------------------
@@ -691,6 +693,7 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 
 const PixelKernel kLayerKernel{"compositor layer", ShadeLayer};
 const PixelKernel kPresentKernel{"compositor present", ShadePresent};
+const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};
 const PixelKernel kLookKernel{"compositor look", ShadeLook};
 const PixelKernel kLutKernel{"compositor output lut", ShadeLut};
@@ -733,6 +736,10 @@ const ShaderBlob& CompositorShaders::FullScreenVertex() {
 }
 const ShaderBlob& CompositorShaders::Layer() {
   static const ShaderBlob blob{&kLayerKernel, nullptr, 21480};
+  return blob;
+}
+const ShaderBlob& CompositorShaders::PlainLayers() {
+  static const ShaderBlob blob{&kPlainLayersKernel, nullptr, 14212};
   return blob;
 }
 const ShaderBlob& CompositorShaders::GenericEffect() {

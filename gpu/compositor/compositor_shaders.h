@@ -14,6 +14,7 @@ struct CompositorShaders {
   static const crl::gpu::soft::ShaderBlob& Layer();
   static const crl::gpu::soft::ShaderBlob& GenericEffect();
   static const crl::gpu::soft::ShaderBlob& Present();
+  static const crl::gpu::soft::ShaderBlob& PlainLayers();
   static const crl::gpu::soft::ShaderBlob& Look();
   static const crl::gpu::soft::ShaderBlob& Lut();
   static const crl::gpu::soft::ShaderBlob& OutputColor();

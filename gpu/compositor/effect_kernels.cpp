@@ -1,7 +1,9 @@
 #include "gpu/compositor/effect_kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace rhv::gfx {
 namespace {
@@ -545,290 +547,394 @@ Float4 Lens(const EffectInput& e, const Float4& in, float u, float v, std::int32
   }
 }
 
-// The creative filters 17 to 46: amount p0, their own values p1 to p4, time p6.
-Float4 Creative(const EffectInput& e, const Float4& in, float u, float v, std::int32_t px,
-                std::int32_t py) {
-  const std::uint32_t type = e.Constants().effectType;
-  const float amount = Pct(e.Param(0));
-  const float p1 = e.Param(1);
-  const float p2 = e.Param(2);
-  const float p3 = e.Param(3);
-  const float p4 = e.Param(4);
-  const float time = e.Param(6);
-  const float x = PixelX(u, e);
-  const float y = PixelY(v, e);
-  const auto center = [&](float cxPercent, float cyPercent) {
-    return std::pair<float, float>{Pct(cxPercent), Pct(cyPercent)};
+// What every filter reads: its amount p0 (as a fraction), its own values p1 to p4, the time p6,
+// and the pixel's place in working pixels.
+struct FilterValues {
+  float amount;
+  float p1;
+  float p2;
+  float p3;
+  float p4;
+  float time;
+  float x;
+  float y;
+};
+
+FilterValues FilterValuesAt(const EffectInput& e, float u, float v) {
+  return {Pct(e.Param(0)), e.Param(1), e.Param(2),   e.Param(3),
+          e.Param(4),      e.Param(6), PixelX(u, e), PixelY(v, e)};
+}
+
+// A centre given in percent of the picture, as texture coordinates.
+std::pair<float, float> Center(float cxPercent, float cyPercent) {
+  return std::pair<float, float>{Pct(cxPercent), Pct(cyPercent)};
+}
+
+Float4 BloomFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                   std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Float4 wide = BlurAround(e, x, y, std::max(p1, 1.0f), true, 3);
+  const float bright = Smoothstep(Pct(p2), Pct(p2) + std::max(Pct(p3), 0.01f), Luma(wide));
+  const float warm = Pct(p4) * 0.2f;
+  return Added(in, {wide.r * bright * amount * (1 + warm), wide.g * bright * amount,
+                    wide.b * bright * amount * (1 - warm), 0.0f});
+}
+
+Float4 PosterizeFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t px,
+                       std::int32_t py) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float levels = std::max(2.0f, p1);
+  const float dither = (Hash(px, py, 3) - 0.5f) * Pct(p2) / levels;
+  Rgb c = Encoded(in);
+  const auto q = [&](float value) {
+    return std::floor((value + dither) * (levels - 1.0f) + 0.5f) / (levels - 1.0f);
   };
-  switch (type) {
-    case 17: {  // bloom
-      const Float4 wide = BlurAround(e, x, y, std::max(p1, 1.0f), true, 3);
-      const float bright = Smoothstep(Pct(p2), Pct(p2) + std::max(Pct(p3), 0.01f), Luma(wide));
-      const float warm = Pct(p4) * 0.2f;
-      return Added(in, {wide.r * bright * amount * (1 + warm), wide.g * bright * amount,
-                        wide.b * bright * amount * (1 - warm), 0.0f});
-    }
-    case 18: {  // posterize
-      const float levels = std::max(2.0f, p1);
-      const float dither = (Hash(px, py, 3) - 0.5f) * Pct(p2) / levels;
-      Rgb c = Encoded(in);
-      const auto q = [&](float value) {
-        return std::floor((value + dither) * (levels - 1.0f) + 0.5f) / (levels - 1.0f);
-      };
-      return Lerp(in, FromEncoded({q(c.r), q(c.g), q(c.b)}, in.a), Clamp01(amount));
-    }
-    case 19: {  // vignette
-      const auto [cx, cy] = center(p3, p4);
-      const float d = std::hypot((u - cx) * e.Width() / e.Height(), v - cy);
-      const float edge = Pct(p1) * 0.8f;
-      const float fall = Smoothstep(edge, edge + std::max(Pct(p2), 0.01f), d);
-      const float keep = 1.0f - Clamp01(amount) * fall;
-      return {in.r * keep, in.g * keep, in.b * keep, in.a};
-    }
-    case 20: {  // chromatic aberration
-      const auto [cx, cy] = center(p3, p4);
-      const float dx = u - cx;
-      const float dy = v - cy;
-      const float falloff = std::pow(std::hypot(dx, dy) * 2.0f, std::max(Pct(p2) * 2.0f, 0.1f));
-      const float spread = p1 / e.Width() * amount * falloff;
-      const Float4 red = e.At(u + dx * spread * 10.0f, v + dy * spread * 10.0f);
-      const Float4 blue = e.At(u - dx * spread * 10.0f, v - dy * spread * 10.0f);
-      return {red.r, in.g, blue.b, std::max({red.a, in.a, blue.a})};
-    }
-    case 21: {  // lens distortion
-      const auto [cx, cy] = center(p3, p4);
-      const float dx = u - cx;
-      const float dy = v - cy;
-      const float r2 = dx * dx + dy * dy;
-      const float f =
-          (1.0f + Pct(p1) * amount * r2) / std::max(Pct(p2 != 0.0f ? p2 : 100.0f), 0.05f);
-      return e.AtOrClear(cx + dx * f, cy + dy * f);
-    }
-    case 22: {  // directional blur
-      const float a = p2 * kRadians;
-      Float4 sum;
-      for (int i = -6; i <= 6; ++i) {
-        const float t = static_cast<float>(i) / 6.0f * p1 * 0.5f * amount;
-        sum = Added(sum, e.AtPixel(x + std::cos(a) * t, y + std::sin(a) * t));
-      }
-      return Scaled(sum, 1.0f / 13.0f);
-    }
-    case 23:
-    case 24: {  // radial and zoom blur
-      const auto [cx, cy] = type == 23 ? center(p2, p3) : center(p2, p3);
-      Float4 sum;
-      for (int i = -6; i <= 6; ++i) {
-        const float t = static_cast<float>(i) / 6.0f;
-        if (type == 23) {
-          const float a = t * p1 * kRadians * 0.5f * amount;
-          const float dx = (u - cx) * e.Width();
-          const float dy = (v - cy) * e.Height();
-          sum = Added(sum, e.At(cx + (dx * std::cos(a) - dy * std::sin(a)) / e.Width(),
-                                cy + (dx * std::sin(a) + dy * std::cos(a)) / e.Height()));
-        } else {
-          const float s = 1.0f + t * Pct(p1) * 0.5f * amount;
-          sum = Added(sum, e.At(cx + (u - cx) * s, cy + (v - cy) * s));
-        }
-      }
-      return Scaled(sum, 1.0f / 13.0f);
-    }
-    case 25: {  // pixelate
-      const float cell = std::max(1.0f, p1);
-      return e.AtPixel((std::floor(x / cell) + 0.5f) * cell, (std::floor(y / cell) + 0.5f) * cell);
-    }
-    case 26: {  // edge detect
-      const float w = std::max(p1, 1.0f);
-      const float gx = Luma(e.AtPixel(x + w, y)) - Luma(e.AtPixel(x - w, y));
-      const float gy = Luma(e.AtPixel(x, y + w)) - Luma(e.AtPixel(x, y - w));
-      const float edge = Clamp01(std::hypot(gx, gy) * std::max(Pct(p2), 0.01f) * 4.0f);
-      const float background = Clamp01(Pct(p3));
-      const Float4 edges = {edge, edge, edge, in.a};
-      return Lerp(in, Added(edges, Scaled(in, background * (1.0f - edge))), Clamp01(amount));
-    }
-    case 27: {  // emboss
-      const float a = p2 * kRadians;
-      const float w = std::max(p1, 1.0f);
-      const float d = Luma(e.AtPixel(x + std::cos(a) * w, y + std::sin(a) * w)) -
-                      Luma(e.AtPixel(x - std::cos(a) * w, y - std::sin(a) * w));
-      const float grey = Clamp01(0.5f + d * std::max(Pct(p3), 0.01f) * 4.0f);
-      return Lerp(in, Premultiplied({grey, grey, grey}, in.a), Clamp01(amount));
-    }
-    case 28: {  // tone map
-      Rgb c = Straight(in);
-      const float exposure = std::exp2(p2);
-      const float white = std::max(p3 > 0.0f ? p3 : 4.0f, 1.0f);
-      const auto curve = [&](float value) {
-        const float s = value * exposure;
-        return s * (1.0f + s / (white * white)) / (1.0f + s);
-      };
-      return Lerp(in, Premultiplied({curve(c.r), curve(c.g), curve(c.b)}, in.a), Clamp01(amount));
-    }
-    case 29: {  // lens flare from the pyramid: mirrored ghosts of the bright parts
-      Float4 ghosts;
-      const float spacing = std::max(Pct(p2), 0.05f);
-      for (int i = 1; i <= 4; ++i) {
-        const float s = -spacing * static_cast<float>(i);
-        ghosts = Added(ghosts,
-                       e.Texture(kSlotPyramid0 + 2, 0.5f + (u - 0.5f) * s, 0.5f + (v - 0.5f) * s));
-      }
-      const float halo = Pct(p3);
-      const float ring = Smoothstep(0.35f, 0.45f, std::hypot(u - 0.5f, v - 0.5f)) *
-                         (1.0f - Smoothstep(0.45f, 0.55f, std::hypot(u - 0.5f, v - 0.5f)));
-      const Float4 glow = e.Texture(kSlotPyramid0 + 4, 1.0f - u, 1.0f - v);
-      return Added(in, Scaled({ghosts.r + glow.r * halo * ring, ghosts.g + glow.g * halo * ring,
-                               ghosts.b + glow.b * halo * ring, 0.0f},
-                              amount * 0.5f));
-    }
-    case 30: {  // light shafts: bright parts streaked away from the centre
-      const auto [cx, cy] = center(p1, p2);
-      const float reach = std::max(Pct(p3), 0.05f);
-      Float4 sum;
-      for (int i = 0; i < 12; ++i) {
-        const float s = 1.0f - reach * static_cast<float>(i) / 12.0f;
-        const std::size_t slot = e.HasTexture(kSlotPyramid0 + 1) ? kSlotPyramid0 + 1 : kSlotSource;
-        const float su = cx + (u - cx) * s;
-        const float sv = cy + (v - cy) * s;
-        sum = Added(sum, slot == kSlotSource ? e.At(su, sv) : e.Texture(slot, su, sv));
-      }
-      return Added(in, Scaled(sum, amount / 12.0f));
-    }
-    case 31: {  // lens dirt
-      const float size = std::max(p1, 1.0f) * 4.0f;
-      const float dirt = Smoothstep(1.0f - Pct(p2), 1.0f,
-                                    ValueNoise(x / size, y / size, static_cast<std::uint32_t>(p4)));
-      const Float4 glow = BlurAround(e, x, y, 24.0f, true, 2);
-      const float bright = std::max(Luma(glow) - Pct(p3), 0.0f);
-      return Added(in, Scaled({glow.r, glow.g, glow.b, 0.0f}, dirt * bright * amount * 2.0f));
-    }
-    case 32: {  // bleach bypass
-      const Rgb c = Straight(in);
-      const float y0 = Luma(c);
-      const Rgb grey = {y0, y0, y0};
-      Rgb mixed = Saturate(c, Pct(p1));
-      const float contrast = 1.0f + Pct(p2);
-      mixed = {0.18f * std::pow(std::max(mixed.r, 0.0f) / 0.18f, contrast),
-               0.18f * std::pow(std::max(mixed.g, 0.0f) / 0.18f, contrast),
-               0.18f * std::pow(std::max(mixed.b, 0.0f) / 0.18f, contrast)};
-      (void)grey;
-      return Lerp(in, Premultiplied(mixed, in.a), Clamp01(amount));
-    }
-    case 33: {  // duotone
-      const float y0 = Clamp01(Luma(Encoded(in)));
-      const Rgb shadow = Saturate(HueColor(p1), Pct(p3));
-      const Rgb light = Saturate(HueColor(p2), Pct(p3));
-      const float t = Clamp01((y0 - 0.5f) * (1.0f + Pct(p4)) + 0.5f);
-      const Rgb c = {Lerp(shadow.r * 0.2f, light.r, t), Lerp(shadow.g * 0.2f, light.g, t),
-                     Lerp(shadow.b * 0.2f, light.b, t)};
-      return Lerp(in,
-                  Premultiplied({SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)}, in.a),
-                  Clamp01(amount));
-    }
-    case 34: {  // colour threshold
-      const float y0 = Luma(Encoded(in));
-      const float t = Smoothstep(Pct(p1) - Pct(p2) * 0.5f, Pct(p1) + Pct(p2) * 0.5f + 1e-4f, y0);
-      return Lerp(in, Premultiplied({t, t, t}, in.a), Clamp01(amount));
-    }
-    case 35: {  // invert
-      const Rgb c = Encoded(in);
-      return Lerp(in, FromEncoded({1.0f - c.r, 1.0f - c.g, 1.0f - c.b}, in.a), Clamp01(amount));
-    }
-    case 36: {  // solarize
-      Rgb c = Encoded(in);
-      const float t = Pct(p1);
-      const auto s = [&](float value) { return value > t ? 1.0f - value : value; };
-      return Lerp(in, FromEncoded({s(c.r), s(c.g), s(c.b)}, in.a), Clamp01(amount));
-    }
-    case 37: {  // channel split
-      const float a = p2 * kRadians;
-      const float d = p1 * amount;
-      const Float4 red = e.AtPixel(x + std::cos(a) * d, y + std::sin(a) * d);
-      const Float4 blue = e.AtPixel(x - std::cos(a) * d, y - std::sin(a) * d);
-      return {red.r, in.g, blue.b, std::max({red.a, in.a, blue.a})};
-    }
-    case 38: {  // heat distortion
-      const float size = std::max(p1, 1.0f);
-      const float a = p3 * kRadians;
-      const float wave = std::sin(y / size + time * Pct(p2) * 10.0f) * Pct(p4) * amount * 8.0f;
-      return e.AtPixel(x + std::cos(a) * wave, y + std::sin(a) * wave);
-    }
-    case 39: {  // screen shake
-      const float t = time * std::max(Pct(p2), 0.01f) * 10.0f;
-      const float dx = (ValueNoise(t, 0.5f, 9) - 0.5f) * p1 * amount;
-      const float dy = (ValueNoise(0.5f, t, 10) - 0.5f) * p1 * amount;
-      const float zoom = 1.0f + Pct(p4) * amount * 0.1f;
-      return e.AtOrClear(0.5f + ((u - 0.5f) * e.Width() - dx) / zoom / e.Width(),
-                         0.5f + ((v - 0.5f) * e.Height() - dy) / zoom / e.Height());
-    }
-    case 40: {  // digital glitch
-      const float bands = std::max(p1, 1.0f);
-      const float band = std::floor(v * bands);
-      const float t = std::floor(time * std::max(Pct(p2), 0.01f) * 12.0f);
-      const float r = Hash(static_cast<std::int32_t>(band), static_cast<std::int32_t>(t), 17);
-      const float shift = r > 0.7f ? (r - 0.85f) * p3 * amount : 0.0f;
-      const float split = Pct(p4) * amount * 4.0f;
-      const Float4 red = e.AtPixel(x + shift + split, y);
-      const Float4 mid = e.AtPixel(x + shift, y);
-      const Float4 blue = e.AtPixel(x + shift - split, y);
-      return {red.r, mid.g, blue.b, mid.a};
-    }
-    case 41: {  // kaleidoscope
-      const auto [cx, cy] = center(p3, p4);
-      const float segments = std::max(2.0f, p1);
+  return Lerp(in, FromEncoded({q(c.r), q(c.g), q(c.b)}, in.a), Clamp01(amount));
+}
+
+Float4 VignetteFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                      std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p3, p4);
+  const float d = std::hypot((u - cx) * e.Width() / e.Height(), v - cy);
+  const float edge = Pct(p1) * 0.8f;
+  const float fall = Smoothstep(edge, edge + std::max(Pct(p2), 0.01f), d);
+  const float keep = 1.0f - Clamp01(amount) * fall;
+  return {in.r * keep, in.g * keep, in.b * keep, in.a};
+}
+
+Float4 ChromaticAberrationFilter(const EffectInput& e, const Float4& in, float u, float v,
+                                 std::int32_t, std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p3, p4);
+  const float dx = u - cx;
+  const float dy = v - cy;
+  const float falloff = std::pow(std::hypot(dx, dy) * 2.0f, std::max(Pct(p2) * 2.0f, 0.1f));
+  const float spread = p1 / e.Width() * amount * falloff;
+  const Float4 red = e.At(u + dx * spread * 10.0f, v + dy * spread * 10.0f);
+  const Float4 blue = e.At(u - dx * spread * 10.0f, v - dy * spread * 10.0f);
+  return {red.r, in.g, blue.b, std::max({red.a, in.a, blue.a})};
+}
+
+Float4 LensDistortionFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                            std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p3, p4);
+  const float dx = u - cx;
+  const float dy = v - cy;
+  const float r2 = dx * dx + dy * dy;
+  const float f = (1.0f + Pct(p1) * amount * r2) / std::max(Pct(p2 != 0.0f ? p2 : 100.0f), 0.05f);
+  return e.AtOrClear(cx + dx * f, cy + dy * f);
+}
+
+Float4 DirectionalBlurFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                             std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float a = p2 * kRadians;
+  Float4 sum;
+  for (int i = -6; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6.0f * p1 * 0.5f * amount;
+    sum = Added(sum, e.AtPixel(x + std::cos(a) * t, y + std::sin(a) * t));
+  }
+  return Scaled(sum, 1.0f / 13.0f);
+}
+
+// Radial blur along arcs around the centre, zoom blur along rays from it.
+Float4 ArcOrRayBlur(const EffectInput& e, float u, float v, bool arcs) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p2, p3);
+  Float4 sum;
+  for (int i = -6; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6.0f;
+    if (arcs) {
+      const float a = t * p1 * kRadians * 0.5f * amount;
       const float dx = (u - cx) * e.Width();
       const float dy = (v - cy) * e.Height();
-      float a = std::atan2(dy, dx) + p2 * kRadians;
-      const float sector = 2.0f * kPi / segments;
-      a = std::fmod(std::fmod(a, sector) + sector, sector);
-      if (a > sector * 0.5f) a = sector - a;
-      const float r = std::hypot(dx, dy);
-      return Lerp(in, e.At(cx + r * std::cos(a) / e.Width(), cy + r * std::sin(a) / e.Height()),
-                  Clamp01(amount));
+      sum = Added(sum, e.At(cx + (dx * std::cos(a) - dy * std::sin(a)) / e.Width(),
+                            cy + (dx * std::sin(a) + dy * std::cos(a)) / e.Height()));
+    } else {
+      const float s = 1.0f + t * Pct(p1) * 0.5f * amount;
+      sum = Added(sum, e.At(cx + (u - cx) * s, cy + (v - cy) * s));
     }
-    case 42:
-    case 43: {  // edge smoothing and deband: a blur where the picture is flat
-      const Float4 soft = BlurAround(e, x, y, type == 42 ? 1.5f : std::max(p2, 2.0f), true, 2);
-      const float difference = std::abs(Luma(soft) - Luma(in));
-      const float flat = 1.0f - Smoothstep(Pct(p1) * 0.1f, Pct(p1) * 0.1f + 0.02f, difference);
-      Float4 out = Lerp(in, soft, flat * Clamp01(type == 42 ? Pct(p2) : 1.0f) * Clamp01(amount));
-      if (type == 43) {
-        const float dither = (Hash(px, py, 23) - 0.5f) * Pct(p3) * 0.01f;
-        out = Added(out, {dither, dither, dither, 0.0f});
-      }
-      return out;
-    }
-    case 44: {  // letterbox
-      const float aspect = p1 > 0.0f ? p1 : 2.39f;
-      const float frame = e.Width() / e.Height();
-      const float visible = std::min(1.0f, frame / aspect);
-      const float top = (1.0f - visible) * 0.5f + Pct(p2) * (1.0f - visible) * 0.5f;
-      const bool inside = v >= top && v <= top + visible;
-      return inside
-                 ? in
-                 : Lerp(in, Float4{0.0f, 0.0f, 0.0f, 1.0f}, Clamp01(amount > 0.0f ? amount : 1.0f));
-    }
-    case 45: {  // cross process
-      const Rgb c = Encoded(in);
-      const float warm = Pct(p1) * 0.2f;
-      const float contrast = 1.0f + Pct(p2);
-      const auto s = [&](float value, float shift) {
-        return Clamp01((value - 0.5f) * contrast + 0.5f + shift);
-      };
-      Rgb out = {s(c.r, warm), s(c.g, 0.02f), s(c.b * 0.85f, -warm)};
-      out = Saturate(out, std::max(Pct(p3 != 0.0f ? p3 : 100.0f), 0.0f));
-      return Lerp(in, FromEncoded(out, in.a), Clamp01(amount));
-    }
-    case 46: {  // colour isolation
-      const Rgb c = Straight(in);
-      float distance = std::abs(HueOf(c) - p1);
-      distance = std::min(distance, 360.0f - distance);
-      const float keep = 1.0f - Smoothstep(p2 * 0.5f, p2 * 0.5f + std::max(p3, 0.01f), distance);
-      const float outside = Pct(p4);
-      const Rgb out = Saturate(c, keep + (1.0f - keep) * outside);
-      return Lerp(in, Premultiplied(out, in.a), Clamp01(amount));
-    }
-    default:
-      return in;
   }
+  return Scaled(sum, 1.0f / 13.0f);
+}
+
+Float4 RadialBlurFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                        std::int32_t) {
+  return ArcOrRayBlur(e, u, v, true);
+}
+
+Float4 ZoomBlurFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                      std::int32_t) {
+  return ArcOrRayBlur(e, u, v, false);
+}
+
+Float4 PixelateFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                      std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float cell = std::max(1.0f, p1);
+  return e.AtPixel((std::floor(x / cell) + 0.5f) * cell, (std::floor(y / cell) + 0.5f) * cell);
+}
+
+Float4 EdgeDetectFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                        std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float w = std::max(p1, 1.0f);
+  const float gx = Luma(e.AtPixel(x + w, y)) - Luma(e.AtPixel(x - w, y));
+  const float gy = Luma(e.AtPixel(x, y + w)) - Luma(e.AtPixel(x, y - w));
+  const float edge = Clamp01(std::hypot(gx, gy) * std::max(Pct(p2), 0.01f) * 4.0f);
+  const float background = Clamp01(Pct(p3));
+  const Float4 edges = {edge, edge, edge, in.a};
+  return Lerp(in, Added(edges, Scaled(in, background * (1.0f - edge))), Clamp01(amount));
+}
+
+Float4 EmbossFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                    std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float a = p2 * kRadians;
+  const float w = std::max(p1, 1.0f);
+  const float d = Luma(e.AtPixel(x + std::cos(a) * w, y + std::sin(a) * w)) -
+                  Luma(e.AtPixel(x - std::cos(a) * w, y - std::sin(a) * w));
+  const float grey = Clamp01(0.5f + d * std::max(Pct(p3), 0.01f) * 4.0f);
+  return Lerp(in, Premultiplied({grey, grey, grey}, in.a), Clamp01(amount));
+}
+
+Float4 ToneMapFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                     std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  Rgb c = Straight(in);
+  const float exposure = std::exp2(p2);
+  const float white = std::max(p3 > 0.0f ? p3 : 4.0f, 1.0f);
+  const auto curve = [&](float value) {
+    const float s = value * exposure;
+    return s * (1.0f + s / (white * white)) / (1.0f + s);
+  };
+  return Lerp(in, Premultiplied({curve(c.r), curve(c.g), curve(c.b)}, in.a), Clamp01(amount));
+}
+
+// Lens flare from the pyramid: mirrored ghosts of the bright parts.
+Float4 LensFlareFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                       std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  Float4 ghosts;
+  const float spacing = std::max(Pct(p2), 0.05f);
+  for (int i = 1; i <= 4; ++i) {
+    const float s = -spacing * static_cast<float>(i);
+    ghosts =
+        Added(ghosts, e.Texture(kSlotPyramid0 + 2, 0.5f + (u - 0.5f) * s, 0.5f + (v - 0.5f) * s));
+  }
+  const float halo = Pct(p3);
+  const float ring = Smoothstep(0.35f, 0.45f, std::hypot(u - 0.5f, v - 0.5f)) *
+                     (1.0f - Smoothstep(0.45f, 0.55f, std::hypot(u - 0.5f, v - 0.5f)));
+  const Float4 glow = e.Texture(kSlotPyramid0 + 4, 1.0f - u, 1.0f - v);
+  return Added(in, Scaled({ghosts.r + glow.r * halo * ring, ghosts.g + glow.g * halo * ring,
+                           ghosts.b + glow.b * halo * ring, 0.0f},
+                          amount * 0.5f));
+}
+
+// Light shafts: bright parts streaked away from the centre.
+Float4 LightShaftsFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                         std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p1, p2);
+  const float reach = std::max(Pct(p3), 0.05f);
+  Float4 sum;
+  for (int i = 0; i < 12; ++i) {
+    const float s = 1.0f - reach * static_cast<float>(i) / 12.0f;
+    const std::size_t slot = e.HasTexture(kSlotPyramid0 + 1) ? kSlotPyramid0 + 1 : kSlotSource;
+    const float su = cx + (u - cx) * s;
+    const float sv = cy + (v - cy) * s;
+    sum = Added(sum, slot == kSlotSource ? e.At(su, sv) : e.Texture(slot, su, sv));
+  }
+  return Added(in, Scaled(sum, amount / 12.0f));
+}
+
+Float4 LensDirtFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                      std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float size = std::max(p1, 1.0f) * 4.0f;
+  const float dirt = Smoothstep(1.0f - Pct(p2), 1.0f,
+                                ValueNoise(x / size, y / size, static_cast<std::uint32_t>(p4)));
+  const Float4 glow = BlurAround(e, x, y, 24.0f, true, 2);
+  const float bright = std::max(Luma(glow) - Pct(p3), 0.0f);
+  return Added(in, Scaled({glow.r, glow.g, glow.b, 0.0f}, dirt * bright * amount * 2.0f));
+}
+
+Float4 BleachBypassFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                          std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Rgb c = Straight(in);
+  const float y0 = Luma(c);
+  const Rgb grey = {y0, y0, y0};
+  Rgb mixed = Saturate(c, Pct(p1));
+  const float contrast = 1.0f + Pct(p2);
+  mixed = {0.18f * std::pow(std::max(mixed.r, 0.0f) / 0.18f, contrast),
+           0.18f * std::pow(std::max(mixed.g, 0.0f) / 0.18f, contrast),
+           0.18f * std::pow(std::max(mixed.b, 0.0f) / 0.18f, contrast)};
+  (void)grey;
+  return Lerp(in, Premultiplied(mixed, in.a), Clamp01(amount));
+}
+
+Float4 DuotoneFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                     std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float y0 = Clamp01(Luma(Encoded(in)));
+  const Rgb shadow = Saturate(HueColor(p1), Pct(p3));
+  const Rgb light = Saturate(HueColor(p2), Pct(p3));
+  const float t = Clamp01((y0 - 0.5f) * (1.0f + Pct(p4)) + 0.5f);
+  const Rgb c = {Lerp(shadow.r * 0.2f, light.r, t), Lerp(shadow.g * 0.2f, light.g, t),
+                 Lerp(shadow.b * 0.2f, light.b, t)};
+  return Lerp(in, Premultiplied({SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)}, in.a),
+              Clamp01(amount));
+}
+
+Float4 ColorThresholdFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                            std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float y0 = Luma(Encoded(in));
+  const float t = Smoothstep(Pct(p1) - Pct(p2) * 0.5f, Pct(p1) + Pct(p2) * 0.5f + 1e-4f, y0);
+  return Lerp(in, Premultiplied({t, t, t}, in.a), Clamp01(amount));
+}
+
+Float4 ColorInvertFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                         std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Rgb c = Encoded(in);
+  return Lerp(in, FromEncoded({1.0f - c.r, 1.0f - c.g, 1.0f - c.b}, in.a), Clamp01(amount));
+}
+
+Float4 SolarizeFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                      std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  Rgb c = Encoded(in);
+  const float t = Pct(p1);
+  const auto s = [&](float value) { return value > t ? 1.0f - value : value; };
+  return Lerp(in, FromEncoded({s(c.r), s(c.g), s(c.b)}, in.a), Clamp01(amount));
+}
+
+Float4 ChannelSplitFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                          std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float a = p2 * kRadians;
+  const float d = p1 * amount;
+  const Float4 red = e.AtPixel(x + std::cos(a) * d, y + std::sin(a) * d);
+  const Float4 blue = e.AtPixel(x - std::cos(a) * d, y - std::sin(a) * d);
+  return {red.r, in.g, blue.b, std::max({red.a, in.a, blue.a})};
+}
+
+Float4 HeatDistortionFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                            std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float size = std::max(p1, 1.0f);
+  const float a = p3 * kRadians;
+  const float wave = std::sin(y / size + time * Pct(p2) * 10.0f) * Pct(p4) * amount * 8.0f;
+  return e.AtPixel(x + std::cos(a) * wave, y + std::sin(a) * wave);
+}
+
+Float4 ScreenShakeFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                         std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float t = time * std::max(Pct(p2), 0.01f) * 10.0f;
+  const float dx = (ValueNoise(t, 0.5f, 9) - 0.5f) * p1 * amount;
+  const float dy = (ValueNoise(0.5f, t, 10) - 0.5f) * p1 * amount;
+  const float zoom = 1.0f + Pct(p4) * amount * 0.1f;
+  return e.AtOrClear(0.5f + ((u - 0.5f) * e.Width() - dx) / zoom / e.Width(),
+                     0.5f + ((v - 0.5f) * e.Height() - dy) / zoom / e.Height());
+}
+
+Float4 DigitalGlitchFilter(const EffectInput& e, const Float4&, float u, float v, std::int32_t,
+                           std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float bands = std::max(p1, 1.0f);
+  const float band = std::floor(v * bands);
+  const float t = std::floor(time * std::max(Pct(p2), 0.01f) * 12.0f);
+  const float r = Hash(static_cast<std::int32_t>(band), static_cast<std::int32_t>(t), 17);
+  const float shift = r > 0.7f ? (r - 0.85f) * p3 * amount : 0.0f;
+  const float split = Pct(p4) * amount * 4.0f;
+  const Float4 red = e.AtPixel(x + shift + split, y);
+  const Float4 mid = e.AtPixel(x + shift, y);
+  const Float4 blue = e.AtPixel(x + shift - split, y);
+  return {red.r, mid.g, blue.b, mid.a};
+}
+
+Float4 KaleidoscopeFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                          std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const auto [cx, cy] = Center(p3, p4);
+  const float segments = std::max(2.0f, p1);
+  const float dx = (u - cx) * e.Width();
+  const float dy = (v - cy) * e.Height();
+  float a = std::atan2(dy, dx) + p2 * kRadians;
+  const float sector = 2.0f * kPi / segments;
+  a = std::fmod(std::fmod(a, sector) + sector, sector);
+  if (a > sector * 0.5f) a = sector - a;
+  const float r = std::hypot(dx, dy);
+  return Lerp(in, e.At(cx + r * std::cos(a) / e.Width(), cy + r * std::sin(a) / e.Height()),
+              Clamp01(amount));
+}
+
+// Edge smoothing and deband: a blur where the picture is flat, deband adding dither.
+Float4 FlatAreaBlur(const EffectInput& e, const Float4& in, float u, float v, std::int32_t px,
+                    std::int32_t py, bool deband) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Float4 soft = BlurAround(e, x, y, !deband ? 1.5f : std::max(p2, 2.0f), true, 2);
+  const float difference = std::abs(Luma(soft) - Luma(in));
+  const float flat = 1.0f - Smoothstep(Pct(p1) * 0.1f, Pct(p1) * 0.1f + 0.02f, difference);
+  Float4 out = Lerp(in, soft, flat * Clamp01(!deband ? Pct(p2) : 1.0f) * Clamp01(amount));
+  if (deband) {
+    const float dither = (Hash(px, py, 23) - 0.5f) * Pct(p3) * 0.01f;
+    out = Added(out, {dither, dither, dither, 0.0f});
+  }
+  return out;
+}
+
+Float4 EdgeSmoothingFilter(const EffectInput& e, const Float4& in, float u, float v,
+                           std::int32_t px, std::int32_t py) {
+  return FlatAreaBlur(e, in, u, v, px, py, false);
+}
+
+Float4 DebandFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t px,
+                    std::int32_t py) {
+  return FlatAreaBlur(e, in, u, v, px, py, true);
+}
+
+Float4 LetterboxFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                       std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const float aspect = p1 > 0.0f ? p1 : 2.39f;
+  const float frame = e.Width() / e.Height();
+  const float visible = std::min(1.0f, frame / aspect);
+  const float top = (1.0f - visible) * 0.5f + Pct(p2) * (1.0f - visible) * 0.5f;
+  const bool inside = v >= top && v <= top + visible;
+  return inside ? in
+                : Lerp(in, Float4{0.0f, 0.0f, 0.0f, 1.0f}, Clamp01(amount > 0.0f ? amount : 1.0f));
+}
+
+Float4 CrossProcessFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                          std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Rgb c = Encoded(in);
+  const float warm = Pct(p1) * 0.2f;
+  const float contrast = 1.0f + Pct(p2);
+  const auto s = [&](float value, float shift) {
+    return Clamp01((value - 0.5f) * contrast + 0.5f + shift);
+  };
+  Rgb out = {s(c.r, warm), s(c.g, 0.02f), s(c.b * 0.85f, -warm)};
+  out = Saturate(out, std::max(Pct(p3 != 0.0f ? p3 : 100.0f), 0.0f));
+  return Lerp(in, FromEncoded(out, in.a), Clamp01(amount));
+}
+
+Float4 ColorIsolationFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t,
+                            std::int32_t) {
+  const auto [amount, p1, p2, p3, p4, time, x, y] = FilterValuesAt(e, u, v);
+  const Rgb c = Straight(in);
+  float distance = std::abs(HueOf(c) - p1);
+  distance = std::min(distance, 360.0f - distance);
+  const float keep = 1.0f - Smoothstep(p2 * 0.5f, p2 * 0.5f + std::max(p3, 0.01f), distance);
+  const float outside = Pct(p4);
+  const Rgb out = Saturate(c, keep + (1.0f - keep) * outside);
+  return Lerp(in, Premultiplied(out, in.a), Clamp01(amount));
 }
 
 // Framing bars: shape code p0 (0 rectangle, 1 rounded, 2 ellipse, 3 diamond; +4 draws bars
@@ -912,11 +1018,6 @@ Float4 AnalogVideo(const EffectInput& e, const Float4& in, float u, float v, std
           std::max(c.b * gain + snow, 0.0f), std::max(c.a, in.a)};
 }
 
-Float4 GenericCreative(const EffectInput& e, const Float4& in, float u, float v, std::int32_t x,
-                       std::int32_t y) {
-  return Creative(e, in, u, v, x, y);
-}
-
 }  // namespace
 
 Float4 ApplyLook(const EffectInput& e, const Float4& in, float u, float v, std::int32_t px,
@@ -986,52 +1087,106 @@ Float4 ApplyLook(const EffectInput& e, const Float4& in, float u, float v, std::
   return Lerp(in, out, intensity);
 }
 
-EffectFunction EffectFunctionFor(std::uint32_t type) {
-  switch (type) {
-    case kEffectConversion:
-      return Conversion;
-    case kEffectTransform:
-      return Transform;
-    case kEffectBlur:
-      return Blur;
-    case kEffectBrightnessContrast:
-      return BrightnessContrast;
-    case kEffectColorCorrection:
-      return ColorCorrection;
-    case kEffectThresholdKey:
-      return ThresholdKey;
-    case kEffectColorKey:
-      return ColorKey;
-    case kEffectShadow:
-      return Shadow;
-    case kEffectAmount:
-      return Sharpen;
-    case kEffectLook:
-      return ApplyLook;
-    case kEffectAnimated:
-      return Animated;
-    case kEffectStylize:
-      return Stylize;
-    case kEffectFilmLook:
-      return FilmLook;
-    case kEffectStamp:
-      return Stamp;
-    case kEffectPlate:
-      return Plate;
-    case kEffectBackdrop:
-      return Backdrop;
-    case kEffectLens:
-      return Lens;
-    case kEffectPlacement:
-      return Placement;
-    case kEffectAnalogVideo:
-      return AnalogVideo;
-    case kEffectGenericCreative:
-      return GenericCreative;
-    default:
-      if (type >= kEffectFirstCreative && type <= kEffectLastCreative) return Creative;
-      return nullptr;
+namespace {
+
+using Kernel = project::EffectKernel;
+
+struct KernelBinding {
+  Kernel kernel;
+  EffectFunction function;
+};
+
+// Every kernel of the effect table and the function that draws it. Particles have no function of
+// their own: the particle pass draws them and an overlay slot pass lays them over the picture.
+constexpr KernelBinding kKernelBindings[] = {
+    {Kernel::Transform, Transform},
+    {Kernel::GaussianBlur, Blur},
+    {Kernel::BrightnessContrast, BrightnessContrast},
+    {Kernel::ColorAdjust, ColorCorrection},
+    {Kernel::LumaKey, ThresholdKey},
+    {Kernel::ChromaKey, ColorKey},
+    {Kernel::DropShadow, Shadow},
+    {Kernel::Sharpen, Sharpen},
+    {Kernel::Look, ApplyLook},
+    {Kernel::Stylize, Animated},
+    {Kernel::Texture, Stylize},
+    {Kernel::FilmLook, FilmLook},
+    {Kernel::Timecode, Stamp},
+    {Kernel::OverlaySlot, Plate},
+    {Kernel::Backdrop, Backdrop},
+    {Kernel::Particles, nullptr},
+    {Kernel::Lens, Lens},
+    {Kernel::Bloom, BloomFilter},
+    {Kernel::Posterize, PosterizeFilter},
+    {Kernel::Vignette, VignetteFilter},
+    {Kernel::ChromaticAberration, ChromaticAberrationFilter},
+    {Kernel::LensDistortion, LensDistortionFilter},
+    {Kernel::DirectionalBlur, DirectionalBlurFilter},
+    {Kernel::RadialBlur, RadialBlurFilter},
+    {Kernel::ZoomBlur, ZoomBlurFilter},
+    {Kernel::Pixelate, PixelateFilter},
+    {Kernel::EdgeDetect, EdgeDetectFilter},
+    {Kernel::Emboss, EmbossFilter},
+    {Kernel::ToneMap, ToneMapFilter},
+    {Kernel::LensFlare, LensFlareFilter},
+    {Kernel::LightShafts, LightShaftsFilter},
+    {Kernel::LensDirt, LensDirtFilter},
+    {Kernel::BleachBypass, BleachBypassFilter},
+    {Kernel::Duotone, DuotoneFilter},
+    {Kernel::ColorThreshold, ColorThresholdFilter},
+    {Kernel::ColorInvert, ColorInvertFilter},
+    {Kernel::Solarize, SolarizeFilter},
+    {Kernel::ChannelSplit, ChannelSplitFilter},
+    {Kernel::HeatDistortion, HeatDistortionFilter},
+    {Kernel::ScreenShake, ScreenShakeFilter},
+    {Kernel::DigitalGlitch, DigitalGlitchFilter},
+    {Kernel::Kaleidoscope, KaleidoscopeFilter},
+    {Kernel::EdgeSmoothing, EdgeSmoothingFilter},
+    {Kernel::Deband, DebandFilter},
+    {Kernel::Letterbox, LetterboxFilter},
+    {Kernel::CrossProcess, CrossProcessFilter},
+    {Kernel::ColorIsolation, ColorIsolationFilter},
+    {Kernel::Aperture, Placement},
+    {Kernel::AnalogTv, AnalogVideo},
+};
+
+// Each kernel bound exactly once, so no effect type that the compositor draws is left without
+// its function or drawn by two.
+constexpr bool EveryKernelBoundOnce() {
+  if (std::size(kKernelBindings) != project::kEffectKernels.size()) return false;
+  for (Kernel kernel : project::kEffectKernels) {
+    int bindings = 0;
+    for (const KernelBinding& binding : kKernelBindings)
+      bindings += binding.kernel == kernel ? 1 : 0;
+    if (bindings != 1) return false;
   }
+  return true;
+}
+static_assert(EveryKernelBoundOnce(), "every kernel of the effect table needs exactly one binding");
+
+// The bindings by code, for a lookup per pixel.
+constexpr std::array<EffectFunction, project::kEffectKernelCount> kFunctionsByCode = [] {
+  std::array<EffectFunction, project::kEffectKernelCount> functions{};
+  for (const KernelBinding& binding : kKernelBindings)
+    functions[project::EffectKernelCode(binding.kernel)] = binding.function;
+  return functions;
+}();
+
+// The filters' shared shader of the generic effects mode: the filter is named by the block.
+Float4 GenericFilter(const EffectInput& e, const Float4& in, float u, float v, std::int32_t x,
+                     std::int32_t y) {
+  const std::uint32_t code = e.Constants().effectType;
+  if (code < kEffectFirstCreative || code > kEffectLastCreative) return in;
+  return kFunctionsByCode[code](e, in, u, v, x, y);
+}
+
+}  // namespace
+
+EffectFunction EffectFunctionFor(std::uint32_t type) {
+  if (type < kFunctionsByCode.size()) return kFunctionsByCode[type];
+  if (type == kEffectConversion) return Conversion;
+  if (type == kEffectGenericCreative) return GenericFilter;
+  return nullptr;
 }
 
 }  // namespace rhv::gfx

@@ -12,8 +12,9 @@ namespace rhv::gfx {
 using EffectFunction = Float4 (*)(const EffectInput& input, const Float4& in, float u, float v,
                                   std::int32_t x, std::int32_t y);
 
-// The function of an effect type (100 conversion, 0 to 48 but 8 and 15, 1000 the creative
-// types chosen by effectType); null for types without one.
+// The function of an effect code: the kernels of the effect table (codes 0 to 48, bound in
+// effect_kernels.cpp; null for particles, which their own pass draws), the conversion pass (100)
+// and the filters' shared shader (1000, the filter chosen by effectType); null for other codes.
 EffectFunction EffectFunctionFor(std::uint32_t type);
 
 // The Look (type 8 and the output Look) at one pixel, from the Look block and the pyramid.

@@ -1,6 +1,9 @@
 #include "gpu/compositor/kernel_support.h"
 
+#include "gpu/compositor/srgb_decode_rows.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace rhv::gfx {
 
@@ -61,6 +64,58 @@ Float4 EffectInput::At(float u, float v) const {
     value = Lerp(value, Decode(soft::Sample(*blend_, sampler_, u, v)), k.effectFrameBlendWeight);
   }
   return value;
+}
+
+void EffectInput::AtRow(const soft::Span& span, Float4* out, bool forHalfFloats) const {
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  const float v = span.varyings[1];
+  const bool plain =
+      constants_ != nullptr && source_ != nullptr &&
+      (constants_->effectInputLinear != 0 || constants_->effectInputFieldOrder == 0) &&
+      !(blend_ != nullptr && constants_->effectFrameBlendWeight > 0.0f);
+  if (!plain) {
+    for (std::int32_t x = span.x0; x < span.x1; ++x)
+      out[x - span.x0] = At(span.Varying(0, x), v);
+    return;
+  }
+  thread_local std::vector<float> us;
+  thread_local std::vector<float> vs;
+  if (us.size() < count) {
+    us.resize(count);
+    vs.resize(count);
+  }
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    us[static_cast<std::size_t>(x - span.x0)] = span.Varying(0, x);
+    vs[static_cast<std::size_t>(x - span.x0)] = v;
+  }
+  soft::SampleRow(*source_, sampler_, us.data(), vs.data(), count, 0.0f, out);
+  const EffectConstants& k = *constants_;
+  if (k.effectInputLinear != 0) return;
+  const bool srgb =
+      k.effectSourceTransfer == 0 && (k.effectSourcePrimaries == 0 || k.effectSourcePrimaries > 3);
+  if (!forHalfFloats || !srgb) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = Decode(out[i]);
+    return;
+  }
+  // DecodeSourceColor's steps, with the curve and the product left to the row version.
+  thread_local std::vector<float> channels[4];
+  for (std::vector<float>& channel : channels) {
+    if (channel.size() < count) channel.resize(count);
+  }
+  const bool ignoreAlpha = k.effectInputIgnoreAlpha != 0;
+  const bool premultiplied = k.effectInputPremultiplied != 0 && !ignoreAlpha;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Float4 c = out[i];
+    if (ignoreAlpha) c.a = 1.0f;
+    const Rgb straight = premultiplied ? Unpremultiplied(c) : Rgb{c.r, c.g, c.b};
+    channels[0][i] = straight.r;
+    channels[1][i] = straight.g;
+    channels[2][i] = straight.b;
+    channels[3][i] = Clamp01(c.a);
+  }
+  PremultipliedFromSrgbRow(channels[0].data(), channels[1].data(), channels[2].data(),
+                           channels[3].data(), count, out);
 }
 
 Float4 EffectInput::AtOrClear(float u, float v) const {

@@ -36,6 +36,11 @@ class EffectInput {
   Float4 At(float u, float v) const;
   // The input at the centre of pixel (x, y) of the working area plus an offset in pixels.
   Float4 AtPixel(float x, float y) const { return At(x / width_, y / height_); }
+  // At of every pixel of a full-screen pass's span, into out[x - x0], with At's bits: the reads
+  // of a plain input are made for the whole row at once. With `forHalfFloats` the values are
+  // only those that round to At's half floats (for a pass that stores its input as it is into a
+  // half-float surface), which lets sRGB pictures decode eight pixels at a time.
+  void AtRow(const soft::Span& span, Float4* out, bool forHalfFloats = false) const;
   // Like At, but transparent outside the picture.
   Float4 AtOrClear(float u, float v) const;
   // Raw, undecoded sample of another bound texture.

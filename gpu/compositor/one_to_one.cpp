@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "gpu/compositor/color_math.h"
+#include "gpu/software/half.h"
 #include "gpu/software/pixel_rows.h"
 
 namespace rhv::gfx {
@@ -25,9 +27,8 @@ bool IsSmallInteger(float value) {
 struct ByteDecodeTable {
   std::vector<float> channel = std::vector<float>(256 * 256);
   std::array<float, 256> alpha{};
+  std::array<float, 256> opaqueSrgb{};
 };
-
-constexpr std::uint32_t kTableTransfers = 6;
 
 std::unique_ptr<ByteDecodeTable> MakeByteDecodeTable(bool premultiplied, std::uint32_t transfer) {
   auto table = std::make_unique<ByteDecodeTable>();
@@ -42,6 +43,10 @@ std::unique_ptr<ByteDecodeTable> MakeByteDecodeTable(bool premultiplied, std::ui
       table->alpha[a] = decoded.a;
     }
   }
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    const float half = soft::HalfToFloat(soft::FloatToHalf(table->channel[255 * 256 + v]));
+    table->opaqueSrgb[v] = LinearToSrgb(half);
+  }
   return table;
 }
 
@@ -50,18 +55,17 @@ const ByteDecodeTable& ByteDecodeTableFor(bool premultiplied, std::uint32_t tran
     std::once_flag once;
     std::unique_ptr<ByteDecodeTable> table;
   };
-  static std::array<Slot, kTableTransfers * 2> slots;
+  static std::array<Slot, kTransferCodeCount * 2> slots;
   Slot& slot = slots[transfer * 2 + (premultiplied ? 1 : 0)];
   std::call_once(slot.once, [&] { slot.table = MakeByteDecodeTable(premultiplied, transfer); });
   return *slot.table;
 }
 
-void DecodeBytes(const std::uint8_t* bgra, std::uint32_t count, const ByteDecodeTable& table,
+void DecodeBytes(const std::uint8_t* bgra, std::uint32_t count, const ByteDecoding& table,
                  Float4* out) {
-  const float* channel = table.channel.data();
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* p = bgra + static_cast<std::size_t>(i) * 4;
-    const float* row = channel + static_cast<std::size_t>(p[3]) * 256;
+    const float* row = table.channel + static_cast<std::size_t>(p[3]) * 256;
     out[i] = {row[p[2]], row[p[1]], row[p[0]], table.alpha[p[3]]};
   }
 }
@@ -93,17 +97,24 @@ bool ReadsOneToOne(const CompositeLayer& layer, const CompositeRequest& request,
          IsSmallInteger(layer.anchor[1]);
 }
 
+ByteDecoding ByteDecodingFor(soft::Format format, const SourceDecoding& decoding) {
+  // Primaries past the known codes count as BT.709, as the decode does.
+  const bool bt709 = decoding.primaries == 0 || decoding.primaries > 3;
+  if (format != soft::Format::B8G8R8A8Unorm || !bt709 || decoding.transfer >= kTransferCodeCount)
+    return {};
+  const ByteDecodeTable& table = ByteDecodeTableFor(decoding.premultiplied, decoding.transfer);
+  return {table.channel.data(), table.alpha.data(), table.opaqueSrgb.data()};
+}
+
 void DecodeSourceRow(const soft::ShaderResourceView& view, std::int32_t first, std::uint32_t count,
                      std::int32_t y, const SourceDecoding& decoding, Float4* out) {
   if (count == 0) return;
-  // Primaries past the known codes count as BT.709, as the decode does.
-  const bool bt709 = decoding.primaries == 0 || decoding.primaries > 3;
-  if (view.format == soft::Format::B8G8R8A8Unorm && bt709 && decoding.transfer < kTableTransfers) {
+  const ByteDecoding bytes = ByteDecodingFor(view.format, decoding);
+  if (bytes.channel != nullptr) {
     const std::byte* row =
         view.resource->RowPointer(view.mostDetailedMip, static_cast<std::uint32_t>(y)) +
         static_cast<std::size_t>(first) * 4;
-    DecodeBytes(reinterpret_cast<const std::uint8_t*>(row), count,
-                ByteDecodeTableFor(decoding.premultiplied, decoding.transfer), out);
+    DecodeBytes(reinterpret_cast<const std::uint8_t*>(row), count, bytes, out);
   } else {
     soft::LoadTexelRow(view, first, first + static_cast<std::int32_t>(count), y, out);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -22,6 +22,18 @@ struct SourceDecoding {
   std::uint32_t primaries = 0;
 };
 
+// The table an 8-bit BGRA picture of BT.709 primaries is decoded through: the working-light
+// channel of every (alpha, value) byte pair at channel[alpha * 256 + value] and the alpha of each
+// alpha byte, before the rounding to half floats. Both null when the picture has no table.
+struct ByteDecoding {
+  const float* channel = nullptr;
+  const float* alpha = nullptr;
+  // LinearToSrgb of each opaque texel's channel as a half-float surface keeps it, by value byte:
+  // what the present encode makes of an opaque texel that nothing covers.
+  const float* opaqueSrgb = nullptr;
+};
+ByteDecoding ByteDecodingFor(soft::Format format, const SourceDecoding& decoding);
+
 // Texels first .. first + count - 1 of row y (all inside the picture), decoded as the decode
 // pass decodes them and rounded to half floats as its surface keeps them.
 void DecodeSourceRow(const soft::ShaderResourceView& view, std::int32_t first, std::uint32_t count,

@@ -126,6 +126,18 @@ LayerConstants PackLayerConstants(const CompositeLayer& layer, const CompositeRe
   return k;
 }
 
+PlainLayerConstants PackPlainLayerConstants(const LayerConstants& layer) {
+  PlainLayerConstants k = Zeroed<PlainLayerConstants>();
+  // Texel x - (position - anchor) lies under pixel x: whole numbers for such a layer.
+  k.offset[0] = static_cast<std::int32_t>(layer.positionPx[0] - layer.anchorPx[0]);
+  k.offset[1] = static_cast<std::int32_t>(layer.positionPx[1] - layer.anchorPx[1]);
+  k.opacity = layer.opacity;
+  k.premultiplied = layer.sourcePremultiplied;
+  k.transfer = layer.sourceTransfer;
+  k.primaries = layer.sourcePrimaries;
+  return k;
+}
+
 LayerConstants PackPlacementCopyConstants(const CompositeRequest& request,
                                           std::uint32_t blendMode) {
   LayerConstants k = Zeroed<LayerConstants>();

@@ -22,12 +22,14 @@ inline constexpr std::size_t kSlotPlate = 8;
 inline constexpr std::size_t kSlotMask = 9;
 inline constexpr std::size_t kSlotPyramid0 = 10;  // to 16
 inline constexpr std::size_t kSlotFilm = 17;
+inline constexpr std::size_t kSlotPlainLayer0 = 18;  // to 25
 inline constexpr std::size_t kBlockLayer = 0;
 inline constexpr std::size_t kBlockEffect = 1;
 inline constexpr std::size_t kBlockLook = 2;
 inline constexpr std::size_t kBlockLut = 3;
 inline constexpr std::size_t kBlockOutputColor = 4;
 inline constexpr std::size_t kBlockOverlay = 5;
+inline constexpr std::size_t kBlockPlainLayers = 6;
 
 // Flags the compositor keeps in the padding of the layer block (1 when set). In uvPadding: the
 // layer has a clip mask bound; the source slot holds the layer's own picture, undecoded, to be
@@ -103,6 +105,33 @@ static_assert(offsetof(LayerConstants, borderEnabled) == 240);
 static_assert(offsetof(LayerConstants, borderColor) == 272);
 static_assert(offsetof(LayerConstants, borderShadowOffset) == 288);
 static_assert(offsetof(LayerConstants, borderShadowOpacity) == 300);
+
+// The pass that draws a frame of plain pictures at once: layers shown texel for texel, with
+// nothing but opacity, over the cleared frame, and presented. Each layer's picture is bound at
+// kSlotPlainLayer0 + its index; texel (x - offset[0], y - offset[1]) lies under pixel (x, y).
+inline constexpr std::size_t kMaxPlainLayers = 8;
+
+struct PlainLayerConstants {
+  std::int32_t offset[2];
+  float opacity;
+  std::uint32_t premultiplied;
+  std::uint32_t transfer;
+  std::uint32_t primaries;
+  float padding[2];
+};
+static_assert(sizeof(PlainLayerConstants) == 32);
+
+struct PlainLayersConstants {
+  std::uint32_t layerCount;
+  float clearedAlpha;
+  float ditherSeed;
+  float ditherScale;
+  std::uint32_t outputTransfer;
+  std::uint32_t outputPrimaries;
+  float padding[2];
+  PlainLayerConstants layers[kMaxPlainLayers];
+};
+static_assert(sizeof(PlainLayersConstants) == 288);
 
 struct EffectConstants {
   float effectSize[2];
@@ -182,6 +211,8 @@ static_assert(offsetof(ParticleConstants, colorRamp) == 176);
 // picture for it; `hasMask`: a mask texture is bound.
 LayerConstants PackLayerConstants(const CompositeLayer& layer, const CompositeRequest& request,
                                   bool effectGavePicture, bool hasMask);
+// A texel-for-texel layer's part of the plain-layers block, from its layer block.
+PlainLayerConstants PackPlainLayerConstants(const LayerConstants& layer);
 // The layer block of the plain full-frame copy that lays a placed layer over the frame.
 LayerConstants PackPlacementCopyConstants(const CompositeRequest& request, std::uint32_t blendMode);
 // The layer block of the present pass; the dither scale follows the output depth.

@@ -120,11 +120,13 @@ void VideoCompositor::Impl::ReleaseDeviceObjects() {
   lutBlock.reset();
   outputColorBlock.reset();
   overlayBlock.reset();
+  plainLayersBlock.reset();
   effectVariants.clear();
   fullScreenVertex.reset();
   layerShader.reset();
   genericShader.reset();
   presentShader.reset();
+  plainLayersShader.reset();
   lookShader.reset();
   lutShader.reset();
   outputColorShader.reset();

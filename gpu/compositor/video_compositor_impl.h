@@ -17,6 +17,9 @@
 
 namespace rhv::gfx {
 
+// What a compose says when it cannot write an effect's parameter block.
+inline constexpr const char* kEffectBlockMessage = "The shared GPU could not update effect parameters.";
+
 namespace soft = crl::gpu::soft;
 
 // A surface of the compositor: texture with its target and resource views.
@@ -89,6 +92,7 @@ struct VideoCompositor::Impl {
   std::shared_ptr<soft::PixelShader> genericShader;
   std::vector<std::pair<std::uint32_t, std::shared_ptr<soft::PixelShader>>> effectVariants;
   std::shared_ptr<soft::PixelShader> presentShader;
+  std::shared_ptr<soft::PixelShader> plainLayersShader;
   std::shared_ptr<soft::PixelShader> lookShader;
   std::shared_ptr<soft::PixelShader> lutShader;
   std::shared_ptr<soft::PixelShader> outputColorShader;
@@ -99,6 +103,7 @@ struct VideoCompositor::Impl {
   std::shared_ptr<soft::Resource> lutBlock;
   std::shared_ptr<soft::Resource> outputColorBlock;
   std::shared_ptr<soft::Resource> overlayBlock;
+  std::shared_ptr<soft::Resource> plainLayersBlock;
   std::uint32_t blendSpace = 0;
   std::shared_ptr<soft::SamplerState> sampler;
   std::shared_ptr<soft::VertexShader> particleVertex;
@@ -209,6 +214,12 @@ struct VideoCompositor::Impl {
       const std::shared_ptr<const crl::color::CubeLut>& lut,
       const std::shared_ptr<soft::ShaderResourceView>& input);
   bool UploadLut(const std::shared_ptr<const crl::color::CubeLut>& lut);
+
+  // --- a frame of plain pictures in one pass (plain_frame.cpp) ---
+  // Draws the layers (indices into the request, bottom first, at most kMaxPlainLayers, each one
+  // ReadsOneToOne with nothing but opacity) over the cleared colour into the slot's output.
+  bool DrawPlainLayers(const CompositeRequest& request, const std::vector<std::size_t>& layers,
+                       float clearedAlpha, OutputSlot& slot);
 
   // --- one frame (compose.cpp) ---
   CompositeResult Compose(const CompositeRequest& request, bool wait);

@@ -13,6 +13,8 @@ namespace soft = gpu::soft;
 
 constexpr std::int64_t kHandOffMicroseconds = 50'000;
 constexpr std::chrono::milliseconds kHandOffWait{50};
+// As long as a mapped read waits for the work before it.
+constexpr std::chrono::seconds kReadBackWait{30};
 constexpr std::uint32_t kSharedMisc = soft::kMiscShared | soft::kMiscSharedNtHandle;
 // Feature level 11_1, as the software adapter reports it.
 constexpr std::int32_t kFeatureLevel11_1 = 0xB100;
@@ -342,30 +344,17 @@ bool GraphicsDevice::ReadBackBgra(const std::shared_ptr<soft::Resource>& texture
       t.sampleCount != 1) {
     return false;
   }
-  soft::TextureDesc desc = t;
-  desc.mipLevels = 1;
-  desc.arraySize = 1;
-  desc.usage = soft::Usage::Staging;
-  desc.bindFlags = 0;
-  desc.cpuAccessFlags = soft::kCpuAccessRead;
-  desc.miscFlags = 0;
-  std::shared_ptr<soft::Resource> staging;
-  if (soft::Failed(device_->CreateTexture(desc, nullptr, &staging))) return false;
+  // The texture's rows are read where they are, once every write issued before has run: the
+  // device lock keeps new work from being issued meanwhile. A caller that passes the same buffer
+  // each time gets no allocation after the first.
   GraphicsDeviceLock lock(*this);
-  soft::DeviceContext& context = device_->Immediate();
-  context.CopyResource(staging, texture);
-  soft::MappedSubresource mapped;
-  if (soft::Failed(context.Map(staging, 0, soft::MapType::Read, &mapped))) return false;
+  if (!texture->WaitForPendingWrite(kReadBackWait)) return false;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
+  output.resize(rowBytes * static_cast<std::size_t>(height));
   for (std::int32_t y = 0; y < height; ++y) {
-    std::memcpy(
-        pixels.data() + static_cast<std::size_t>(y) * rowBytes,
-        static_cast<const std::byte*>(mapped.data) + static_cast<std::size_t>(y) * mapped.rowPitch,
-        rowBytes);
+    std::memcpy(output.data() + static_cast<std::size_t>(y) * rowBytes,
+                texture->RowPointer(0, static_cast<std::uint32_t>(y)), rowBytes);
   }
-  context.Unmap(staging, 0);
-  output = std::move(pixels);
   return true;
 }
 

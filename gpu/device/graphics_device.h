@@ -132,7 +132,8 @@ class GraphicsDevice {
   }
   std::shared_ptr<GraphicsTexture> CopyBgraTexture(
       const std::shared_ptr<gpu::soft::Resource>& source, std::int32_t width, std::int32_t height);
-  // Rows of width x 4 bytes, top row first; the output is untouched on failure.
+  // Rows of width x 4 bytes, top row first, into the output's own storage (resized, so a buffer
+  // passed again is reused); the output is untouched on failure.
   bool ReadBackBgra(const std::shared_ptr<gpu::soft::Resource>& texture, std::int32_t width,
                     std::int32_t height, std::vector<std::uint8_t>& output);
 

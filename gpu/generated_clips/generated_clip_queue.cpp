@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/threads/thread_start.h"
+
 namespace rhv::media {
 
 std::int32_t GeneratedClipPictureHeight(std::int32_t height) {
@@ -46,7 +48,8 @@ GeneratedClipRenderQueue::GeneratedClipRenderQueue()
 
 GeneratedClipRenderQueue::GeneratedClipRenderQueue(GeneratedClipRenderer renderer)
     : renderer_(std::move(renderer)) {
-  worker_ = std::thread([this] { Work(); });
+  worker_ = crl::platform::StartThread(
+      {"generated-clips", crl::platform::ThreadPriority::BelowNormal}, [this] { Work(); });
 }
 
 GeneratedClipRenderQueue::~GeneratedClipRenderQueue() {

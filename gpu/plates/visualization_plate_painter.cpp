@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gpu/device/device_error_text.h"
 #include "gpu/device/shared_texture_registry.h"
 #include "gpu/plates/visualization_kernels.h"
 
@@ -212,9 +213,8 @@ struct VisualizationPlatePainter::Impl {
     }
     if (soft::Failed(result)) {
       pixelShader.reset();
-      return Fail("Music visualization shaders could not initialize (Direct3D error " +
-                  std::to_string(static_cast<std::uint32_t>(result)) +
-                  "). Update the graphics driver and try again.");
+      return Fail("Music visualization shaders could not initialize" +
+                  crl::ui::DeviceErrorSuffix(result) + " Restart the editor and try again.");
     }
     return true;
   }
@@ -255,8 +255,8 @@ struct VisualizationPlatePainter::Impl {
     soft::SharedHandle handle = 0;
     if (soft::Succeeded(result) && shared) result = d.CreateSharedHandle(surface->texture, &handle);
     if (soft::Failed(result)) {
-      Fail("The GPU could not allocate a visualization render target (Direct3D error " +
-           std::to_string(static_cast<std::uint32_t>(result)) + ").");
+      Fail("The GPU could not allocate a visualization render target" +
+           crl::ui::DeviceErrorSuffix(result));
       return nullptr;
     }
     if (handle != 0) {

@@ -40,11 +40,12 @@ std::string BuildReport(const ReportInputs& in) {
         "apart here, so neither was removed";
   }
   if (!in.capabilities.packagedRuntime)
-    text += "\n  note: running on the system D3D12 runtime, not the packaged Agility runtime";
+    text +=
+        "\n  note: running on a system graphics runtime, not the renderer built into the program";
   if (in.capabilities.debugLayerRequested && !in.capabilities.debugLayerActive) {
     text +=
-        "\n  note: the debug layer was requested but is not active; stage d3d12SDKLayers.dll "
-        "beside D3D12Core.dll to enable it";
+        "\n  note: the debug layer was requested but is not active; the software adapter has "
+        "no debug layer";
   }
   return text;
 }

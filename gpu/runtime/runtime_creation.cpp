@@ -105,8 +105,8 @@ std::shared_ptr<GpuRuntime> CreateRuntimeIn(const CreationEnvironment& environme
   const std::vector<AdapterInfo>& adapters = environment.adapters;
   if (adapters.empty()) {
     Fail(error, 1,
-         "No Direct3D 12 adapter was found. The display driver may have failed to load; "
-         "updating or reinstalling it is the usual fix.");
+         "No graphics adapter was found. The software adapter, which renders on the processor, "
+         "could not be set up; restarting the editor is the usual fix.");
     return nullptr;
   }
   const AdapterInfo* chosen = nullptr;
@@ -123,8 +123,8 @@ std::shared_ptr<GpuRuntime> CreateRuntimeIn(const CreationEnvironment& environme
     if (chosen == nullptr) {
       Fail(error, 1,
            softwareRequested ? "No software adapter is available."
-                             : "No hardware Direct3D 12 adapter was found. WARP is available "
-                               "only through the explicit software-adapter switch.");
+                             : "No hardware graphics adapter was found. The software adapter "
+                               "is used only when CRL_GPU_ALLOW_WARP=1 or --gpu-warp allows it.");
       return nullptr;
     }
   } else {
@@ -148,14 +148,13 @@ std::shared_ptr<GpuRuntime> CreateRuntimeIn(const CreationEnvironment& environme
   }
   if (!made) {
     if (environment.packagedRuntimeLoaded) {
-      Fail(error, 1, "This adapter does not support Direct3D 12 at feature level 12_0.",
-           {"Direct3D feature level 12_0 is required."}, *chosen);
+      Fail(error, 1, "This adapter could not make a graphics device at feature level 12_0.",
+           {"Feature level 12_0 is required."}, *chosen);
     } else {
       Fail(error, 7,
-           "The Direct3D 12 runtime could not be initialized. This program is built to load a "
-           "packaged Agility SDK runtime, but D3D12Core.dll was not found in the D3D12 folder "
-           "beside the executable. Reinstalling the application restores it; in a development "
-           "build, run tools\\restore_gpu_deps and rebuild so the runtime is staged.",
+           "The graphics runtime could not be initialized. This program draws through the "
+           "software renderer built into it, but that renderer could not start. Reinstalling the "
+           "application restores it.",
            {}, *chosen);
     }
     return nullptr;

@@ -17,6 +17,10 @@ bool Faulted(soft::Device& device, soft::FaultKind kind) {
   return device.Faults().Take(kind).has_value();
 }
 
+bool ServedBySoftwareDevice(QueueKind kind) {
+  return kind == QueueKind::Direct || kind == QueueKind::Compute || kind == QueueKind::Copy;
+}
+
 }  // namespace
 
 void RecordedList::Transition(const soft::Resource& resource, ResourceState before,
@@ -54,6 +58,9 @@ RuntimeSoftware::RuntimeSoftware(std::shared_ptr<soft::Device> device,
   for (std::size_t k = 0; k < kQueueKindCount; ++k) {
     Queue& queue = queues_[k];
     queue.kind = static_cast<QueueKind>(k);
+    // The software device has no video engines: it is a machine without video queues, so no
+    // executor is started for work it could never run.
+    if (!ServedBySoftwareDevice(queue.kind)) continue;
     // A kind whose queue or fence cannot be made stays absent; the next kind follows.
     if (Faulted(*device_, soft::FaultKind::CommandQueue)) continue;
     if (Faulted(*device_, soft::FaultKind::Fence)) continue;

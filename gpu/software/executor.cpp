@@ -1,8 +1,8 @@
 #include "gpu/software/executor.h"
 
-#include <pthread.h>
-
 #include <utility>
+
+#include "platform/threads/thread_start.h"
 
 namespace crl::gpu::soft {
 namespace {
@@ -72,7 +72,9 @@ void Fence::SetEventOnCompletion(std::uint64_t value, std::shared_ptr<Event> eve
 }
 
 Executor::Executor(std::string name)
-    : id_(gNextExecutorId.fetch_add(1)), name_(std::move(name)), thread_([this] { Main(); }) {}
+    : id_(gNextExecutorId.fetch_add(1)),
+      name_(std::move(name)),
+      thread_(crl::platform::StartThread({name_}, [this] { Main(); })) {}
 
 Executor::~Executor() {
   {
@@ -138,8 +140,6 @@ std::uint64_t CurrentExecutorId() {
 }
 
 void Executor::Main() {
-  // The system keeps at most 15 bytes of a thread's name.
-  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
   tCurrentExecutor = this;
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -1,5 +1,7 @@
 #include "gpu/software/pipeline.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "gpu/software/half.h"
+#include "gpu/software/sample_rows.h"
 #include "platform/threads/parallel_for_pool.h"
 
 namespace crl::gpu::soft {
@@ -544,6 +547,54 @@ Float4 SampleLevel(const ShaderResourceView& view, const SamplerDesc& s, float u
   }
 }
 
+// The eight taps of a 3D read: the corners below and above each coordinate (clamped to the
+// table) and the weights between them.
+struct Taps3D {
+  std::int32_t i0[3];
+  std::int32_t i1[3];
+  float t[3];
+};
+
+inline Taps3D Taps3DOf(const Subresource& sub, float u, float v, float w) {
+  const std::int32_t n[3] = {static_cast<std::int32_t>(sub.width),
+                             static_cast<std::int32_t>(sub.height),
+                             static_cast<std::int32_t>(sub.depth)};
+  const float coords[3] = {u, v, w};
+  Taps3D taps;
+  for (int k = 0; k < 3; ++k) {
+    float c = std::isfinite(coords[k]) ? coords[k] * static_cast<float>(n[k]) - 0.5f : 0.0f;
+    c = std::clamp(c, 0.0f, static_cast<float>(n[k] - 1));
+    const float f = std::floor(c);
+    taps.i0[k] = static_cast<std::int32_t>(f);
+    taps.i1[k] = std::min(taps.i0[k] + 1, n[k] - 1);
+    taps.t[k] = c - f;
+  }
+  return taps;
+}
+
+// A read of a table of four floats a texel, blended four channels at a time with the same
+// operations as Lerp.
+inline Float4 BlendFloatTaps(const std::byte* base, const Subresource& sub, const Taps3D& taps) {
+  const auto texel = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(
+        base + static_cast<std::size_t>(z) * sub.depthPitch +
+        static_cast<std::size_t>(y) * sub.rowPitch + static_cast<std::size_t>(x) * 16));
+  };
+  const auto lerp = [](__m128 a, __m128 b, float t) {
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(t)));
+  };
+  const std::int32_t* i0 = taps.i0;
+  const std::int32_t* i1 = taps.i1;
+  const float* t = taps.t;
+  const __m128 c00 = lerp(texel(i0[0], i0[1], i0[2]), texel(i1[0], i0[1], i0[2]), t[0]);
+  const __m128 c10 = lerp(texel(i0[0], i1[1], i0[2]), texel(i1[0], i1[1], i0[2]), t[0]);
+  const __m128 c01 = lerp(texel(i0[0], i0[1], i1[2]), texel(i1[0], i0[1], i1[2]), t[0]);
+  const __m128 c11 = lerp(texel(i0[0], i1[1], i1[2]), texel(i1[0], i1[1], i1[2]), t[0]);
+  Float4 result;
+  _mm_storeu_ps(&result.r, lerp(lerp(c00, c10, t[1]), lerp(c01, c11, t[1]), t[2]));
+  return result;
+}
+
 }  // namespace
 
 const VertexKernel& FullScreenTriangleKernel() {
@@ -700,8 +751,10 @@ void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, cons
       out[i] = Sample(view, sampler, u[i], v[i], lod);
     return;
   }
+  // Eight reads at a time where the machine, the view and the sampler allow; the rest here.
+  const std::uint32_t done = SampleRowX86V3(view, s, u, v, count, out);
   const auto run = [&](auto read) {
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = done; i < count; ++i)
       out[i] = read(u[i], v[i]);
   };
   switch (view.format) {
@@ -725,21 +778,12 @@ Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, flo
   (void)sampler;  // lookup tables are always sampled linearly and clamped
   const Resource& r = *view.resource;
   const Subresource& sub = r.Sub(view.mostDetailedMip);
-  const std::int32_t n[3] = {static_cast<std::int32_t>(sub.width),
-                             static_cast<std::int32_t>(sub.height),
-                             static_cast<std::int32_t>(sub.depth)};
-  const float coords[3] = {u, v, w};
-  std::int32_t i0[3];
-  std::int32_t i1[3];
-  float t[3];
-  for (int k = 0; k < 3; ++k) {
-    float c = std::isfinite(coords[k]) ? coords[k] * static_cast<float>(n[k]) - 0.5f : 0.0f;
-    c = std::clamp(c, 0.0f, static_cast<float>(n[k] - 1));
-    const float f = std::floor(c);
-    i0[k] = static_cast<std::int32_t>(f);
-    i1[k] = std::min(i0[k] + 1, n[k] - 1);
-    t[k] = c - f;
-  }
+  const Taps3D taps = Taps3DOf(sub, u, v, w);
+  const std::int32_t* i0 = taps.i0;
+  const std::int32_t* i1 = taps.i1;
+  const float* t = taps.t;
+  if (view.format == Format::R32G32B32A32Float)
+    return BlendFloatTaps(r.Data(view.mostDetailedMip), sub, taps);
   const std::uint32_t texel = BytesPerTexel(view.format);
   const auto fetch = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
     return Fetch(view.format, r.RowPointer(view.mostDetailedMip, static_cast<std::uint32_t>(y),
@@ -751,6 +795,21 @@ Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, flo
   const Float4 c01 = Lerp(fetch(i0[0], i0[1], i1[2]), fetch(i1[0], i0[1], i1[2]), t[0]);
   const Float4 c11 = Lerp(fetch(i0[0], i1[1], i1[2]), fetch(i1[0], i1[1], i1[2]), t[0]);
   return Lerp(Lerp(c00, c10, t[1]), Lerp(c01, c11, t[1]), t[2]);
+}
+
+void Sample3DRow(const ShaderResourceView& view, const float* u, const float* v, const float* w,
+                 std::uint32_t count, Float4* out) {
+  if (!view.resource || view.resource->GetDimension() != Dimension::Texture3D ||
+      view.format != Format::R32G32B32A32Float) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = Sample3D(view, nullptr, u[i], v[i], w[i]);
+    return;
+  }
+  const Resource& r = *view.resource;
+  const Subresource& sub = r.Sub(view.mostDetailedMip);
+  const std::byte* base = r.Data(view.mostDetailedMip);
+  for (std::uint32_t i = 0; i < count; ++i)
+    out[i] = BlendFloatTaps(base, sub, Taps3DOf(sub, u[i], v[i], w[i]));
 }
 
 }  // namespace crl::gpu::soft

@@ -260,6 +260,9 @@ void SampleRow(const ShaderResourceView& view, const SamplerState* sampler, cons
 // 3D textures (trilinear within the top mip).
 Float4 Sample3D(const ShaderResourceView& view, const SamplerState* sampler, float u, float v,
                 float w);
+// Sample3D of each (u[i], v[i], w[i]) into out[i], with its bits.
+void Sample3DRow(const ShaderResourceView& view, const float* u, const float* v, const float* w,
+                 std::uint32_t count, Float4* out);
 // Width and height of the view's mip level.
 std::uint32_t ViewWidth(const ShaderResourceView& view, std::uint32_t mip = 0);
 std::uint32_t ViewHeight(const ShaderResourceView& view, std::uint32_t mip = 0);

@@ -3,6 +3,7 @@
 #include <cpuid.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "gpu/software/half.h"
@@ -25,15 +26,20 @@ struct RowKernels {
   bool x86v3;
 };
 
-RowKernels ChooseRowKernels() {
-  if (MachineHasX86V3())
-    return {LoadRowX86V3, StoreRowX86V3, BlendOverRowX86V3, BlendOverIntoRowX86V3, true};
-  return {LoadRowBaseline, StoreRowBaseline, BlendOverRowBaseline, BlendOverIntoRowBaseline, false};
+const RowKernels kBaselineKernels{LoadRowBaseline, StoreRowBaseline, BlendOverRowBaseline,
+                                  BlendOverIntoRowBaseline, false};
+const RowKernels kX86V3Kernels{LoadRowX86V3, StoreRowX86V3, BlendOverRowX86V3,
+                               BlendOverIntoRowX86V3, true};
+
+// The set in use: the machine's best from the first call on, unless tests chose the other.
+std::atomic<const RowKernels*>& ChosenKernels() {
+  static std::atomic<const RowKernels*> chosen{MachineHasX86V3() ? &kX86V3Kernels
+                                                                 : &kBaselineKernels};
+  return chosen;
 }
 
 const RowKernels& Kernels() {
-  static const RowKernels kernels = ChooseRowKernels();
-  return kernels;
+  return *ChosenKernels().load(std::memory_order_relaxed);
 }
 
 const std::array<float, 65536>& HalfTable() {
@@ -66,6 +72,12 @@ bool BlendOverIntoRow(Format format, const Float4* source, std::uint32_t count, 
 
 bool RowKernelsUseX86V3() {
   return Kernels().x86v3;
+}
+
+bool UseX86V3RowKernels(bool use) {
+  if (use && !MachineHasX86V3()) return false;
+  ChosenKernels().store(use ? &kX86V3Kernels : &kBaselineKernels, std::memory_order_relaxed);
+  return true;
 }
 
 bool MachineHasX86V3() {

@@ -44,6 +44,10 @@ bool BlendOverIntoRowBaseline(Format format, const Float4* source, std::uint32_t
 // (AVX2, BMI1/2, F16C, FMA, MOVBE, with the vector registers saved by the system).
 bool RowKernelsUseX86V3();
 bool MachineHasX86V3();
+// Switches every caller to the x86-64-v3 versions or to the plain ones, so that tests can run
+// the same work through both; refuses (false) the x86-64-v3 versions on a machine without that
+// level. Not for use while rows are being converted on other threads.
+bool UseX86V3RowKernels(bool use);
 
 // sRGB transfer of one value in 0..1 (values outside are clamped).
 float SrgbToLinear(float value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gpu/device/device_error_text.h"
 #include "gpu/transitions/transition_shaders.h"
 
 namespace rhv::gfx {
@@ -56,10 +57,6 @@ struct CompiledTransitionFrame {
 
 }  // namespace
 
-std::string Direct3DSuffix(soft::Hresult result) {
-  return " (Direct3D error " + std::to_string(static_cast<std::uint32_t>(result)) + ").";
-}
-
 struct SmartTransitionRuntime::Impl {
   std::shared_ptr<crl::ui::GraphicsDevice> graphicsDevice;
   TransitionSlotCache slotCache;
@@ -111,7 +108,8 @@ struct SmartTransitionRuntime::Impl {
     if (soft::Succeeded(result))
       result = device->CreateShaderResourceView(made.texture, nullptr, &made.srv);
     if (soft::Failed(result)) {
-      return Fail("The GPU could not allocate a Smart Transition surface" + Direct3DSuffix(result));
+      return Fail("The GPU could not allocate a Smart Transition surface" +
+                  crl::ui::DeviceErrorSuffix(result));
     }
     made.width = width;
     made.height = height;
@@ -126,7 +124,7 @@ struct SmartTransitionRuntime::Impl {
     if (!graphicsDevice)
       return Fail("The graphics device is unavailable. Restart the editor and try again.");
     soft::Device* device = Device();
-    if (device == nullptr) return Fail("The graphics device has no Direct3D 11 device.");
+    if (device == nullptr) return Fail("The graphics device has no software device.");
     soft::Hresult result = device->CreateDeferredContext(&deferred);
     if (soft::Succeeded(result))
       result = device->CreateVertexShader(TransitionFullScreenVertex(), &vertexShader);
@@ -162,7 +160,8 @@ struct SmartTransitionRuntime::Impl {
     if (soft::Failed(result)) {
       deferred.reset();
       vertexShader.reset();
-      return Fail("The Smart Transition renderer could not initialize" + Direct3DSuffix(result));
+      return Fail("The Smart Transition renderer could not initialize" +
+                  crl::ui::DeviceErrorSuffix(result));
     }
     initialised = true;
     ++counters.deviceObjectSetUps;
@@ -193,7 +192,7 @@ struct SmartTransitionRuntime::Impl {
     ShaderEntry entry;
     const soft::Hresult result = Device()->CreatePixelShader(row->blob, &entry.shader);
     if (soft::Failed(result)) {
-      Fail("A Smart Transition shader could not be created" + Direct3DSuffix(result));
+      Fail("A Smart Transition shader could not be created" + crl::ui::DeviceErrorSuffix(result));
       return -1;
     }
     entry.packageId = packageId;
@@ -382,7 +381,7 @@ struct SmartTransitionRuntime::Impl {
           Device()->CreateShaderResourceView(supplied->texture->shared_from_this(), nullptr, &view);
       if (soft::Failed(result)) {
         ReleaseClaimed(frame.slot);
-        Fail("A Smart Transition input could not be bound" + Direct3DSuffix(result));
+        Fail("A Smart Transition input could not be bound" + crl::ui::DeviceErrorSuffix(result));
         return failed;
       }
       inputs[InputRegister(ref)] = std::move(view);
@@ -402,7 +401,8 @@ struct SmartTransitionRuntime::Impl {
     const soft::Hresult finished = deferred->FinishCommandList(false, &list);
     if (soft::Failed(finished) || !list) {
       ReleaseClaimed(frame.slot);
-      Fail("The GPU could not record the Smart Transition frame" + Direct3DSuffix(finished));
+      Fail("The GPU could not record the Smart Transition frame" +
+           crl::ui::DeviceErrorSuffix(finished));
       return failed;
     }
     graphicsDevice->Lock();

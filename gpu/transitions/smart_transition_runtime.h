@@ -106,7 +106,4 @@ const std::string& LastError(const SmartTransitionRuntime& runtime);
 // Called once for every request the worker handles: retires slots idle for 30 cycles.
 void RetireIdleSlots(SmartTransitionRuntime& runtime);
 
-// " (Direct3D error <unsigned decimal>)." after a failing call's sentence.
-std::string Direct3DSuffix(crl::gpu::soft::Hresult result);
-
 }  // namespace rhv::gfx

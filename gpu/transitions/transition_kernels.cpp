@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "gpu/software/clamp.h"
 #include "gpu/transitions/transition_programs.h"
 #include "gpu/transitions/transition_shaders.h"
 
@@ -16,11 +18,10 @@ namespace {
 namespace soft = crl::gpu::soft;
 using soft::Float4;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
-float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
+
 float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
@@ -45,8 +46,9 @@ float Luma(const Float4& c) {
   return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 // Rises from 0 and falls back to 0 over the span: the strength of a transition's artefacts.
+// Exactly 0 at both ends, where sin of the rounded pi would leave a trace.
 float Swell(float p) {
-  return std::sin(kPi * Clamp01(p));
+  return p <= 0.0f || p >= 1.0f ? 0.0f : std::sin(kPi * p);
 }
 float Hash(float x, float y, float seed) {
   std::uint32_t h =
@@ -200,7 +202,9 @@ Float4 HeatPass(const Frame& f, float u, float v) {
   const float along = (u - 0.5f) * std::cos(d) + (v - 0.5f) * std::sin(d) + 0.5f;
   const float front = f.p * 1.4f - 0.2f;
   const float near = std::exp(-std::pow((along - front) / std::max(f.P0(1) * 0.4f, 0.02f), 2.0f));
-  const float wobble = std::sin(v * 60.0f + f.p * 20.0f) * f.P0(0) * 0.02f * near;
+  // The shimmer reaches ahead of the front: it fades in and out with the span so that the
+  // pictures at the ends stay still.
+  const float wobble = std::sin(v * 60.0f + f.p * 20.0f) * f.P0(0) * 0.02f * near * Swell(f.p);
   const float t = f.p >= 1.0f   ? 1.0f
                   : f.p <= 0.0f ? 0.0f
                                 : Smooth(front + 0.05f, front - 0.05f, along);
@@ -376,8 +380,11 @@ Float4 ImageCircle(const Frame& f, float u, float v) {
 
 Float4 FilterSlide(const Frame& f, float u, float v) {
   const float angle = f.P0(0);
-  const float du = std::cos(angle);
-  const float dv = std::sin(angle);
+  // The travel reaches the frame's edge along its longer axis, so the outgoing picture has left
+  // whole at the end whatever the angle.
+  const float reach = std::max(std::abs(std::cos(angle)), std::abs(std::sin(angle)));
+  const float du = std::cos(angle) / reach;
+  const float dv = std::sin(angle) / reach;
   const float t = Smooth(0.0f, 1.0f, f.p);
   const float bend = f.P1(0) * 0.05f * Swell(f.p) * std::sin(v * kPi);
   const float su = u + du * t + bend;
@@ -470,7 +477,8 @@ Float4 ThresholdShift(const Frame& f, float u, float v) {
   const Float4 b = f.B(u, v);
   const float edge = std::max(f.P0(0) * 0.01f, 0.01f);
   const float level = Clamp01(0.5f * (Luma(a) + Luma(b)));
-  const float t = Smooth(level - edge, level, f.p * (1.0f + edge));
+  // The sweep starts one edge below black and ends at white: no level is crossed at the start.
+  const float t = Smooth(level - edge, level, f.p * (1.0f + edge) - edge);
   return Mix(a, b, f.p >= 1.0f ? 1.0f : t);
 }
 
@@ -479,7 +487,8 @@ Float4 BureauStamp(const Frame& f, float u, float v) {
   const float cell = 24.0f;
   const float mask = Noise(u * f.w / cell, v * f.h / cell, f.k->seed) * (1.0f - bleed) +
                      bleed * Hash(u * f.w, v * f.h, 0.3f);
-  const float t = f.p >= 1.0f ? 1.0f : Smooth(mask - 0.05f, mask + 0.05f, f.p * 1.1f);
+  // The stamp's front starts below the lowest mask, so no cell is inked at the start.
+  const float t = f.p >= 1.0f ? 1.0f : Smooth(mask - 0.05f, mask + 0.05f, f.p * 1.1f - 0.05f);
   const Float4 c = f.Cross(u, v, t);
   const float ink = (1.0f - std::abs(t - 0.5f) * 2.0f) * 0.6f;
   return {c.r * (1.0f - ink), c.g * (1.0f - ink), c.b * (1.0f - ink), c.a};
@@ -642,7 +651,11 @@ Float4 ConcreteIris(const Frame& f, float u, float v) {
   const float rough = (Noise(a * 4.0f, 0.0f, f.k->seed) - 0.5f) * texture * 0.2f;
   const float r =
       std::hypot((u - 0.5f) * f.Aspect(), v - 0.5f) / std::hypot(0.5f * f.Aspect(), 0.5f) + rough;
-  const float t = f.p >= 1.0f ? 1.0f : 1.0f - Smooth(f.p - 0.02f, f.p + 0.02f, r);
+  // The rough edge dips below the centre and reaches past the corners: the iris opens from
+  // beyond the one and closes beyond the other, so it is shut at the start.
+  const float margin = std::abs(texture) * 0.1f + 0.02f;
+  const float edge = f.p * (1.0f + 2.0f * margin) - margin;
+  const float t = f.p >= 1.0f ? 1.0f : 1.0f - Smooth(edge - 0.02f, edge + 0.02f, r);
   return f.Cross(u, v, t);
 }
 

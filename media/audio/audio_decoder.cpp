@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
+#include "media/ffmpeg/stream_seek.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -100,7 +102,7 @@ struct AudioDecoder::State {
 
   bool FailWith(const char* prefix, int code) {
     if (CancelledBy(code)) return false;
-    return Fail(prefix + FfmpegErrorText(code));
+    return Fail(FfmpegFailureText(prefix, code));
   }
 
   AVStream* Stream() const { return format->streams[streamIndex]; }
@@ -180,6 +182,7 @@ struct AudioDecoder::State {
       if (requested < 0) return Fail("The media has no decodable audio stream.");
     }
     streamIndex = requested;
+    if (!IsReadableCodec(Stream()->codecpar->codec_id)) return Fail(kUnreadableMediaSentence);
     const AVCodec* decoder = avcodec_find_decoder(Stream()->codecpar->codec_id);
     if (decoder == nullptr) return Fail("FFmpeg has no decoder for this audio codec.");
     codec = avcodec_alloc_context3(decoder);
@@ -394,10 +397,18 @@ bool AudioDecoder::Seek(std::int64_t ticks) {
   if (!state_ || !state_->Open() || state_->Cancelled()) return false;
   State& s = *state_;
   const std::int64_t t = std::max<std::int64_t>(ticks, 0);
-  const AVRational base = s.Stream()->time_base;
+  const AVStream* stream = s.Stream();
+  const AVRational base = stream->time_base;
   const std::int64_t timestamp = crl::TimestampFromTicks(t, crl::Rational{base.num, base.den});
-  const int sought = av_seek_frame(s.format, s.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-  if (sought < 0) return s.FailWith("FFmpeg could not seek audio: ", sought);
+  const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  StreamSeek seek;
+  const int sought = seek.Start(s.format, s.streamIndex, timestamp, std::min(start, timestamp),
+                                base.num > 0 ? base.den / base.num : 1);
+  // A demuxer that refuses the position (FLAC's, in its last block once it has read to the end)
+  // is asked for an earlier one: the samples before the target are dropped after decoding.
+  if (sought < 0 && (s.CancelledBy(sought) || !seek.Earlier(s.format, s.streamIndex))) {
+    return s.FailWith("FFmpeg could not seek audio: ", sought);
+  }
   if (s.Cancelled()) return false;
   avcodec_flush_buffers(s.codec);
   av_packet_unref(s.packet);

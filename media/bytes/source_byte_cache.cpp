@@ -11,6 +11,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/thread_start.h"
 
 namespace rhv::media {
 namespace {
@@ -90,7 +91,9 @@ class SourceByteCache::Reservation {
 };
 
 SourceByteCache::SourceByteCache(std::uint64_t budget) : budget_(budget), requestedBudget_(budget) {
-  budgetThread_ = std::thread([this] { BudgetThreadMain(); });
+  budgetThread_ =
+      crl::platform::StartThread({"source-budget", crl::platform::ThreadPriority::BelowNormal},
+                                 [this] { BudgetThreadMain(); });
 }
 
 SourceByteCache::~SourceByteCache() {

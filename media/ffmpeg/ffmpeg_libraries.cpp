@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "media/ffmpeg/readable_media.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -46,6 +48,7 @@ const FfmpegLibraryCheck& CachedFfmpegLibraryCheck() {
 }
 
 std::string FfmpegErrorText(int code) {
+  if (code == kUnreadableMediaError) return "Not a format RHV reads";
   char buffer[64] = {};
   av_strerror(code, buffer, sizeof buffer);
   return std::string(buffer);

@@ -38,7 +38,8 @@ FfmpegLibraryCheck CheckFfmpegLibraries();
 // The loaded libraries' check, computed once per process.
 const FfmpegLibraryCheck& CachedFfmpegLibraryCheck();
 
-// What av_strerror writes for the code into a 64-byte buffer.
+// What av_strerror writes for the code into a 64-byte buffer; for kUnreadableMediaError, a text
+// of our own.
 std::string FfmpegErrorText(int code);
 
 // Sets FFmpeg's log level to errors only, once per process.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "media/ffmpeg/readable_media.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
@@ -226,7 +228,28 @@ int OpenFormatInput(AVFormatContext** context, AVIOContext* io, const std::strin
                     AVDictionary** options) {
   (*context)->pb = io;
   (*context)->flags |= AVFMT_FLAG_CUSTOM_IO;
-  const int result = avformat_open_input(context, name.c_str(), nullptr, options);
+  // The demuxer is chosen here rather than by avformat_open_input, so that one the editor does not
+  // read is refused with a code of its own before it reads anything but the probe's bytes.
+  const AVInputFormat* demuxer = nullptr;
+  const int score = av_probe_input_buffer2(io, &demuxer, name.c_str(), *context, 0,
+                                           static_cast<unsigned>((*context)->format_probesize));
+  int result = score;
+  if (score >= 0 && (demuxer == nullptr || !IsReadableContainer(demuxer->name))) {
+    result = kUnreadableMediaError;
+  }
+  if (result >= 0) {
+    // Inputs that a demuxer opens inside this one inherit both lists.
+    AVDictionary* local = nullptr;
+    if (options == nullptr) options = &local;
+    av_dict_set(options, "format_whitelist", ReadableContainerNames().c_str(), 0);
+    av_dict_set(options, "codec_whitelist", ReadableDecoderNames().c_str(), 0);
+    result = avformat_open_input(context, name.c_str(), demuxer, options);
+    av_dict_free(&local);
+    if (result >= 0) (*context)->probe_score = score;
+  } else {
+    avformat_free_context(*context);
+    *context = nullptr;
+  }
   if (result < 0) FreeMediaIo(&io);
   return result;
 }

@@ -52,8 +52,11 @@ AVIOContext* OpenMemoryIo(SharedMediaBytes bytes, int bufferSize, const AVIOInte
 void FreeMediaIo(AVIOContext** io);
 
 // Opens the format context over an I/O context of ours: sets it as the context's pb with
-// AVFMT_FLAG_CUSTOM_IO and calls avformat_open_input with `name` (used only to name the input).
-// On failure FFmpeg has freed the format context, and the I/O context is freed here too.
+// AVFMT_FLAG_CUSTOM_IO, probes the format with `name` (used only to name the input), refuses a
+// demuxer the editor does not read with kUnreadableMediaError (readable_media.h), and calls
+// avformat_open_input with that demuxer and the readable demuxers and decoders as FFmpeg's
+// "format_whitelist" and "codec_whitelist" (added to `options`, which may be null). On failure
+// the format context is freed and nulled, and the I/O context is freed too.
 int OpenFormatInput(AVFormatContext** context, AVIOContext* io, const std::string& name,
                     AVDictionary** options);
 

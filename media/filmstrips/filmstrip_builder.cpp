@@ -10,8 +10,11 @@
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/media_input.h"
+#include "media/ffmpeg/readable_media.h"
+#include "media/filmstrips/cancel_flag.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/import/import_classification.h"
+#include "platform/text/fail_with.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
 
@@ -22,16 +25,10 @@ extern "C" {
 }
 
 namespace rhv::media {
+
+using crl::platform::FailWith;
+
 namespace {
-
-bool Cancelled(const std::atomic<bool>* cancel) {
-  return cancel != nullptr && cancel->load();
-}
-
-bool Fail(std::string* error, std::string message) {
-  if (error != nullptr) *error = std::move(message);
-  return false;
-}
 
 std::int32_t QuarterTurns(std::int32_t rotation) {
   std::int32_t degrees = rotation % 360;
@@ -168,45 +165,47 @@ bool BuildFilmstrip(const rhv::project::MediaItem& item, const std::u16string& c
                     const FilmstripTileCallback& onTile, const std::atomic<bool>* cancel,
                     std::string* error, std::int32_t requested) {
   const FilmstripInfo plan = PlanFilmstrip(item, requested);
-  if (plan.count == 0) return Fail(error, "The media has no duration to build a filmstrip from.");
+  if (plan.count == 0)
+    return FailWith(error, "The media has no duration to build a filmstrip from.");
   if (IsSvgPath(item.path) || IsLottieFile(item.path)) {
     return BuildVectorFilmstrip(item, cachePath, onTile, cancel, error, requested);
   }
   QuietFfmpegLogOnce();
   Decoding d;
   d.format = avformat_alloc_context();
-  if (d.format == nullptr) return Fail(error, "FFmpeg could not allocate a format context.");
+  if (d.format == nullptr) return FailWith(error, "FFmpeg could not allocate a format context.");
   const int opened = OpenMediaFile(
       &d.format, std::filesystem::path(crl::platform::NarrowText(item.path)), nullptr);
   if (opened < 0) {
     d.format = nullptr;
-    return Fail(error, "FFmpeg could not open the file: " + FfmpegErrorText(opened));
+    return FailWith(error, FfmpegFailureText("FFmpeg could not open the file: ", opened));
   }
   if (avformat_find_stream_info(d.format, nullptr) < 0)
-    return Fail(error, "FFmpeg could not read the streams.");
+    return FailWith(error, "FFmpeg could not read the streams.");
   const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) return Fail(error, "The file has no video stream.");
+  if (index < 0) return FailWith(error, "The file has no video stream.");
   AVStream* stream = d.format->streams[index];
+  if (!IsReadableCodec(stream->codecpar->codec_id)) return FailWith(error, kUnreadableMediaSentence);
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (decoder == nullptr) return Fail(error, "No decoder for this video stream.");
+  if (decoder == nullptr) return FailWith(error, "No decoder for this video stream.");
   d.codec = avcodec_alloc_context3(decoder);
   if (d.codec == nullptr || avcodec_parameters_to_context(d.codec, stream->codecpar) < 0) {
-    return Fail(error, "FFmpeg could not prepare the decoder.");
+    return FailWith(error, "FFmpeg could not prepare the decoder.");
   }
   d.codec->thread_count = 2;
   if (avcodec_open2(d.codec, decoder, nullptr) < 0)
-    return Fail(error, "FFmpeg could not open the decoder.");
+    return FailWith(error, "FFmpeg could not open the decoder.");
 
   FilmstripFileWriter writer;
   bool headerFailed = false;
   if (!writer.Create(cachePath, plan, item, &headerFailed)) {
-    return Fail(error, "The filmstrip cache file could not be created.");
+    return FailWith(error, "The filmstrip cache file could not be created.");
   }
   if (headerFailed) return false;
   d.frame = av_frame_alloc();
   d.packet = av_packet_alloc();
   if (d.frame == nullptr || d.packet == nullptr)
-    return Fail(error, "FFmpeg could not allocate decode buffers.");
+    return FailWith(error, "FFmpeg could not allocate decode buffers.");
 
   const std::size_t tileBytes =
       static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height) * 4;
@@ -257,7 +256,7 @@ bool BuildFilmstrip(const rhv::project::MediaItem& item, const std::u16string& c
     }
     if (d.scaler == nullptr || d.frame->width <= 0 || d.frame->height <= 0) {
       av_frame_unref(d.frame);
-      return Fail(error, "FFmpeg could not build the thumbnail scaler.");
+      return FailWith(error, "FFmpeg could not build the thumbnail scaler.");
     }
     std::uint8_t* into = turned.empty() ? tile.data() : turned.data();
     int strides[4] = {scaledWidth * 4, 0, 0, 0};
@@ -266,7 +265,7 @@ bool BuildFilmstrip(const rhv::project::MediaItem& item, const std::u16string& c
     av_frame_unref(d.frame);
     if (!turned.empty() && !RotateBgra(turned.data(), scaledWidth, scaledHeight, scaledWidth * 4,
                                        tile.data(), plan.width * 4, plan.rotation)) {
-      return Fail(error, "Filmstrip could not rotate a decoded thumbnail.");
+      return FailWith(error, "Filmstrip could not rotate a decoded thumbnail.");
     }
     const std::uint32_t color =
         PackAccentColor(AccentColor(tile.data(), plan.width, plan.height, plan.width * 4));
@@ -277,7 +276,7 @@ bool BuildFilmstrip(const rhv::project::MediaItem& item, const std::u16string& c
       onTile(FilmstripTile{i, t, plan.width, plan.height, std::move(pixels)});
     }
   }
-  if (writer.TilesDone() == 0) return Fail(error, "FFmpeg decoded no picture from this file.");
+  if (writer.TilesDone() == 0) return FailWith(error, "FFmpeg decoded no picture from this file.");
   return true;
 }
 

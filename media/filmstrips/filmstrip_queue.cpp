@@ -6,7 +6,7 @@
 
 #include "media/filmstrips/filmstrip_builder.h"
 #include "platform/storage/folder_trim.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace rhv::media {
 
@@ -20,7 +20,8 @@ FilmstripQueue::FilmstripQueue(std::u16string cacheFolder, std::uint64_t budget,
       builder_(std::move(builder)) {
   std::error_code ec;
   if (!folder_.empty()) fs::create_directories(fs::path(folder_), ec);
-  worker_ = std::thread([this] { WorkerMain(); });
+  worker_ = crl::platform::StartThread({"filmstrips", crl::platform::ThreadPriority::BelowNormal},
+                                       [this] { WorkerMain(); });
 }
 
 FilmstripQueue::~FilmstripQueue() {
@@ -131,7 +132,6 @@ void FilmstripQueue::TrimCache() {
 }
 
 void FilmstripQueue::WorkerMain() {
-  crl::platform::LowerThreadPriority();
   for (;;) {
     FilmstripRequest request;
     {

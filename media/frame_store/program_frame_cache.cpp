@@ -86,7 +86,7 @@ bool ProgramFrameCache::Insert(std::uint64_t key, const VideoFrame& frame,
     stored.texture = copy;
     stored.textureSlice = 0;
     stored.keepAlive = copy;
-    stored.gpuPicture = D3D12DecodedPicture{};
+    stored.gpuPicture = HardwareDecodedPicture{};
   }
   std::lock_guard lock(mutex_);
   if (std::optional<bool> settled = CheckLocked(key, frame.time, bytes)) return *settled;

@@ -8,9 +8,11 @@
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/media_input.h"
+#include "media/ffmpeg/readable_media.h"
 #include "platform/files/file_identity.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
 extern "C" {
@@ -28,10 +30,7 @@ std::int64_t ToTicks(std::int64_t units, AVRational base) {
   return crl::FrameStartTicks(units, crl::Rational{base.den, base.num});
 }
 
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-  if (b > 0 && a > kMaxTicks - b) return kMaxTicks;
-  return a + b;
-}
+using crl::ticks::SaturatingAdd;
 
 struct ScanInput {
   AVFormatContext* format = nullptr;
@@ -127,7 +126,7 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
       OpenMediaFile(&input.format, fs::path(crl::platform::NarrowText(path)), nullptr);
   if (opened < 0) {
     input.format = nullptr;
-    scan.error = "FFmpeg could not open the media: " + FfmpegErrorText(opened);
+    scan.error = FfmpegFailureText("FFmpeg could not open the media: ", opened);
     return scan;
   }
   const int found = avformat_find_stream_info(input.format, nullptr);
@@ -248,12 +247,14 @@ void FrameTimingCache::RequestScan(const std::u16string& path) {
   std::lock_guard lock(workerMutex_);
   if (stopping_ || !pending_.insert(path).second) return;
   stack_.push_back(path);
-  if (!worker_.joinable()) worker_ = std::thread([this] { ScanWorkerMain(); });
+  if (!worker_.joinable()) {
+    worker_ = crl::platform::StartThread(
+        {"frame-timing", crl::platform::ThreadPriority::BelowNormal}, [this] { ScanWorkerMain(); });
+  }
   wake_.notify_one();
 }
 
 void FrameTimingCache::ScanWorkerMain() {
-  crl::platform::LowerThreadPriority();
   for (;;) {
     std::u16string path;
     {

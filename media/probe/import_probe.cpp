@@ -1,8 +1,14 @@
 #include "media/probe/import_probe.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
 #include "media/import/import_classification.h"
 #include "media/probe/font_file.h"
 #include "media/probe/gif_timing.h"
@@ -73,6 +79,18 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
+// Whether opening the file for reading is refused for want of permission. FFmpeg's generic failure
+// code (-1) reads as "Operation not permitted" too, so its text alone does not tell.
+bool RefusesReading(std::u16string_view path) {
+  const int fd = ::open(crl::platform::NarrowText(path).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES || errno == EPERM;
+}
+
 }  // namespace
 
 void ApplyStillImageTiming(MediaItem& item) {
@@ -131,7 +149,7 @@ void ExplainProbeError(StreamProbe& probe) {
   const std::uintmax_t size = fs::file_size(ToPath(probe.sourcePath), ec);
   if (!ec && size == 0) {
     probe.error = "The media file is empty. Recopy or restore the source file, then try again.";
-  } else if (Contains(detail, "Operation not permitted")) {
+  } else if (Contains(detail, "Operation not permitted") && RefusesReading(probe.sourcePath)) {
     probe.error =
         "RHV does not have permission to read this folder. Choose File > Grant Access to Media "
         "Folder... and select the folder this file is in; every offline item stored there comes "
@@ -140,7 +158,8 @@ void ExplainProbeError(StreamProbe& probe) {
     probe.error =
         "RHV cannot read this file. Check its permissions and whether another application has "
         "locked it, then try again. Decoder detail: " + detail;
-  } else if (ClassifyImportPath(probe.sourcePath) == ImportKind::Unsupported) {
+  } else if (ClassifyImportPath(probe.sourcePath) == ImportKind::Unsupported ||
+             Contains(detail, FfmpegErrorText(kUnreadableMediaError).c_str())) {
     probe.error =
         "RHV does not recognize this as a video, audio, image, or font file. Choose a supported "
         "media file. Decoder detail: " + detail;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
+#include "media/ffmpeg/readable_media.h"
 #include "media/import/import_classification.h"
 #include "platform/files/file_identity.h"
 #include "platform/text/text_conversion.h"
@@ -354,6 +355,7 @@ SourceColor ResolveSourceColor(int colorSpace, int colorRange, int transfer, int
 
 std::int32_t ReadDecodedOrientation(AVFormatContext* context, AVStream* stream) {
   if (context == nullptr || stream == nullptr || stream->codecpar == nullptr) return 0;
+  if (!IsReadableCodec(stream->codecpar->codec_id)) return 0;
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (codec == nullptr) return 0;
   AVCodecContext* decoder = avcodec_alloc_context3(codec);

@@ -9,6 +9,7 @@ MediaProbeQueue::MediaProbeQueue(std::uint64_t workers, std::uint64_t capacity) 
   options.workerCount = workers;
   options.queueCapacity = capacity;
   options.replacePending = false;
+  options.threadName = "media-probe";
   pool_ = std::make_unique<crl::platform::WorkerPool<Job, Completed>>(
       options, [this](Job job, std::uint64_t) { return RunJob(std::move(job)); });
 }

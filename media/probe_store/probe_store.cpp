@@ -203,6 +203,7 @@ MediaProbeCache::MediaProbeCache(WriteHook writeHook) : writeHook_(std::move(wri
   options.workerCount = 1;
   options.queueCapacity = 8;
   options.replacePending = true;
+  options.threadName = "probe-cache";
   maintenance_ = std::make_unique<crl::platform::WorkerPool<MaintenanceJob, bool>>(
       options, [this](MaintenanceJob job, std::uint64_t) -> std::optional<bool> {
         std::lock_guard lock(mutex_);

@@ -42,6 +42,10 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   alpha.mov        160x120 QuickTime animation with alpha
 //   six_seconds.mp4  160x90 H.264, 5 fps, 6 s, a key picture every 5 frames
 //   vfr.mkv          320x240 H.264 with missing frames (irregular timestamps), declared 25 fps
+//   bframes.mts      160x96 H.264 in MPEG-TS, 25 fps, 30 frames, 3 B-frames, a key picture every 12
+//   bframes.m2ts     160x96 MPEG-2 in MPEG-TS, 25 fps, 30 frames, 2 B-frames, a key picture every 12
+//   bframes_hevc.mp4 160x96 HEVC, 25 fps, 30 frames, 3 B-frames, a key picture every 15
+//   intra.mp4        160x96 H.264, 25 fps, 30 frames, every picture a key picture
 //   audio.wav        1 s of a 440 Hz tone, 48 kHz stereo 16-bit
 //   audio.flac       the same tone in FLAC
 //   cover.mp3        MP3 audio with a PNG cover picture
@@ -55,6 +59,9 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   truncated.mp4    the first 3000 bytes of h264_576p.mp4
 //   empty.mp4        no bytes
 //   text.mp4         a text file under a video name
+//   damaged.avi      64x48 Motion JPEG, 25 fps, 10 frames, the sixth one's picture data zeroed
+//   concat_list.mp4  an FFmpeg playlist ("ffconcat") naming h264_576p.mp4 by its full path
+//   jpegxl.mp4       36 bytes of a damaged JPEG XL stream
 inline std::filesystem::path Fixture(const std::string& name) {
   static crl::platform::testing::TempFolder folder("rhv-media-fixtures");
   static std::recursive_mutex mutex;
@@ -81,6 +88,20 @@ inline std::filesystem::path Fixture(const std::string& name) {
   } else if (name == "six_seconds.mp4") {
     ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "160x90:rate=5:duration=6", "-c:v", "libx264",
                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "5", o});
+  } else if (name == "bframes.mts" || name == "bframes.m2ts" || name == "bframes_hevc.mp4" ||
+             name == "intra.mp4") {
+    const std::map<std::string, std::vector<std::string>> codecs{
+        {"bframes.mts", {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "3", "-g", "12"}},
+        {"bframes.m2ts", {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"}},
+        {"bframes_hevc.mp4",
+         {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+          "keyint=15:bframes=3:log-level=error"}},
+        {"intra.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-g", "1"}}};
+    std::vector<std::string> args{"-f", "lavfi", "-i", testsrc + "160x96:rate=25:duration=1.2"};
+    const std::vector<std::string>& codec = codecs.at(name);
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", o});
+    ok = RunFfmpeg(args);
   } else if (name == "rotated.mp4") {
     // The muxer writes a display matrix for the tag only when it copies the stream.
     const std::string plain = (folder.path() / "unrotated.mp4").string();
@@ -156,10 +177,133 @@ inline std::filesystem::path Fixture(const std::string& name) {
     ok = static_cast<bool>(std::ofstream(out, std::ios::binary));
   } else if (name == "text.mp4") {
     ok = static_cast<bool>(std::ofstream(out) << "This is not a video, only some words.\n");
+  } else if (name == "damaged.avi") {
+    ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "64x48:rate=25:duration=0.4", "-c:v", "mjpeg",
+                    o});
+    std::fstream file(out, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    size_t picture = 0;
+    for (int i = 0; ok && i < 6; ++i) {
+      picture = bytes.find("\xff\xd8\xff", i == 0 ? 0 : picture + 3);
+      ok = picture != std::string::npos && picture + 400 < bytes.size();
+    }
+    if (ok) {
+      file.seekp(static_cast<std::streamoff>(picture + 2));
+      ok = static_cast<bool>(file.write(std::string(400, '\0').data(), 400));
+    }
+  } else if (name == "concat_list.mp4") {
+    const std::filesystem::path clip = Fixture("h264_576p.mp4");
+    ok = !clip.empty() && static_cast<bool>(std::ofstream(out) << "ffconcat version 1.0\nfile '"
+                                                                 << clip.string() << "'\n");
+  } else if (name == "jpegxl.mp4") {
+    const unsigned char bytes[] = {0xff, 0x0a, 0x70, 0x72, 0x6f, 0x74, 0x6f, 0x63, 0x6f,
+                                   0x6c, 0x5f, 0x77, 0x68, 0x69, 0x74, 0x65, 0x6c, 0x65,
+                                   0x78, 0x20, 0x66, 0x69, 0x6c, 0x65, 0x2c, 0x53, 0x54,
+                                   0x59, 0x4c, 0x45, 0xdc, 0x40, 0x0a, 0xff, 0x0a, 0xff};
+    ok = static_cast<bool>(std::ofstream(out, std::ios::binary)
+                               .write(reinterpret_cast<const char*>(bytes), sizeof bytes));
   }
   std::filesystem::path result = ok ? out : std::filesystem::path();
   made[name] = result;
   return result;
+}
+
+// One small file of each importable extension that FFmpeg reads, in the codecs the editor writes or
+// that cameras put there, made by one run of the ffmpeg program per set, once per test process:
+// "pictures" (video containers with a picture only, and still images) or "sounds" (audio files,
+// and video containers with sound only, but for MXF, which needs a picture). Left out: ".heic", ".heif" and ".dds" (the system's ffmpeg writes
+// none), ".targa" (FFmpeg reads no file by that name) and the vector formats. Empty when the files
+// could not be made.
+inline std::vector<std::filesystem::path> ImportableKinds(const std::string& set) {
+  struct Kind {
+    const char* name;
+    std::vector<std::string> options;  // codecs and the muxer, when the name does not choose them
+    bool picture;
+    bool sound;
+  };
+  const std::vector<std::string> h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                      "yuv420p"};
+  const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto still = [](const char* codec, std::vector<std::string> extra = {}) {
+    std::vector<std::string> options{"-frames:v", "1", "-update", "1", "-c:v", codec, "-f",
+                                     "image2"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    return options;
+  };
+  const std::vector<Kind> kinds{
+      {"a.mp4", with(h264, {"-c:a", "aac"}), true, true},
+      {"a.mov", with(h264, {"-c:a", "aac"}), true, true},
+      {"a.m4v", with(h264, {"-f", "mp4"}), true, false},
+      {"a.mxf", {"-c:v", "mpeg2video", "-c:a", "pcm_s16le"}, true, true},
+      {"a.mkv", with(h264, {"-c:a", "flac"}), true, true},
+      {"a.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus"}, true, true},
+      {"a.avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}, true, true},
+      {"a.mts", with(h264, {"-c:a", "ac3"}), true, true},
+      {"a.m2ts", {"-c:v", "mpeg2video", "-c:a", "mp2"}, true, true},
+      {"a.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2"}, true, true},
+      {"a.mpeg", {"-c:v", "mpeg1video", "-c:a", "mp2"}, true, true},
+      {"a.gif", {}, true, false},
+      {"a.wav", {}, false, true},
+      {"a.mp3", {}, false, true},
+      {"a.m4a", {"-c:a", "aac"}, false, true},
+      {"a.aac", {}, false, true},
+      {"a.flac", {}, false, true},
+      {"a.ogg", {"-c:a", "libvorbis"}, false, true},
+      {"a.opus", {}, false, true},
+      {"a.aif", {"-f", "aiff"}, false, true},
+      {"a.aiff", {}, false, true},
+      {"a.caf", {"-c:a", "alac"}, false, true},
+      {"a.png", still("png"), true, false},
+      {"a.jpg", still("mjpeg", {"-pix_fmt", "yuvj420p"}), true, false},
+      {"a.jpeg", still("mjpeg", {"-pix_fmt", "yuvj420p"}), true, false},
+      {"a.jfif", still("mjpeg", {"-pix_fmt", "yuvj420p"}), true, false},
+      {"a.jpe", still("mjpeg", {"-pix_fmt", "yuvj420p"}), true, false},
+      {"a.jfi", still("mjpeg", {"-pix_fmt", "yuvj420p"}), true, false},
+      {"a.tif", still("tiff"), true, false},
+      {"a.tiff", still("tiff"), true, false},
+      {"a.exr", still("exr"), true, false},
+      {"a.bmp", still("bmp"), true, false},
+      {"a.webp", still("libwebp"), true, false},
+      {"a.tga", still("targa"), true, false},
+      {"a.dpx", still("dpx"), true, false},
+      {"a.jp2", still("jpeg2000", {"-format", "jp2"}), true, false},
+      {"a.j2k", still("jpeg2000"), true, false},
+      {"a.ppm", still("ppm"), true, false},
+      {"a.pgm", still("pgm"), true, false},
+      {"a.pnm", still("ppm"), true, false},
+      {"a.pam", still("pam"), true, false},
+      {"a.pbm", still("pbm"), true, false},
+      {"a.qoi", still("qoi"), true, false},
+      {"a.pcx", still("pcx"), true, false},
+      {"a.sgi", still("sgi"), true, false},
+  };
+  static crl::platform::testing::TempFolder folder("rhv-media-kinds");
+  static std::mutex mutex;
+  static std::map<std::string, std::vector<std::filesystem::path>> made;
+  std::lock_guard lock(mutex);
+  if (auto it = made.find(set); it != made.end()) return it->second;
+  const bool pictures = set == "pictures";
+  std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2",
+                                "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=0.2"};
+  std::vector<std::filesystem::path> paths;
+  for (const Kind& kind : kinds) {
+    if (pictures ? !kind.picture : !kind.sound) continue;
+    const std::filesystem::path path = folder.path() / set / kind.name;
+    if (pictures || std::string(kind.name) == "a.mxf") args.insert(args.end(), {"-map", "0:v"});
+    if (!pictures) args.insert(args.end(), {"-map", "1:a"});
+    args.insert(args.end(), kind.options.begin(), kind.options.end());
+    args.push_back(path.string());
+    paths.push_back(path);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder.path() / set, ec);
+  if (ec || !RunFfmpeg(args)) paths.clear();
+  made[set] = paths;
+  return paths;
 }
 
 }  // namespace rhv::media::testing

@@ -8,8 +8,12 @@
 
 #include "platform/archive/crc32.h"
 #include "platform/json/json.h"
+#include "platform/text/fail_with.h"
 
 namespace rhv::media {
+
+using crl::platform::FailWith;
+
 namespace {
 
 constexpr std::size_t kEndRecordSize = 22;
@@ -38,11 +42,6 @@ std::uint32_t U32(std::string_view bytes, std::size_t at) {
                                                           << 16;
 }
 
-bool Refuse(std::string* error, const char* message) {
-  *error = message;
-  return false;
-}
-
 // Names that could reach outside the archive's own tree, or that a file system reads otherwise.
 bool SafeName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name == "..") return false;
@@ -64,7 +63,7 @@ bool DescriptorMatches(std::string_view archive, std::uint64_t at, std::uint64_t
 
 bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
   const std::size_t length = archive.size();
-  if (length < kEndRecordSize) return Refuse(error, "The dotLottie ZIP directory is missing.");
+  if (length < kEndRecordSize) return FailWith(error, "The dotLottie ZIP directory is missing.");
   const std::size_t lowest =
       length > kEndRecordSize + kMaxComment ? length - kEndRecordSize - kMaxComment : 0;
   std::size_t end = std::string_view::npos;
@@ -76,20 +75,20 @@ bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
     if (at == lowest) break;
   }
   if (end == std::string_view::npos)
-    return Refuse(error, "The dotLottie ZIP directory is missing.");
+    return FailWith(error, "The dotLottie ZIP directory is missing.");
   const std::uint32_t entries = U16(archive, end + 10);
   const std::uint64_t directory = U32(archive, end + 16);
   if (U16(archive, end + 4) != 0 || U16(archive, end + 6) != 0 ||
       U16(archive, end + 8) != entries || entries > kMaxEntries || directory > end ||
       U32(archive, end + 12) != end - directory) {
-    return Refuse(error, "The dotLottie ZIP directory is unsupported or invalid.");
+    return FailWith(error, "The dotLottie ZIP directory is unsupported or invalid.");
   }
   constexpr std::uint16_t kAllowedFlags = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 11);
   std::uint64_t total = 0;
   std::uint64_t at = directory;
   for (std::uint32_t entry = 0; entry < entries; ++entry) {
     if (end - at < 46 || U32(archive, at) != 0x02014B50)
-      return Refuse(error, "The dotLottie ZIP directory is truncated.");
+      return FailWith(error, "The dotLottie ZIP directory is truncated.");
     const std::uint16_t flags = U16(archive, at + 8);
     const std::uint16_t method = U16(archive, at + 10);
     const std::uint32_t crc = U32(archive, at + 16);
@@ -103,11 +102,12 @@ bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
     if (recordLength > end - at || U16(archive, at + 34) != 0 || (flags & ~kAllowedFlags) != 0 ||
         (method != 0 && method != 8) || uncompressed > kMaxMemberBytes || total > kMaxTotalBytes ||
         local > directory || directory - local < 30) {
-      return Refuse(error, "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
+      return FailWith(error,
+                      "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
     }
     const std::string_view name = archive.substr(at + 46, nameLength);
     if (!SafeName(name))
-      return Refuse(error, "The dotLottie ZIP contains an invalid resource path.");
+      return FailWith(error, "The dotLottie ZIP contains an invalid resource path.");
 
     const std::uint64_t localName = U16(archive, local + 26);
     const std::uint64_t dataStart = local + 30 + localName + U16(archive, local + 28);
@@ -115,24 +115,24 @@ bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
         U16(archive, local + 8) != method || dataStart > directory ||
         compressed > directory - dataStart || localName != nameLength ||
         archive.substr(local + 30, localName) != name) {
-      return Refuse(error, "The dotLottie ZIP member header is inconsistent.");
+      return FailWith(error, "The dotLottie ZIP member header is inconsistent.");
     }
     if ((flags & (1u << 3)) == 0) {
       if (U32(archive, local + 14) != crc || U32(archive, local + 18) != compressed ||
           U32(archive, local + 22) != uncompressed) {
-        return Refuse(error, "The dotLottie ZIP member sizes are inconsistent.");
+        return FailWith(error, "The dotLottie ZIP member sizes are inconsistent.");
       }
     } else if (!DescriptorMatches(archive, dataStart + compressed, directory, crc, compressed,
                                   uncompressed)) {
-      return Refuse(error, "The dotLottie ZIP data descriptor is inconsistent.");
+      return FailWith(error, "The dotLottie ZIP data descriptor is inconsistent.");
     }
     if (!index->emplace(std::string(name), Member{dataStart, compressed, uncompressed, crc, method})
              .second) {
-      return Refuse(error, "The dotLottie ZIP contains duplicate resource names.");
+      return FailWith(error, "The dotLottie ZIP contains duplicate resource names.");
     }
     at += recordLength;
   }
-  if (at != end) return Refuse(error, "The dotLottie ZIP directory has trailing records.");
+  if (at != end) return FailWith(error, "The dotLottie ZIP directory has trailing records.");
   return true;
 }
 
@@ -154,7 +154,7 @@ bool Inflate(std::string_view input, std::string* output) {
 bool ReadMember(const Index& index, std::string_view archive, const std::string& name,
                 std::string* bytes, std::string* error) {
   const auto found = index.find(name);
-  if (found == index.end()) return Refuse(error, "A declared dotLottie resource is missing.");
+  if (found == index.end()) return FailWith(error, "A declared dotLottie resource is missing.");
   const Member& member = found->second;
   const std::string_view data = archive.substr(member.dataOffset, member.compressedSize);
   if (member.method == 0) {
@@ -162,12 +162,12 @@ bool ReadMember(const Index& index, std::string_view archive, const std::string&
   } else {
     bytes->assign(member.uncompressedSize, '\0');
     if (!Inflate(data, bytes))
-      return Refuse(error, "A dotLottie resource could not be decompressed within its limits.");
+      return FailWith(error, "A dotLottie resource could not be decompressed within its limits.");
   }
   const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes->data());
   if (bytes->size() != member.uncompressedSize ||
       crl::platform::Crc32(std::span(raw, bytes->size())) != member.crc) {
-    return Refuse(error, "A dotLottie resource failed its size or checksum check.");
+    return FailWith(error, "A dotLottie resource failed its size or checksum check.");
   }
   return true;
 }
@@ -186,22 +186,21 @@ bool ReadDotLottie(std::string_view archive, std::string* json, std::string* err
   crl::platform::Json manifest;
   if (!crl::platform::Json::Parse(manifestText, &manifest) ||
       manifest.Kind() != crl::platform::JsonKind::kObject) {
-    return Refuse(error, "The dotLottie manifest is not a JSON object.");
+    return FailWith(error, "The dotLottie manifest is not a JSON object.");
   }
   const std::string version = Text(manifest.Member("version"));
   const bool second = version == "2" || version == "2.0";
   if (!second && version != "1" && version != "1.0")
-    return Refuse(error, "The dotLottie manifest version is unsupported.");
+    return FailWith(error, "The dotLottie manifest version is unsupported.");
   const crl::platform::Json& animations = manifest.Member("animations");
   if (animations.Kind() != crl::platform::JsonKind::kArray || animations.Size() == 0)
-    return Refuse(error, "The dotLottie manifest declares no animations.");
+    return FailWith(error, "The dotLottie manifest declares no animations.");
   std::string id;
   if (second) {
     const crl::platform::Json& initial = manifest.Member("initial");
     if (!Text(initial.Member("stateMachine")).empty()) {
-      return Refuse(error,
-                    "This dotLottie starts a state machine; deterministic state-machine playback "
-                    "is not implemented yet.");
+      return FailWith(error,
+                      "This dotLottie starts a state machine; state machines are not supported.");
     }
     id = Text(initial.Member("animation"));
   } else {
@@ -212,7 +211,7 @@ bool ReadDotLottie(std::string_view archive, std::string* json, std::string* err
   for (const crl::platform::Json& animation : animations.ArrayItems())
     declared = declared || (!id.empty() && Text(animation.Member("id")) == id);
   if (!declared || id.find_first_of("/\\") != std::string::npos || id == "." || id == "..")
-    return Refuse(error, "The dotLottie initial animation is invalid or undeclared.");
+    return FailWith(error, "The dotLottie initial animation is invalid or undeclared.");
   return ReadMember(index, archive, (second ? "a/" : "animations/") + id + ".json", json, error);
 }
 

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "media/ffmpeg/ffmpeg_libraries.h"
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/ffmpeg/readable_media.h"
+#include "media/ffmpeg/stream_seek.h"
+#include "media/hardware/hardware_decode_session.h"
 #include "media/import/import_classification.h"
 #include "media/video/vector_frames.h"
 #include "platform/text/text_conversion.h"
@@ -82,7 +84,7 @@ struct VideoDecoder::Impl {
   AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
   // The hardware decode session, opened and destroyed with the decode configuration's lock held.
-  std::unique_ptr<D3D12DecodeSession> session;
+  std::unique_ptr<HardwareDecodeSession> session;
   int streamIndex = -1;
   bool still = false;
   bool draining = false;
@@ -91,11 +93,17 @@ struct VideoDecoder::Impl {
   bool hardwareFormat = false;  // the codec hands out hardware pictures
   bool packetPending = false;
   bool openedFromProbe = false;
-  bool d3d12GivenUp = false;
+  bool sessionGivenUp = false;
   bool hardwareGivenUp = false;
+  // The codec reported a damaged stream: it is opened again rather than fed again, since a
+  // decoder's state after its own failure is not one it promises to flush.
+  bool decoderFailed = false;
+  // The first picture after a seek is still to be compared with the target time.
+  bool firstPictureUnchecked = false;
+  StreamSeek seek;
   std::int64_t nominalDuration = 0;
   std::int64_t streamStart = 0;
-  std::int64_t d3d12Pictures = 0;
+  std::int64_t sessionPictures = 0;
   std::int64_t delivered = 0;
   std::int64_t target = 0;
   std::string error;
@@ -131,7 +139,7 @@ struct VideoDecoder::Impl {
 
   void DropSession() {
     if (!session) return;
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     std::lock_guard lock(config.mutex);
     session.reset();
   }
@@ -149,7 +157,7 @@ struct VideoDecoder::Impl {
     const int opened =
         cached ? OpenMediaBytes(&format, cached, kMemoryBufferBytes, "", nullptr)
                : OpenMediaFile(&format, std::filesystem::path(crl::platform::NarrowText(path)), nullptr);
-    if (opened < 0) return Fail("FFmpeg could not open video: " + FfmpegErrorText(opened));
+    if (opened < 0) return Fail(FfmpegFailureText("FFmpeg could not open video: ", opened));
     bytes = std::move(cached);
     if (item != nullptr) {
       const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -210,19 +218,22 @@ struct VideoDecoder::Impl {
     }
     codec->pkt_timebase = stream->time_base;
     codec->thread_count = 0;
-    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // A still is one picture, and frame threads report a picture that fails to decode only as
+    // the end of the stream.
+    codec->thread_type = still ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     return true;
   }
 
   bool OpenCodec() {
     AVStream* stream = Stream();
+    if (!IsReadableCodec(stream->codecpar->codec_id)) return Fail(kUnreadableMediaSentence);
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (decoder == nullptr) return Fail("FFmpeg has no decoder for this video codec.");
     codec = avcodec_alloc_context3(decoder);
     if (codec == nullptr) return Fail("FFmpeg could not allocate a video decoder.");
     if (!ConfigureCodec()) return false;
     int opened = 0;
-    if (TryD3D12(*decoder)) {
+    if (TrySession(*decoder)) {
       opened = avcodec_open2(codec, decoder, nullptr);
       if (opened >= 0) return AllocateBuffers();
       DropSession();
@@ -232,7 +243,7 @@ struct VideoDecoder::Impl {
       if (codec == nullptr) return Fail("FFmpeg could not rebuild the video decoder.");
       if (!ConfigureCodec()) return false;
     }
-    // Direct3D 11 decoding has no counterpart on this platform: the software path follows.
+    // No other hardware decoding exists on this platform: the software path follows.
     opened = avcodec_open2(codec, decoder, nullptr);
     if (opened < 0) return Fail("FFmpeg could not open the video decoder: " + FfmpegErrorText(opened));
     return AllocateBuffers();
@@ -240,13 +251,13 @@ struct VideoDecoder::Impl {
 
   // Attaches a hardware decode session when the decode configuration offers one that has room for
   // the stream; false leaves the codec context as it was.
-  bool TryD3D12(const AVCodec& decoder) {
-    if (!hardwareAllowed || d3d12GivenUp) return false;
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+  bool TrySession(const AVCodec& decoder) {
+    if (!hardwareAllowed || sessionGivenUp) return false;
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     {
       std::lock_guard lock(config.mutex);
       if (!config.runtime || !config.runtime->OffersDecoderFor(decoder.id)) return false;
-      auto opened = std::make_unique<D3D12DecodeSession>();
+      auto opened = std::make_unique<HardwareDecodeSession>();
       if (!opened->Open(config.runtime, config.budget.get(),
                         DescribeStream(*Stream(), config.extraFrames), nullptr)) {
         return false;
@@ -280,9 +291,9 @@ struct VideoDecoder::Impl {
   }
 
   // Leaves a hardware session that has not delivered a picture yet, for good.
-  bool LeaveD3D12() {
-    if (!session || d3d12Pictures > 0) return false;
-    d3d12GivenUp = true;
+  bool LeaveSession() {
+    if (!session || sessionPictures > 0) return false;
+    sessionGivenUp = true;
     return ReopenWithoutHardware();
   }
 
@@ -297,19 +308,70 @@ struct VideoDecoder::Impl {
   // Opens the codec again without the hardware it left and goes back to the last target time, so
   // the pictures from there on are delivered again.
   bool ReopenWithoutHardware() {
+    if (!ReopenCodec()) return false;
+    av_frame_unref(frame);
+    if (!SeekStream(target)) return false;
+    error.clear();
+    return true;
+  }
+
+  bool ReopenCodec() {
     DropSession();
     hardwareFormat = false;
     avcodec_free_context(&codec);
     draining = false;
-    if (!OpenCodec()) return false;
+    decoderFailed = false;
+    return OpenCodec();
+  }
+
+  void DropPendingPacket() {
+    if (!packetPending) return;
     av_packet_unref(packet);
     packetPending = false;
-    av_frame_unref(frame);
-    const int sought = av_seek_frame(format, streamIndex, TicksToStreamTime(target), AVSEEK_FLAG_BACKWARD);
-    if (sought < 0) return Fail("FFmpeg could not seek video: " + FfmpegErrorText(sought));
+  }
+
+  // Empties the codec for reading from a new position.
+  bool RestartCodec() {
+    DropPendingPacket();
+    draining = false;
+    if (decoderFailed) return ReopenCodec();
     avcodec_flush_buffers(codec);
-    error.clear();
     return true;
+  }
+
+  // Positions the demuxer for the picture at `ticks`; the first picture read is checked against it.
+  bool SeekStream(std::int64_t ticks) {
+    DropPendingPacket();
+    const AVRational base = Stream()->time_base;
+    const int sought = seek.Start(format, streamIndex, TicksToStreamTime(ticks), streamStart,
+                                  base.num > 0 ? base.den / base.num : 1);
+    if (sought < 0) return Fail("FFmpeg could not seek video: " + FfmpegErrorText(sought));
+    if (!RestartCodec()) return false;
+    target = ticks;
+    firstPictureUnchecked = true;
+    return true;
+  }
+
+  enum class FirstPicture { Keep, SoughtEarlier, Failed };
+
+  // The first picture since a seek (or the end of the stream before any): when it starts after
+  // the target, the demuxer landed past the key picture that the target needs, so the decoder
+  // seeks further back and starts again.
+  FirstPicture CheckFirstPicture(bool ended) {
+    firstPictureUnchecked = false;
+    if (!ended) {
+      std::int64_t timestamp = frame->best_effort_timestamp;
+      if (timestamp == AV_NOPTS_VALUE) timestamp = frame->pts;
+      if (timestamp == AV_NOPTS_VALUE) return FirstPicture::Keep;
+      const std::int64_t time =
+          UnitsToTicks(std::max<std::int64_t>(0, timestamp - streamStart), Stream()->time_base);
+      if (time <= target) return FirstPicture::Keep;
+    }
+    if (!seek.Earlier(format, streamIndex)) return FirstPicture::Keep;
+    av_frame_unref(frame);
+    if (!RestartCodec()) return FirstPicture::Failed;
+    firstPictureUnchecked = true;
+    return FirstPicture::SoughtEarlier;
   }
 
   std::int64_t ExpectedDuration() const {
@@ -354,17 +416,17 @@ struct VideoDecoder::Impl {
     out.color = color;
 
     if (session && session->IsHardwarePicture(*frame)) {
-      D3D12DecodedPicture picture = session->Import(*frame);
+      HardwareDecodedPicture picture = session->Import(*frame);
       av_frame_unref(frame);
       if (!picture.texture) {
-        error = "The D3D12 video decoder produced a picture that could not be imported.";
+        error = "The hardware video decoder produced a picture that could not be imported.";
         return std::nullopt;
       }
       out.onGpu = true;
       out.layout = kLayoutDecoderSurface;
       out.keepAlive = picture.texture->lease;
       out.gpuPicture = std::move(picture);
-      ++d3d12Pictures;
+      ++sessionPictures;
       ++delivered;
       return out;
     }
@@ -438,7 +500,7 @@ struct VideoDecoder::Impl {
   }
 
   // After a failure: continue without the hardware that caused it, when there is any to leave.
-  bool FallBack() { return LeaveD3D12() || LeaveHardware(); }
+  bool FallBack() { return LeaveSession() || LeaveHardware(); }
 
   std::optional<VideoFrame> ReadVector() {
     std::optional<VideoFrame> frame = vector->FrameAt(vectorItem, target);
@@ -453,6 +515,11 @@ struct VideoDecoder::Impl {
     for (;;) {
       const int received = avcodec_receive_frame(codec, frame);
       if (received >= 0) {
+        if (firstPictureUnchecked) {
+          const FirstPicture first = CheckFirstPicture(false);
+          if (first == FirstPicture::Failed) return std::nullopt;
+          if (first == FirstPicture::SoughtEarlier) continue;
+        }
         std::optional<VideoFrame> made = MakeFrame();
         if (made) {
           if (still) stillFrame = made;
@@ -461,13 +528,21 @@ struct VideoDecoder::Impl {
         if (FallBack()) continue;
         return std::nullopt;
       }
-      if (received == AVERROR_EOF) return std::nullopt;
+      if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining)) {
+        // A seek past the last key picture can end the stream before it gives a picture.
+        if (firstPictureUnchecked && error.empty()) {
+          const FirstPicture first = CheckFirstPicture(true);
+          if (first == FirstPicture::Failed) return std::nullopt;
+          if (first == FirstPicture::SoughtEarlier) continue;
+        }
+        return EndOfStream();
+      }
       if (received != AVERROR(EAGAIN)) {
         if (FallBack()) continue;
         error = "FFmpeg video decode failed: " + FfmpegErrorText(received);
+        decoderFailed = true;
         return std::nullopt;
       }
-      if (draining) return std::nullopt;
       if (!packetPending && !ReadPacket()) {
         avcodec_send_packet(codec, nullptr);
         draining = true;
@@ -480,9 +555,19 @@ struct VideoDecoder::Impl {
       if (sent < 0) {
         if (FallBack()) continue;
         error = "FFmpeg rejected a video packet: " + FfmpegErrorText(sent);
+        decoderFailed = true;
         return std::nullopt;
       }
     }
+  }
+
+  // The end of the pictures. A still that ends before its one picture did not decode, whatever
+  // the decoder said.
+  std::optional<VideoFrame> EndOfStream() {
+    if (still && delivered == 0 && error.empty()) {
+      error = "FFmpeg video decode failed: " + FfmpegErrorText(AVERROR_INVALIDDATA);
+    }
+    return std::nullopt;
   }
 
   // Reads until a packet of the chosen stream is pending; false at the end or on a read error.
@@ -503,9 +588,7 @@ struct VideoDecoder::Impl {
 
   std::int64_t TicksToStreamTime(std::int64_t ticks) const {
     const AVRational base = Stream()->time_base;
-    if (base.num == 0 || base.den == 0) return streamStart;
-    return streamStart + crl::MulDiv128(std::max<std::int64_t>(ticks, 0), base.den,
-                                        static_cast<std::int64_t>(base.num) * crl::kTicksPerSecond);
+    return StreamTimeAtOrBefore(ticks, base.num, base.den, streamStart);
   }
 };
 
@@ -575,20 +658,7 @@ bool VideoDecoder::Seek(std::int64_t ticks) {
     impl_->target = ticks;
     return true;
   }
-  if (impl_->packetPending) {
-    av_packet_unref(impl_->packet);
-    impl_->packetPending = false;
-  }
-  const int sought = av_seek_frame(impl_->format, impl_->streamIndex, impl_->TicksToStreamTime(ticks),
-                                   AVSEEK_FLAG_BACKWARD);
-  if (sought < 0) {
-    impl_->error = "FFmpeg could not seek video: " + FfmpegErrorText(sought);
-    return false;
-  }
-  avcodec_flush_buffers(impl_->codec);
-  impl_->draining = false;
-  impl_->target = ticks;
-  return true;
+  return impl_->SeekStream(ticks);
 }
 
 bool FastOpenCheck(const rhv::project::MediaItem& item, const FastOpenFacts& facts) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/cutout/cutout_matte.h"
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/hardware/hardware_decode_session.h"
 #include "media/probe/stream_probe.h"
 
 namespace rhv::media {
@@ -31,7 +31,7 @@ struct VideoFrame {
   std::shared_ptr<std::vector<std::uint8_t>> pixels;  // CPU BGRA rows
   std::int32_t rowPitch = 0;
   std::shared_ptr<void> keepAlive;
-  D3D12DecodedPicture gpuPicture;  // a hardware decode session's picture, when it made this one
+  HardwareDecodedPicture gpuPicture;  // a hardware decode session's picture, when it made this one
   SourceColor color;
 
   // Keys the picture with the Cutout effect: computes its matte and composites it in the

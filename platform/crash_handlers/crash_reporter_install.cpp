@@ -14,7 +14,7 @@
 #include "platform/crash_files/crash_files.h"
 #include "platform/crash_handlers/crash_capture.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/signal_stack.h"
+#include "platform/threads/thread_start.h"
 
 // glibc's report of a failed check of its own, which ends in abort().
 extern "C" [[noreturn]] void __chk_fail();
@@ -101,8 +101,7 @@ void StartCrashTestFromEnvironment() {
 
 void ScheduleCrashTest(std::u16string kind, bool onUiThread, uint32_t delayMs) {
   if (!onUiThread) {
-    std::thread([kind = std::move(kind), delayMs] {
-      const ThreadSignalStack signalStack;
+    StartThread({"crash-test"}, [kind = std::move(kind), delayMs] {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       RunCrashTest(kind);
     }).detach();
@@ -117,8 +116,7 @@ void ScheduleCrashTest(std::u16string kind, bool onUiThread, uint32_t delayMs) {
     test.pending = true;
   }
   // An idle loop takes no message; this one makes it look once the test is due.
-  std::thread([delayMs] {
-    const ThreadSignalStack signalStack;
+  StartThread({"crash-test-wake"}, [delayMs] {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 50));
     std::function<void()> wake;
     {

@@ -7,10 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include "platform/threads/signal_stack.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 
@@ -39,8 +38,8 @@ std::optional<T> RunWithDeadline(std::function<T()> work, std::chrono::milliseco
   if (!deadline_call_detail::TryReserveHelper()) return std::nullopt;
   auto state = std::make_shared<State>();
   try {
-    std::thread([state, work = std::move(work), discardLate = std::move(discardLate)] {
-      const ThreadSignalStack signalStack;
+    StartThread({"deadline-call"}, [state, work = std::move(work),
+                                    discardLate = std::move(discardLate)] {
       T value = work();
       std::unique_lock lock(state->mutex);
       if (state->abandoned) {

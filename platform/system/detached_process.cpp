@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <system_error>
-#include <thread>
 
 #include "platform/files/posix_file.h"
 #include "platform/system/process_spawn.h"
-#include "platform/threads/signal_stack.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -41,8 +40,7 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds wait) {
 
 void ReapInBackground(pid_t pid) {
   try {
-    std::thread([pid] {
-      const ThreadSignalStack signalStack;
+    StartThread({"child-reaper", ThreadPriority::BelowNormal}, [pid] {
       while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }).detach();

@@ -4,8 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -28,7 +27,7 @@ std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::t
 DebouncedTask::DebouncedTask(std::int64_t delayMilliseconds, std::function<void()> callback)
     : delayMilliseconds_(std::max<std::int64_t>(delayMilliseconds, 0)),
       callback_(std::move(callback)) {
-  worker_ = std::thread([this] { WorkerMain(); });
+  worker_ = StartThread({"debounced-task", ThreadPriority::BelowNormal}, [this] { WorkerMain(); });
 }
 
 DebouncedTask::~DebouncedTask() {
@@ -77,9 +76,7 @@ bool DebouncedTask::OnWorkerThread() const {
 }
 
 void DebouncedTask::WorkerMain() {
-  const ThreadSignalStack signalStack;
   tWorkerOf = this;
-  LowerThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!pending_) {

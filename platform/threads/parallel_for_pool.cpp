@@ -4,8 +4,7 @@
 #include <atomic>
 #include <exception>
 
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -72,8 +71,10 @@ ParallelForPool::ParallelForPool(unsigned participants) {
   if (participants < 2) return;
   workers_.reserve(participants - 1);
   try {
+    // Workers keep the process's own priority: a loop's caller waits for its slowest chunk, so
+    // a worker below the caller would hold the caller back whenever the machine is busy.
     for (unsigned i = 1; i < participants; ++i)
-      workers_.emplace_back([this] { WorkerMain(); });
+      workers_.push_back(StartThread({"parallel-for"}, [this] { WorkerMain(); }));
   } catch (...) {
     StopAndJoin();
     throw;
@@ -125,19 +126,17 @@ void ParallelForPool::Run(std::uint32_t count, std::uint32_t minimumChunk, LoopB
   }
 
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto offered = std::find(jobs_.begin(), jobs_.end(), &job);
     if (offered != jobs_.end()) jobs_.erase(offered);
+    // No worker can enter the job any more; sleep until those inside have left it. They leave
+    // under the lock, so the job outlives their last touch of it.
+    left_.wait(lock, [&] { return job.activeWorkers.load(std::memory_order_relaxed) == 0; });
   }
-  // No worker can enter the job any more; wait for those inside to leave it.
-  while (job.activeWorkers.load(std::memory_order_acquire) != 0)
-    std::this_thread::yield();
   if (job.error) std::rethrow_exception(job.error);
 }
 
 void ParallelForPool::WorkerMain() {
-  const ThreadSignalStack signalStack;
-  LowerThreadPriority();
   tInPool = true;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -151,9 +150,9 @@ void ParallelForPool::WorkerMain() {
     job->activeWorkers.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
     job->Work();
-    // The job may be gone as soon as the count drops: touch nothing of it afterwards.
-    job->activeWorkers.fetch_sub(1, std::memory_order_acq_rel);
     lock.lock();
+    // The job may be gone as soon as the lock is released after this: touch nothing of it later.
+    if (job->activeWorkers.fetch_sub(1, std::memory_order_relaxed) == 1) left_.notify_all();
   }
 }
 
@@ -162,11 +161,37 @@ unsigned ProcessPoolParticipants(unsigned hardwareThreads) {
   return std::min(hardwareThreads / 2, 16u);
 }
 
-ParallelForPool& ProcessParallelForPool() {
-  // Never destroyed: loops may still run on other threads while the process ends.
-  static ParallelForPool* pool =
-      new ParallelForPool(ProcessPoolParticipants(std::thread::hardware_concurrency()));
+namespace {
+
+std::mutex& ProcessPoolMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Never destroyed: loops may still run on other threads while the process ends.
+std::atomic<ParallelForPool*> processPool{nullptr};
+
+ParallelForPool& MakeProcessPool(unsigned participants) {
+  std::lock_guard lock(ProcessPoolMutex());
+  ParallelForPool* pool = processPool.load(std::memory_order_acquire);
+  if (pool == nullptr) {
+    pool = new ParallelForPool(participants);
+    processPool.store(pool, std::memory_order_release);
+  }
   return *pool;
+}
+
+}  // namespace
+
+ParallelForPool& ProcessParallelForPool() {
+  if (ParallelForPool* pool = processPool.load(std::memory_order_acquire)) return *pool;
+  return MakeProcessPool(ProcessPoolParticipants(std::thread::hardware_concurrency()));
+}
+
+bool MakeProcessParallelForPool(unsigned participants) {
+  if (processPool.load(std::memory_order_acquire) != nullptr) return false;
+  ParallelForPool& made = MakeProcessPool(std::max(participants, 1u));
+  return made.Participants() == std::max(participants, 1u);
 }
 
 }  // namespace crl::platform

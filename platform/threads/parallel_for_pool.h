@@ -10,8 +10,8 @@
 
 namespace crl::platform {
 
-// Runs a loop body over [0, count) in chunks on a fixed set of below-normal worker threads and
-// on the calling thread at once, and returns when the whole range is done. Several threads may
+// Runs a loop body over [0, count) in chunks on a fixed set of worker threads (at the process's
+// own priority) and on the calling thread at once, and returns when the whole range is done. Several threads may
 // run loops on one pool at the same time; a loop started inside a body runs entirely on the
 // thread that started it, so nested loops never wait for busy workers.
 class ParallelForPool {
@@ -38,6 +38,9 @@ class ParallelForPool {
   void ParallelFor(std::uint32_t count, std::uint32_t minimumChunk, Body&& body) {
     Run(count, minimumChunk, LoopBody::Of(body));
   }
+
+  // The workers and the caller of a loop.
+  unsigned Participants() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
  private:
   // A non-owning reference to the caller's body, so that a loop needs no allocation.
@@ -68,6 +71,8 @@ class ParallelForPool {
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  // Callers sleep on this until the last worker has left their loop.
+  std::condition_variable left_;
   std::vector<Job*> jobs_;  // offered loops, oldest first; idle workers serve the newest
   bool stop_ = false;
 };
@@ -80,5 +85,9 @@ unsigned ProcessPoolParticipants(unsigned hardwareThreads);
 // The one pool that CPU-heavy loops of the whole process share (picture kernels, mask
 // rasterisation), made on first use with ProcessPoolParticipants of the machine's thread count.
 ParallelForPool& ProcessParallelForPool();
+// Makes the process-wide pool with this many participants (at least 1) instead of the machine's
+// share, for programs that measure at a chosen thread count. False, changing nothing, when the
+// pool already exists.
+bool MakeProcessParallelForPool(unsigned participants);
 
 }  // namespace crl::platform

@@ -12,10 +12,7 @@ inline constexpr std::size_t kMinSignalStackBytes = 64 * 1024;
 
 // Gives the calling thread an alternate signal stack while the object lives, so that a crash
 // handler still runs when the thread has used up its own stack, and records where the thread's
-// own stack lies. Every thread the programs start makes one first thing, on its own stack:
-//
-//   std::thread([] { const ThreadSignalStack signalStack; ... });
-//
+// own stack lies. StartThread (thread_start.h) makes one first thing on every thread it starts.
 // A stack of at least kMinSignalStackBytes that is already installed (a sanitizer's) is kept.
 class ThreadSignalStack {
  public:

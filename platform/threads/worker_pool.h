@@ -7,12 +7,12 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 
@@ -31,6 +31,8 @@ class WorkerPool {
     // A submission drops every pending job, and a finished result is kept only when no newer
     // job was submitted while it ran: only the newest request counts.
     bool replacePending = false;
+    // What the workers are called in ps, gdb and crash reports.
+    std::string threadName = "worker-pool";
   };
 
   // Returns nothing when there is nothing to report. Runs on a worker thread, without any pool
@@ -44,7 +46,8 @@ class WorkerPool {
     workers_.reserve(options_.workerCount);
     try {
       for (std::uint64_t i = 0; i < options_.workerCount; ++i) {
-        workers_.emplace_back([this] { WorkerMain(); });
+        workers_.push_back(StartThread({options_.threadName, ThreadPriority::BelowNormal},
+                                       [this] { WorkerMain(); }));
       }
     } catch (...) {
       StopAndJoin();
@@ -138,8 +141,6 @@ class WorkerPool {
   }
 
   void WorkerMain() {
-    const ThreadSignalStack signalStack;
-    LowerThreadPriority();
     for (;;) {
       // Declared before each lock below, so jobs and results are destroyed without it held.
       std::optional<PendingEntry> entry;

@@ -12,8 +12,7 @@
 #include "platform/files/network_path.h"
 #include "platform/files/paths.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 #include "platform/watch/coalesce_directory_changes.h"
 #include "platform/watch/folder_opener.h"
 
@@ -138,7 +137,7 @@ bool DirectoryWatcher::Watch(const std::filesystem::path& path, bool recursive, 
   if (!started_.exchange(true)) {
     if (thread_.joinable()) thread_.join();
     try {
-      thread_ = std::thread(&DirectoryWatcher::Run, this);
+      thread_ = StartThread({"folder-watcher", ThreadPriority::BelowNormal}, [this] { Run(); });
     } catch (const std::system_error&) {
       started_ = false;
       return false;
@@ -329,8 +328,6 @@ void DirectoryWatcher::CollectLocked(Entry& entry, std::int64_t now_ns) {
 }
 
 void DirectoryWatcher::Run() {
-  const ThreadSignalStack signalStack;
-  LowerThreadPriority();
   FolderOpener opener;
   while (started_) {
     StartOneReopen(opener, NowNs());

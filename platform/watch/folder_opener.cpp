@@ -5,11 +5,9 @@
 
 #include <cstdint>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 
@@ -24,9 +22,8 @@ int FolderOpener::fd() const {
 bool FolderOpener::Start(const std::filesystem::path& key, bool recursive,
                          bool may_touch_disk_later) {
   try {
-    std::thread([shared = shared_, key, recursive, may_touch_disk_later] {
-      const ThreadSignalStack signalStack;
-      LowerThreadPriority();
+    const ThreadOptions options{"folder-opener", ThreadPriority::BelowNormal};
+    StartThread(options, [shared = shared_, key, recursive, may_touch_disk_later] {
       Result result{key, InotifyTree::Open(key, recursive, may_touch_disk_later)};
       std::unique_lock lock(shared->mutex);
       if (shared->closed) {

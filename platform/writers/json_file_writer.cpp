@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "platform/json/json_file.h"
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 
@@ -14,7 +13,8 @@ JsonFileWriter::JsonFileWriter()
       }) {}
 
 JsonFileWriter::JsonFileWriter(WriteFunction write)
-    : write_(std::move(write)), worker_([this] { Run(); }) {}
+    : write_(std::move(write)),
+      worker_(StartThread({"json-writer", ThreadPriority::BelowNormal}, [this] { Run(); })) {}
 
 JsonFileWriter::~JsonFileWriter() {
   {
@@ -59,8 +59,6 @@ std::vector<JsonFileWriteResult> JsonFileWriter::TakeResults() {
 }
 
 void JsonFileWriter::Run() {
-  const ThreadSignalStack signalStack;
-  LowerThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -10,8 +10,7 @@
 #include "platform/crash/crash_reporter_state.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 
 namespace crl::platform {
 namespace {
@@ -52,7 +51,8 @@ std::string FormatLogLine(uint64_t steadyMilliseconds, std::u16string_view line)
   return out;
 }
 
-LogWriter::LogWriter() : worker_([this] { Run(); }) {}
+LogWriter::LogWriter()
+    : worker_(StartThread({"log-writer", ThreadPriority::BelowNormal}, [this] { Run(); })) {}
 
 LogWriter::~LogWriter() {
   {
@@ -82,8 +82,6 @@ void LogWriter::Write(std::u16string line) {
 }
 
 void LogWriter::Run() {
-  const ThreadSignalStack signalStack;
-  LowerThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || (!path_.empty() && !queue_.empty()); });

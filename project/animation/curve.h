@@ -57,6 +57,9 @@ struct Curve {
   double constant = 0.0;
   CowArray<CurveKey> keys;
 
+  // True for a plain constant of exactly that value, with no keys.
+  bool IsUnkeyedAt(double value) const { return keys.empty() && constant == value; }
+
   // Evaluation: one binary search, no allocation, never changes the curve.
   double ValueAt(std::int64_t time) const;
   // Value change per second; 0 outside the keyed range and on hold segments.
@@ -75,6 +78,8 @@ struct Curve {
   void EnsureKeyed(std::int64_t time);
   // Turns a keyed curve into the constant it shows at the time.
   void MakeConstantAt(std::int64_t time);
+  // Drops every key and holds the value.
+  void SetConstant(double value);
   // Removes the key at exactly the time; the constant stays as it was.
   bool EraseKey(std::int64_t time);
   // Removes the key at exactly the time; when it was the last key, the constant takes the value

@@ -39,6 +39,11 @@ void Curve::MakeConstantAt(std::int64_t time) {
   keys.clear();
 }
 
+void Curve::SetConstant(double value) {
+  constant = value;
+  if (!keys.empty()) keys.clear();
+}
+
 bool Curve::EraseKey(std::int64_t time) {
   const std::size_t index = LowerBoundIndex(keys.begin(), keys.end(), time);
   if (index >= keys.size() || keys[index].time != time) return false;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "project/commands/edit_support.h"
 #include "project/commands/edits.h"
 
 namespace rhv::project::command_detail {
@@ -22,24 +23,11 @@ ViewSide SideOf(const Sequence& sequence) {
           {data.activeTracks.video, data.activeTracks.transcript, data.activeTracks.audio}};
 }
 
-// Same index first: track lists rarely change order, so the search is the exception.
-const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, std::uint64_t id) {
-  if (index < list.size() && list[index]->id == id) return &list[index];
-  for (const Track& track : list) {
-    if (track->id == id) return &track;
-  }
-  return nullptr;
-}
-
 bool HasTrack(const std::vector<Track>& list, std::uint64_t id) {
   for (const Track& track : list) {
     if (track->id == id) return true;
   }
   return false;
-}
-
-std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
 }
 
 // What the three-way rule changes in `restored`; with `sequence` it also makes the change.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "project/model/project.h"
 #include "project/commands/edits.h"
@@ -28,5 +30,24 @@ bool SequenceEditKeepsProjectSound(const Project& before, const Project& after,
 
 // The project-level source and nesting checks over the whole project.
 bool ProjectSourcesAndNestingSound(const Project& project);
+
+// The track with the id in the list, looked for at the index first: track lists rarely change
+// order between two states of a sequence, so the search is the exception. Null when absent.
+inline const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index,
+                                  std::uint64_t id) {
+  if (index < list.size() && list[index]->id == id) return &list[index];
+  for (const Track& track : list) {
+    if (track->id == id) return &track;
+  }
+  return nullptr;
+}
+
+// The active track of a kind: 0 video, 1 transcript, 2 audio, as the edits walk them.
+inline std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
+  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
+}
+inline std::uint64_t ActiveOf(const SequenceActiveTracks& active, std::size_t kind) {
+  return ActiveOf(const_cast<SequenceActiveTracks&>(active), kind);
+}
 
 }  // namespace rhv::project::command_detail

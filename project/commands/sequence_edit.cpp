@@ -16,14 +16,6 @@ using crl::ticks::SaturatingAdd;
 // every transition of the clip would cost more than it saves.
 constexpr std::size_t kMaxScopedTransitions = 256;
 
-const Track* FindTrackNear(const std::vector<Track>& list, std::size_t index, std::uint64_t id) {
-  if (index < list.size() && list[index]->id == id) return &list[index];
-  for (const Track& track : list) {
-    if (track->id == id) return &track;
-  }
-  return nullptr;
-}
-
 // Edits mostly follow one another on the same timeline and change few of its clips, so the
 // tracks of the last state are kept to prune and check the next state by its changed clips.
 void PruneEditedSequence(Sequence& sequence) {
@@ -61,13 +53,6 @@ const std::vector<Track>& ListOf(const SequenceSnapshot& snapshot, std::size_t k
          : kind == 1 ? snapshot.transcriptTracks
                      : snapshot.audioTracks;
 }
-std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
-}
-std::uint64_t ActiveOf(const SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
-}
-
 // Installs `target` and keeps the targeting and active tracks of the present state that the
 // edit itself did not change.
 void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,

@@ -45,6 +45,9 @@ struct CaptionHighlight {
   double comingOpacity = 1.0;         // 0 to 1, words still to come
   double spokenScale = 1.0;           // 0.01 to 10
   std::int64_t attack = 21168000000;  // ticks (1/12 second), not negative
+
+  // Every field, floats compared as floats.
+  friend bool operator==(const CaptionHighlight&, const CaptionHighlight&) = default;
 };
 
 struct CaptionStyle {

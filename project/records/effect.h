@@ -13,7 +13,8 @@
 
 namespace rhv::project {
 
-// The catalogue names the types; the document only stores the number.
+// The document only stores the number; the catalogue's effect table describes each type
+// (catalog/effects/effect_descriptors.h).
 enum class EffectType : std::int32_t {};
 
 inline constexpr std::int32_t kEffectTypeCount = 172;  // types 0 to 171

@@ -6,20 +6,19 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/text/fail_with.h"
 #include "project/records/curve_checks.h"
 #include "project/records/mask.h"
 
 namespace rhv::project {
+
+using crl::platform::FailWith;
+
 namespace {
 
 constexpr std::array<std::u16string_view, 5> kMaskOptionNames{u"Enabled", u"Invert", u"Antialias",
                                                               u"Falloff", u"Direction"};
 constexpr std::array<std::u16string_view, 2> kContourOptionNames{u"Enabled", u"Combine"};
-
-bool Fail(std::string* message, const char* text) {
-  if (message != nullptr) *message = text;
-  return false;
-}
 
 // Known option names only, each curve well formed with hold keys alone, keys counted.
 template <std::size_t N>
@@ -70,11 +69,11 @@ struct MaskTotals {
 bool TrackingValid(const MaskContour& contour, MaskTotals& totals, std::string* message) {
   const MaskTracking& tracking = *contour.tracking;
   if (tracking.frames == nullptr || tracking.frames->empty() || tracking.start >= tracking.end) {
-    return Fail(message, "The tracked mask range is invalid.");
+    return FailWith(message, "The tracked mask range is invalid.");
   }
   const char* badFrames = "Tracked mask frames exceed their bounds or are invalid.";
   totals.frames += tracking.frames->size();
-  if (totals.frames > kMaxTrackedFrames) return Fail(message, badFrames);
+  if (totals.frames > kMaxTrackedFrames) return FailWith(message, badFrames);
   const MaskTrackFrame* previous = nullptr;
   for (const MaskTrackFrame& frame : *tracking.frames) {
     const bool timeOk = frame.time >= tracking.start && frame.time < tracking.end &&
@@ -84,7 +83,7 @@ bool TrackingValid(const MaskContour& contour, MaskTotals& totals, std::string* 
     const bool scoresOk = frame.scores.empty() || frame.scores.size() == contour.scores.size();
     totals.trackedScoreBytes += frame.scores.size();
     if (!timeOk || !valuesOk || !scoresOk || totals.trackedScoreBytes > kMaxTrackedScoreBytes) {
-      return Fail(message, badFrames);
+      return FailWith(message, badFrames);
     }
     previous = &frame;
   }
@@ -95,40 +94,40 @@ bool ContourValid(const MaskContour& contour, MaskTotals& totals, std::string* m
   if (contour.id == 0 || !totals.contourIds.insert(contour.id).second ||
       !InRange(static_cast<std::int32_t>(contour.shape), 0, 4) ||
       !InRange(static_cast<std::int32_t>(contour.combine), 0, 4)) {
-    return Fail(message, "A mask contour has an invalid or duplicate id or type.");
+    return FailWith(message, "A mask contour has an invalid or duplicate id or type.");
   }
   if (!OptionCurvesValid(contour.optionCurves, kContourOptionNames, totals.keys)) {
-    return Fail(message, "Shape option animation requires valid Hold keys.");
+    return FailWith(message, "Shape option animation requires valid Hold keys.");
   }
   if (!CurvesValid({&contour.x, &contour.y, &contour.width, &contour.height, &contour.rotation,
                     &contour.brushSize, &contour.opacity, &contour.blur},
                    totals.keys)) {
-    return Fail(message, "A mask contour curve is invalid or exceeds 65536 keys.");
+    return FailWith(message, "A mask contour curve is invalid or exceeds 65536 keys.");
   }
   totals.points += contour.points.size();
   if ((contour.shape == MaskShape::Path && contour.points.size() < 3) ||
       (contour.shape == MaskShape::Brush && contour.points.empty()) ||
       totals.points > kMaxMaskPoints) {
-    return Fail(message,
-                "A mask path needs 3 points, a brush needs 1, and a mask permits 4096 "
-                "points.");
+    return FailWith(message,
+                    "A mask path needs 3 points, a brush needs 1, and a mask permits 4096 "
+                    "points.");
   }
   for (const MaskPoint& point : contour.points) {
     if (point.id == 0 || !totals.pointIds.insert(point.id).second) {
-      return Fail(message, "Mask point ids must be nonzero and unique.");
+      return FailWith(message, "Mask point ids must be nonzero and unique.");
     }
     if (!CurvesValid({&point.x, &point.y, &point.inX, &point.inY, &point.outX, &point.outY},
                      totals.keys)) {
-      return Fail(message, "A mask point curve is invalid or exceeds 65536 keys.");
+      return FailWith(message, "A mask point curve is invalid or exceeds 65536 keys.");
     }
   }
   if (!ScoreImageConsistent(contour) ||
       (contour.shape == MaskShape::Object && (contour.scores.empty() || contour.model.empty()))) {
-    return Fail(message, "An object mask needs a bounded score image and model identity.");
+    return FailWith(message, "An object mask needs a bounded score image and model identity.");
   }
   totals.scorePixels += contour.scores.size();
   if (totals.scorePixels > kMaxMaskScorePixels) {
-    return Fail(message, "A mask exceeds the one-megapixel score limit.");
+    return FailWith(message, "A mask exceeds the one-megapixel score limit.");
   }
   return !contour.tracking || TrackingValid(contour, totals, message);
 }
@@ -138,18 +137,18 @@ bool ContourValid(const MaskContour& contour, MaskTotals& totals, std::string* m
 bool Mask::Validate(std::string* message) const {
   if (id == 0 || name.empty() || name.size() > kMaxMaskNameLength || contours.empty() ||
       contours.size() > kMaxMaskContours) {
-    return Fail(message, "A mask needs an id, a name, and 1-64 contours.");
+    return FailWith(message, "A mask needs an id, a name, and 1-64 contours.");
   }
   // Compared as unsigned so that negative numbers fail too.
   if (static_cast<std::uint32_t>(falloff) > 3 || static_cast<std::uint32_t>(direction) > 2) {
-    return Fail(message, "The mask edge mode is invalid.");
+    return FailWith(message, "The mask edge mode is invalid.");
   }
   MaskTotals totals;
   if (!CurvesValid({&feather, &expand, &opacity, &threshold}, totals.keys)) {
-    return Fail(message, "The mask edge curve is invalid.");
+    return FailWith(message, "The mask edge curve is invalid.");
   }
   if (!OptionCurvesValid(optionCurves, kMaskOptionNames, totals.keys)) {
-    return Fail(message, "Mask option animation requires valid Hold keys.");
+    return FailWith(message, "Mask option animation requires valid Hold keys.");
   }
   for (const MaskContour& contour : contours) {
     if (!ContourValid(contour, totals, message)) return false;

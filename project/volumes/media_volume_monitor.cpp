@@ -18,8 +18,7 @@
 #include "platform/files/paths.h"
 #include "platform/system/deadline_call.h"
 #include "platform/text/text_conversion.h"
-#include "platform/threads/signal_stack.h"
-#include "platform/threads/thread_priority.h"
+#include "platform/threads/thread_start.h"
 #include "project/volumes/mount_table.h"
 
 namespace rhv::project {
@@ -123,7 +122,9 @@ class MediaVolumeMonitor::ProbeWorker {
   ProbeWorker(ProbeFunction probe, std::chrono::milliseconds deadline)
       : shared_(std::make_shared<Shared>(std::move(probe), deadline)) {
     try {
-      thread_ = std::thread(&ProbeWorker::Run, shared_);
+      thread_ =
+          crl::platform::StartThread({"volume-probe", crl::platform::ThreadPriority::BelowNormal},
+                                     [shared = shared_] { Run(shared); });
     } catch (const std::system_error&) {
       // Without a thread every request is refused, which leaves the volumes unprobed.
       shared_->stopping = true;
@@ -192,8 +193,6 @@ class MediaVolumeMonitor::ProbeWorker {
   };
 
   static void Run(std::shared_ptr<Shared> shared) {
-    const crl::platform::ThreadSignalStack signalStack;
-    crl::platform::LowerThreadPriority();
     std::unique_lock lock(shared->mutex);
     for (;;) {
       shared->wake.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });

@@ -15,7 +15,6 @@
 namespace rhv::project::commands {
 namespace {
 
-using track_detail::ClipEnd;
 
 using crl::ticks::SaturatingAdd;
 

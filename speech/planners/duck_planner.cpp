@@ -12,7 +12,6 @@
 namespace rhv::project::commands {
 namespace {
 
-using track_detail::ClipEnd;
 
 using crl::ticks::SaturatingAdd;
 using crl::ticks::SaturatingSub;

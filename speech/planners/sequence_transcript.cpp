@@ -14,7 +14,6 @@
 namespace rhv::project {
 namespace {
 
-using track_detail::ClipEnd;
 
 using crl::ticks::SaturatingAdd;
 using commands::LineRange;

@@ -12,6 +12,7 @@
 #include "gpu/software/handles.h"
 #include "gpu/software/resource.h"
 #include "platform/colors/label_color.h"
+#include "ui/cairo/cairo_geometry.h"
 #include "ui/cairo/cairo_renderer.h"
 #include "ui/images/image_resources.h"
 #include "ui/theme/style.h"
@@ -31,10 +32,6 @@ constexpr uint64_t kTextureCacheBytes = 0x8000000;  // 128 MiB
 constexpr std::chrono::milliseconds kTextureWait{8};
 
 enum Label { kRed = 1, kOrange, kYellow, kGreen, kTeal, kBlue, kPurple, kMagenta };
-
-bool EmptyRect(const Rect& r) {
-  return !(r.width > 0) || !(r.height > 0);
-}
 
 // Every channel, alpha included, moved toward 1 by `amount`.
 Color Lighten(const Color& c, float amount) {
@@ -66,21 +63,6 @@ const std::vector<GradientStop>& SpectrumStops() {
     return out;
   }();
   return stops;
-}
-
-void AddRoundedRect(cairo_t* cr, const Rect& r, float radius) {
-  const double rad = std::clamp<double>(radius, 0, std::min(r.width, r.height) / 2.0);
-  cairo_new_sub_path(cr);
-  if (!(rad > 0)) {
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    return;
-  }
-  const double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-  cairo_arc(cr, x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
-  cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, M_PI / 2);
-  cairo_arc(cr, x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
-  cairo_arc(cr, x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 // A closed path through the points with each clockwise corner rounded by up to `radius`.
@@ -211,7 +193,7 @@ void CairoRenderer::StrokeRing(const Rect& rect, float radius, float width,
   // Stroked inside the rectangle: the box shrinks by half the stroke.
   const RoundedBox box = DeflateForStroke(rect, radius, width);
   if (box.Empty()) return;
-  AddRoundedRect(cr_, box.rect, box.radius);
+  AddRoundedRectPath(cr_, box.rect, box.radius);
   StrokeGradient(stops, true, axis.start, axis.end, 1, width, nullptr);
   cairo_new_path(cr_);
 }
@@ -233,8 +215,8 @@ const std::vector<GradientStop>& CairoRenderer::FocusStops(const Color& first,
 
 void CairoRenderer::DrawAnimatedFocusRing(const Rect& rect, float radius, const Color& first,
                                           const Color& second, float time, float width) {
-  if (EmptyRect(rect) || !(width > 0)) return;
-  if (!cr_) {
+  if (EmptyRect(rect) || !AllFinite(rect, radius, time, width) || !(width > 0)) return;
+  if (!CanDraw()) {
     Renderer::DrawAnimatedFocusRing(rect, radius, first, second, time, width);
     return;
   }
@@ -245,7 +227,7 @@ void CairoRenderer::DrawAnimatedFocusRing(const Rect& rect, float radius, const 
   const RoundedBox box = DeflateForStroke(rect, radius, glow);
   if (box.Empty()) return;
   const float u = UiScale();
-  AddRoundedRect(cr_, box.rect, box.radius);
+  AddRoundedRectPath(cr_, box.rect, box.radius);
   StrokeGradient(stops, false, axis.start, axis.end, 0.24f, glow, nullptr);
   // Marching dashes 7u long moving at 30u DIPs per second.
   StrokeGradient(stops, false, axis.start, axis.end, 1, width,
@@ -256,6 +238,7 @@ void CairoRenderer::DrawAnimatedFocusRing(const Rect& rect, float radius, const 
 void CairoRenderer::DrawFocusPolygon(const Point* points, size_t count, float radius, float time,
                                      float width) {
   if (!points || count < 3 || !(width > 0)) return;
+  if (!FinitePoints(points, count) || !AllFinite(radius, time, width)) return;
   if (const std::optional<Rect> rect = QuadAsRect(points, count)) {
     DrawFocusRing(*rect, radius, time, width);
     return;
@@ -264,7 +247,7 @@ void CairoRenderer::DrawFocusPolygon(const Point* points, size_t count, float ra
   const std::vector<Point> outline = OutsetPolygon(points, count, glow / 2);
   if (outline.size() < 3) return;
   const Style& style = CurrentStyle();
-  if (!MotionEnabled() || HighContrastActive() || !cr_) {
+  if (!MotionEnabled() || HighContrastActive() || !CanDraw()) {
     for (size_t i = 0; i < outline.size(); ++i)
       DrawLine(outline[i], outline[(i + 1) % outline.size()], style.accent, width);
     return;
@@ -283,8 +266,8 @@ void CairoRenderer::DrawFocusPolygon(const Point* points, size_t count, float ra
 }
 
 void CairoRenderer::DrawRainbowRing(const Rect& rect, float radius, float time, float width) {
-  if (EmptyRect(rect) || !(width > 0)) return;
-  if (HighContrastActive() || !cr_) {
+  if (EmptyRect(rect) || !AllFinite(rect, radius, time, width) || !(width > 0)) return;
+  if (HighContrastActive() || !CanDraw()) {
     Renderer::DrawRainbowRing(rect, radius, time, width);
     return;
   }
@@ -297,11 +280,12 @@ void CairoRenderer::DrawRainbowRing(const Rect& rect, float radius, float time, 
 void CairoRenderer::DrawRainbowPolygon(const Point* points, size_t count, float radius, float time,
                                        float width) {
   if (!points || count < 3 || !(width > 0)) return;
+  if (!FinitePoints(points, count) || !AllFinite(radius, time, width)) return;
   if (const std::optional<Rect> rect = QuadAsRect(points, count)) {
     DrawRainbowRing(*rect, radius, time, width);
     return;
   }
-  if (HighContrastActive() || !cr_) {
+  if (HighContrastActive() || !CanDraw()) {
     Renderer::DrawRainbowPolygon(points, count, radius, time, width);
     return;
   }
@@ -319,8 +303,8 @@ void CairoRenderer::DrawRainbowPolygon(const Point* points, size_t count, float 
 }
 
 void CairoRenderer::DrawScanningRing(const Rect& rect, float radius, float time, float width) {
-  if (EmptyRect(rect) || !(width > 0)) return;
-  if (HighContrastActive() || !cr_) {
+  if (EmptyRect(rect) || !AllFinite(rect, radius, time, width) || !(width > 0)) return;
+  if (HighContrastActive() || !CanDraw()) {
     Renderer::DrawScanningRing(rect, radius, time, width);
     return;
   }
@@ -334,9 +318,10 @@ void CairoRenderer::DrawScanningRing(const Rect& rect, float radius, float time,
 }
 
 void CairoRenderer::DrawScanningLine(Point from, Point to, float time, float width) {
+  if (!AllFinite(from, to, time, width)) return;
   const float length = std::hypot(to.x - from.x, to.y - from.y);
   if (!(length > 0) || !(width > 0)) return;
-  if (HighContrastActive() || !cr_) {
+  if (HighContrastActive() || !CanDraw()) {
     Renderer::DrawScanningLine(from, to, time, width);
     return;
   }
@@ -355,9 +340,10 @@ void CairoRenderer::DrawScanningLine(Point from, Point to, float time, float wid
 
 void CairoRenderer::DrawShimmerLine(Point from, Point to, const Color& first, const Color& second,
                                     float time, float width) {
+  if (!AllFinite(from, to, time, width)) return;
   const float length = std::hypot(to.x - from.x, to.y - from.y);
   if (!(length > 0) || !(width > 0)) return;
-  if (!MotionEnabled() || HighContrastActive() || !cr_) {
+  if (!MotionEnabled() || HighContrastActive() || !CanDraw()) {
     DrawLine(from, to, first, width);
     return;
   }
@@ -385,8 +371,8 @@ void CairoRenderer::DrawShimmerLine(Point from, Point to, const Color& first, co
 
 void CairoRenderer::DrawWaveformBars(const Rect& area, const WaveformColumn* columns, size_t count,
                                      const Color& color) {
-  if (!columns || count == 0 || !(area.height > 0)) return;
-  if (!cr_) {
+  if (!columns || count == 0 || !(area.height > 0) || !Finite(area)) return;
+  if (!CanDraw()) {
     Renderer::DrawWaveformBars(area, columns, count, color);
     return;
   }
@@ -460,12 +446,13 @@ void CairoRenderer::DrawWaveformBars(const Rect& area, const WaveformColumn* col
 
 void CairoRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& rect) {
   if (!b.pixels || b.ownerKey == 0 || b.width < 1 || b.height < 1 || EmptyRect(rect)) return;
+  if (!AllFinite(rect, b.source, b.tileOriginX, b.tileOriginY)) return;
   if (b.tiled) {
     DrawPixelsTiled(b, rect);
     return;
   }
   Count(&RendererStats::images);
-  if ((suppress_ & kSuppressImage) || !cr_) return;
+  if ((suppress_ & kSuppressImage) || !CanDraw()) return;
   CachedPicture& entry = pixelBuffers_[b.ownerKey];
   const int32_t alphaMode = b.alphaMode == 1 ? 1 : 0;
   if (entry.surface && entry.width == b.width && entry.height == b.height &&
@@ -508,11 +495,18 @@ void CairoRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& rect) {
 
 void CairoRenderer::PaintSurface(cairo_surface_t* surface, const Rect& source, const Rect& rect,
                                  float opacity, int32_t sampling) {
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
-  // Pattern space is the picture's pixels: map the rect onto the source rectangle.
-  cairo_matrix_t m;
+  if (!CanDraw()) return;
+  // Pattern space is the picture's pixels: map the rect onto the source rectangle. A mapping
+  // Cairo cannot invert would fail the pattern and, through it, the context.
   const double sx = source.width / rect.width, sy = source.height / rect.height;
-  cairo_matrix_init(&m, sx, 0, 0, sy, source.x - rect.x * sx, source.y - rect.y * sy);
+  const double tx = source.x - rect.x * sx, ty = source.y - rect.y * sy;
+  if (!(sx != 0 && sy != 0 && std::isfinite(1 / sx) && std::isfinite(1 / sy) &&
+        std::isfinite(tx / sx) && std::isfinite(ty / sy))) {
+    return;
+  }
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, sx, 0, 0, sy, tx, ty);
   cairo_pattern_set_matrix(p, &m);
   cairo_pattern_set_filter(p, FilterOf(sampling));
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
@@ -539,9 +533,9 @@ void CairoRenderer::DrawRegisteredImage(uint32_t id, const Rect& rect,
                                         const std::optional<Rect>& source, float opacity,
                                         int32_t sampling) {
   Count(&RendererStats::images);
-  if (EmptyRect(rect)) return;
+  if (EmptyRect(rect) || !Finite(rect) || (source && !Finite(*source))) return;
   const auto it = images_.find(id);
-  if (it == images_.end() || !cr_ || (suppress_ & kSuppressImage)) return;
+  if (it == images_.end() || !CanDraw() || (suppress_ & kSuppressImage)) return;
   const CachedPicture& image = it->second;
   const Rect whole{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
   const Rect from = source && source->width > 0 && source->height > 0 ? *source : whole;
@@ -597,7 +591,7 @@ Size CairoRenderer::ImageResourceSize(uint32_t id) {
 }
 
 void CairoRenderer::DrawImageResource(uint32_t id, const Rect& rect, float opacity) {
-  if (!cr_ || EmptyRect(rect)) return;
+  if (!CanDraw() || EmptyRect(rect) || !Finite(rect)) return;
   cairo_surface_t* s = ImageResourceSurface(id);
   if (!s) return;
   Count(&RendererStats::images);
@@ -732,7 +726,7 @@ cairo_surface_t* CairoRenderer::TextureSurface(const gpu::soft::Resource* textur
 
 bool CairoRenderer::DrawImage(const gpu::soft::Resource* texture, int32_t width, int32_t height,
                               const Rect& rect, float opacity, int32_t turns) {
-  if (!texture || width < 1 || height < 1 || EmptyRect(rect)) return false;
+  if (!texture || width < 1 || height < 1 || EmptyRect(rect) || !Finite(rect)) return false;
   cairo_surface_t* surface = TextureSurface(texture, width, height);
   if (!surface) return false;
   const QuarterTurn placement = QuarterTurnPlacement(rect, turns);
@@ -754,7 +748,7 @@ bool CairoRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t 
                                     int32_t height, const Rect& source, const Rect& destination,
                                     const Matrix3x2& transform, const Rect& clip, float opacity) {
   if (!texture || width < 1 || height < 1 || EmptyRect(source) || EmptyRect(destination) ||
-      EmptyRect(clip)) {
+      EmptyRect(clip) || !AllFinite(source, destination, clip)) {
     return false;
   }
   PushClip(clip);

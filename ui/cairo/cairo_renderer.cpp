@@ -17,6 +17,7 @@
 #include "platform/colors/label_color.h"
 #include "platform/language/translate.h"
 #include "platform/text/text_conversion.h"
+#include "ui/cairo/cairo_geometry.h"
 #include "ui/cairo/x11_presenter.h"
 #include "ui/decorations/decoration_painting.h"
 #include "ui/icons/icon_cache.h"
@@ -29,10 +30,6 @@ namespace {
 
 // How long a frame waits for the server to have read the previous one.
 constexpr int64_t kPresentDeadlineMicros = 8000;
-
-bool EmptyRect(const Rect& r) {
-  return !(r.width > 0) || !(r.height > 0);
-}
 
 // Packs a colour as 0xAARRGGBB with each channel clamped, for cache keys.
 uint32_t Pack(const Color& c) {
@@ -144,8 +141,26 @@ void CairoRenderer::SetDpi(float dpi) {
 }
 
 bool CairoRenderer::IsReady() const {
-  if (!initialized_ || !target_) return false;
+  if (!initialized_ || !target_ || !ContextHealthy()) return false;
   return surface_.kind != NativeSurface::Kind::kX11 || (presenter_ && presenter_->Usable());
+}
+
+bool CairoRenderer::ContextHealthy() const {
+  return cr_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+         cairo_surface_status(target_) == CAIRO_STATUS_SUCCESS;
+}
+
+bool CairoRenderer::RepairContext() {
+  if (!target_) return false;
+  if (ContextHealthy()) return true;
+  // Cairo keeps a failed context failed: drawing goes on only on a new one, and on a new target
+  // when the old one cannot take a context any more.
+  if (cr_) cairo_destroy(cr_);
+  cr_ = cairo_create(target_);
+  clips_.clear();
+  if (!ContextHealthy() && !CreateTarget()) return false;
+  ApplyTransform();
+  return ContextHealthy();
 }
 
 void CairoRenderer::PopAllClips() {
@@ -156,6 +171,7 @@ void CairoRenderer::PopAllClips() {
 }
 
 bool CairoRenderer::BeginFrame() {
+  if (initialized_) RepairContext();
   if (!IsReady()) return false;
   // The server must have read the previous frame before it is drawn over.
   if (presenter_ && !presenter_->WaitForCompletion(kPresentDeadlineMicros)) {
@@ -182,7 +198,7 @@ void CairoRenderer::Clear(const Color& color) {
 }
 
 bool CairoRenderer::CaptureBaseFrame() {
-  if (!cr_ || !target_) return false;
+  if (!target_ || !ContextHealthy()) return false;
   cairo_surface_flush(target_);
   if (captured_) cairo_surface_destroy(captured_);
   captured_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width_),
@@ -273,6 +289,13 @@ bool CairoRenderer::Present(const std::filesystem::path* pngPath, FrameCapture* 
   }
   PopAllClips();
   inFrame_ = false;
+  if (!ContextHealthy()) {
+    // The frame's drawing failed part way: it is lost, and the next frame starts on a sound
+    // context rather than showing a blank picture for ever.
+    UnlockSharedDevice();
+    RepairContext();
+    return false;
+  }
   cairo_surface_flush(target_);
   const bool wantCapture = pngPath || capture;
   std::vector<uint8_t> pixels;
@@ -380,13 +403,16 @@ void CairoRenderer::Count(uint32_t RendererStats::*counter) {
 }
 
 bool CairoRenderer::SetColor(const Color& c) {
-  if (!cr_) return false;
+  if (!CanDraw()) return false;
   cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * CurrentOpacity());
   return true;
 }
 
 void CairoRenderer::ApplyTransform() {
-  if (cr_) SetMatrix(cr_, Scale(), transforms_.back());
+  // Under a matrix Cairo cannot invert nothing would show, and setting it would fail the
+  // context: drawing is refused until the matrix is popped.
+  transformDrawable_ = DrawableMatrix(transforms_.back(), Scale());
+  if (cr_ && transformDrawable_) SetMatrix(cr_, Scale(), transforms_.back());
 }
 
 void CairoRenderer::ApplyClip() {
@@ -404,6 +430,7 @@ void CairoRenderer::ApplyClip() {
 // ---- Primitives ---------------------------------------------------------------------------
 
 void CairoRenderer::FillRect(const Rect& r, const Color& color) {
+  if (!Finite(r)) return;
   Count(&RendererStats::rects);
   if ((suppress_ & kSuppressShape) || !SetColor(color)) return;
   cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
@@ -411,6 +438,7 @@ void CairoRenderer::FillRect(const Rect& r, const Color& color) {
 }
 
 void CairoRenderer::DrawRect(const Rect& r, const Color& color, float strokeWidth) {
+  if (!AllFinite(r, strokeWidth)) return;
   Count(&RendererStats::rects);
   if ((suppress_ & kSuppressShape) || !SetColor(color)) return;
   cairo_set_dash(cr_, nullptr, 0, 0);
@@ -422,7 +450,8 @@ void CairoRenderer::DrawRect(const Rect& r, const Color& color, float strokeWidt
 
 const CairoRenderer::Dash* CairoRenderer::DashStyle(float a, float w, float c, bool round) {
   if (!(w > 0)) w = 1;
-  const float e = std::max(a / w, 0.25f);
+  // A dash a million stroke widths long is a solid line on any screen; its key stays a number.
+  const float e = std::clamp(a / w, 0.25f, 1e6f);
   const float period = 2 * e;
   float g = std::fmod(c / w, period);
   if (g < 0) g += period;
@@ -442,7 +471,7 @@ const CairoRenderer::Dash* CairoRenderer::DashStyle(float a, float w, float c, b
 
 void CairoRenderer::DrawDashedRect(const Rect& r, const Color& color, float strokeWidth, float dash,
                                    float phase) {
-  if (EmptyRect(r)) return;
+  if (EmptyRect(r) || !AllFinite(r, strokeWidth, dash, phase)) return;
   Count(&RendererStats::rects);
   if (!SetColor(color)) return;
   const Dash* d = DashStyle(dash, strokeWidth, phase, false);
@@ -456,26 +485,12 @@ void CairoRenderer::DrawDashedRect(const Rect& r, const Color& color, float stro
   cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
-void AddRoundedRectPath(cairo_t* cr, const Rect& r, float radius) {
-  const double rad = std::clamp<double>(radius, 0, std::min(r.width, r.height) / 2.0);
-  if (!(rad > 0)) {
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    return;
-  }
-  const double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
-  cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, M_PI / 2);
-  cairo_arc(cr, x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
-  cairo_arc(cr, x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 void CairoRenderer::RoundedPath(const Rect& r, float radius) {
   AddRoundedRectPath(cr_, r, radius);
 }
 
 void CairoRenderer::FillRoundedRect(const Rect& r, float radius, const Color& color) {
+  if (!AllFinite(r, radius)) return;
   Count(&RendererStats::rounded);
   if ((suppress_ & kSuppressShape) || !SetColor(color)) return;
   RoundedPath(r, radius);
@@ -484,6 +499,7 @@ void CairoRenderer::FillRoundedRect(const Rect& r, float radius, const Color& co
 
 void CairoRenderer::DrawRoundedRect(const Rect& r, float radius, const Color& color,
                                     float strokeWidth) {
+  if (!AllFinite(r, radius, strokeWidth)) return;
   Count(&RendererStats::rounded);
   if ((suppress_ & kSuppressShape) || !SetColor(color)) return;
   cairo_set_dash(cr_, nullptr, 0, 0);
@@ -493,6 +509,7 @@ void CairoRenderer::DrawRoundedRect(const Rect& r, float radius, const Color& co
 }
 
 void CairoRenderer::DrawLine(Point a, Point b, const Color& color, float strokeWidth) {
+  if (!AllFinite(a, b, strokeWidth)) return;
   Count(&RendererStats::lines);
   if ((suppress_ & kSuppressLine) || !SetColor(color)) return;
   // A horizontal or vertical line with flat caps covers exactly a rectangle; filling it skips
@@ -518,6 +535,7 @@ void CairoRenderer::DrawLine(Point a, Point b, const Color& color, float strokeW
 
 void CairoRenderer::DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash,
                                float phase, bool roundCaps) {
+  if (!AllFinite(a, b, strokeWidth, dash, phase)) return;
   Count(&RendererStats::dashedLines);
   if (!SetColor(color)) return;
   const Dash* d = DashStyle(dash, strokeWidth, phase, roundCaps);
@@ -534,15 +552,16 @@ void CairoRenderer::DrawLineEx(Point a, Point b, const Color& color, float strok
 }
 
 void CairoRenderer::FillCircle(Point c, float radius, const Color& color) {
+  if (!AllFinite(c, radius)) return;
   Count(&RendererStats::circles);
   if (!SetColor(color)) return;
   cairo_new_sub_path(cr_);
-  cairo_arc(cr_, c.x, c.y, std::fabs(radius), 0, 2 * M_PI);
+  cairo_arc(cr_, c.x, c.y, std::min<double>(std::fabs(radius), LargestArcRadius(cr_)), 0, 2 * M_PI);
   cairo_fill(cr_);
 }
 
 void CairoRenderer::FillPolygon(const Point* points, size_t count, const Color& color) {
-  if (!points || count < 3) return;
+  if (!points || count < 3 || !FinitePoints(points, count)) return;
   Count(&RendererStats::polygons);
   if (!SetColor(color)) return;
   cairo_move_to(cr_, points[0].x, points[0].y);
@@ -554,7 +573,8 @@ void CairoRenderer::FillPolygon(const Point* points, size_t count, const Color& 
 
 void CairoRenderer::FillRectExcludingPolygon(const Rect& r, const Point* points, size_t count,
                                              const Color& color) {
-  if (EmptyRect(r) || !(color.a > 0)) return;
+  if (EmptyRect(r) || !Finite(r) || !(color.a > 0)) return;
+  if (points && !FinitePoints(points, count)) return;
   if (!points || count < 3) {
     FillRect(r, color);
     return;
@@ -573,8 +593,9 @@ void CairoRenderer::FillRectExcludingPolygon(const Rect& r, const Point* points,
 
 cairo_pattern_t* CairoRenderer::PatternBrush(uint32_t kind, const Color& fg, const Color& bg,
                                              float cell) {
-  if (!cr_) return nullptr;
-  const float d = std::max(cell, 1.0f);
+  if (!CanDraw()) return nullptr;
+  // Wider than any window at its largest, and its key stays a whole number.
+  const float d = std::clamp(cell, 1.0f, 65536.0f);
   const PatternKey key{kind, Pack(fg), Pack(bg), static_cast<uint32_t>(std::trunc(d * 256 + 0.5f))};
   if (auto it = patterns_.find(key); it != patterns_.end()) return it->second;
   auto premultiplied = [](uint32_t argb) {
@@ -607,7 +628,7 @@ cairo_pattern_t* CairoRenderer::PatternBrush(uint32_t kind, const Color& fg, con
 
 void CairoRenderer::FillPattern(const Rect& r, uint32_t kind, const Color& foreground,
                                 const Color& background, float cell) {
-  if (EmptyRect(r)) return;
+  if (EmptyRect(r) || !AllFinite(r, cell)) return;
   Count(&RendererStats::patterns);
   cairo_pattern_t* pattern = PatternBrush(kind, foreground, background, cell);
   if (!pattern) return;
@@ -628,7 +649,8 @@ void CairoRenderer::FillWithGradient(cairo_pattern_t* gradient, const Rect& r, P
   if (length2 > 0) {
     // Pattern space is the inverse of: unit -> user = rotate and scale by d, then move to start.
     cairo_matrix_init(&m, dx, dy, -dy, dx, start.x, start.y);
-    cairo_matrix_invert(&m);
+    // A line too long for its inverse would fail the pattern and, through it, the context.
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
     cairo_pattern_set_matrix(gradient, &m);
   }
   cairo_set_source(cr_, gradient);
@@ -641,14 +663,14 @@ void CairoRenderer::FillWithGradient(cairo_pattern_t* gradient, const Rect& r, P
 
 void CairoRenderer::FillGlow(const Rect& r, Point start, Point end, const Color& color,
                              float opacity) {
-  if (EmptyRect(r) || !(color.a > 0) || !(opacity > 0)) return;
+  if (EmptyRect(r) || !AllFinite(r, start, end) || !(color.a > 0) || !(opacity > 0)) return;
   opacity = std::min(opacity, 1.0f);
   if (HighContrastActive()) {
     FillRect(r, {color.r, color.g, color.b, color.a * opacity});
     return;
   }
   Count(&RendererStats::rects);
-  if ((suppress_ & kSuppressShape) || !cr_) return;
+  if ((suppress_ & kSuppressShape) || !CanDraw()) return;
   if (!glow_ || !(glowColor_ == color)) {
     if (glow_) cairo_pattern_destroy(glow_);
     glow_ = BuildGradient({{0, 0, color},
@@ -664,7 +686,7 @@ void CairoRenderer::FillGlow(const Rect& r, Point start, Point end, const Color&
 }
 
 void CairoRenderer::FillRainbowGlow(const Rect& r, Point start, Point end, float opacity) {
-  if (EmptyRect(r) || !(opacity > 0)) return;
+  if (EmptyRect(r) || !AllFinite(r, start, end) || !(opacity > 0)) return;
   opacity = std::min(opacity, 1.0f);
   if (HighContrastActive()) {
     const Color a = CurrentStyle().accent;
@@ -672,7 +694,7 @@ void CairoRenderer::FillRainbowGlow(const Rect& r, Point start, Point end, float
     return;
   }
   Count(&RendererStats::rects);
-  if ((suppress_ & kSuppressShape) || !cr_) return;
+  if ((suppress_ & kSuppressShape) || !CanDraw()) return;
   if (!rainbow_) {
     auto label = [](int i) { return LabelColorValue(i); };
     rainbow_ = BuildGradient({{0, 0, label(8)},
@@ -754,13 +776,13 @@ void CairoRenderer::PopTransform() {
 void CairoRenderer::DrawText(std::u16string_view text, const Rect& rect, const Color& color,
                              float size, bool bold, int32_t horizontal, int32_t vertical,
                              bool ellipsis, TextKind kind, bool italic, bool literal) {
-  if (text.empty() || EmptyRect(rect)) return;
+  if (text.empty() || EmptyRect(rect) || !Finite(rect)) return;
   const auto start = std::chrono::steady_clock::now();
   Count(&RendererStats::texts);
   CheckTextFit(text, rect, size, bold, kind, italic, literal);
   const Color c{color.r, color.g, color.b, color.a * CurrentOpacity()};
-  text_.DrawText((suppress_ & kSuppressText) ? nullptr : cr_, text, rect, c, size, bold, horizontal,
-                 vertical, ellipsis, kind, italic, literal);
+  text_.DrawText((suppress_ & kSuppressText) || !CanDraw() ? nullptr : cr_, text, rect, c, size,
+                 bold, horizontal, vertical, ellipsis, kind, italic, literal);
   if (textCostTiming_) {
     stats_.textDrawNanos +=
         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -805,9 +827,10 @@ void CairoRenderer::DrawMarquee(const Rect& rect) {
 void CairoRenderer::DrawParagraph(std::u16string_view text, const Rect& rect, const Color& color,
                                   float size, bool bold, int32_t horizontal, TextKind kind,
                                   bool literal) {
+  if (!Finite(rect)) return;
   const Color c{color.r, color.g, color.b, color.a * CurrentOpacity()};
-  text_.DrawParagraph((suppress_ & kSuppressParagraph) ? nullptr : cr_, text, rect, c, size, bold,
-                      horizontal, kind, literal);
+  text_.DrawParagraph((suppress_ & kSuppressParagraph) || !CanDraw() ? nullptr : cr_, text, rect, c,
+                      size, bold, horizontal, kind, literal);
 }
 
 Size CairoRenderer::MeasureText(std::u16string_view text, float size, bool bold, float maxWidth,
@@ -824,21 +847,26 @@ bool CairoRenderer::MeasureClusters(std::u16string_view text, float size, bool b
 
 void CairoRenderer::DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) {
   Count(&RendererStats::icons);
-  if (!cr_ || svgTemplate.empty() || EmptyRect(rect) || (suppress_ & kSuppressIcon)) return;
+  if (!CanDraw() || svgTemplate.empty() || EmptyRect(rect) || !Finite(rect) ||
+      (suppress_ & kSuppressIcon)) {
+    return;
+  }
   icons_->Draw(cr_, svgTemplate, rect, color, CurrentOpacity());
 }
 
 void CairoRenderer::DrawCursor(int32_t cursorKind, Point position, float size) {
+  if (!AllFinite(position, size)) return;
   DrawCursorShape(cursorKind, position, size);
 }
 
 void CairoRenderer::DrawDecoration(const Rect& rect, std::string_view decorationId, float blur) {
+  if (!AllFinite(rect, blur)) return;
   PaintDecoration(*this, rect, decorationId, blur);
 }
 
 void CairoRenderer::DrawElevationShadow(const Rect& rect, float radius, int32_t level,
                                         const Color& shadow) {
-  if (EmptyRect(rect) || level <= 0 || !(shadow.a > 0)) return;
+  if (EmptyRect(rect) || !AllFinite(rect, radius) || level <= 0 || !(shadow.a > 0)) return;
   // Soft edges from a few widening translucent rings under the rectangle.
   const int steps = std::min(level, 4) * 2;
   for (int i = steps; i >= 1; --i) {

@@ -242,6 +242,13 @@ class CairoRenderer : public Renderer {
 
   bool CreateTarget();
   void ReleaseTarget();
+  // Whether the context and its target can still draw (Cairo's errors are permanent).
+  bool ContextHealthy() const;
+  // Replaces a failed context with a new one on the same target (or a failed target with a new
+  // one); false when even that fails.
+  bool RepairContext();
+  // Drawing is possible: a context under a transform Cairo accepts.
+  bool CanDraw() const { return cr_ && transformDrawable_; }
   bool LockSharedDevice();  // false: the frame is skipped
   void UnlockSharedDevice();
   void ApplyTransform();
@@ -284,6 +291,7 @@ class CairoRenderer : public Renderer {
 
   std::vector<float> opacity_{1.0f};
   std::vector<Matrix3x2> transforms_{Matrix3x2{}};
+  bool transformDrawable_ = true;
   std::vector<DeviceClip> clips_;
 
   std::unordered_map<DashKey, Dash, DashKeyHasher> dashStyles_;
@@ -355,11 +363,6 @@ class CairoRenderer : public Renderer {
 // Whether new windows draw through the GPU display list: CRL_GPU_RENDERER "0" or
 // "--no-gpu-renderer" say no, CRL_GPU_RENDERER "1" or "--gpu-renderer" yes, then the stored
 // preference (-1 none, 0 off, 1 on); no by default. Switches count only as whole tokens.
-// The outline of a rectangle with its corners rounded by `radius` (clamped to half the shorter
-// side; a plain rectangle at 0), added to the current path. Every path that must match the Cairo
-// renderer's rounded rectangles pixel for pixel is made here.
-void AddRoundedRectPath(cairo_t* cr, const Rect& rect, float radius);
-
 bool ResolveGpuRendererFrom(std::string_view environment, std::string_view commandLine,
                             int preference);
 // The same for this process (the environment, /proc/self/cmdline and the stored preference),

@@ -139,11 +139,6 @@ const DecorationInfo* FindExact(std::string_view id) {
   return nullptr;
 }
 
-float Clamp(float v, float lo, float hi) {
-  if (!(v >= lo)) return lo;  // NaN too
-  return std::min(v, hi);
-}
-
 void Refresh();
 
 void InstallGlassRoute();
@@ -268,7 +263,8 @@ void ApplyDecorationLayoutDefaults(std::string_view id) {
 }
 
 void SetPanelGlass(float transparency, float blur, float frost) {
-  StoreGlass({Clamp(transparency, 0, 0.45f), Clamp(blur, 0, 40), Clamp(frost, 0, 1)});
+  const PanelGlassValues clamped = ClampPanelGlass({transparency, blur, frost});
+  StoreGlass({clamped.tint, clamped.blur, clamped.frost});
 }
 
 GlassTriple ThemePanelGlassDefaults() {

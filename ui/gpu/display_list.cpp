@@ -177,6 +177,12 @@ void DisplayList::PushClip(const Rect& rect) {
     r = {x0, y0, x1 - x0, y1 - y0};
   }
   const ClipRect current = CurrentClip();
+  // A clip that is not a finite rectangle (or lies under a transform that is not finite) shows
+  // nothing; its numbers must not reach the clip table.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height)) {
+    r = {current.x, current.y, 0, 0};
+  }
   ClipRect cut;
   cut.x = std::max(r.x, current.x);
   cut.y = std::max(r.y, current.y);
@@ -278,23 +284,30 @@ DisplayListPool::Slot* DisplayListPool::SlotOf(const DisplayList* list) {
 
 DisplayList* DisplayListPool::Acquire() {
   std::lock_guard<std::mutex> hold(mutex_);
-  // A new frame begins: a list still recording belongs to a frame that was abandoned.
+  Slot* taken = nullptr;
   for (Slot& s : slots_) {
-    if (s.state == kRecording) {
-      s.state = kFree;
-      ++reclaimed_;
+    if (s.state == kFree) {
+      taken = &s;
+      break;
     }
   }
-  for (Slot& s : slots_) {
-    if (s.state != kFree) continue;
-    s.state = kRecording;
-    s.sequence = nextSequence_++;
-    s.list->Reset();
-    ++acquisitions_;
-    return s.list.get();
+  if (!taken) {
+    // Another recorder may still be filling its list, so a recording slot is taken back only
+    // when nothing else is left: the one recording longest belongs to an abandoned frame.
+    for (Slot& s : slots_) {
+      if (s.state == kRecording && (!taken || s.sequence < taken->sequence)) taken = &s;
+    }
+    if (taken) ++reclaimed_;
   }
-  ++failed_;
-  return nullptr;
+  if (!taken) {
+    ++failed_;
+    return nullptr;
+  }
+  taken->state = kRecording;
+  taken->sequence = nextSequence_++;
+  taken->list->Reset();
+  ++acquisitions_;
+  return taken->list.get();
 }
 
 void DisplayListPool::Submit(DisplayList* list) {

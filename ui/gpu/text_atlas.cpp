@@ -253,6 +253,9 @@ AtlasSprite TextAtlas::CoverageSprite(std::u16string_view key, int32_t width, in
                                       const std::function<void(std::vector<uint8_t>&)>& fill) {
   if (!(scale > 0)) scale = 1;
   if (key.empty() || width <= 0 || height <= 0 || height + 2 > kSize) return {};
+  // A shape larger than the whole atlas can never be placed: refused before its coverage is
+  // allocated.
+  if (int64_t{width} * (height + 2) > int64_t{kSize} * kSize) return {};
   // Role 0xFFFE keeps shapes apart from text runs and icons that might share the characters.
   Key k{std::u16string(key), static_cast<float>(width), 0xFFFE, static_cast<uint16_t>(height), 0};
   if (const AtlasSprite* hit = Lookup(k)) return *hit;

@@ -6,6 +6,7 @@
 
 #include "gpu/device/graphics_device.h"
 #include "gpu/device/shared_texture_registry.h"
+#include "ui/cairo/cairo_geometry.h"
 #include "ui/gpu/display_geometry.h"
 #include "ui/gpu_paint/shape_coverage.h"
 #include "ui/text/text_engine.h"
@@ -57,15 +58,15 @@ GpuRenderer::~GpuRenderer() {
 }
 
 void GpuRenderer::DrawPixelBuffer(const PixelBuffer& b, const Rect& rect) {
-  if (!b.pixels || b.ownerKey == 0 || b.width < 1 || b.height < 1 || !(rect.width > 0) ||
-      !(rect.height > 0)) {
+  if (!b.pixels || b.ownerKey == 0 || b.width < 1 || b.height < 1 || EmptyRect(rect) ||
+      !AllFinite(rect, b.source, b.tileOriginX, b.tileOriginY)) {
     return;
   }
   if (b.tiled) {
     DrawPixelsTiled(b, rect);
     return;
   }
-  auto* l = Recording();
+  auto* l = Drawing();
   if (!l || !painter_) return;
   PixelBufferEntry& entry = pixelBuffers_[b.ownerKey];
   if (entry.slot < 0 || entry.version != b.version || entry.width != b.width ||
@@ -160,6 +161,7 @@ bool GpuRenderer::BeginFrame() {
   list_->Reset();
   ++frames_;
   transforms_.assign(1, Matrix3x2{});
+  transformDrawable_ = true;
   opacity_.assign(1, 1.0f);
   return true;
 }
@@ -224,6 +226,10 @@ render::DisplayList* GpuRenderer::Recording() {
   return list_;
 }
 
+render::DisplayList* GpuRenderer::Drawing() {
+  return transformDrawable_ ? list_ : nullptr;
+}
+
 void GpuRenderer::Unsupported() {
   if (list_) {
     ++list_->unsupported;
@@ -233,59 +239,66 @@ void GpuRenderer::Unsupported() {
 }
 
 void GpuRenderer::FillRect(const Rect& rect, const Color& color) {
-  if (auto* l = Recording()) l->FillRect(rect, render::ColorToArgb(color));
+  if (!Finite(rect)) return;
+  if (auto* l = Drawing()) l->FillRect(rect, render::ColorToArgb(color));
 }
 
 void GpuRenderer::DrawRect(const Rect& rect, const Color& color, float strokeWidth) {
-  if (auto* l = Recording()) l->StrokeRect(rect, render::ColorToArgb(color), strokeWidth);
+  if (!AllFinite(rect, strokeWidth)) return;
+  if (auto* l = Drawing()) l->StrokeRect(rect, render::ColorToArgb(color), strokeWidth);
 }
 
 void GpuRenderer::DrawDashedRect(const Rect& rect, const Color& color, float strokeWidth,
                                  float dash, float phase) {
-  auto* l = Recording();
+  auto* l = Drawing();
   if (!l || !(rect.width > 0) || !(rect.height > 0)) return;
+  if (!AllFinite(rect, strokeWidth, dash, phase)) return;
   const float w = strokeWidth > 0 ? strokeWidth : 1;
   render::RecordDashedRect(*l, rect, render::ColorToArgb(color), strokeWidth,
                            std::max(dash / w, 0.25f), phase / w);
 }
 
 void GpuRenderer::FillRoundedRect(const Rect& rect, float radius, const Color& color) {
-  if (auto* l = Recording()) l->FillRoundedRect(rect, radius, render::ColorToArgb(color));
+  if (!AllFinite(rect, radius)) return;
+  if (auto* l = Drawing()) l->FillRoundedRect(rect, radius, render::ColorToArgb(color));
 }
 
 void GpuRenderer::DrawRoundedRect(const Rect& rect, float radius, const Color& color,
                                   float strokeWidth) {
-  if (auto* l = Recording())
+  if (!AllFinite(rect, radius, strokeWidth)) return;
+  if (auto* l = Drawing())
     l->StrokeRoundedRect(rect, radius, render::ColorToArgb(color), strokeWidth);
 }
 
 void GpuRenderer::DrawLine(Point a, Point b, const Color& color, float strokeWidth) {
-  if (auto* l = Recording()) l->Line(a, b, render::ColorToArgb(color), strokeWidth);
+  if (!AllFinite(a, b, strokeWidth)) return;
+  if (auto* l = Drawing()) l->Line(a, b, render::ColorToArgb(color), strokeWidth);
 }
 
 void GpuRenderer::DrawLineEx(Point a, Point b, const Color& color, float strokeWidth, float dash,
                              float phase, bool roundCaps) {
-  auto* l = Recording();
-  if (!l) return;
+  auto* l = Drawing();
+  if (!l || !AllFinite(a, b, strokeWidth, dash, phase)) return;
   const float w = strokeWidth > 0 ? strokeWidth : 1;
   render::RecordDashedLine(*l, a, b, render::ColorToArgb(color), strokeWidth,
                            std::max(dash / w, 0.25f), phase / w, roundCaps ? 1 : 0);
 }
 
 void GpuRenderer::FillCircle(Point centre, float radius, const Color& color) {
-  if (auto* l = Recording()) l->FillCircle(centre, std::fabs(radius), render::ColorToArgb(color));
+  if (!AllFinite(centre, radius)) return;
+  if (auto* l = Drawing()) l->FillCircle(centre, std::fabs(radius), render::ColorToArgb(color));
 }
 
 void GpuRenderer::FillPolygon(const Point* points, size_t count, const Color& color) {
-  auto* l = Recording();
-  if (!l || !points || count < 3) return;
+  auto* l = Drawing();
+  if (!l || !points || count < 3 || !FinitePoints(points, count)) return;
   render::RecordConvexPolygon(*l, points, count, render::ColorToArgb(color));
 }
 
 void GpuRenderer::FillPattern(const Rect& rect, uint32_t kind, const Color& foreground,
                               const Color& background, float cell) {
-  auto* l = Recording();
-  if (!l || !(rect.width > 0) || !(rect.height > 0)) return;
+  auto* l = Drawing();
+  if (!l || !(rect.width > 0) || !(rect.height > 0) || !AllFinite(rect, cell)) return;
   // Kinds without cells of the first colour show the second everywhere.
   const uint32_t cells = kind <= 5 ? kind : 6;
   // Each colour covers only its own cells, so a translucent first colour does not show the
@@ -315,11 +328,13 @@ void GpuRenderer::PopOpacity() {
 
 void GpuRenderer::PushTransform(const Matrix3x2& matrix) {
   transforms_.push_back(Multiply(matrix, transforms_.back()));
+  transformDrawable_ = DrawableMatrix(transforms_.back(), 1);
   if (auto* l = Recording()) l->PushTransform(ToTransform(transforms_.back()));
 }
 
 void GpuRenderer::PopTransform() {
   if (transforms_.size() >= 2) transforms_.pop_back();
+  transformDrawable_ = DrawableMatrix(transforms_.back(), 1);
   if (auto* l = Recording()) l->PopTransform();
 }
 
@@ -327,13 +342,13 @@ void GpuRenderer::DrawText(std::u16string_view text, const Rect& rect, const Col
                            float size, bool bold, int32_t horizontal, int32_t vertical,
                            bool ellipsis, TextKind kind, bool italic, bool literal) {
   (void)literal;
-  auto* l = Recording();
-  if (!l || text.empty()) return;
+  auto* l = Drawing();
+  if (!l || text.empty() || !Finite(rect)) return;
   uint16_t flags = render::TextAlignFlags(horizontal, vertical);
   if (bold) flags |= render::kTextBold;
   if (italic) flags |= render::kTextItalic;
   if (ellipsis) flags |= render::kTextEllipsis;
-  l->Text(rect, render::ColorToArgb(color), text, size > 0 ? size : DefaultTextSize(kind),
+  l->Text(rect, render::ColorToArgb(color), text, UsableTextSize(size, kind),
           static_cast<uint16_t>(std::max(kind, 0)), flags);
 }
 
@@ -343,10 +358,12 @@ Size GpuRenderer::MeasureText(std::u16string_view text, float size, bool bold, f
 }
 
 void GpuRenderer::DrawIcon(std::string_view svgTemplate, const Rect& rect, const Color& color) {
-  if (auto* l = Recording()) l->Icon(rect, render::ColorToArgb(color), svgTemplate);
+  if (!Finite(rect)) return;
+  if (auto* l = Drawing()) l->Icon(rect, render::ColorToArgb(color), svgTemplate);
 }
 
 void GpuRenderer::DrawCursor(int32_t cursorKind, Point position, float size) {
+  if (!AllFinite(position, size)) return;
   DrawCursorShape(cursorKind, position, size);
 }
 
@@ -382,9 +399,10 @@ void GpuRenderer::DrawRegisteredImage(uint32_t id, const Rect& rect,
                                       const std::optional<Rect>& source, float opacity,
                                       int32_t sampling) {
   (void)sampling;  // the runtime's batch samples linearly
-  auto* l = Recording();
+  auto* l = Drawing();
   const auto it = pictures_.find(id);
   if (!l || it == pictures_.end() || !(rect.width > 0) || !(rect.height > 0)) return;
+  if (!Finite(rect) || (source && !Finite(*source))) return;
   const auto w = static_cast<float>(it->second.width), h = static_cast<float>(it->second.height);
   const Rect from = source && source->width > 0 && source->height > 0 ? *source : Rect{0, 0, w, h};
   l->Image(rect, it->second.slot, std::clamp(opacity, 0.0f, 1.0f), from.x / w, from.y / h,
@@ -412,9 +430,10 @@ bool GpuRenderer::DrawImage(const gpu::soft::Resource* texture, int32_t width, i
 bool GpuRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t width, int32_t height,
                                   const Rect& source, const Rect& destination,
                                   const Matrix3x2& transform, const Rect& clip, float opacity) {
-  auto empty = [](const Rect& r) { return !(r.width > 0) || !(r.height > 0); };
-  if (!texture || width < 1 || height < 1 || empty(source) || empty(destination) || empty(clip))
+  if (!texture || width < 1 || height < 1 || EmptyRect(source) || EmptyRect(destination) ||
+      EmptyRect(clip) || !AllFinite(source, destination, clip)) {
     return false;
+  }
   PushClip(clip);
   PushTransform(transform);
   const bool drawn = DrawSharedTexture(texture, width, height, destination, opacity, 0, source);
@@ -426,9 +445,8 @@ bool GpuRenderer::DrawImageRegion(const gpu::soft::Resource* texture, int32_t wi
 bool GpuRenderer::DrawSharedTexture(const gpu::soft::Resource* texture, int32_t width,
                                     int32_t height, const Rect& rect, float opacity, int32_t turns,
                                     const std::optional<Rect>& source) {
-  auto* l = Recording();
-  if (!l || !painter_ || !texture || width < 1 || height < 1 || !(rect.width > 0) ||
-      !(rect.height > 0)) {
+  auto* l = Drawing();
+  if (!l || !painter_ || !texture || width < 1 || height < 1 || EmptyRect(rect) || !Finite(rect)) {
     return false;
   }
   const SharedTextureInfo info = SharedTextureRegistry::Instance().Lookup(texture);

@@ -119,6 +119,9 @@ class GpuRenderer final : public Renderer {
   void Close();
   // Null outside a frame: calls between frames are dropped.
   render::DisplayList* Recording();
+  // The list to draw into: none outside a frame or under a transform that cannot be inverted
+  // (nothing would show, and its coordinates would not be numbers).
+  render::DisplayList* Drawing();
   void Unsupported();
 
   struct Picture {
@@ -156,6 +159,7 @@ class GpuRenderer final : public Renderer {
   std::unique_ptr<TextEngine> text_;
   render::DisplayList* list_ = nullptr;
   std::vector<Matrix3x2> transforms_{Matrix3x2{}};
+  bool transformDrawable_ = true;
   std::vector<float> opacity_{1.0f};
   std::array<float, 4> clear_{0, 0, 0, 0};
   float dpi_ = 96;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "ui/cairo/cairo_renderer.h"
+#include "ui/cairo/cairo_geometry.h"
 #include "ui/render/renderer_geometry.h"
 
 namespace crl::ui::render {
@@ -38,6 +38,10 @@ void Rasterise(Coverage& out, PixelCover cover) {
 }  // namespace
 
 Coverage CoverageBox(float x0, float y0, float x1, float y1) {
+  // Far outside any window; the box stays a box of whole numbers whatever the shape's numbers.
+  static constexpr float kFar = 1 << 24;
+  auto bounded = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFar, kFar); };
+  x0 = bounded(x0), y0 = bounded(y0), x1 = bounded(x1), y1 = bounded(y1);
   Coverage c;
   c.x = static_cast<int32_t>(std::floor(std::min(x0, x1))) - 1;
   c.y = static_cast<int32_t>(std::floor(std::min(y0, y1))) - 1;
@@ -84,6 +88,17 @@ void RoundedRectCoverage(Coverage& out, float x, float y, float width, float hei
     } else {
       cairo_fill(cr);
     }
+  });
+}
+
+void PolygonCoverage(Coverage& out, const std::vector<float>& xy) {
+  CairoCoverage(out, [&](cairo_t* cr) {
+    if (xy.size() < 6) return;
+    cairo_move_to(cr, xy[0], xy[1]);
+    for (size_t i = 2; i + 1 < xy.size(); i += 2)
+      cairo_line_to(cr, xy[i], xy[i + 1]);
+    cairo_close_path(cr);
+    cairo_fill(cr);
   });
 }
 

@@ -6,9 +6,9 @@
 namespace crl::ui::render {
 
 // Anti-aliased coverage of one shape in device pixels, for the shapes the GPU runtime cannot draw
-// as plain quads. Rectangles, rounded rectangles, circles and lines are rasterised by Cairo with
-// the paths and stroke settings the Cairo renderer uses, at the same fraction of a pixel, so both
-// drawing paths show the same edge pixels.
+// as plain quads. Rectangles, rounded rectangles, circles, lines and polygons are rasterised by
+// Cairo with the paths and stroke settings the Cairo renderer uses, at the same fraction of a
+// pixel, so both drawing paths show the same edge pixels.
 struct Coverage {
   int32_t x = 0, y = 0;  // device pixel of the first byte
   int32_t width = 0, height = 0;
@@ -24,6 +24,9 @@ void RoundedRectCoverage(Coverage& out, float x, float y, float width, float hei
                          float stroke);
 // A straight line with flat ends.
 void LineCoverage(Coverage& out, float ax, float ay, float bx, float by, float width);
+// A filled polygon through the corners (x, y pairs in device pixels), as the Cairo renderer fills
+// one.
+void PolygonCoverage(Coverage& out, const std::vector<float>& xy);
 // A triangle; only the edges marked in `outerEdges` (bit 0 p1->p2, bit 1 p2->p0, bit 2 p0->p1)
 // are smoothed (by a one-pixel box filter of the edge distance), so the triangles of one polygon
 // meet without seams, which separately anti-aliased triangles would not.

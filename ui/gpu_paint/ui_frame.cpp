@@ -20,6 +20,12 @@ bool OnGrid(float v) {
   return std::fabs(v - std::round(v)) < 1e-3f;
 }
 
+void AppendKeyValue(std::u16string& key, float v) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  key.push_back(static_cast<char16_t>(bits & 0xFFFF));
+  key.push_back(static_cast<char16_t>(bits >> 16));
+}
+
 // The shape's parameters relative to its integer box, so the same shape drawn at another
 // whole-pixel place shares one sprite.
 std::u16string ShapeKey(uint32_t kind, std::initializer_list<float> values, const Coverage& box) {
@@ -28,11 +34,31 @@ std::u16string ShapeKey(uint32_t kind, std::initializer_list<float> values, cons
     float v = values.begin()[i];
     if (i < 2 || (kind == kInstanceLine && i < 4) || (kind == kInstanceTriangle && i < 6))
       v -= static_cast<float>(i % 2 == 0 ? box.x : box.y);
-    const uint32_t bits = std::bit_cast<uint32_t>(v);
-    key.push_back(static_cast<char16_t>(bits & 0xFFFF));
-    key.push_back(static_cast<char16_t>(bits >> 16));
+    AppendKeyValue(key, v);
   }
   return key;
+}
+
+// A polygon's key: its corners relative to its integer box, under a mark no instance kind uses.
+std::u16string PolygonKey(const std::vector<float>& xy, const Coverage& box) {
+  std::u16string key(1, u'\xFF00');
+  for (size_t i = 0; i < xy.size(); ++i)
+    AppendKeyValue(key, xy[i] - static_cast<float>(i % 2 == 0 ? box.x : box.y));
+  return key;
+}
+
+uint32_t OuterEdges(const GpuInstance& g) {
+  return static_cast<uint32_t>(g.extra[2]);
+}
+
+// Whether `next` is the fan triangle after `last` in the same polygon: drawn the same way, from
+// the same first corner, starting at the corner where `last` ended.
+bool ContinuesFan(const GpuInstance& last, const GpuInstance& next) {
+  return next.kind == kInstanceTriangle && next.color == last.color &&
+         next.transform == last.transform && next.clip == last.clip &&
+         next.colorMatrix == last.colorMatrix && next.rect[0] == last.rect[0] &&
+         next.rect[1] == last.rect[1] && next.rect[2] == last.extra[0] &&
+         next.rect[3] == last.extra[1] && (OuterEdges(next) & 4u) == 0;
 }
 
 }  // namespace
@@ -103,17 +129,8 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
   const uint32_t region = Region(g);
   const float x0 = X(g.rect[0]), y0 = Y(g.rect[1]);
   const float w = g.rect[2] * m11 * s, h = g.rect[3] * m22 * s;
-  auto coverageSprite = [&](Coverage box, std::u16string key, auto fill) {
-    const AtlasSprite sprite =
-        atlas.CoverageSprite(key, box.width, box.height, s, [&](std::vector<uint8_t>& bytes) {
-          fill(box);
-          bytes = std::move(box.alpha);
-        });
-    if (!sprite.valid) {
-      ++deferred_;
-      return;
-    }
-    Sprite(sprite, static_cast<float>(box.x) / s, static_cast<float>(box.y) / s, region, g.color);
+  auto coverageSprite = [&](const Coverage& box, const std::u16string& key, auto fill) {
+    CoverageShape(box, key, fill, region, g.color, atlas);
   };
   switch (g.kind) {
     case kInstanceRect: {
@@ -208,6 +225,57 @@ void UiFrame::Convert(const GpuInstance& g, const std::array<float, 8>& t, TextA
   }
 }
 
+void UiFrame::CoverageShape(Coverage box, const std::u16string& key,
+                            const std::function<void(Coverage&)>& fill, uint32_t region,
+                            uint32_t color, TextAtlas& atlas) {
+  const AtlasSprite sprite =
+      atlas.CoverageSprite(key, box.width, box.height, scale_, [&](std::vector<uint8_t>& bytes) {
+        fill(box);
+        bytes = std::move(box.alpha);
+      });
+  if (!sprite.valid) {
+    ++deferred_;
+    return;
+  }
+  Sprite(sprite, static_cast<float>(box.x) / scale_, static_cast<float>(box.y) / scale_, region,
+         color);
+}
+
+size_t UiFrame::ConvertPolygon(const std::vector<GpuInstance>& instances, size_t first, size_t end,
+                               const std::array<float, 8>& t, TextAtlas& atlas) {
+  const GpuInstance& g = instances[first];
+  // A fan starts with the triangle whose edge from the first corner is on the outline.
+  if (g.kind != kInstanceTriangle || (OuterEdges(g) & 4u) == 0) return 0;
+  size_t last = first;
+  while ((OuterEdges(instances[last]) & 2u) == 0) {
+    if (last + 1 >= end || !ContinuesFan(instances[last], instances[last + 1])) return 0;
+    ++last;
+  }
+  const float m11 = t[0], m12 = t[1], m21 = t[2], m22 = t[3], dx = t[4], dy = t[5];
+  if (m12 != 0 || m21 != 0 || !(m11 > 0) || !(m22 > 0)) return 0;
+  const float s = scale_;
+  // The corners in device pixels: the first two of the first triangle, then each one's third.
+  std::vector<float> xy{g.rect[0], g.rect[1], g.rect[2], g.rect[3]};
+  for (size_t i = first; i <= last; ++i) {
+    xy.push_back(instances[i].extra[0]);
+    xy.push_back(instances[i].extra[1]);
+  }
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (size_t i = 0; i < xy.size(); i += 2) {
+    xy[i] = (m11 * xy[i] + dx) * s;
+    xy[i + 1] = (m22 * xy[i + 1] + dy) * s;
+    x0 = std::min(x0, xy[i]);
+    x1 = std::max(x1, xy[i]);
+    y0 = std::min(y0, xy[i + 1]);
+    y1 = std::max(y1, xy[i + 1]);
+  }
+  const Coverage box = CoverageBox(x0, y0, x1, y1);
+  CoverageShape(
+      box, PolygonKey(xy, box), [&](Coverage& c) { PolygonCoverage(c, xy); }, Region(g), g.color,
+      atlas);
+  return last - first + 1;
+}
+
 uint32_t UiFrame::ColorTransform(const FrameBatch& batch, const GpuInstance& g) {
   static const ColorMatrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   const ColorMatrix& m = g.colorMatrix < batch.ColorMatrices().size()
@@ -247,13 +315,21 @@ void UiFrame::Build(const FrameBatch& batch, TextAtlas& atlas, float scale) {
   const auto& instances = batch.Instances();
   for (const DrawRange& range : batch.Ranges()) {
     const auto first = static_cast<uint32_t>(instances_.size());
+    const size_t end =
+        std::min(instances.size(), static_cast<size_t>(std::max(range.first + range.count, 0)));
     for (int32_t i = range.first; i < range.first + range.count; ++i) {
       if (i < 0 || static_cast<size_t>(i) >= instances.size()) continue;
       const GpuInstance& g = instances[static_cast<size_t>(i)];
+      const std::array<float, 8>& transform =
+          g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity;
+      // A polygon's triangles make one shape, so its outline is rasterised as Cairo fills it.
+      if (const size_t taken =
+              ConvertPolygon(instances, static_cast<size_t>(i), end, transform, atlas)) {
+        i += static_cast<int32_t>(taken) - 1;
+        continue;
+      }
       const size_t before = instances_.size();
-      Convert(g,
-              g.transform < batch.Transforms().size() ? batch.Transforms()[g.transform] : kIdentity,
-              atlas);
+      Convert(g, transform, atlas);
       if (g.kind == kInstanceImage && g.param1 != 0 && instances_.size() > before) {
         instances_.back().transform = ColorTransform(batch, g);
         instances_.back().color = {1, 1, 1, 1};

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/threads/thread_start.h"
+
 namespace crl::ui {
 namespace {
 
@@ -239,7 +241,10 @@ bool StartSplashThread(std::vector<uint8_t> pixels, int32_t w, int32_t h, const 
     std::lock_guard lock(s.mutex);
     s.readySignalled = false;
   }
-  s.thread = std::thread(SplashThreadMain, std::move(pixels), w, h, x, y);
+  s.thread =
+      crl::platform::StartThread({"splash"}, [pixels = std::move(pixels), w, h, x, y]() mutable {
+        SplashThreadMain(std::move(pixels), w, h, x, y);
+      });
   {
     std::unique_lock lock(s.mutex);
     s.ready.wait_for(lock, std::chrono::milliseconds(1000), [&] { return s.readySignalled; });

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -185,8 +186,14 @@ Size LogicalSize(PangoLayout* layout) {
           static_cast<float>(logical.height) / PANGO_SCALE};
 }
 
+// A layout width in Pango units; a box wider than kUnbounded (or no number at all) sets none,
+// since Pango's fixed-point widths would overflow long before.
+int LayoutWidth(float width) {
+  return width < kUnbounded ? static_cast<int>(width * PANGO_SCALE) : -1;
+}
+
 void SetWrapWidth(PangoLayout* layout, float width) {
-  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_width(layout, LayoutWidth(width));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
 }
 
@@ -250,8 +257,31 @@ void SetRuntimeTextFamilies(std::vector<std::u16string> families) {
   r.families = std::move(families);
 }
 
+namespace {
+
+// Far larger than any screen. FreeType refuses faces a few times this size, and Pango's fixed-point
+// sizes overflow into negative ones beyond about two million pixels.
+constexpr float kLargestTextSize = 10000.0f;
+
+float SizeOfKind(const Style& style, TextKind kind) {
+  return kind == kTextMono ? style.monoFontSize : style.fontSize;
+}
+
+bool UsableSize(float size) {
+  return std::isfinite(size) && size > 0;
+}
+
+}  // namespace
+
 float DefaultTextSize(TextKind kind) {
-  return kind == kTextMono ? CurrentStyle().monoFontSize : CurrentStyle().fontSize;
+  const float size = SizeOfKind(CurrentStyle(), kind);
+  if (UsableSize(size)) return std::min(size, kLargestTextSize);
+  // A live style without a usable size falls back to the built-in record's.
+  return SizeOfKind(Style{}, kind);
+}
+
+float UsableTextSize(float size, TextKind kind) {
+  return UsableSize(size) ? std::min(size, kLargestTextSize) : DefaultTextSize(kind);
 }
 
 bool SnapsTextToPixels(float dpiScale) {
@@ -288,7 +318,7 @@ void TextEngine::ClearCaches() {
 
 const TextEngine::Format* TextEngine::TextFormat(float size, bool bold, TextKind kind,
                                                  bool italic) {
-  if (!(size > 0)) size = DefaultTextSize(kind);
+  size = UsableTextSize(size, kind);
   const FormatKey key{Tenths(size), bold ? 1 : 0, italic ? 1 : 0, kind, StyleRevision()};
   if (auto it = formats_.find(key); it != formats_.end()) return &it->second;
   const FontChoice choice = ChooseFont(kind);
@@ -343,7 +373,7 @@ PangoLayout* TextEngine::CachedLayout(const TextLayoutKey& key, const Format& fo
   if (paragraph) {
     SetWrapWidth(layout, key.width);
   } else if (key.ellipsis) {
-    pango_layout_set_width(layout, static_cast<int>(key.width * PANGO_SCALE));
+    pango_layout_set_width(layout, LayoutWidth(key.width));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   Evict(layoutQueue_, layouts_.size());
@@ -359,7 +389,7 @@ void TextEngine::DrawText(cairo_t* cr, std::u16string_view text, const Rect& rec
   ++counters_.draws;
   counters_.chars += text.size();
   const std::u16string drawn = DrawnText(text, literal);
-  if (!(size > 0)) size = DefaultTextSize(kind);
+  size = UsableTextSize(size, kind);
   const Format* format = TextFormat(size, bold, kind, italic);
   if (!format) return;
   const bool tight =
@@ -394,7 +424,7 @@ void TextEngine::DrawParagraph(cairo_t* cr, std::u16string_view text, const Rect
   if (text.empty() || !(rect.width > 0) || !(rect.height > 0)) return;
   ++counters_.paragraphs;
   const std::u16string drawn = DrawnText(text, literal);
-  if (!(size > 0)) size = DefaultTextSize(kind);
+  size = UsableTextSize(size, kind);
   const Format* format = TextFormat(size, bold, kind, false);
   if (!format) return;
   TextLayoutKey key{drawn,
@@ -420,7 +450,7 @@ Size TextEngine::MeasureText(std::u16string_view text, float size, bool bold, fl
   if (text.empty()) return {0, 0};
   ++counters_.measures;
   const std::u16string drawn = DrawnText(text, literal);
-  if (!(size > 0)) size = DefaultTextSize(kind);
+  size = UsableTextSize(size, kind);
   TextLayoutKey key{drawn, maxWidth, 0, Tenths(size),    bold, italic, kind, 0,
                     0,     0,        0, StyleRevision(), 0};
   if (auto it = measures_.find(key); it != measures_.end()) {
@@ -515,7 +545,7 @@ Size MeasureTextCached(std::u16string_view text, float size, bool bold, float ma
                        TextKind kind, bool translate, bool italic) {
   if (text.empty()) return {0, 0};
   TextMeasurer& m = Measurer();
-  if (!(size > 0)) size = DefaultTextSize(kind);
+  size = UsableTextSize(size, kind);
   if (!(maxWidth >= 1)) maxWidth = 1;
   if (maxWidth > kUnbounded) maxWidth = kUnbounded;
   std::u16string drawn = translate ? platform::Translate(text) : std::u16string(text);

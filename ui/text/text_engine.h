@@ -37,8 +37,12 @@ struct TextLayoutKeyHasher {
 
 // The families of text kinds 2 and above (index kind - 2), registered at run time.
 void SetRuntimeTextFamilies(std::vector<std::u16string> families);
-// The default size of a kind in the live style.
+// The default size of a kind in the live style (the built-in style's when the live one holds no
+// usable size).
 float DefaultTextSize(TextKind kind);
+// The size text is laid out at: one that is not a finite number above 0 is the kind's default,
+// and sizes are held within what the font machinery can represent.
+float UsableTextSize(float size, TextKind kind);
 // Whether text is drawn without smoothing at this DPI scale: the style asks for pixel text and
 // the UI scale times the DPI scale is a whole number.
 bool SnapsTextToPixels(float dpiScale);

@@ -73,7 +73,7 @@ bool ElisionCache::ElideText(std::u16string_view text, float maxWidth, float siz
                              TextKind role, bool italic, std::u16string& out) {
   if (text.empty() || !(maxWidth > 0)) return false;
   if (text.find(u'\n') != std::u16string_view::npos) return false;
-  if (!(size > 0)) size = DefaultTextSize(role);
+  size = UsableTextSize(size, role);
   Key key{std::u16string(text), static_cast<int32_t>(size * 10 + 0.5f), bold, role, italic,
           StyleRevision()};
   ++lookups_;

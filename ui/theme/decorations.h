@@ -39,6 +39,8 @@ struct PanelGlassRoute {
   void (*reset)() = nullptr;
 };
 void RoutePanelGlass(PanelGlassRoute route);
+// The values brought into their ranges; NaN counts as the lowest value.
+PanelGlassValues ClampPanelGlass(PanelGlassValues values);
 // Stores the values (clamped) without routing: the catalogue's own way in.
 void StorePanelGlass(PanelGlassValues values);
 // The glass in effect: all zero while high contrast is on or no decoration is active.

@@ -18,7 +18,11 @@ std::unique_ptr<NativeBackend> ChooseBackend() {
   const bool headless = (choice && std::strcmp(choice, "headless") == 0) ||
                         ((!choice || std::strcmp(choice, "x11") != 0) && (!display || !*display));
   if (!headless) {
-    if (auto x11 = X11Backend::Connect(nullptr)) return x11;
+    if (auto x11 = X11Backend::Connect(nullptr)) {
+      // Copy and paste reach other programs, and notifications reach our windows.
+      x11->InstallSystemServices();
+      return x11;
+    }
   }
   return std::make_unique<HeadlessBackend>();
 }

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -14,7 +16,9 @@
 
 #include "ui/window/native_backend.h"
 #include "ui/window/scroll_valuators.h"
+#include "ui/window/x11_clipboard.h"
 #include "ui/window/x11_input_method.h"
+#include "ui/window/x11_window_activation.h"
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -57,6 +61,7 @@ class X11Backend : public NativeBackend {
   // The display this backend connected to, for helpers that need a connection of their own.
   const std::string& DisplayName() const { return displayName_; }
   uint32_t Root() const { return root_; }
+  // The atom of a name, asked of the server once. Any thread.
   uint32_t Atom(const char* name);
   // Whether the running window manager lists a hint (an EWMH atom name) in _NET_SUPPORTED on
   // the root window; false without a window manager. Read each time: managers come and go.
@@ -80,14 +85,46 @@ class X11Backend : public NativeBackend {
   // as the clock says. Null returns to the steady clock.
   using DragClock = std::function<std::chrono::steady_clock::time_point()>;
   void SetDragClock(DragClock clock) { dragClock_ = std::move(clock); }
+  // The server time of the user's last key or button press in one of our windows; 0 before
+  // the first.
+  uint32_t LastUserTime() const { return lastUserTime_; }
+
+  // The system clipboard over this connection's CLIPBOARD selection, and the activation of our
+  // windows for the notifier. Both exist from the connection on; InstallSystemServices makes
+  // them the process's own (the clipboard only outside the UI test mode, whose tests keep the
+  // in-process store) until this backend goes.
+  const std::shared_ptr<X11Clipboard>& Clipboard() const { return clipboard_; }
+  const std::shared_ptr<X11WindowActivation>& WindowActivation() const { return activation_; }
+  void InstallSystemServices();
 
  private:
   friend class X11Window;
+  friend class X11WindowActivation;
   X11Backend() = default;
   bool Init(const char* display);
+  // Events: read, queued and handed to the job they belong to (x11_backend.cpp).
+  // The next event: those read ahead first, in order, then the connection's.
+  void* NextEvent();
+  // An event from the connection (only one already read into memory when `queuedOnly`) that is
+  // not the clipboard's; null when there is none.
+  void* ReadEvent(bool queuedOnly);
+  void Deliver(void* event);
+  // One of our windows by its id; null for any other.
+  X11Window* OurWindow(uint32_t id) const;
+
+  // Keyboard (x11_keyboard.cpp).
   bool LoadKeymap();
   void LoadComposeTable();
+  // The text a key press types: its characters, a finished compose sequence, or nothing while a
+  // sequence is under way.
+  std::string TextOfKeyPress(uint32_t keycode);
+  void DeliverKey(void* event);
+
+  // The pointer over XInput2 or the core protocol (x11_xinput.cpp).
   void InitXInput();
+  // The pointer events every window takes through XInput2, which then replace the core ones;
+  // pinch gestures too where the server has them.
+  void SelectPointerEvents(uint32_t window);
   // Grabs the pointer for a window: through XInput2 when it serves the pointer events (a core
   // grab would be refused during a press that XInput2 delivered), else the core way.
   bool GrabPointer(uint32_t window);
@@ -97,15 +134,14 @@ class X11Backend : public NativeBackend {
   void DeliverButton(X11Window* w, uint32_t window, uint32_t button, bool down, int32_t x,
                      int32_t y, Point root, uint16_t state, uint32_t time);
   void DeliverMotion(X11Window* w, Point pixels, Point root, uint16_t state, uint32_t time);
-  // The text a key press types: its characters, a finished compose sequence, or nothing while a
-  // sequence is under way.
-  std::string TextOfKeyPress(uint32_t keycode);
-  void Deliver(void* event);
-  void DeliverKey(void* event);
+
+  // Desktop settings (x11_desktop_settings.cpp).
   void ReadDpi();
   void ReadDoubleClickTime();
   void WatchDesktopSettings(int screenNumber);
   void ReadDesktopSettings(bool announce);
+
+  // Drag and drop over XDND (x11_drag_drop.cpp).
   void HandleClientMessage(void* event);
   void HandleSelectionNotify(void* event);
   void DeliverDrag(uint32_t message);
@@ -117,6 +153,8 @@ class X11Backend : public NativeBackend {
   void SendDndMessage(uint32_t to, uint32_t from, const char* type, uint32_t d1, uint32_t d2,
                       uint32_t d3, uint32_t d4);
   void AnswerSelectionRequest(void* event, const std::string& uriList);
+
+  // Cursors (x11_cursors.cpp).
   uint32_t ThemeCursor(int32_t kind);
   // An ARGB cursor of premultiplied BGRA rows through RENDER; XCB_NONE when the server cannot.
   uint32_t PictureCursor(int32_t width, int32_t height, int32_t hotspotX, int32_t hotspotY,
@@ -141,10 +179,13 @@ class X11Backend : public NativeBackend {
   xkb_compose_state* compose_ = nullptr;
   float dpi_ = 96;
   uint32_t doubleClickMs_ = 500;
+  std::mutex atomsMutex_;
   std::unordered_map<std::string, uint32_t> atoms_;
   std::unordered_map<uint32_t, X11Window*> windows_;
   std::set<uint32_t> keysDown_;
-  void* pending_ = nullptr;  // an event read ahead by HasPendingEvents
+  // Events read ahead and not yet delivered: by HasPendingEvents, and while a clipboard
+  // conversion waited for its answer. Only the event thread touches them.
+  std::deque<void*> readAhead_;
   uint32_t focusWindow_ = 0;
   uint32_t settingsOwner_ = 0;  // the XSETTINGS manager's window, 0 without one
   xcb_cursor_context_t* cursorContext_ = nullptr;
@@ -171,8 +212,13 @@ class X11Backend : public NativeBackend {
   } dnd_;
   uint32_t dndSource_ = 0;  // our window while it drags files out
   DragClock dragClock_;
+  uint32_t lastUserTime_ = 0;
   // Text input methods over XIM; made after the connection, gone before it.
   std::unique_ptr<X11InputMethod> inputMethod_;
+  std::shared_ptr<X11Clipboard> clipboard_;
+  std::shared_ptr<X11WindowActivation> activation_;
+  bool installedClipboard_ = false;
+  bool installedActivation_ = false;
 };
 
 }  // namespace crl::ui

@@ -10,23 +10,17 @@
 #include "audio/clip_audio/testing/memory_decoder.h"
 #include "audio/devices/pulse_audio_device.h"
 #include "audio/engine/audio_playback_engine.h"
+#include "audio/engine/tests/engine_test_rate.h"
 #include "audio/mixing/clip_mix.h"
 #include "audio/testing/pulse_server.h"
+#include "platform/testing/test_sync.h"
 
 namespace rhv::engine {
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr float kLevel = 0.5f;
+using crl::platform::test_sync::Eventually;
 
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+constexpr float kLevel = 0.5f;
 
 // Half a second of a constant level, in stereo.
 AudioMix HalfSecond() {
@@ -71,7 +65,8 @@ TEST(AudioPlaybackEnginePulseTest, PlaysIntoTheSinkAndTheSinksClockMovesThePlayh
   engine.SetOutputDeviceId("headphones");
 
   engine.Play(HalfSecond(), 0, 1.0);
-  ASSERT_TRUE(WaitFor([&] { return engine.IsOutputRunning(); })) << engine.TakeError().value_or("");
+  ASSERT_TRUE(Eventually([&] { return engine.IsOutputRunning(); }))
+      << engine.TakeError().value_or("");
   ASSERT_NE(engine.CurrentOutputDevice(), nullptr);
   EXPECT_EQ(engine.CurrentOutputDevice()->id, "headphones");
   EXPECT_FALSE(engine.IsPreparing());
@@ -79,18 +74,18 @@ TEST(AudioPlaybackEnginePulseTest, PlaysIntoTheSinkAndTheSinksClockMovesThePlayh
   // What the stream handed to the server: the clip at its level, panned to the centre.
   const float expected = kLevel * EqualPowerPanGains(0.0).first;
   float loudest = 0.0f;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(Eventually([&] {
     const crl::audio::AudioLevels levels = output.TakeLevels();
     loudest = std::max({loudest, levels.peaks[0], levels.peaks[1]});
     return loudest >= expected - 0.001f;
   })) << "loudest "
       << loudest;
   EXPECT_LE(loudest, expected + 0.001f);
-  EXPECT_TRUE(WaitFor([&] { return engine.Position() >= kTicksPerSecond / 10; }))
+  EXPECT_TRUE(Eventually([&] { return engine.Position() >= kTicksPerSecond / 10; }))
       << "the sink's clock never moved the playhead";
 
   // Everything played: the output ends by itself with the playhead at the end of the clip.
-  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+  ASSERT_TRUE(Eventually([&] { return engine.IsIdle(); }));
   EXPECT_FALSE(engine.IsOutputRunning());
   EXPECT_GE(engine.Position(), kTicksPerSecond / 2);
   EXPECT_LT(engine.Position(), kTicksPerSecond);

@@ -14,17 +14,19 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "audio/engine/tests/engine_test_rate.h"
 #include "audio/mixing/clip_mix.h"
 #include "media/ffmpeg/media_input.h"
 #include "media/testing/media_fixtures.h"
+#include "platform/testing/test_sync.h"
 #include "platform/time/rational.h"
 #include "project/model/project.h"
 
 namespace rhv::engine {
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr int64_t kFrameTicks = kTicksPerSecond / kRate;
+using crl::platform::test_sync::Eventually;
+
 
 // An output device whose clock the test drives: it plays only when the test says how many frames
 // went out, taking them from the ring as a sound card would.
@@ -97,15 +99,6 @@ class CountedDecoder final : public testing::MemoryDecoder {
   std::atomic<int>& closed_;
 };
 
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 struct EngineFixture {
   explicit EngineFixture(std::chrono::milliseconds poolIdle = std::chrono::seconds(5))
       : pool_idle(poolIdle) {}
@@ -157,10 +150,10 @@ struct EngineFixture {
     device->played += frames;
   }
   bool Running() {
-    return WaitFor([this] { return engine->IsOutputRunning(); });
+    return Eventually([this] { return engine->IsOutputRunning(); });
   }
   bool Idle() {
-    return WaitFor([this] { return engine->IsIdle(); });
+    return Eventually([this] { return engine->IsIdle(); });
   }
 };
 
@@ -168,7 +161,7 @@ TEST(AudioPlaybackEngineTest, ThePositionFollowsTheDeviceClock) {
   EngineFixture f;
   f.engine->Play(EngineFixture::Mix(), kTicksPerSecond / 4, 1.0);
   ASSERT_TRUE(f.Running());
-  EXPECT_TRUE(WaitFor([&] { return !f.engine->IsPreparing(); }));
+  EXPECT_TRUE(Eventually([&] { return !f.engine->IsPreparing(); }));
   EXPECT_EQ(f.engine->Position(), kTicksPerSecond / 4);
   ASSERT_NE(f.engine->CurrentOutputDevice(), nullptr);
   EXPECT_EQ(f.engine->CurrentOutputDevice()->id, "speakers");
@@ -233,7 +226,7 @@ TEST(AudioPlaybackEngineTest, NaturalEndLeavesTheClockAtTheEndOfTheRange) {
   uint64_t left = 6000;
   while (left > 0) {
     const uint64_t chunk = std::min<uint64_t>(left, 1000);
-    ASSERT_TRUE(WaitFor([&] { return f.device->ring.load()->ReadableFrames() >= chunk; }));
+    ASSERT_TRUE(Eventually([&] { return f.device->ring.load()->ReadableFrames() >= chunk; }));
     f.Play(chunk);
     left -= chunk;
   }
@@ -287,7 +280,7 @@ TEST(AudioPlaybackEngineTest, FailuresComeBackWithTheirSentences) {
     c.act(f);
     std::optional<std::string> error;
     bool stopped = !c.deviceStopped;
-    ASSERT_TRUE(WaitFor([&] { return (error = f.engine->TakeError(&stopped)).has_value(); }))
+    ASSERT_TRUE(Eventually([&] { return (error = f.engine->TakeError(&stopped)).has_value(); }))
         << c.what;
     EXPECT_EQ(*error, c.message) << c.what;
     EXPECT_EQ(stopped, c.deviceStopped) << c.what;
@@ -345,7 +338,7 @@ TEST(AudioPlaybackEngineTest, ParkedDecodersAreClosedAfterTheIdleTime) {
   f.engine->Play(EngineFixture::Mix(), 0, 1.0);
   ASSERT_TRUE(f.Running());
   f.engine->Stop();
-  ASSERT_TRUE(WaitFor([&] { return f.closed.load() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return f.closed.load() == 1; }));
   f.engine->Play(EngineFixture::Mix(), 0, 1.0);
   ASSERT_TRUE(f.Running());
   EXPECT_EQ(f.opens.load(), 2);
@@ -388,7 +381,7 @@ TEST(AudioPlaybackEngineTest, ReleasedPathsAreReportedOnceTheRenderThreadLetThem
   ASSERT_TRUE(f.Running());
   f.engine->Stop();
   f.engine->ReleaseMediaPath("/m/tone.wav");
-  ASSERT_TRUE(WaitFor([&] { return f.engine->IsMediaPathReleased("/m/tone.wav"); }));
+  ASSERT_TRUE(Eventually([&] { return f.engine->IsMediaPathReleased("/m/tone.wav"); }));
   f.engine->Play(EngineFixture::Mix(), 0, 1.0);
   ASSERT_TRUE(f.Running());
   EXPECT_EQ(f.opens.load(), 2) << "the released file was closed, so it is opened again";
@@ -444,7 +437,7 @@ TEST(AudioPlaybackEngineTest, DecodersOpenedAfterSettingTheResidentStoreReadThro
   mix.channels = 2;
   const auto play = [&] {
     engine.Play(mix, 0, 1.0);
-    return WaitFor([&] { return engine.IsOutputRunning(); });
+    return Eventually([&] { return engine.IsOutputRunning(); });
   };
   // ramp.wav holds n/48000 on the left and its negation on the right, panned to the centre.
   const auto heard_ramp = [&] {
@@ -462,10 +455,10 @@ TEST(AudioPlaybackEngineTest, DecodersOpenedAfterSettingTheResidentStoreReadThro
   };
 
   ASSERT_TRUE(play());
-  EXPECT_TRUE(WaitFor([&] { return engine.TakeError().has_value(); }))
+  EXPECT_TRUE(Eventually([&] { return engine.TakeError().has_value(); }))
       << "without a store the file does not exist";
   engine.Stop();
-  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+  ASSERT_TRUE(Eventually([&] { return engine.IsIdle(); }));
 
   ResidentFile first;
   engine.SetMediaResidency(&first);
@@ -474,7 +467,7 @@ TEST(AudioPlaybackEngineTest, DecodersOpenedAfterSettingTheResidentStoreReadThro
   EXPECT_TRUE(heard_ramp());
   EXPECT_FALSE(engine.TakeError().has_value());
   engine.Stop();
-  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+  ASSERT_TRUE(Eventually([&] { return engine.IsIdle(); }));
 
   // The parked decoder read through the first store: another store opens the file anew.
   ResidentFile second;
@@ -484,7 +477,7 @@ TEST(AudioPlaybackEngineTest, DecodersOpenedAfterSettingTheResidentStoreReadThro
   EXPECT_EQ(first.asked.load(), 1);
   EXPECT_TRUE(heard_ramp());
   engine.Stop();
-  ASSERT_TRUE(WaitFor([&] { return engine.IsIdle(); }));
+  ASSERT_TRUE(Eventually([&] { return engine.IsIdle(); }));
   engine.SetMediaResidency(nullptr);
 }
 

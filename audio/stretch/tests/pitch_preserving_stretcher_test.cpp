@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_folder.h"
 
 namespace rhv::engine {
 namespace {
@@ -174,6 +180,57 @@ TEST(ClipStretchReaderTest, AdjacentBlocksMakeOneStreamThatEndsInSilence) {
   EXPECT_NEAR(Frequency(heard, 1000, 23000), 1000.0, 10.0);
   EXPECT_GT(Energy(heard.data() + 1000, 22000), 0.1);
   EXPECT_EQ(Energy(heard.data() + 26000, 22000), 0.0);
+}
+
+// How many frames the ffmpeg program's atempo filter makes of mono float samples at `speed`, or
+// -1 when it could not tell.
+int64_t FfmpegAtempoFrames(const std::vector<float>& mono, double speed) {
+  const crl::platform::testing::TempFolder folder("rhv-atempo");
+  const std::string in = (folder.path() / "in.f32").string();
+  const std::string out = (folder.path() / "out.f32").string();
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(mono.data()),
+             static_cast<std::streamsize>(mono.size() * sizeof(float)));
+  const std::string rate = std::to_string(kRate);
+  const crl::platform::testing::ToolRun run = crl::platform::testing::RunTool(
+      {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le", "-ar", rate,
+       "-ac", "1", "-i", in, "-af", "atempo=" + std::to_string(speed), "-f", "f32le", out});
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(out, ec);
+  if (run.exit_code != 0 || ec) return -1;
+  return static_cast<int64_t>(bytes / sizeof(float));
+}
+
+TEST(ClipStretchReaderTest, TheStretchedClipKeepsItsTailAsLongAsAtempoMakesIt) {
+  // The graph's last output arrives only when its input is flushed; a reader that stops at the
+  // end-of-stream mark before taking it cuts the clip's last tens of milliseconds.
+  const std::vector<float> tone = Sine(kRate, 1, 1000.0);
+  const struct {
+    crl::Rational speed;
+    int64_t block;
+  } cases[] = {{{1, 2}, 1000}, {{2, 1}, 4800}, {{3, 4}, 512}};
+  for (const auto& c : cases) {
+    const double speed = static_cast<double>(c.speed.num) / c.speed.den;
+    const int64_t expected = FfmpegAtempoFrames(tone, speed);
+    ASSERT_GT(expected, 0) << "ffmpeg could not stretch the tone";
+    MemoryDecoder decoder(tone, 1, kRate);
+    const project::Clip clip = StretchedClip(c.speed, false);
+    ClipStretchReader reader;
+    std::vector<float> scratch;
+    std::vector<float> heard(static_cast<size_t>(expected + kRate / 2));
+    std::string error;
+    for (int64_t at = 0; at + c.block <= static_cast<int64_t>(heard.size()); at += c.block) {
+      ASSERT_TRUE(reader.ReadFrames(decoder, 0, clip, kRate, 1, at, c.block, heard.data() + at,
+                                    scratch, error))
+          << error;
+    }
+    int64_t length = 0;
+    for (size_t i = 0; i < heard.size(); ++i)
+      if (std::fabs(heard[i]) > 1e-3f) length = static_cast<int64_t>(i) + 1;
+    // The tone's last samples fade through atempo's window: allow a millisecond for that.
+    EXPECT_NEAR(static_cast<double>(length), static_cast<double>(expected), kRate / 1000.0)
+        << speed;
+  }
 }
 
 TEST(ClipStretchReaderTest, AJumpRebuildsTheGraphAtTheNewPosition) {

@@ -130,7 +130,7 @@ TEST(AdapterDescriptionsTest, DescriptionLineNamesKindDriverAndLevels) {
   c.uma = true;
   EXPECT_EQ(DescribeAdapter(c),
             "Software Adapter (Software), driver unknown, FL 12_1, SM 6.6, binding tier 3, UMA, "
-            "system D3D12 runtime");
+            "system graphics runtime");
   c.packagedRuntime = true;
   c.uma = false;
   c.driverVersion = "1.0.0.1";
@@ -145,12 +145,12 @@ TEST(AdapterDescriptionsTest, RequirementFailuresComeInTableOrder) {
   c.shaderModelMajor = 6;
   c.shaderModelMinor = 5;
   c.bindingTier = 1;
-  EXPECT_EQ(RequirementFailures(c),
-            (std::vector<std::string>{
-                "Direct3D feature level 12_0 is required; this adapter reports 11_1.",
-                "Shader Model 6.6 is required; this adapter reports 6.5.",
-                "Resource Binding Tier 2 is required; this adapter reports tier 1.",
-                "Root Signature 1.1 is required and is not supported."}));
+  EXPECT_EQ(
+      RequirementFailures(c),
+      (std::vector<std::string>{"Feature level 12_0 is required; this adapter reports 11_1.",
+                                "Shader Model 6.6 is required; this adapter reports 6.5.",
+                                "Resource Binding Tier 2 is required; this adapter reports tier 1.",
+                                "Root Signature 1.1 is required and is not supported."}));
   c.featureLevelMajor = 12;
   c.shaderModelMajor = 7;
   c.shaderModelMinor = 0;

@@ -1,16 +1,26 @@
-// Frames per second of 1080p composition on the software device, in one run and with the same
-// thread count on both sides:
-//   - a layer composite (the bottom layer through the sampling pass, a title with alpha over
-//     it) beside the ffmpeg program's overlay filter on the same two pictures;
-//   - a typical frame: a 720p video layer scaled to 1080p, a title layer, an output LUT, and
-//     the 8-bit result read back as it is presented.
+// 1080p composition on the software device, with the same thread count on every side, measured
+// in interleaved rounds (medians, wall and CPU time per frame):
+//   - two layers (a video and a title over it; the title either a caption band over
+//     transparency or translucent everywhere) beside the ffmpeg program's overlay filter on the
+//     same two pictures. ffmpeg's own cost of reading and writing frames is taken out: its
+//     overlay alone is the overlay run minus the same run passing the frames through;
+//   - a typical frame: a 720p video layer scaled to 1080p, a title layer, an output LUT over
+//     the picture, and the 8-bit result read back into one reused buffer.
+// --threads=N sets the participants of the process's parallel-for pool (and ffmpeg's -threads,
+// -filter_threads and -filter_complex_threads); --rounds=N the rounds. Pin the program with
+// taskset to as many processors as threads. The Google Benchmark timings follow (alone with
+// --rounds=0).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,24 +41,41 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
-constexpr int kFrames = 50;
+constexpr int kFrames = 60;
 
-std::vector<std::uint8_t> Bytes(std::int32_t width, std::int32_t height, bool title) {
+enum class Title { Band, Translucent };
+
+std::vector<std::uint8_t> VideoBytes(std::int32_t width, std::int32_t height) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
       std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * width + x) * 4];
-      if (title) {
-        // A band of opaque-ish text boxes over transparency, premultiplied.
-        const bool inside = y > height * 3 / 4 && y < height * 7 / 8 && (x / 40) % 3 != 0;
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = static_cast<std::uint8_t>((x + y) & 0xFF);
+      p[3] = 255;
+    }
+  }
+  return bytes;
+}
+
+// Premultiplied: a band of opaque-ish text boxes over transparency, or a tint over everything.
+std::vector<std::uint8_t> TitleBytes(Title title) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (std::int32_t y = 0; y < kHeight; ++y) {
+    for (std::int32_t x = 0; x < kWidth; ++x) {
+      std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+      if (title == Title::Band) {
+        const bool inside = y > kHeight * 3 / 4 && y < kHeight * 7 / 8 && (x / 40) % 3 != 0;
         const std::uint8_t a = inside ? 220 : 0;
         p[0] = p[1] = p[2] = a;
         p[3] = a;
       } else {
-        p[0] = static_cast<std::uint8_t>(x * 255 / width);
-        p[1] = static_cast<std::uint8_t>(y * 255 / height);
-        p[2] = static_cast<std::uint8_t>((x + y) & 0xFF);
-        p[3] = 255;
+        const auto a = static_cast<std::uint8_t>(64 + (x * 7 + y * 3) % 128);
+        p[0] = static_cast<std::uint8_t>(a / 3);
+        p[1] = static_cast<std::uint8_t>(a / 2);
+        p[2] = a;
+        p[3] = a;
       }
     }
   }
@@ -61,11 +88,12 @@ struct Scene {
   std::shared_ptr<crl::ui::GraphicsTexture> video;
   std::shared_ptr<crl::ui::GraphicsTexture> title;
   rhv::gfx::CompositeRequest request;
+  std::vector<std::uint8_t> readBack;
 
-  Scene(std::int32_t videoWidth, std::int32_t videoHeight, bool lut) {
+  Scene(std::int32_t videoWidth, std::int32_t videoHeight, Title titleKind, bool lut) {
     compositor.SetGraphicsDevice(device);
-    const auto videoBytes = Bytes(videoWidth, videoHeight, false);
-    const auto titleBytes = Bytes(kWidth, kHeight, true);
+    const auto videoBytes = VideoBytes(videoWidth, videoHeight);
+    const auto titleBytes = TitleBytes(titleKind);
     video = device->UploadBgraTexture(videoBytes.data(), videoWidth, videoHeight);
     title = device->UploadBgraTexture(titleBytes.data(), kWidth, kHeight);
     request.width = kWidth;
@@ -82,6 +110,8 @@ struct Scene {
           for (int r = 0; r < 33; ++r)
             table->rows.push_back({r / 32.0f, g / 32.0f * 0.9f, b / 32.0f});
       request.outputLut = table;
+      // The LUT grades the whole picture, as an output LUT does.
+      request.outputEffectBoundary = request.layers.size();
     }
   }
 
@@ -95,43 +125,110 @@ struct Scene {
     return layer;
   }
 
-  bool Frame(bool readBack) {
+  // Composes a frame; with `readBackBytes` its bytes are read back into the scene's buffer.
+  bool Frame(bool readBackBytes) {
     const rhv::gfx::CompositeResult result = compositor.Compose(request, true);
     if (!result.ok) return false;
-    if (!readBack) return true;
-    std::vector<std::uint8_t> bytes;
+    if (!readBackBytes) return true;
     return device->ReadBackBgra(result.output.texture->shared_from_this(), result.width,
-                                result.height, bytes);
+                                result.height, readBack);
+  }
+
+  // FNV-1a of the frame's bytes, so that runs of different builds can be compared.
+  std::uint64_t Fingerprint() {
+    Frame(true);
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const std::uint8_t b : readBack) {
+      hash ^= b;
+      hash *= 0x100000001B3ull;
+    }
+    return hash;
   }
 };
 
-double Seconds(const std::function<void()>& run) {
+struct Cost {
+  double wall = 0.0;  // seconds
+  double cpu = 0.0;
+};
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Per frame, over kFrames frames.
+Cost OurFrames(Scene& scene, bool readBack) {
+  const double cpu = ProcessCpuSeconds();
   const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  for (int i = 0; i < kFrames; ++i)
+    scene.Frame(readBack);
+  return {std::chrono::duration<double>(Clock::now() - start).count() / kFrames,
+          (ProcessCpuSeconds() - cpu) / kFrames};
 }
 
-unsigned Threads() {
-  return crl::platform::ProcessPoolParticipants(std::thread::hardware_concurrency());
-}
+unsigned gThreads = 0;
 
-bool RunFfmpeg(const std::vector<std::string>& arguments) {
+// One ffmpeg run over kFrames frames of the two pictures, per frame; zero when it failed.
+Cost FfmpegFrames(const std::string& video, const std::string& title, bool overlay) {
+  const std::string threads = std::to_string(gThreads);
+  const std::string loops = std::to_string(kFrames - 1);
+  std::vector<std::string> arguments = {"ffmpeg", "-v",
+                                        "error",  "-threads",
+                                        threads,  "-filter_threads",
+                                        threads,  "-filter_complex_threads",
+                                        threads};
+  for (const std::string* input : {&video, &title}) {
+    for (const char* a : {"-stream_loop", loops.c_str(), "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                          "1920x1080", "-i", input->c_str()})
+      arguments.emplace_back(a);
+  }
+  // Both runs read and decode both inputs and write every frame; only the overlay differs.
+  const char* graph = overlay ? "[0][1]overlay=format=rgb" : "[1]nullsink;[0]null";
+  for (const char* a :
+       {"-filter_complex", graph, "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"})
+    arguments.emplace_back(a);
   std::vector<char*> argv;
-  std::string program = "ffmpeg";
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies)
+  for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
+  const auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return {wall / kFrames, (seconds(usage.ru_utime) + seconds(usage.ru_stime)) / kFrames};
 }
 
-double FfmpegOverlayFps() {
-  const auto folder = std::filesystem::temp_directory_path() / "rhv-compose-bench";
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct Series {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  void Add(const Cost& cost) {
+    wall.push_back(cost.wall);
+    cpu.push_back(cost.cpu);
+  }
+  Cost Medians() const { return {Median(wall), Median(cpu)}; }
+};
+
+void PrintCost(const char* name, const Cost& cost) {
+  std::printf("  %-44s %8.2f ms wall %8.2f ms CPU  (%.1f fps)\n", name, cost.wall * 1e3,
+              cost.cpu * 1e3, cost.wall > 0 ? 1.0 / cost.wall : 0.0);
+}
+
+void SideBySide(int rounds) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("rhv-compose-bench-" + std::to_string(static_cast<long>(getpid())));
   std::filesystem::create_directories(folder);
   const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(folder / name, std::ios::binary)
@@ -139,91 +236,104 @@ double FfmpegOverlayFps() {
                static_cast<std::streamsize>(bytes.size()));
     return (folder / name).string();
   };
-  const std::string video = write("video.raw", Bytes(kWidth, kHeight, false));
-  const std::string title = write("title.raw", Bytes(kWidth, kHeight, true));
-  const std::string threads = std::to_string(Threads());
-  const std::string loops = std::to_string(kFrames - 1);
-  const std::vector<std::string> arguments = {"-v",
-                                              "error",
-                                              "-threads",
-                                              threads,
-                                              "-filter_threads",
-                                              threads,
-                                              "-stream_loop",
-                                              loops,
-                                              "-f",
-                                              "rawvideo",
-                                              "-pix_fmt",
-                                              "bgra",
-                                              "-s",
-                                              "1920x1080",
-                                              "-i",
-                                              video,
-                                              "-stream_loop",
-                                              loops,
-                                              "-f",
-                                              "rawvideo",
-                                              "-pix_fmt",
-                                              "bgra",
-                                              "-s",
-                                              "1920x1080",
-                                              "-i",
-                                              title,
-                                              "-filter_complex",
-                                              "[0][1]overlay=format=rgb",
-                                              "-f",
-                                              "rawvideo",
-                                              "-pix_fmt",
-                                              "bgra",
-                                              "-y",
-                                              "/dev/null"};
-  bool ok = true;
-  const double seconds = Seconds([&] { ok = RunFfmpeg(arguments); });
+  const std::string video = write("video.raw", VideoBytes(kWidth, kHeight));
+  const std::string titles[] = {write("band.raw", TitleBytes(Title::Band)),
+                                write("translucent.raw", TitleBytes(Title::Translucent))};
+  Scene band(kWidth, kHeight, Title::Band, false);
+  Scene translucent(kWidth, kHeight, Title::Translucent, false);
+  Scene typical(1280, 720, Title::Band, true);
+  Scene* const twoLayers[] = {&band, &translucent};
+  std::printf("frame fingerprints: band %016llx, translucent %016llx, typical %016llx\n",
+              static_cast<unsigned long long>(band.Fingerprint()),
+              static_cast<unsigned long long>(translucent.Fingerprint()),
+              static_cast<unsigned long long>(typical.Fingerprint()));
+  Series ours[2];
+  Series overlay[2];
+  Series through[2];
+  Series typicalFrames;
+  for (int round = 0; round < rounds; ++round) {
+    for (int t = 0; t < 2; ++t) {
+      ours[t].Add(OurFrames(*twoLayers[t], false));
+      overlay[t].Add(FfmpegFrames(video, titles[t], true));
+      through[t].Add(FfmpegFrames(video, titles[t], false));
+    }
+    typicalFrames.Add(OurFrames(typical, true));
+  }
   std::filesystem::remove_all(folder);
-  return ok ? kFrames / seconds : 0.0;
+  std::printf("1080p, %u threads, medians of %d interleaved rounds of %d frames:\n", gThreads,
+              rounds, kFrames);
+  const char* names[] = {"caption band", "translucent title"};
+  for (int t = 0; t < 2; ++t) {
+    const Cost mine = ours[t].Medians();
+    const Cost theirs = overlay[t].Medians();
+    const Cost passing = through[t].Medians();
+    const Cost alone{theirs.wall - passing.wall, theirs.cpu - passing.cpu};
+    std::printf(" two layers, %s:\n", names[t]);
+    PrintCost("ours", mine);
+    PrintCost("ffmpeg overlay run", theirs);
+    PrintCost("ffmpeg pass-through run", passing);
+    PrintCost("ffmpeg overlay alone (difference)", alone);
+    std::printf("  ours against the overlay alone: %.2fx (wall), %.2fx (CPU)\n",
+                mine.wall > 0 ? alone.wall / mine.wall : 0.0,
+                mine.cpu > 0 ? alone.cpu / mine.cpu : 0.0);
+  }
+  std::printf(" typical frame (720p video scaled up, title, 33-point LUT, 8-bit read-back):\n");
+  PrintCost("ours", typicalFrames.Medians());
 }
 
-void BM_LayerComposite1080p(benchmark::State& state) {
-  Scene scene(kWidth, kHeight, false);
+void BM_TwoLayers1080p(benchmark::State& state) {
+  Scene scene(kWidth, kHeight, state.range(0) == 0 ? Title::Band : Title::Translucent, false);
+  scene.Frame(false);  // the surfaces are made on the first frame
   for (auto _ : state)
     benchmark::DoNotOptimize(scene.Frame(false));
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LayerComposite1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoLayers1080p)
+    ->ArgName("translucent")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_TypicalFrame1080p(benchmark::State& state) {
-  Scene scene(1280, 720, true);
+  Scene scene(1280, 720, Title::Band, true);
+  scene.Frame(true);
   for (auto _ : state)
     benchmark::DoNotOptimize(scene.Frame(true));
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TypicalFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypicalFrame1080p)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Takes this program's own flags out of argv, leaving Google Benchmark's.
+int TakeFlag(int& argc, char** argv, const char* name, int fallback) {
+  const std::size_t length = std::strlen(name);
+  int value = fallback;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+      value = std::atoi(argv[i] + length + 1);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return value;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  {
-    Scene layers(kWidth, kHeight, false);
-    layers.Frame(false);
-    const double ours = kFrames / Seconds([&] {
-                          for (int i = 0; i < kFrames; ++i)
-                            layers.Frame(false);
-                        });
-    const double theirs = FfmpegOverlayFps();
-    std::printf(
-        "1080p layer composite, %u threads: ours %.1f fps, ffmpeg overlay %.1f fps, ratio "
-        "%.2fx\n",
-        Threads(), ours, theirs, theirs > 0 ? ours / theirs : 0.0);
-    Scene typical(1280, 720, true);
-    typical.Frame(true);
-    const double frame = kFrames / Seconds([&] {
-                           for (int i = 0; i < kFrames; ++i)
-                             typical.Frame(true);
-                         });
-    std::printf("typical 1080p frame (video, title, LUT, 8-bit read-back): %.1f fps\n", frame);
-  }
+  const int threads = TakeFlag(argc, argv, "--threads", 0);
+  const int rounds = TakeFlag(argc, argv, "--rounds", 5);
+  if (threads > 0) crl::platform::MakeProcessParallelForPool(static_cast<unsigned>(threads));
+  gThreads = crl::platform::ProcessParallelForPool().Participants();
+  if (rounds > 0) SideBySide(rounds);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

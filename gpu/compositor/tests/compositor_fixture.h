@@ -48,6 +48,27 @@ class CompositorFixture : public ::testing::Test {
     return BgraPicture(width, height, [&](std::int32_t, std::int32_t) { return color; });
   }
 
+  // A picture of any format filled from floats (stored through the plain row kernels), made
+  // directly on the device.
+  LayerTexture FloatPicture(std::int32_t width, std::int32_t height, soft::Format format,
+                            const std::vector<soft::Float4>& pixels) {
+    const std::size_t pitch = static_cast<std::size_t>(width) * soft::BytesPerTexel(format);
+    std::vector<std::byte> bytes(pitch * static_cast<std::size_t>(height));
+    for (std::int32_t y = 0; y < height; ++y) {
+      soft::StoreRowBaseline(format, pixels.data() + static_cast<std::size_t>(y) * width,
+                             static_cast<std::uint32_t>(width), bytes.data() + pitch * y);
+    }
+    soft::TextureDesc desc;
+    desc.width = static_cast<std::uint32_t>(width);
+    desc.height = static_cast<std::uint32_t>(height);
+    desc.format = format;
+    desc.bindFlags = soft::kBindShaderResource;
+    const soft::SubresourceData data{bytes.data(), pitch, 0};
+    std::shared_ptr<soft::Resource> texture;
+    EXPECT_EQ(device_->Device()->CreateTexture(desc, &data, &texture), soft::kOk);
+    return LayerTexture(texture.get(), texture);
+  }
+
   // A texture of another format, made directly on the device.
   LayerTexture Texture(std::int32_t width, std::int32_t height, soft::Format format) {
     soft::TextureDesc desc;

@@ -17,26 +17,6 @@ namespace {
 
 class OneToOneTest : public CompositorFixture {
  protected:
-  // A texture of any format filled from floats, with its view.
-  LayerTexture FloatPicture(std::int32_t width, std::int32_t height, soft::Format format,
-                            const std::vector<soft::Float4>& pixels) {
-    const std::size_t pitch = static_cast<std::size_t>(width) * soft::BytesPerTexel(format);
-    std::vector<std::byte> bytes(pitch * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-      soft::StoreRow(format, pixels.data() + static_cast<std::size_t>(y) * width,
-                     static_cast<std::uint32_t>(width), bytes.data() + pitch * y);
-    }
-    soft::TextureDesc desc;
-    desc.width = static_cast<std::uint32_t>(width);
-    desc.height = static_cast<std::uint32_t>(height);
-    desc.format = format;
-    desc.bindFlags = soft::kBindShaderResource;
-    const soft::SubresourceData data{bytes.data(), pitch, 0};
-    std::shared_ptr<soft::Resource> texture;
-    EXPECT_EQ(device_->Device()->CreateTexture(desc, &data, &texture), soft::kOk);
-    return LayerTexture(texture.get(), texture);
-  }
-
   std::shared_ptr<soft::ShaderResourceView> View(const LayerTexture& texture) {
     std::shared_ptr<soft::ShaderResourceView> view;
     EXPECT_EQ(device_->Device()->CreateShaderResourceView(texture.texture->shared_from_this(),

@@ -235,6 +235,27 @@ TEST_F(GraphicsDeviceTest, UploadedPixelsReadBackExactlyOnOddSizes) {
   }
 }
 
+TEST_F(GraphicsDeviceTest, ReadBackFillsTheCallersBufferWithoutANewOne) {
+  std::vector<std::uint8_t> pixels(64 * 8 * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  const auto texture = device_->UploadBgraTexture(pixels.data(), 64, 8);
+  ASSERT_NE(texture, nullptr);
+  std::vector<std::uint8_t> back;
+  ASSERT_TRUE(device_->ReadBackBgra(texture->texture, 64, 8, back));
+  const std::uint8_t* storage = back.data();
+  std::fill(back.begin(), back.end(), std::uint8_t{0});
+  ASSERT_TRUE(device_->ReadBackBgra(texture->texture, 64, 8, back));
+  EXPECT_EQ(back.data(), storage);
+  EXPECT_EQ(back, pixels);
+  // A larger buffer keeps its storage and takes the frame's size.
+  std::vector<std::uint8_t> larger(pixels.size() * 2, 1);
+  const std::uint8_t* largerStorage = larger.data();
+  ASSERT_TRUE(device_->ReadBackBgra(texture->texture, 64, 8, larger));
+  EXPECT_EQ(larger.data(), largerStorage);
+  EXPECT_EQ(larger, pixels);
+}
+
 TEST_F(GraphicsDeviceTest, HelpersRefuseWhatTheyCannotDo) {
   const std::uint8_t pixel[8] = {};
   EXPECT_EQ(device_->UploadBgraTexture(nullptr, 1, 1), nullptr);

@@ -13,8 +13,8 @@ namespace rhv::media {
 namespace {
 
 using crl::platform::test_sync::Counter;
+using crl::platform::test_sync::Eventually;
 using crl::platform::test_sync::Gate;
-using crl::platform::test_sync::kDeadline;
 
 GeneratedClipJob Job(std::uint64_t hash) {
   GeneratedClipJob job;
@@ -52,15 +52,6 @@ struct Recorder {
     return true;
   }
 };
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 TEST(GeneratedClipJob, TheDefaultJobIsABlankClipAtThumbnailHeight) {
   const GeneratedClipJob job;
@@ -115,7 +106,7 @@ TEST(GeneratedClipRenderQueue, TheLastSubmittedJobRunsFirstAndEqualKeysWaitOnce)
   EXPECT_TRUE(queue.Submit(Job(2)));  // already waiting: dropped
   recorder.release.Open();
   std::vector<GeneratedClipThumbnail> results;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Eventually([&] {
     for (auto& thumbnail : queue.TakeResults())
       results.push_back(std::move(thumbnail));
     return results.size() >= 3;
@@ -156,7 +147,7 @@ TEST(GeneratedClipRenderQueue, DestructionWaitsForTheJobInHandAndDropsTheRest) {
   ASSERT_TRUE(queue->Submit(Job(3)));
   GeneratedClipRenderQueue* raw = queue.get();
   std::thread destroyer([&] { queue.reset(); });
-  ASSERT_TRUE(WaitFor([&] { return raw->Stopping(); }));
+  ASSERT_TRUE(Eventually([&] { return raw->Stopping(); }));
   recorder.release.Open();
   destroyer.join();
   EXPECT_EQ(recorder.started.Value(), 1);
@@ -168,7 +159,7 @@ TEST(GeneratedClipRenderQueue, AWorkerWaitingForRoomStopsPromptly) {
   auto queue = std::make_unique<GeneratedClipRenderQueue>(recorder.Renderer());
   const int total = static_cast<int>(GeneratedClipRenderQueue::kMaxResults) + 1;
   for (int i = 0; i < total; ++i) {
-    ASSERT_TRUE(WaitFor([&] { return queue->Submit(Job(static_cast<std::uint64_t>(i))); }));
+    ASSERT_TRUE(Eventually([&] { return queue->Submit(Job(static_cast<std::uint64_t>(i))); }));
   }
   ASSERT_TRUE(recorder.started.WaitFor(total));
   queue.reset();
@@ -180,10 +171,10 @@ TEST(GeneratedClipRenderQueue, TakingResultsMakesRoomForTheWaitingPicture) {
   GeneratedClipRenderQueue queue(recorder.Renderer());
   const int total = static_cast<int>(GeneratedClipRenderQueue::kMaxResults) + 1;
   for (int i = 0; i < total; ++i)
-    ASSERT_TRUE(WaitFor([&] { return queue.Submit(Job(static_cast<std::uint64_t>(i))); }));
+    ASSERT_TRUE(Eventually([&] { return queue.Submit(Job(static_cast<std::uint64_t>(i))); }));
   ASSERT_TRUE(recorder.started.WaitFor(total));
   std::size_t taken = 0;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Eventually([&] {
     taken += queue.TakeResults().size();
     return taken == static_cast<std::size_t>(total);
   }));
@@ -211,7 +202,7 @@ TEST(GeneratedClipRenderQueue, TheRendererSeesTheDeviceItWasGiven) {
   EXPECT_EQ(withDevice.load(), 1);
   // Replacing the device lets the queue's share of the old one go.
   queue.SetGraphicsDevice(nullptr);
-  EXPECT_TRUE(WaitFor([&] { return watch.expired(); }));
+  EXPECT_TRUE(Eventually([&] { return watch.expired(); }));
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ TEST_F(PainterTest, SizesPastTheLimitAreRefused) {
   soft::MemoryBudget::Process().SetBudget(soft::MemoryBudget::Process().Usage() + (64u << 20));
   EXPECT_FALSE(painter_.Render(BarsFrame(), 8192, 8192).ok);
   soft::MemoryBudget::Process().SetBudget(0);
-  EXPECT_EQ(
-      painter_.LastError(),
-      "The GPU could not allocate a visualization render target (Direct3D error 2147942414).");
+  EXPECT_EQ(painter_.LastError(),
+            "The GPU could not allocate a visualization render target (graphics device error "
+            "2147942414).");
 }
 
 TEST_F(PainterTest, HeldPlatesKeepTheirSurfacesAndReleasedOnesAreReused) {
@@ -188,9 +188,8 @@ TEST_F(PainterTest, AFailedPaintLeavesTransparentBlackAndShadersAreTriedAgain) {
   device_->Device()->Faults().FailNext(soft::FaultKind::PixelShader, soft::kFail);
   EXPECT_FALSE(fresh.Render(BarsFrame(), 4, 4).ok);
   EXPECT_EQ(fresh.LastError(),
-            "Music visualization shaders could not initialize (Direct3D error 2147500037). Update "
-            "the graphics driver "
-            "and try again.");
+            "Music visualization shaders could not initialize (graphics device error 2147500037). "
+            "Restart the editor and try again.");
   EXPECT_TRUE(fresh.Render(BarsFrame(), 4, 4).ok);
   VisualizationPlatePainter withoutDevice;
   std::vector<std::uint8_t> own(4 * 4 * 4);

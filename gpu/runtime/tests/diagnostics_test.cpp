@@ -75,13 +75,14 @@ TEST(DiagnosticsReport, LinesFollowTheRuntimesState) {
          in.capabilities.packagedRuntime = false;
          in.capabilities.debugLayerRequested = true;
        },
-       head + ", system D3D12 runtime\n  epoch: 1\n  available: yes" + quietTail +
+       head + ", system graphics runtime\n  epoch: 1\n  available: yes" + quietTail +
            "\n  note: another enumerated adapter reports the same vendor, device, and memory "
            "size. That is either one GPU exposed twice or two identical cards, and the two "
            "cannot be told apart here, so neither was removed"
-           "\n  note: running on the system D3D12 runtime, not the packaged Agility runtime"
-           "\n  note: the debug layer was requested but is not active; stage d3d12SDKLayers.dll "
-           "beside D3D12Core.dll to enable it"},
+           "\n  note: running on a system graphics runtime, not the renderer built into the "
+           "program"
+           "\n  note: the debug layer was requested but is not active; the software adapter has "
+           "no debug layer"},
       {"an active debug layer needs no note",
        [](ReportInputs& in) {
          in.capabilities.debugLayerRequested = true;
@@ -105,9 +106,10 @@ TEST(DiagnosticsReport, ALiveRuntimeDescribesItsQueuesAndAllocators) {
   const std::string report = runtime->Describe();
   EXPECT_NE(report.find("\n  available: yes"), std::string::npos);
   EXPECT_NE(report.find("\n  command allocators: 1 pooled, 1 created"), std::string::npos);
-  EXPECT_NE(report.find("\n  queues: Direct(1/1) Compute(0/0) Copy(0/0) VideoDecode(0/0) "
-                        "VideoProcess(0/0) VideoEncode(0/0)"),
-            std::string::npos);
+  const std::size_t queues = report.find("\n  queues:");
+  ASSERT_NE(queues, std::string::npos);
+  EXPECT_EQ(report.substr(queues, report.find('\n', queues + 1) - queues),
+            "\n  queues: Direct(1/1) Compute(0/0) Copy(0/0)");
   EXPECT_NE(report.find(" MB budget ("), std::string::npos);
   runtime->MarkDeviceLost();
   EXPECT_NE(runtime->Describe().find("\n  available: no"), std::string::npos);

@@ -20,33 +20,42 @@ SubmitTicket CompletedTicket(RuntimeSoftware& runtime) {
   return ticket;
 }
 
-TEST(RuntimeQueues, EveryKindHasAQueueWithItsOwnSlot) {
+TEST(RuntimeQueues, TheSoftwareDeviceOffersDirectComputeAndCopyQueuesOnly) {
+  // It has no video engines: a video queue would take tickets and threads for work that nothing
+  // can run.
   auto runtime = MakeRuntime();
-  for (std::uint32_t k = 0; k < kQueueKindCount; ++k) {
-    const auto kind = static_cast<QueueKind>(k);
-    ASSERT_TRUE(runtime->HasQueue(kind));
-    const ObjectId id = runtime->QueueId(kind);
+  const struct {
+    QueueKind kind;
+    bool present;
+  } cases[] = {{QueueKind::Direct, true},         {QueueKind::Compute, true},
+               {QueueKind::Copy, true},           {QueueKind::VideoDecode, false},
+               {QueueKind::VideoProcess, false},  {QueueKind::VideoEncode, false},
+               {static_cast<QueueKind>(6), false}};
+  for (const auto& c : cases) {
+    const auto k = static_cast<std::uint32_t>(c.kind);
+    EXPECT_EQ(runtime->HasQueue(c.kind), c.present) << k;
+    EXPECT_EQ(runtime->QueueExecutor(c.kind) != nullptr, c.present) << k;
+    const ObjectId id = runtime->QueueId(c.kind);
+    EXPECT_EQ(id.IsValid(), c.present) << k;
+    const SubmitTicket ticket = runtime->Signal(c.kind);
+    EXPECT_EQ(ticket.IsValid(), c.present) << k;
+    if (!c.present) continue;
     EXPECT_EQ(id.slot, k);
     EXPECT_EQ(id.generation, runtime->Epoch());
-    EXPECT_EQ(runtime->DescribeQueue(id).kind, kind);
+    EXPECT_EQ(runtime->DescribeQueue(id).kind, c.kind);
+    EXPECT_EQ(runtime->Wait(ticket, kDeadlineMs), TicketStatus::Complete) << k;
   }
-  EXPECT_FALSE(runtime->HasQueue(static_cast<QueueKind>(6)));
-  EXPECT_FALSE(runtime->QueueId(static_cast<QueueKind>(6)).IsValid());
+  EXPECT_FALSE(runtime->QueueWait(QueueKind::VideoDecode, CompletedTicket(*runtime)));
 }
 
-TEST(RuntimeQueues, AMachineWithoutVideoQueuesNumbersTheOthersFromZero) {
+TEST(RuntimeQueues, AQueueThatCannotBeMadeLeavesTheNextKindTheNextSlot) {
   auto runtime = MakeRuntime([](soft::Device& device) {
-    device.Faults().FailNext(soft::FaultKind::CommandQueue, soft::kFail, 3);
-    device.Faults().FailNext(soft::FaultKind::CommandQueue, soft::kFail);
-    device.Faults().FailNext(soft::FaultKind::CommandQueue, soft::kFail);
+    device.Faults().FailNext(soft::FaultKind::CommandQueue, soft::kFail, 1);
   });
   EXPECT_EQ(runtime->QueueId(QueueKind::Direct).slot, 0u);
-  EXPECT_EQ(runtime->QueueId(QueueKind::Compute).slot, 1u);
-  EXPECT_EQ(runtime->QueueId(QueueKind::Copy).slot, 2u);
-  for (QueueKind kind : {QueueKind::VideoDecode, QueueKind::VideoProcess, QueueKind::VideoEncode}) {
-    EXPECT_FALSE(runtime->HasQueue(kind));
-    EXPECT_FALSE(runtime->Signal(kind).IsValid());
-  }
+  EXPECT_FALSE(runtime->HasQueue(QueueKind::Compute));
+  EXPECT_FALSE(runtime->Signal(QueueKind::Compute).IsValid());
+  EXPECT_EQ(runtime->QueueId(QueueKind::Copy).slot, 1u);
   // An absent queue is described as nothing.
   const QueueDescription none = runtime->DescribeQueue(ObjectId{});
   EXPECT_FALSE(none.id.IsValid());

@@ -80,8 +80,8 @@ TEST(RuntimeCreation, ChoosesAnAdapterOrRefusesWithItsSentence) {
        true,
        false,
        1,
-       "No Direct3D 12 adapter was found. The display driver may have failed to load; updating "
-       "or reinstalling it is the usual fix."},
+       "No graphics adapter was found. The software adapter, which renders on the processor, "
+       "could not be set up; restarting the editor is the usual fix."},
       {"software requested, none there",
        {discrete},
        Options(2),
@@ -99,8 +99,8 @@ TEST(RuntimeCreation, ChoosesAnAdapterOrRefusesWithItsSentence) {
        true,
        false,
        1,
-       "No hardware Direct3D 12 adapter was found. WARP is available only through the explicit "
-       "software-adapter switch."},
+       "No hardware graphics adapter was found. The software adapter is used only when "
+       "CRL_GPU_ALLOW_WARP=1 or --gpu-warp allows it."},
       {"a lone discrete card is taken even when avoiding discrete",
        {discrete},
        Options(1),
@@ -119,8 +119,8 @@ TEST(RuntimeCreation, ChoosesAnAdapterOrRefusesWithItsSentence) {
        true,
        false,
        1,
-       "No hardware Direct3D 12 adapter was found. WARP is available only through the explicit "
-       "software-adapter switch."},
+       "No hardware graphics adapter was found. The software adapter is used only when "
+       "CRL_GPU_ALLOW_WARP=1 or --gpu-warp allows it."},
       {"an explicit index takes the software adapter without permission",
        {softwareFirst},
        Options(0, 0),
@@ -144,12 +144,11 @@ TEST(RuntimeCreation, ChoosesAnAdapterOrRefusesWithItsSentence) {
       {"an index that no longer exists", all, Options(0, 7), false, false, true, false, 4,
        "The requested adapter no longer exists."},
       {"no device at feature level 12_0", all, Options(0), false, true, true, false, 1,
-       "This adapter does not support Direct3D 12 at feature level 12_0.", 0, 1},
-      {"the packaged runtime is missing", all, Options(0), false, true, false, false, 7,
-       "The Direct3D 12 runtime could not be initialized. This program is built to load a "
-       "packaged Agility SDK runtime, but D3D12Core.dll was not found in the D3D12 folder beside "
-       "the executable. Reinstalling the application restores it; in a development build, run "
-       "tools\\restore_gpu_deps and rebuild so the runtime is staged.",
+       "This adapter could not make a graphics device at feature level 12_0.", 0, 1},
+      {"the built-in renderer could not start", all, Options(0), false, true, false, false, 7,
+       "The graphics runtime could not be initialized. This program draws through the software "
+       "renderer built into it, but that renderer could not start. Reinstalling the application "
+       "restores it.",
        0, 0},
       {"a hardware adapter below the minimum", all, Options(0), false, false, true, true, 1,
        "This graphics adapter does not meet the minimum requirements.", 0, 4},

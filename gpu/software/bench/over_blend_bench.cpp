@@ -1,11 +1,14 @@
 // A 1080p premultiplied "over" pass of the software device beside memcpy of the same bytes,
-// on the same machine in one run. Prints both bandwidths and their ratio, then runs the Google
-// Benchmark timing of each.
+// both split into the same bands of rows on the process's parallel-for pool, so that the same
+// threads do each (--threads=N sets the pool's participants; pin the program with taskset).
+// Prints the medians of interleaved rounds and their ratio, then runs the Google Benchmark timing
+// of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "gpu/software/pipeline.h"
 #include "gpu/software/pixel_rows.h"
 #include "gpu/software/resource.h"
+#include "platform/threads/parallel_for_pool.h"
 
 namespace {
 
@@ -81,8 +85,14 @@ struct OverPass {
 struct Copy {
   std::vector<std::byte> from = std::vector<std::byte>(kBytes, std::byte{7});
   std::vector<std::byte> to = std::vector<std::byte>(kBytes);
+  // Rows handed out as the passes hand them out.
   void Run() {
-    std::memcpy(to.data(), from.data(), kBytes);
+    constexpr std::size_t kRowBytes = std::size_t{kWidth} * 4;
+    crl::platform::ProcessParallelForPool().ParallelFor(
+        kHeight, 4, [&](std::uint32_t begin, std::uint32_t end) {
+          std::memcpy(to.data() + begin * kRowBytes, from.data() + begin * kRowBytes,
+                      (end - begin) * kRowBytes);
+        });
     benchmark::DoNotOptimize(to.data());
   }
 };
@@ -103,26 +113,55 @@ void BM_Memcpy1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double BestSeconds(const std::function<void()>& run, int repeats) {
-  double best = 1e9;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+double Seconds(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Takes --threads=N out of argv, leaving Google Benchmark's flags.
+int TakeThreads(int& argc, char** argv) {
+  int threads = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threads = std::atoi(argv[i] + 10);
+    } else {
+      argv[kept++] = argv[i];
+    }
   }
-  return best;
+  argc = kept;
+  return threads;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int threads = TakeThreads(argc, argv);
+  if (threads > 0) crl::platform::MakeProcessParallelForPool(static_cast<unsigned>(threads));
   OverPass over;
   Copy copy;
-  const double overSeconds = BestSeconds([&] { over.Run(); }, 20);
-  const double copySeconds = BestSeconds([&] { copy.Run(); }, 20);
+  over.Run();
+  copy.Run();
+  std::vector<double> overSeconds;
+  std::vector<double> copySeconds;
+  for (int round = 0; round < 31; ++round) {
+    overSeconds.push_back(Seconds([&] { over.Run(); }));
+    copySeconds.push_back(Seconds([&] { copy.Run(); }));
+  }
   const double gib = static_cast<double>(kBytes) / (1 << 30);
-  std::printf("1080p over pass: %.2f GiB/s; memcpy: %.2f GiB/s; ratio %.2fx memcpy\n",
-              gib / overSeconds, gib / copySeconds, copySeconds / overSeconds);
+  const double overMedian = Median(overSeconds);
+  const double copyMedian = Median(copySeconds);
+  std::printf(
+      "1080p over pass, %u threads: %.2f GiB/s; memcpy: %.2f GiB/s; ratio %.2fx memcpy (medians "
+      "of 31 interleaved rounds)\n",
+      crl::platform::ProcessParallelForPool().Participants(), gib / overMedian, gib / copyMedian,
+      copyMedian / overMedian);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

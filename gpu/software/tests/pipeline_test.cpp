@@ -381,20 +381,26 @@ TEST(PipelineTest, SampleRowsEqualSingleSamples) {
           const float v = static_cast<float>((x * 3 + y * 7 + mip) % 8) / 7.0f;
           Float4 texel{v, 1.0f - v, x == 2 ? -0.0f : v * 0.5f, 0.5f + v * 0.5f};
           if (mip == 0 && y == 3 && x == 4) texel.g = std::numeric_limits<float>::infinity();
+          if (mip == 0 && y == 1 && x == 6) texel.b = std::numeric_limits<float>::quiet_NaN();
           return texel;
         });
     const ShaderResourceView view{texture, format, 0, 3};
     for (const SamplerState* sampler :
          {static_cast<const SamplerState*>(nullptr), static_cast<const SamplerState*>(&point),
           static_cast<const SamplerState*>(&wrap), static_cast<const SamplerState*>(&border)}) {
-      for (const float lod : {0.0f, 1.0f, 1.3f}) {
-        std::vector<Float4> row(us.size());
-        SampleRow(view, sampler, us.data(), vs.data(), static_cast<std::uint32_t>(us.size()), lod,
-                  row.data());
-        for (std::size_t i = 0; i < us.size(); ++i) {
-          const Float4 expected = Sample(view, sampler, us[i], vs[i], lod);
-          EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
-              << static_cast<int>(format) << " lod " << lod << " at " << us[i] << "," << vs[i];
+      // Rows are read eight at a time on x86-64-v3 machines, one at a time elsewhere.
+      for (const bool x86v3 : {false, MachineHasX86V3()}) {
+        ASSERT_TRUE(UseX86V3RowKernels(x86v3));
+        for (const float lod : {0.0f, 1.0f, 1.3f}) {
+          std::vector<Float4> row(us.size());
+          SampleRow(view, sampler, us.data(), vs.data(), static_cast<std::uint32_t>(us.size()), lod,
+                    row.data());
+          for (std::size_t i = 0; i < us.size(); ++i) {
+            const Float4 expected = Sample(view, sampler, us[i], vs[i], lod);
+            EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
+                << static_cast<int>(format) << " lod " << lod << " at " << us[i] << "," << vs[i]
+                << (x86v3 ? " (x86-64-v3)" : "");
+          }
         }
       }
     }

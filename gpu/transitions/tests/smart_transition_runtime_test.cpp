@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/transitions/legacy_transition_packages.h"
+#include "gpu/device/device_error_text.h"
 #include "gpu/software/half.h"
 #include "gpu/software/pixel_rows.h"
 
@@ -16,8 +17,16 @@ namespace rhv::gfx {
 namespace {
 
 namespace soft = crl::gpu::soft;
-constexpr std::int32_t kWidth = 16;
-constexpr std::int32_t kHeight = 9;
+// Large enough that an iris a few pixels wide or a strip at an edge shows.
+constexpr std::int32_t kWidth = 96;
+constexpr std::int32_t kHeight = 54;
+
+float Across(std::int32_t x) {
+  return (static_cast<float>(x) + 0.5f) / kWidth;
+}
+float Down(std::int32_t y) {
+  return (static_cast<float>(y) + 0.5f) / kHeight;
+}
 
 class SmartTransitionRuntimeTest : public ::testing::Test {
  protected:
@@ -25,13 +34,15 @@ class SmartTransitionRuntimeTest : public ::testing::Test {
     device_ = crl::ui::GraphicsDevice::Create(true, true, 0);
     runtime_ = CreateSmartTransitionRuntime();
     SetGraphicsDevice(runtime_, device_);
+    // Two pictures that differ at every pixel and are both nearly black at the top left, where
+    // thresholds on brightness sit at their lowest.
     outgoing_ = Picture([](std::int32_t x, std::int32_t y) {
-      return soft::Float4{0.8f * static_cast<float>(x) / kWidth, 0.2f,
-                          0.1f + 0.05f * static_cast<float>(y), 1.0f};
+      return soft::Float4{0.9f * Across(x), 0.8f * Down(y), 0.02f + 0.3f * Across(x) * Down(y),
+                          1.0f};
     });
     incoming_ = Picture([](std::int32_t x, std::int32_t y) {
-      return soft::Float4{0.05f, 0.3f + 0.05f * static_cast<float>(y),
-                          0.9f - 0.04f * static_cast<float>(x), 1.0f};
+      return soft::Float4{0.7f * Down(y), 0.05f + 0.2f * Across(x), 0.9f * Across(x) * Down(y),
+                          1.0f};
     });
   }
 
@@ -138,12 +149,14 @@ TEST_F(SmartTransitionRuntimeTest, EveryProgramRendersFromTheOutgoingToTheIncomi
         ASSERT_GE(p.a, 0.0f);
         ASSERT_LE(p.a, 1.0f);
       }
+      // The ends are the pictures themselves, not a trace of mask, motion or grain: a cut to
+      // or from the transition must not jump. The bound is far below one step of a half float.
       if (progress == 0.0) {
-        EXPECT_LT(LargestDifference(pixels, a), 0.03)
+        EXPECT_LT(LargestDifference(pixels, a), 1e-5)
             << package->id << " starts on the outgoing picture";
       }
       if (progress == 1.0) {
-        EXPECT_LT(LargestDifference(pixels, b), 0.03)
+        EXPECT_LT(LargestDifference(pixels, b), 1e-5)
             << package->id << " ends on the incoming picture";
       }
     }
@@ -280,7 +293,7 @@ TEST_F(SmartTransitionRuntimeTest, OnlyTheCompositorsOutputFormatsAreSampled) {
   EXPECT_TRUE(RenderSmartTransition(*runtime_, request).ok) << "8-bit BGRA is sampled as it is";
 }
 
-TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
+TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDeviceErrorNumber) {
   struct Case {
     soft::FaultKind kind;
     std::uint32_t skip;
@@ -288,17 +301,17 @@ TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
   };
   const Case cases[] = {
       {soft::FaultKind::DeferredContext, 0,
-       "The Smart Transition renderer could not initialize (Direct3D error 2147942414)."},
+       "The Smart Transition renderer could not initialize (graphics device error 2147942414)."},
       {soft::FaultKind::Buffer, 7,
-       "The Smart Transition renderer could not initialize (Direct3D error 2147942414)."},
+       "The Smart Transition renderer could not initialize (graphics device error 2147942414)."},
       {soft::FaultKind::Texture, 0,
-       "The GPU could not allocate a Smart Transition surface (Direct3D error 2147942414)."},
+       "The GPU could not allocate a Smart Transition surface (graphics device error 2147942414)."},
       {soft::FaultKind::PixelShader, 0,
-       "A Smart Transition shader could not be created (Direct3D error 2147942414)."},
+       "A Smart Transition shader could not be created (graphics device error 2147942414)."},
       {soft::FaultKind::ShaderResourceView, 1,
-       "A Smart Transition input could not be bound (Direct3D error 2147942414)."},
+       "A Smart Transition input could not be bound (graphics device error 2147942414)."},
       {soft::FaultKind::FinishCommandList, 0,
-       "The GPU could not record the Smart Transition frame (Direct3D error 2147942414)."},
+       "The GPU could not record the Smart Transition frame (graphics device error 2147942414)."},
   };
   const BuiltinTransition& dissolve = *rhv::project::FindTransitionPackage("dissolve");
   for (const Case& c : cases) {
@@ -311,7 +324,8 @@ TEST_F(SmartTransitionRuntimeTest, FailedCreationsCarryTheDirect3DNumber) {
     EXPECT_TRUE(RenderSmartTransition(*runtime, Request(dissolve, 0.5)).ok)
         << c.error << ": " << LastError(*runtime);
   }
-  EXPECT_EQ(Direct3DSuffix(0x887A0005u), " (Direct3D error 2289696773).") << "no minus sign";
+  EXPECT_EQ(crl::ui::DeviceErrorSuffix(0x887A0005u), " (graphics device error 2289696773).")
+      << "no minus sign";
   auto withoutDevice = CreateSmartTransitionRuntime();
   EXPECT_FALSE(RenderSmartTransition(*withoutDevice, Request(dissolve, 0.5)).ok);
   EXPECT_EQ(LastError(*withoutDevice),

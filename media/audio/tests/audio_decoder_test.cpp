@@ -9,14 +9,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-constexpr std::int64_t kSecond = 254016000000;
 
 std::u16string PathOf(const char* fixture) {
   return crl::platform::WidenText(Fixture(fixture).string());
@@ -135,6 +136,34 @@ TEST(AudioDecoderTest, FilesThatDoNotOpenSayWhy) {
   }
 }
 
+TEST(AudioDecoderTest, FormatsTheEditorDoesNotReadAreRefused) {
+  for (const char* fixture : {"concat_list.mp4", "jpegxl.mp4"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture;
+    BytesOfFile bytes(PathOf(fixture));
+    EXPECT_FALSE(decoder.Open(PathOf(fixture), -1, 48000, 2, &bytes)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture << " in memory";
+  }
+}
+
+// Every importable audio extension, and every video container with sound, in the codecs the
+// editor writes or cameras use: what the editor refuses must not reach these.
+TEST(AudioDecoderTest, EveryImportableSoundKindDecodes) {
+  const std::vector<std::filesystem::path> files = rhv::media::testing::ImportableKinds("sounds");
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& file : files) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(crl::platform::WidenText(file.string()), -1, 48000, 2))
+        << file.filename() << ": " << decoder.LastError();
+    const std::vector<float> all = ReadAll(decoder, 2);
+    EXPECT_EQ(decoder.LastError(), "") << file.filename();
+    // 0.2 s of a tone, give or take the codecs' padding and priming.
+    EXPECT_GT(all.size(), 2u * 4800) << file.filename();
+    EXPECT_GT(*std::max_element(all.begin(), all.end()), 0.05f) << file.filename();
+  }
+}
+
 TEST(AudioDecoderTest, ReadsThatDecodeNothing) {
   AudioDecoder unopened = AudioDecoder::Create();
   float sample[2];
@@ -176,15 +205,15 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
     std::int64_t ticks;
     std::int64_t sample;
   };
-  const std::int64_t perSample = kSecond / 48000;  // 5292000
+  const std::int64_t perSample = crl::kTicksPerSecond / 48000;  // 5292000
   const Case cases[] = {
       {0, 0},
-      {-kSecond, 0},
+      {-crl::kTicksPerSecond, 0},
       {perSample * 1000, 1000},
       {perSample * 4700, 4700},                  // inside the second compressed FLAC block
       {perSample * 4700 + perSample / 2, 4701},  // halves round away from zero
       {perSample * 4700 + perSample / 2 - 1, 4700},
-      {kSecond / 2, 24000},
+      {crl::kTicksPerSecond / 2, 24000},
       {8475667200 * 7, 11211},  // seven frames at 30000/1001 end between two samples
       {perSample * 47999, 47999},
   };
@@ -205,9 +234,27 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
       }
     }
     // Past the end there is nothing more to read.
-    ASSERT_TRUE(decoder.Seek(2 * kSecond));
+    ASSERT_TRUE(decoder.Seek(2 * crl::kTicksPerSecond));
     float sample[2];
     EXPECT_EQ(decoder.Read(sample, 1), 0u) << fixture;
+  }
+}
+
+// Once a FLAC file was read to its end, its demuxer refuses seeks into the last block; an earlier
+// position and the sample trimming after it land on the same sample.
+TEST(AudioDecoderTest, SeekNearTheEndAfterReadingToTheEnd) {
+  const std::int64_t perSample = crl::kTicksPerSecond / 48000;
+  for (const char* fixture : {"ramp.flac", "ramp.wav"}) {
+    AudioDecoder decoder = AudioDecoder::Create();
+    ASSERT_TRUE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << decoder.LastError();
+    for (const std::int64_t wanted : {47999, 47000, 43300, 47999, 100}) {
+      ASSERT_EQ(ReadAll(decoder, 2).size() % 2, 0u);
+      ASSERT_TRUE(decoder.Seek(wanted * perSample)) << fixture << " " << decoder.LastError();
+      float sample[2] = {};
+      ASSERT_EQ(decoder.Read(sample, 1), 1u) << fixture << " at sample " << wanted;
+      EXPECT_NEAR(sample[0], static_cast<float>(wanted) / 48000.0f, 1e-6f)
+          << fixture << " at sample " << wanted;
+    }
   }
 }
 

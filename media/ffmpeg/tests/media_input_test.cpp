@@ -1,13 +1,18 @@
 #include "media/ffmpeg/media_input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "media/ffmpeg/readable_media.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_sync.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -145,6 +150,70 @@ TEST(MediaFileTest, FailedOpensAndClosesFreeTheirInput) {
     ASSERT_NE(context, nullptr);
     EXPECT_LT(OpenMediaFile(&context, path, nullptr), 0) << path;
     EXPECT_EQ(context, nullptr);
+  }
+}
+
+// FFmpeg's playlist demuxer opens the files a list names by its own means, past the local-file
+// input: a FIFO among them blocked the opener for ever.
+TEST(MediaFileTest, APlaylistNamingAFifoIsRefusedWithoutBlocking) {
+  TempFolder folder;
+  const std::filesystem::path fifo = folder / "f.mp4";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path list = folder / "list.mp4";
+  std::ofstream(list) << "ffconcat version 1.0\nfile 'f.mp4'\n";
+  crl::platform::test_sync::Gate done;
+  int result = 0;
+  std::thread opener([&] {
+    AVFormatContext* context = avformat_alloc_context();
+    result = OpenMediaFile(&context, list, nullptr);
+    CloseFormatInput(&context);
+    done.Open();
+  });
+  const bool finished = done.Wait();
+  if (!finished) {
+    // A writer lets the blocked reader go, so the test ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  opener.join();
+  EXPECT_TRUE(finished) << "opening the playlist blocked on the FIFO it names";
+  EXPECT_EQ(result, kUnreadableMediaError);
+}
+
+// Formats outside what the editor reads are refused by file and from memory alike, whatever the
+// file is named; what the editor reads still opens (the WAV test below).
+TEST(MediaFileTest, FormatsTheEditorDoesNotReadAreRefused) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.wav";
+  std::ofstream(clip) << "RIFF";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a playlist naming a file that exists",
+       "ffconcat version 1.0\nfile '" + clip.string() + "'\n"},
+      {"a damaged JPEG XL stream",
+       std::string("\xff\x0a\x70\x72\x6f\x74\x6f\x63\x6f\x6c\x5f\x77\x68\x69\x74\x65\x6c"
+                   "\x65\x78\x20\x66\x69\x6c\x65\x2c\x53\x54\x59\x4c\x45\xdc\x40\x0a\xff"
+                   "\x0a\xff",
+                   36)},
+      {"a raw YUV stream", "YUV4MPEG2 W16000 H16000 F25:1 Ip A1:1 C420jpeg\nFRAME\n"},
+      {"an FFmpeg metadata file", ";FFMETADATA1\ntitle=words\n"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = folder / "input.mp4";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    AVFormatContext* context = avformat_alloc_context();
+    EXPECT_EQ(OpenMediaFile(&context, file, nullptr), kUnreadableMediaError) << c.what;
+    EXPECT_EQ(context, nullptr) << c.what;
+    CloseFormatInput(&context);
+    context = avformat_alloc_context();
+    auto bytes = std::make_shared<MediaBytes>(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(OpenMediaBytes(&context, bytes, 4096, "", nullptr), kUnreadableMediaError)
+        << c.what << " in memory";
+    EXPECT_EQ(context, nullptr) << c.what;
+    CloseFormatInput(&context);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
@@ -110,6 +111,8 @@ TEST(ScanFrameTimingTest, WhatAFileGives) {
        "The media file does not exist or is not a regular file."},
       {Fixture("audio.wav").u16string(), 10, "The file has no video stream."},
       {Fixture("text.mp4").u16string(), 10, "FFmpeg could not open the media: "},
+      {Fixture("concat_list.mp4").u16string(), 10, kUnreadableMediaSentence},
+      {Fixture("jpegxl.mp4").u16string(), 10, kUnreadableMediaSentence},
   };
   for (const Case& c : cases) {
     const FrameTimingScan scan = ScanFrameTiming(c.path, c.limit);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/hardware/d3d12_decode_session.h"
+#include "media/hardware/hardware_decode_session.h"
 
 namespace rhv::media::testing {
 
@@ -108,14 +108,14 @@ class ScopedDecodeConfig {
  public:
   ScopedDecodeConfig(std::shared_ptr<HardwareDecodeDevice> device,
                      std::unique_ptr<DecodeMemoryBudget> budget, std::int32_t extraFrames = 0) {
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     std::lock_guard lock(config.mutex);
     config.runtime = std::move(device);
     config.budget = std::move(budget);
     config.extraFrames = extraFrames;
   }
   ~ScopedDecodeConfig() {
-    D3D12DecodeConfig& config = D3D12DecodeConfig::Get();
+    HardwareDecodeConfig& config = HardwareDecodeConfig::Get();
     std::lock_guard lock(config.mutex);
     config.runtime.reset();
     config.budget.reset();

@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "media/ffmpeg/readable_media.h"
+#include "media/probe/tests/probe_test_paths.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/unprivileged.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-
-std::u16string Wide(const std::filesystem::path& path) {
-  return crl::platform::WidenText(path.string());
-}
 
 bool StartsWith(const std::string& text, const std::string& head) {
   return text.rfind(head, 0) == 0;
@@ -39,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"empty.mp4", "The media file is empty. Recopy or restore the source file"},
         MessageCase{"truncated.mp4", "The media file is damaged or incomplete."},
-        MessageCase{"text.mp4", "The media file is damaged or incomplete."}));
+        MessageCase{"text.mp4", "The media file is damaged or incomplete."},
+        MessageCase{"concat_list.mp4", kUnreadableMediaSentence},
+        MessageCase{"jpegxl.mp4", kUnreadableMediaSentence}));
 
 TEST(ImportProbeTest, OtherRewrites) {
   crl::platform::testing::TempFolder folder;
@@ -64,6 +65,30 @@ TEST(ImportProbeTest, OtherRewrites) {
   denied.error = "FFmpeg could not open the media: Permission denied";
   ExplainProbeError(denied);
   EXPECT_TRUE(StartsWith(denied.error, "RHV cannot read this file."));
+}
+
+// "Operation not permitted" is also FFmpeg's generic failure (its -1 is EPERM here): the advice to
+// grant access to the folder is for a path that really refuses to be read.
+TEST(ImportProbeTest, GrantAccessAdviceOnlyWhenThePathRefusesReading) {
+  crl::platform::testing::TempFolder folder;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  const std::filesystem::path file = folder / "clip.mp4";
+  std::ofstream(file) << "some bytes FFmpeg failed on";
+  StreamProbe probe;
+  probe.sourcePath = Wide(file);
+  probe.error = "FFmpeg could not open the media: Operation not permitted";
+  const auto explained = [&probe] {
+    StreamProbe copy = probe;
+    ExplainProbeError(copy);
+    return copy.error;
+  };
+  const std::string readable = explained();
+  EXPECT_TRUE(StartsWith(readable, "RHV could not read this media file.")) << readable;
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  EXPECT_TRUE(crl::platform::testing::RunUnprivileged([&] {
+    return StartsWith(explained(), "RHV does not have permission to read this folder. Choose "
+                                   "File > Grant Access to Media Folder...");
+  }));
 }
 
 TEST(ImportProbeTest, StillsLastOneFrameAt25) {

@@ -193,8 +193,7 @@ TEST(DotLottieTest, RefusesDamagedOrHostileArchives) {
       {"state machine",
        Zip({{"manifest.json",
              R"({"version":"2","initial":{"stateMachine":"s"},"animations":[{"id":"a"}]})"}}),
-       "This dotLottie starts a state machine; deterministic state-machine playback is not "
-       "implemented yet."},
+       "This dotLottie starts a state machine; state machines are not supported."},
       {"undeclared id", Zip({{"manifest.json", ManifestV1(R"("activeAnimationId":"nope",)")}}),
        "The dotLottie initial animation is invalid or undeclared."},
       {"id that climbs", Zip({{"manifest.json", R"({"version":"1","animations":[{"id":".."}]})"}}),

@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "media/ffmpeg/readable_media.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
+#include "media/video/tests/video_test_media.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-constexpr std::int64_t kFrame25 = 10160640000;
-
-project::MediaItem Item(const char* fixture) {
-  const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(Fixture(fixture).string()));
-  EXPECT_EQ(probe.error, "") << fixture;
-  return probe.item;
-}
 
 std::vector<VideoFrame> ReadAll(VideoDecoder& decoder) {
   std::vector<VideoFrame> frames;
@@ -82,6 +78,35 @@ TEST(VideoDecoderTest, SeekThenReadForwardCoversTheTime) {
   EXPECT_EQ(frame->time, 0);
 }
 
+// Containers whose demuxers seek to a key picture after the target (transport streams and HEVC
+// with B-frames), and an all-intra file where every picture is a key picture, so a sought time
+// rounded up lands on the next one.
+class FrameExactSeekTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FrameExactSeekTest, EveryTimeGivesTheLastPictureStartingAtOrBeforeIt) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item(GetParam()))) << decoder.LastError();
+  const std::vector<VideoFrame> frames = ReadAll(decoder);
+  ASSERT_EQ(frames.size(), 30u);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const std::int64_t start = static_cast<std::int64_t>(k) * kFrame25;
+    ASSERT_EQ(frames[k].time, start);
+    // The picture's last tick: a time rounded up, or a seek that lands late, gives a later one.
+    const std::int64_t wanted = start + kFrame25 - 1;
+    ASSERT_TRUE(decoder.Seek(wanted)) << decoder.LastError();
+    std::optional<VideoFrame> frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << wanted;
+    EXPECT_LE(frame->time, wanted) << "picture " << k << ", the first after the seek starts late";
+    while (frame && frame->time + frame->duration <= wanted) frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << wanted;
+    EXPECT_EQ(frame->time, start) << "picture " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FrameExactSeekTest,
+                         ::testing::Values("bframes.mts", "bframes.m2ts", "bframes_hevc.mp4",
+                                           "intra.mp4"));
+
 TEST(VideoDecoderTest, StillIsDecodedOnceAndServedAgain) {
   VideoDecoder decoder = VideoDecoder::Create();
   ASSERT_TRUE(decoder.Open(Item("still.png")));
@@ -130,6 +155,97 @@ TEST(VideoDecoderTest, DamagedAndForeignFilesFailCleanly) {
   EXPECT_EQ(decoder.LastError(), "The media has no decodable video stream.");
   item.path = crl::platform::WidenText(Fixture("truncated.mp4").string());
   if (decoder.Open(item)) ReadAll(decoder);  // whatever it yields, it must neither crash nor hang
+}
+
+TEST(VideoDecoderTest, FormatsTheEditorDoesNotReadAreRefused) {
+  for (const char* fixture : {"concat_list.mp4", "jpegxl.mp4"}) {
+    project::MediaItem item;
+    item.path = crl::platform::WidenText(Fixture(fixture).string());
+    VideoDecoder decoder = VideoDecoder::Create();
+    EXPECT_FALSE(decoder.Open(item)) << fixture;
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture;
+    // From memory, as the fuzz target reads: the JPEG XL stream once crashed the decoder on the
+    // read after a seek back to the start.
+    std::ifstream in(Fixture(fixture), std::ios::binary);
+    FixedSourceBytes bytes(std::make_shared<MediaBytes>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()));
+    if (decoder.Open(item, &bytes)) {
+      while (decoder.ReadFrame()) {
+      }
+      decoder.Seek(0);
+      while (decoder.ReadFrame()) {
+      }
+    }
+    EXPECT_EQ(decoder.LastError(), kUnreadableMediaSentence) << fixture << " in memory";
+  }
+}
+
+// Every importable extension that FFmpeg reads, in the codecs the editor writes or cameras use,
+// probes and gives its first picture: what the editor refuses must not reach these.
+TEST(VideoDecoderTest, EveryImportablePictureKindDecodes) {
+  const std::vector<std::filesystem::path> files = rhv::media::testing::ImportableKinds("pictures");
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& file : files) {
+    const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(file.string()));
+    EXPECT_EQ(probe.error, "") << file.filename();
+    VideoDecoder decoder = VideoDecoder::Create();
+    ASSERT_TRUE(decoder.Open(probe.item)) << file.filename() << ": " << decoder.LastError();
+    const std::optional<VideoFrame> frame = decoder.ReadFrame();
+    ASSERT_TRUE(frame) << file.filename() << ": " << decoder.LastError();
+    EXPECT_EQ(frame->width, 64) << file.filename();
+    EXPECT_EQ(frame->height, 48) << file.filename();
+  }
+}
+
+// A still is one picture: when it does not decode, reading says why instead of ending quietly.
+TEST(VideoDecoderTest, StillWhosePictureDoesNotDecodeSaysWhy) {
+  std::ifstream in(Fixture("still.png"), std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(png.size(), 100u);
+  // Signature, a 16x16 RGB header and a compressed picture cut short, with sound checksums.
+  static const char kCut[] =
+      "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02\x00"
+      "\x00\x00\x90\x91\x68\x36\x00\x00\x00\x11IDAT\x78\x9c\x63\x60\x18\x05\xa3\x60\x14"
+      "\x0c\x77\x00\x00\x00\x00\x00\x00\x71\xe5\xcd\x26\x00\x00\x00\x00IEND\xae\x42\x60"
+      "\x82";
+  const std::string cut(kCut, sizeof kCut - 1);
+  ASSERT_EQ(cut.size(), 74u);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"the first half of a PNG", png.substr(0, png.size() / 2)},
+               {"a PNG whose compressed picture is cut short", cut}};
+  crl::platform::testing::TempFolder folder;
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder / "broken.png";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    project::MediaItem item;
+    item.path = crl::platform::WidenText(file.string());
+    VideoDecoder decoder = VideoDecoder::Create();
+    if (!decoder.Open(item)) {
+      EXPECT_NE(decoder.LastError(), "") << c.what;
+      continue;
+    }
+    EXPECT_FALSE(decoder.ReadFrame()) << c.what;
+    EXPECT_EQ(decoder.LastError().rfind("FFmpeg ", 0), 0u) << c.what << ": " << decoder.LastError();
+    EXPECT_FALSE(decoder.ReadFrame()) << c.what;
+    EXPECT_NE(decoder.LastError(), "") << c.what;
+  }
+}
+
+// A codec that reported a damaged picture is opened again for the next seek, not fed again.
+TEST(VideoDecoderTest, AfterADamagedPictureASeekDecodesAgain) {
+  VideoDecoder decoder = VideoDecoder::Create();
+  ASSERT_TRUE(decoder.Open(Item("damaged.avi"))) << decoder.LastError();
+  const std::vector<VideoFrame> before = ReadAll(decoder);
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_NE(decoder.LastError(), "");
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(decoder.Seek(0)) << decoder.LastError();
+    const std::vector<VideoFrame> after = ReadAll(decoder);
+    ASSERT_EQ(after.size(), 5u) << decoder.LastError();
+    EXPECT_EQ(*after[4].pixels, *before[4].pixels);
+  }
 }
 
 class MemoryProvider : public SourceBytesProvider {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/testing/test_sync.h"
 
@@ -238,7 +241,7 @@ TEST(ParallelForPoolTest, ExceptionsReachTheCallerOnlyAfterEveryWorkerLeft) {
   EXPECT_EQ(log.SortedRanges(), Chunks(1000, 63));
 }
 
-TEST(ParallelForPoolTest, WorkersRunBelowNormalPriority) {
+TEST(ParallelForPoolTest, WorkersRunAtTheCallersPriority) {
   const int callerNice = test_sync::CallingThreadNice();
   ParallelForPool pool(4);
   const std::thread::id caller = std::this_thread::get_id();
@@ -253,8 +256,46 @@ TEST(ParallelForPoolTest, WorkersRunBelowNormalPriority) {
     }
   });
   ASSERT_TRUE(workerRan.load());
-  EXPECT_TRUE(test_sync::RunsBelow(workerNice.load(), callerNice));
+  EXPECT_EQ(workerNice.load(), callerNice);
   EXPECT_EQ(test_sync::CallingThreadNice(), callerNice);
+}
+
+// The scheduler's state letter of a thread of this process ('R' running or runnable, 'S'
+// sleeping), from the field after the parenthesised name.
+char ThreadState(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+TEST(ParallelForPoolTest, ACallerWaitingForAWorkerSleeps) {
+  ParallelForPool pool(2);
+  std::atomic<pid_t> callerThread{0};
+  std::atomic<bool> workerEntered{false};
+  std::atomic<bool> callerDone{false};
+  Gate release;
+  std::thread caller([&] {
+    callerThread = gettid();
+    pool.ParallelFor(2, 1, [&](std::uint32_t, std::uint32_t) {
+      if (gettid() == callerThread.load()) {
+        // Leaves the other chunk to the worker, then has nothing left but to wait for it.
+        EXPECT_TRUE(SpinUntil([&] { return workerEntered.load(); }));
+        return;
+      }
+      workerEntered = true;
+      release.Wait();
+    });
+    callerDone = true;
+  });
+  // A caller that spun or yielded would stay runnable the whole time.
+  EXPECT_TRUE(test_sync::Eventually([&] {
+    return workerEntered.load() && ThreadState(callerThread.load()) == 'S';
+  }));
+  EXPECT_FALSE(callerDone.load());
+  release.Open();
+  caller.join();
+  EXPECT_TRUE(callerDone.load());
 }
 
 TEST(ParallelForPoolTest, ProcessPoolTakesHalfTheThreadsOfALargerMachine) {
@@ -278,6 +319,8 @@ TEST(ParallelForPoolTest, ProcessPoolIsOneSharedPoolThatCoversEveryRange) {
   });
   for (const auto& hit : hits)
     EXPECT_EQ(hit.load(), 1);
+  // Once made, its size stays.
+  EXPECT_FALSE(MakeProcessParallelForPool(ProcessParallelForPool().Participants() + 1));
 }
 
 }  // namespace

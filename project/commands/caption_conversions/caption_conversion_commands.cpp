@@ -44,12 +44,6 @@ bool HasPerCueFormatting(const Transcript& transcript) {
                      });
 }
 
-bool SameHighlight(const CaptionHighlight& a, const CaptionHighlight& b) {
-  return a.enabled == b.enabled && a.spokenFill == b.spokenFill && a.saidFill == b.saidFill &&
-         a.comingOpacity == b.comingOpacity && a.spokenScale == b.spokenScale &&
-         a.attack == b.attack;
-}
-
 // The caption clip's style, as it draws: its own project style, else the sequence's.
 const CaptionStyle& CaptionClipStyle(const Project& project, const Sequence& sequence,
                                      const Clip& caption) {
@@ -71,7 +65,7 @@ bool LookRepresentable(const CaptionStyle& style, const TranscriptRules& rules,
   const CaptionStyleAndRules read = CaptionStyleFromEffect(CaptionsEffectFor(0, style, rules), 0);
   if (!(read.rules == rules)) return false;
   const CaptionStyle& back = read.style;
-  if (back.opacity != style.opacity || !SameHighlight(back.highlight, style.highlight) ||
+  if (back.opacity != style.opacity || back.highlight != style.highlight ||
       back.window != style.window || back.runWords != style.runWords ||
       back.textCase != style.textCase) {
     return false;

@@ -14,16 +14,10 @@ bool SamePlacement(const CaptionPlacement& a, const CaptionPlacement& b) {
          a.heightFraction == b.heightFraction && a.customX == b.customX && a.customY == b.customY;
 }
 
-bool SameHighlight(const CaptionHighlight& a, const CaptionHighlight& b) {
-  return a.enabled == b.enabled && a.spokenFill == b.spokenFill && a.saidFill == b.saidFill &&
-         a.comingOpacity == b.comingOpacity && a.spokenScale == b.spokenScale &&
-         a.attack == b.attack;
-}
-
 bool SameStyle(const CaptionStyle& a, const CaptionStyle& b) {
   return a.id == b.id && a.name == b.name && a.builtIn == b.builtIn && a.look == b.look &&
          a.fontSizeFraction == b.fontSizeFraction && a.opacity == b.opacity &&
-         SamePlacement(a.placement, b.placement) && SameHighlight(a.highlight, b.highlight) &&
+         SamePlacement(a.placement, b.placement) && a.highlight == b.highlight &&
          a.window == b.window && a.runWords == b.runWords && a.textCase == b.textCase;
 }
 

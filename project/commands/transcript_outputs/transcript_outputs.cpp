@@ -12,6 +12,7 @@
 #include "export/captions/subrip_file.h"
 #include "platform/files/atomic_publish.h"
 #include "platform/files/posix_file.h"
+#include "platform/text/fail_with.h"
 #include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 #include "project/commands/clips/track_helpers.h"
@@ -22,6 +23,8 @@
 #include "project/transcripts/transcript_lines.h"
 
 namespace rhv::project::commands {
+
+using crl::platform::FailWith;
 
 using command_detail::EditResult;
 
@@ -79,11 +82,6 @@ CaptionStyle CueCaptionStyle(const TranscriptCueStyleOverride& cue) {
 std::u16string LineText(const TranscriptLayout& layout, const TranscriptLine& line,
                         const TranscriptRules& rules) {
   return JoinTranscriptLines(JoinTranscriptWords(layout.words, line), rules);
-}
-
-bool Fail(std::string* error, std::string_view sentence) {
-  if (error) *error = sentence;
-  return false;
 }
 
 bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptClipId,
@@ -153,7 +151,7 @@ bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptCl
     if (existing != nullptr) {
       // A title cut in two by this one must not share effect ids with its other piece.
       const std::uint64_t splitId = project.NextId();
-      track->PlaceClipOverwriting(std::move(title), splitId, rate);
+      if (!track->PlaceClipOverwriting(std::move(title), splitId, rate)) return false;
       ReissueEffectIds(project, *track, splitId);
     } else if (!track->InsertClip(std::move(title))) {
       return false;
@@ -200,7 +198,7 @@ bool WriteTranscriptFile(const Clip& clip, const std::filesystem::path& path, st
                          const std::shared_ptr<const std::atomic<bool>>& cancel,
                          const std::shared_ptr<std::atomic<std::int64_t>>& progress,
                          std::uint64_t* total) {
-  if (clip.kind != ClipKind::Transcript) return Fail(error, "The clip is not a transcript.");
+  if (clip.kind != ClipKind::Transcript) return FailWith(error, "The clip is not a transcript.");
   TranscriptRules inForce;
   if (rules) {
     inForce = *rules;
@@ -215,10 +213,10 @@ bool WriteTranscriptFile(const Clip& clip, const std::filesystem::path& path, st
   if (total) *total = layout.lines.size();
   if (progress) progress->store(0);
 
-  const std::int64_t clipEnd = crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+  const std::int64_t clipEnd = ClipEnd(clip);
   exporting::CaptionTrack cues;
   for (const TranscriptLine& line : layout.lines) {
-    if (cancel && cancel->load()) return Fail(error, "Transcript export canceled.");
+    if (cancel && cancel->load()) return FailWith(error, "Transcript export canceled.");
     const Span span = Within(TimelineSpanOf(clip, line), Span{clip.timelineStart, clipEnd});
     std::u16string text = LineText(layout, line, inForce);
     if (span.start < span.end && !text.empty()) {
@@ -235,17 +233,17 @@ bool WriteTranscriptFile(const Clip& clip, const std::filesystem::path& path, st
   const std::int64_t rangeEnd = std::max<std::int64_t>(clipEnd, 1);
   const std::string bytes =
       exporting::SubRipFileText(exporting::ClipCaptionTrack(cues, 0, rangeEnd));
-  if (bytes.empty()) return Fail(error, "No caption cues intersect the exported range.");
+  if (bytes.empty()) return FailWith(error, "No caption cues intersect the exported range.");
   if (!path.has_filename())
-    return Fail(error, exporting::SubRipInstallError(
-                           static_cast<int>(crl::platform::PublishResult::InvalidTarget)));
+    return FailWith(error, exporting::SubRipInstallError(
+                               static_cast<int>(crl::platform::PublishResult::InvalidTarget)));
   const crl::platform::PublishResult result =
       crl::platform::PublishFileAtomically(path, [&bytes](const std::filesystem::path& temporary) {
         crl::platform::UniqueFd file = crl::platform::CreateFileReplacingName(temporary);
         return file.valid() && crl::platform::WriteAll(file.get(), bytes) && file.Close();
       });
   const int code = static_cast<int>(result);
-  if (code != 0) return Fail(error, exporting::SubRipInstallError(code));
+  if (code != 0) return FailWith(error, exporting::SubRipInstallError(code));
   return true;
 }
 

@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "platform/threads/thread_start.h"
+
 namespace rhv::project {
 
-ProjectIOQueue::ProjectIOQueue() : worker_([this] { Run(); }) {}
+ProjectIOQueue::ProjectIOQueue()
+    : worker_(crl::platform::StartThread({"project-io"}, [this] { Run(); })) {}
 
 ProjectIOQueue::~ProjectIOQueue() {
   {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/int64_range.h"
 #include "platform/time/tick_math.h"
 #include "project/clips/testing/clip_builders.h"
 #include "project/sequences/effective_transcript_rules.h"
@@ -19,7 +20,7 @@ using testing::Frames;
 using testing::kFps25;
 using testing::kSecond;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 
 TEST(TranscriptCues, ReadingSpeed) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "project/clips/clip.h"
+#include "project/clips/testing/timeline_units.h"
 #include "project/transcripts/transcript_document.h"
 #include "project/transcripts/transcript_line_edits.h"
 #include "project/transcripts/transcript_retyping.h"
@@ -14,7 +15,7 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
+using testing::kSecond;
 
 // The three rules every edit of a transcript keeps.
 ::testing::AssertionResult KeepsInvariants(const Transcript& t) {

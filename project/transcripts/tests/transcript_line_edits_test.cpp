@@ -8,13 +8,13 @@
 #include <tuple>
 #include <vector>
 
+#include "project/clips/testing/timeline_units.h"
 #include "project/transcripts/transcript_document.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-constexpr std::int64_t kMin = kMinTranscriptLineLength;
+using testing::kSecond;
 
 // Three lines, each starting at a break: "one two" over 0-2 s, "three" over 5-6 s and "four
 // five" over 10-12 s; a cue style on the second line.
@@ -96,22 +96,22 @@ TEST(TranscriptLineEdits, DeletingMovingAndRetimingLines) {
                {u"five", 110, 120}},
         {0, 5 * s, 10 * s}, {5 * s}}},
       {"retiming a line moves its cue style and the break at its start",
-       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 1, 4 * s, 8 * s, kMin); },
+       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 1, 4 * s, 8 * s, kMinTranscriptLineLength); },
        {true, {{u"one", 0, 10}, {u"two", 10, 20}, {u"three", 40, 80}, {u"four", 100, 110},
                {u"five", 110, 120}},
         {0, 4 * s, 10 * s}, {4 * s}}},
       {"retiming into the neighbours makes them give way",
-       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 1, 15 * s / 10, 105 * s / 10, kMin); },
+       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 1, 15 * s / 10, 105 * s / 10, kMinTranscriptLineLength); },
        {true, {{u"one", 0, 10}, {u"two", 10, 15}, {u"three", 15, 105}, {u"four", 105, 110},
                {u"five", 110, 120}},
         {0, 15 * s / 10, 105 * s / 10}, {15 * s / 10}}},
       {"a retimed span shorter than two words keeps the last word's start at its start",
-       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 2, 10 * s, 10 * s + 1, kMin); },
+       [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 2, 10 * s, 10 * s + 1, kMinTranscriptLineLength); },
        {true, {{u"one", 0, 10}, {u"two", 10, 20}, {u"three", 50, 60}, {u"four", 100, 110},
                {u"five", 100, 100}},
         {0, 5 * s, 10 * s}, {5 * s}}},
       {"retiming to an empty span", [&](Transcript& t) {
-         return RetimeTranscriptLine(t, rules, 1, 5 * s, 5 * s, kMin);
+         return RetimeTranscriptLine(t, rules, 1, 5 * s, 5 * s, kMinTranscriptLineLength);
        },
        {false, {{u"one", 0, 10}, {u"two", 10, 20}, {u"three", 50, 60}, {u"four", 100, 110},
                 {u"five", 110, 120}},
@@ -129,8 +129,8 @@ TEST(TranscriptLineEdits, AnIndexPastTheLinesChangesNothing) {
   const std::function<bool(Transcript&)> edits[] = {
       [&](Transcript& t) { return DeleteTranscriptLine(t, 3, rules); },
       [&](Transcript& t) { return MoveTranscriptLine(t, 3, 0, rules); },
-      [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 3, 0, kSecond, kMin); },
-      [&](Transcript& t) { return ReplaceTranscriptLineText(t, rules, 3, u"x", kMin, 0, 0); },
+      [&](Transcript& t) { return RetimeTranscriptLine(t, rules, 3, 0, kSecond, kMinTranscriptLineLength); },
+      [&](Transcript& t) { return ReplaceTranscriptLineText(t, rules, 3, u"x", kMinTranscriptLineLength, 0, 0); },
   };
   for (const auto& edit : edits) {
     Transcript t = ThreeLines();
@@ -138,7 +138,7 @@ TEST(TranscriptLineEdits, AnIndexPastTheLinesChangesNothing) {
     EXPECT_EQ(t, ThreeLines());
   }
   Transcript empty;
-  EXPECT_FALSE(ReplaceTranscriptLineText(empty, rules, 1, u"x", kMin, 0, 0));
+  EXPECT_FALSE(ReplaceTranscriptLineText(empty, rules, 1, u"x", kMinTranscriptLineLength, 0, 0));
   EXPECT_FALSE(DeleteTranscriptLine(empty, 0, rules));
 }
 
@@ -166,11 +166,11 @@ TEST(TranscriptLineEdits, RetypingALine) {
   };
   for (const TextCase& c : cases) {
     Transcript t = ThreeLines();
-    const bool ok = ReplaceTranscriptLineText(t, rules, c.index, c.text, kMin, 0, 0);
+    const bool ok = ReplaceTranscriptLineText(t, rules, c.index, c.text, kMinTranscriptLineLength, 0, 0);
     ExpectOutcome(Read(ok, t), c.expected, c.name);
   }
   Transcript t = ThreeLines();
-  ASSERT_TRUE(ReplaceTranscriptLineText(t, rules, 1, u"three", kMin, 0, 0));
+  ASSERT_TRUE(ReplaceTranscriptLineText(t, rules, 1, u"three", kMinTranscriptLineLength, 0, 0));
   EXPECT_EQ(t, ThreeLines()) << "unchanged words are not stored again";
 }
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "project/clips/testing/timeline_units.h"
 #include "project/transcripts/transcript_document.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-constexpr std::int64_t kMin = kMinTranscriptLineLength;
+using testing::kSecond;
 
 using Timed = std::tuple<std::u16string, std::int64_t, std::int64_t, float, bool>;
 
@@ -97,28 +97,28 @@ TEST(TranscriptRetyping, RetimingTokensOverWords) {
       {"no tokens leave no words", {}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Timing(RetimeTokensOverWords(old, c.tokens, kMin, 0, 0)), c.expected) << c.name;
+    EXPECT_EQ(Timing(RetimeTokensOverWords(old, c.tokens, kMinTranscriptLineLength, 0, 0)), c.expected) << c.name;
 }
 
 TEST(TranscriptRetyping, TooLittleRoomGivesEachNewWordTheMinimum) {
   // Two words that touch: three new words between them get 1/30 s each, running past the room.
   const std::vector<TranscriptWord> old{{0, kSecond, u"a"}, {kSecond, 2 * kSecond, u"b"}};
   const std::vector<Timed> got =
-      Timing(RetimeTokensOverWords(old, {u"a", u"x", u"y", u"z", u"b"}, kMin, 0, 0));
+      Timing(RetimeTokensOverWords(old, {u"a", u"x", u"y", u"z", u"b"}, kMinTranscriptLineLength, 0, 0));
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(std::get<1>(got[1]), kSecond);
-  EXPECT_EQ(std::get<2>(got[1]), kSecond + kMin);
-  EXPECT_EQ(std::get<2>(got[3]), kSecond + 3 * kMin);
-  EXPECT_EQ(std::get<1>(got[4]), kSecond + 2 * kMin) << "the next word gives way, keeping order";
+  EXPECT_EQ(std::get<2>(got[1]), kSecond + kMinTranscriptLineLength);
+  EXPECT_EQ(std::get<2>(got[3]), kSecond + 3 * kMinTranscriptLineLength);
+  EXPECT_EQ(std::get<1>(got[4]), kSecond + 2 * kMinTranscriptLineLength) << "the next word gives way, keeping order";
 }
 
 TEST(TranscriptRetyping, TextWithoutOldWordsSharesTheGivenSpan) {
-  EXPECT_EQ(Timing(ApplyTextToWords({}, u"one two", kMin, 0, 0)),
-            (std::vector<Timed>{{u"one", 0, kMin, 0.0f, true}, {u"two", kMin, 2 * kMin, 0.0f, true}}));
-  EXPECT_EQ(Timing(ApplyTextToWords({}, u"solo", kMin, 10, 5)),
-            (std::vector<Timed>{{u"solo", 10, 10 + kMin, 0.0f, true}}))
+  EXPECT_EQ(Timing(ApplyTextToWords({}, u"one two", kMinTranscriptLineLength, 0, 0)),
+            (std::vector<Timed>{{u"one", 0, kMinTranscriptLineLength, 0.0f, true}, {u"two", kMinTranscriptLineLength, 2 * kMinTranscriptLineLength, 0.0f, true}}));
+  EXPECT_EQ(Timing(ApplyTextToWords({}, u"solo", kMinTranscriptLineLength, 10, 5)),
+            (std::vector<Timed>{{u"solo", 10, 10 + kMinTranscriptLineLength, 0.0f, true}}))
       << "an end before the start counts as the start";
-  EXPECT_EQ(Timing(ApplyTextToWords({}, u"ab c", kMin, 0, 2 * kSecond)),
+  EXPECT_EQ(Timing(ApplyTextToWords({}, u"ab c", kMinTranscriptLineLength, 0, 2 * kSecond)),
             (std::vector<Timed>{{u"ab", 0, 2 * kSecond * 2 / 3, 0.0f, true},
                                 {u"c", 2 * kSecond * 2 / 3, 2 * kSecond, 0.0f, true}}));
 }

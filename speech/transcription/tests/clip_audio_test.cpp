@@ -12,7 +12,7 @@ namespace rhv::media {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
+using testing::kSecond;
 
 TEST(ClipAudioTest, ARecognizableWavIs16kHzMono16Bit) {
   crl::platform::testing::TempFolder folder;

@@ -8,9 +8,13 @@
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/time/rational.h"
 #include "project/clips/media_item.h"
 
 namespace rhv::media::testing {
+
+// The tick count of one second, the unit the tests' ranges are written in.
+inline constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 // A sentence spoken by espeak-ng into a WAV file (22050 Hz mono), made once per test binary, as a
 // media item; an empty path when espeak-ng is missing, so the test can skip.
@@ -18,17 +22,12 @@ inline rhv::project::MediaItem SpokenClip() {
   static const crl::platform::testing::TempFolder folder("rhv-spoken");
   rhv::project::MediaItem item;
   const std::filesystem::path path = folder.path() / "spoken.wav";
-  if (std::filesystem::exists(path)) {
-    item.path = path.u16string();
-    item.name = u"spoken";
-    item.audioStreams = 1;
-    item.sampleRate = 22050;
-    item.channelCount = 1;
-    return item;
+  if (!std::filesystem::exists(path)) {
+    const crl::platform::testing::ToolRun spoken = crl::platform::testing::RunTool(
+        {"espeak-ng", "-w", path.string(),
+         "Hello world, this is a test of the transcription queue."});
+    if (spoken.exit_code != 0) return item;
   }
-  const crl::platform::testing::ToolRun spoken = crl::platform::testing::RunTool(
-      {"espeak-ng", "-w", path.string(), "Hello world, this is a test of the transcription queue."});
-  if (spoken.exit_code != 0) return item;
   item.path = path.u16string();
   item.name = u"spoken";
   item.audioStreams = 1;

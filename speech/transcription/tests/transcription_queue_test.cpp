@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using crl::platform::test_sync::Eventually;
 using crl::platform::testing::ScopedEnvironment;
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
+using testing::kSecond;
 
 // The queue over an installed engine whose program is the stand-in, and a spoken clip.
 struct Transcribing {

@@ -1,5 +1,6 @@
 #include "ui/cairo/cairo_renderer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -207,6 +209,188 @@ TEST_F(CairoRendererTest, PresentCapturesAndSavesTheFrame) {
   std::filesystem::remove(png);
   EXPECT_EQ(r.SaveFramePng(""), kFrameFailed);
   EXPECT_EQ(r.WriteFramePixels(-1), kFrameFailed);
+}
+
+TEST_F(CairoRendererTest, GeometryCairoCannotTakeIsRefusedAndDrawingGoesOn) {
+  // Each call once failed the context for good (every later frame blank) or never returned.
+  constexpr float kInf = INFINITY;
+  constexpr float kHuge = 1e30f;
+  static const std::vector<uint32_t> pixels(4, 0xFF00FF00u);
+  struct Case {
+    const char* name;
+    std::function<void(CairoRenderer&)> paint;
+    bool drawsNothing;  // refused outright rather than drawn within bounds
+  };
+  const std::vector<Case> cases = {
+      {"transform holding NaN",
+       [](CairoRenderer& r) {
+         r.PushTransform({NAN, 0, 0, 1, 0, 0});
+         r.FillRect({0, 0, 4, 4}, kRed);
+         r.DrawText(u"Hi", {0, 0, 4, 4}, kRed, 12, false, 0, 0, false, 0, false, true);
+         r.PopTransform();
+       },
+       true},
+      {"infinite scale",
+       [](CairoRenderer& r) {
+         r.PushTransform({kInf, 0, 0, kInf, 0, 0});
+         r.FillCircle({1, 1}, 1, kRed);
+         r.PopTransform();
+       },
+       true},
+      {"scale of zero",
+       [](CairoRenderer& r) {
+         r.PushTransform({0, 0, 0, 0, 1, 1});
+         r.FillRect({0, 0, 4, 4}, kRed);
+         r.PopTransform();
+       },
+       true},
+      {"pattern with an infinite cell",
+       [](CairoRenderer& r) {
+         r.FillPattern({0, 0, 4, 4}, 0, kRed, kWhite, kInf);
+       },
+       true},
+      {"pattern with a huge cell",
+       [](CairoRenderer& r) {
+         r.FillPattern({0, 0, 4, 4}, 0, kRed, kWhite, kHuge);
+       },
+       false},
+      {"circle of infinite radius",
+       [](CairoRenderer& r) {
+         r.FillCircle({2, 2}, kInf, kRed);
+       },
+       true},
+      {"circle of minus infinite radius",
+       [](CairoRenderer& r) {
+         r.FillCircle({2, 2}, -kInf, kRed);
+       },
+       true},
+      {"circle of a huge radius",
+       [](CairoRenderer& r) {
+         r.FillCircle({2, 2}, kHuge, kRed);
+       },
+       false},
+      {"circle at infinity",
+       [](CairoRenderer& r) {
+         r.FillCircle({kInf, 2}, 1, kRed);
+       },
+       true},
+      {"rounded rectangle of infinite size",
+       [](CairoRenderer& r) {
+         r.FillRoundedRect({0, 0, kInf, kInf}, 2, kRed);
+       },
+       true},
+      {"rounded rectangle of infinite radius",
+       [](CairoRenderer& r) {
+         r.FillRoundedRect({0, 0, 4, 4}, kInf, kRed);
+       },
+       true},
+      {"rounded rectangle of huge size and radius",
+       [](CairoRenderer& r) {
+         r.FillRoundedRect({0, 0, kHuge, kHuge}, kHuge, kRed);
+       },
+       false},
+      {"outlined rounded rectangle of huge size and radius",
+       [](CairoRenderer& r) {
+         r.DrawRoundedRect({0, 0, kHuge, kHuge}, kHuge, kRed, 1);
+       },
+       false},
+      {"outlined rounded rectangle of infinite radius",
+       [](CairoRenderer& r) {
+         r.DrawRoundedRect({0, 0, 4, 4}, kInf, kRed, 1);
+       },
+       true},
+      {"rectangle of NaN",
+       [](CairoRenderer& r) {
+         r.FillRect({NAN, 0, 4, 4}, kRed);
+       },
+       true},
+      {"line to infinity",
+       [](CairoRenderer& r) {
+         r.DrawLine({0, 0}, {kInf, 3}, kRed, 1);
+       },
+       true},
+      {"dashes longer than any line",
+       [](CairoRenderer& r) {
+         r.DrawLineEx({0, 1}, {4, 3}, kRed, 1e-30f, kHuge, 0, false);
+       },
+       false},
+      {"dashes of NaN",
+       [](CairoRenderer& r) {
+         r.DrawLineEx({0, 1}, {4, 3}, kRed, 1, NAN, 0, false);
+       },
+       true},
+      {"polygon with a NaN corner",
+       [](CairoRenderer& r) {
+         const Point corners[3] = {{0, 0}, {4, NAN}, {0, 4}};
+         r.FillPolygon(corners, 3, kRed);
+       },
+       true},
+      {"glow along an endless line",
+       [](CairoRenderer& r) {
+         r.FillGlow({0, 0, 4, 4}, {0, 0}, {kHuge, 0}, kRed, 1);
+       },
+       false},
+      {"picture into a rectangle of NaN",
+       [](CairoRenderer& r) {
+         const uint32_t id = r.RegisterImage(pixels.data(), 2, 2, 0);
+         r.DrawRegisteredImage(id, {0, 0, NAN, 4}, std::nullopt, 1, kSampleNearest);
+         r.DrawRegisteredImage(id, {0, 0, 4, 4}, Rect{0, 0, kInf, 1}, 1, kSampleNearest);
+       },
+       true},
+      {"focus ring of infinite radius",
+       [](CairoRenderer& r) {
+         r.DrawAnimatedFocusRing({0, 0, 4, 4}, kInf, kRed, kWhite, 0, 1);
+         r.DrawRainbowRing({0, 0, 4, 4}, 1, NAN, 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(4, 4);
+    c.paint(r);
+    EXPECT_EQ(cairo_status(r.Context()), CAIRO_STATUS_SUCCESS);
+    if (c.drawsNothing) {
+      EXPECT_EQ(Mask(), "....\n....\n....\n....\n");
+    }
+    r.Clear(kClear);
+    r.FillRect({0, 0, 1, 1}, kRed);
+    EXPECT_EQ(At(0, 0)[3], 255) << "drawing goes on in the same frame";
+    EXPECT_TRUE(r.Present(nullptr, nullptr));
+    EXPECT_TRUE(r.IsReady());
+  }
+}
+
+TEST_F(CairoRendererTest, AFailedContextLosesItsFrameAndTheNextFrameDraws) {
+  struct Case {
+    const char* name;
+    void (*fail)(cairo_t*);
+  };
+  const Case cases[] = {
+      {"the context", [](cairo_t* cr) { cairo_scale(cr, 0, 0); }},
+      {"the target", [](cairo_t* cr) { cairo_surface_finish(cairo_get_target(cr)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(2, 2);
+    c.fail(r.Context());
+    r.FillRect({0, 0, 2, 2}, kRed);
+    EXPECT_FALSE(r.IsReady()) << "a failed context cannot draw";
+    EXPECT_FALSE(r.Present(nullptr, nullptr)) << "the frame is lost, not reported as shown";
+    EXPECT_TRUE(r.IsReady());
+    ASSERT_TRUE(r.BeginFrame());
+    r.Clear(kClear);
+    r.FillRect({0, 0, 1, 2}, kRed);
+    EXPECT_EQ(Mask(), "#.\n#.\n");
+    EXPECT_TRUE(r.Present(nullptr, nullptr));
+  }
+  // A context that fails between frames is replaced when the next frame begins.
+  Open(2, 2);
+  ASSERT_TRUE(r.Present(nullptr, nullptr));
+  cairo_scale(r.Context(), 0, 0);
+  ASSERT_TRUE(r.BeginFrame());
+  r.FillRect({0, 0, 2, 1}, kRed);
+  EXPECT_EQ(At(1, 0)[3], 255);
+  EXPECT_TRUE(r.Present(nullptr, nullptr));
 }
 
 TEST_F(CairoRendererTest, CapturedBaseFrameLastsUntilTheSizeChanges) {

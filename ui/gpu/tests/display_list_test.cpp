@@ -137,7 +137,7 @@ TEST(DisplayListPoolTest, SlotsMoveThroughTheirStatesOldestFirst) {
   EXPECT_EQ(pool.Taken(), 3u);
 }
 
-TEST(DisplayListPoolTest, AListNeverSubmittedIsTakenBackByTheNextFrame) {
+TEST(DisplayListPoolTest, AListNeverSubmittedIsTakenBackOnceNoSlotIsFree) {
   DisplayListPool pool(2);
   for (int frame = 0; frame < 5; ++frame) {
     DisplayList* list = pool.Acquire();
@@ -145,9 +145,36 @@ TEST(DisplayListPoolTest, AListNeverSubmittedIsTakenBackByTheNextFrame) {
     EXPECT_TRUE(list->Commands().empty());
     list->FillRect({0, 0, 1, 1}, 0xFF000000u);  // and the frame is abandoned
   }
-  EXPECT_EQ(pool.Reclaimed(), 4u);
+  // The first two frames found free slots; each later one took back the oldest abandoned list.
+  EXPECT_EQ(pool.Reclaimed(), 3u);
   EXPECT_EQ(pool.FailedAcquisitions(), 0u);
   EXPECT_EQ(DisplayListPool(0).Acquire() != nullptr, true);  // at least two slots
+}
+
+TEST(DisplayListPoolTest, TwoRecordersKeepTheirOwnLists) {
+  DisplayListPool pool(3);
+  DisplayList* first = pool.Acquire();
+  ASSERT_NE(first, nullptr);
+  first->FillRect({0, 0, 1, 1}, 0xFF000000u);
+  DisplayList* second = pool.Acquire();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(first->Commands().size(), 1u) << "the second recorder must not reset the first";
+  second->FillRect({0, 0, 2, 2}, 0xFFFFFFFFu);
+  pool.Submit(first);
+  pool.Submit(second);
+  EXPECT_EQ(pool.TakeReady(), first);
+  EXPECT_EQ(pool.TakeReady(), second);
+  EXPECT_EQ(first->Commands().size(), 1u);
+  EXPECT_EQ(pool.Reclaimed(), 0u);
+  // With every slot busy and one recording, that one is the list taken back.
+  DisplayList* third = pool.Acquire();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(pool.Acquire(), third);
+  EXPECT_EQ(pool.Reclaimed(), 1u);
+  pool.Submit(third);
+  EXPECT_EQ(pool.Acquire(), nullptr) << "ready and rendering lists are never taken back";
+  EXPECT_EQ(pool.FailedAcquisitions(), 1u);
 }
 
 }  // namespace

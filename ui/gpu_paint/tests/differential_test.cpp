@@ -102,6 +102,52 @@ const Scene kScenes[] = {
        r.FillCircle({16, 36}, 8.5f, kBlue);
        r.DrawLine({30, 30}, {60, 44}, kInk, 2);
      }},
+    {"polygons",
+     [](Renderer& r) {
+       const Point triangle[3] = {{3.3f, 40.6f}, {14.2f, 3.7f}, {27.8f, 33.1f}};
+       r.FillPolygon(triangle, 3, kInk);
+       const Point quad[4] = {{34.5f, 6.2f}, {58.9f, 12.4f}, {52.3f, 27.7f}, {31.1f, 21.6f}};
+       r.FillPolygon(quad, 4, kBlue);
+       const Point pentagon[5] = {
+           {46.4f, 30.2f}, {58.7f, 37.1f}, {55.2f, 45.6f}, {40.9f, 45.3f}, {37.6f, 36.9f}};
+       r.PushTransform({1, 0, 0, 1, 0.25f, -0.5f});
+       r.FillPolygon(pentagon, 5, {1, 1, 1, 0.7f});
+       r.PopTransform();
+       // Two polygons that share a corner and an edge stay two shapes, seam and all.
+       const Point first[3] = {{4.5f, 44.2f}, {20.3f, 42.6f}, {30.4f, 46.8f}};
+       const Point second[3] = {{4.5f, 44.2f}, {30.4f, 46.8f}, {12.7f, 47.5f}};
+       r.FillPolygon(first, 3, kBlue);
+       r.FillPolygon(second, 3, kBlue);
+     }},
+    {"geometry that is no geometry",
+     [](Renderer& r) {
+       // Refused on both paths; what follows draws as usual.
+       r.FillRect({0, 0, 64, 24}, kInk);
+       r.PushTransform({NAN, 0, 0, 1, 0, 0});
+       r.FillRect({0, 0, 64, 48}, kBlue);
+       r.PushClip({0, 0, 10, 10});
+       r.PopClip();
+       r.PopTransform();
+       r.PushTransform({0, 0, 0, 0, 5, 5});
+       r.FillCircle({4, 4}, 3, kBlue);
+       r.PopTransform();
+       r.PushTransform({INFINITY, 0, 0, 1, 0, 0});
+       r.FillRect({0, 0, 4, 4}, kBlue);
+       r.PopTransform();
+       r.FillCircle({10, 10}, INFINITY, kBlue);
+       r.FillRoundedRect({0, 0, INFINITY, INFINITY}, 2, kBlue);
+       r.FillRect({NAN, 0, 10, 10}, kBlue);
+       r.DrawLine({0, 0}, {INFINITY, 5}, kBlue, 1);
+       const Point corners[3] = {{0, 0}, {NAN, 4}, {4, 0}};
+       r.FillPolygon(corners, 3, kBlue);
+       r.FillPattern({0, 0, 8, 8}, 0, kBlue, kInk, INFINITY);
+       r.DrawText(u"Reel", {NAN, 2, 60, 20}, kBlue, 14, false, kAlignLeading, kAlignTop, false,
+                  kTextInterface, false, true);
+       r.PushClip({NAN, 0, 64, 48});
+       r.FillRect({0, 0, 64, 48}, kBlue);
+       r.PopClip();
+       r.FillRect({20, 20, 10, 10}, kBlue);
+     }},
     {"text",
      [](Renderer& r) {
        r.DrawText(u"Reel", {2, 2, 60, 20}, kInk, 14, false, kAlignLeading, kAlignTop, false,
@@ -269,6 +315,28 @@ TEST(DifferentialTest, CairoAndTheGpuPathPaintTheSamePictures) {
                           << (firstBeyond / 4) % kWidth << ", " << (firstBeyond / 4) / kWidth
                           << ") channel " << firstBeyond % 4;
   }
+}
+
+// Shapes far larger than any window, off the pixel grid, are left out of the frame rather than
+// rasterised into coverage the size of the shape.
+TEST(DifferentialTest, ShapesBeyondAnyWindowAreLeftOutOfTheGpuFrame) {
+  gpu::SetSoftwareAdapterSwitch(true);
+  GpuRenderer r;
+  NativeSurface s;
+  s.pixelWidth = 16;
+  s.pixelHeight = 16;
+  ASSERT_TRUE(r.Initialize(s, true));
+  ASSERT_TRUE(r.BeginFrame());
+  r.FillCircle({4, 4}, 1e30f, kBlue);
+  r.FillRect({0.5f, 0.5f, 1e9f, 3}, kBlue);
+  r.DrawLine({0, 0.5f}, {1e30f, 0.5f}, kBlue, 1);
+  r.FillRoundedRect({-1e30f, -1e30f, 2e30f, 2e30f}, 1e30f, kBlue);
+  r.FillRect({0, 0, 1, 1}, kInk);
+  FrameCapture capture;
+  ASSERT_TRUE(r.Present(nullptr, &capture));
+  EXPECT_EQ(r.Stats().gpuCommandsDeferred, 4u);
+  ASSERT_TRUE(capture.complete);
+  EXPECT_EQ(capture.pixels[3], 255) << "the rest of the frame is drawn";
 }
 
 }  // namespace

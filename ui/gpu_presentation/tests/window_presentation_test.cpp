@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_sync.h"
 #include "ui/core/element.h"
 #include "ui/testing/window_pixels.h"
 #include "ui/testing/xvfb_server.h"
@@ -22,14 +23,7 @@
 namespace crl::ui {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using crl::platform::test_sync::Eventually;
 
 std::unique_ptr<Window> OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
   auto window = std::make_unique<Window>();
@@ -68,7 +62,7 @@ TEST_F(X11PresentationTest, FramesReachTheWindowRowByRow) {
   auto* x11 = dynamic_cast<X11Presentation*>(target.get());
   ASSERT_NE(x11, nullptr);
   EXPECT_TRUE(x11->SupportsTearing());
-  ASSERT_TRUE(WaitFor([&] { return !x11->IsOccluded(); }));
+  ASSERT_TRUE(Eventually([&] { return !x11->IsOccluded(); }));
 
   // Three rows of four pixels in rows padded to 24 bytes; the padding must never show.
   const uint32_t colours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
@@ -86,7 +80,7 @@ TEST_F(X11PresentationTest, FramesReachTheWindowRowByRow) {
     for (int x = 0; x < 4; ++x)
       expected.push_back((colours[y] + static_cast<uint32_t>(x)) & 0xFFFFFF);
   }
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(Eventually([&] {
     return testing::ReadWindowPixels(server_.Display(), window_->Native()->Id(), 4, 3) == expected;
   }));
   EXPECT_TRUE(x11->UsesSharedMemory());  // Xvfb on this machine shares memory
@@ -103,12 +97,12 @@ TEST_F(X11PresentationTest, AHiddenOrCoveredWindowIsOccluded) {
   ASSERT_TRUE(window_);
   auto target = MakeWindowPresentation(*window_);
   ASSERT_NE(dynamic_cast<X11Presentation*>(target.get()), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !target->IsOccluded(); }));
+  ASSERT_TRUE(Eventually([&] { return !target->IsOccluded(); }));
 
   window_->Hide();
-  EXPECT_TRUE(WaitFor([&] { return target->IsOccluded(); }));
+  EXPECT_TRUE(Eventually([&] { return target->IsOccluded(); }));
   window_->ShowAndActivate();
-  EXPECT_TRUE(WaitFor([&] { return !target->IsOccluded(); }));
+  EXPECT_TRUE(Eventually([&] { return !target->IsOccluded(); }));
 
   // Another program's window over the whole of ours.
   xcb_connection_t* c = xcb_connect(server_.Display().c_str(), nullptr);
@@ -120,10 +114,10 @@ TEST_F(X11PresentationTest, AHiddenOrCoveredWindowIsOccluded) {
                     values);
   xcb_map_window(c, cover);
   xcb_flush(c);
-  EXPECT_TRUE(WaitFor([&] { return target->IsOccluded(); }));
+  EXPECT_TRUE(Eventually([&] { return target->IsOccluded(); }));
   xcb_destroy_window(c, cover);
   xcb_flush(c);
-  EXPECT_TRUE(WaitFor([&] { return !target->IsOccluded(); }));
+  EXPECT_TRUE(Eventually([&] { return !target->IsOccluded(); }));
   xcb_disconnect(c);
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_sync.h"
 #include "ui/testing/xvfb_server.h"
 
 namespace crl::ui {
@@ -84,6 +85,9 @@ class SplashDisplayTest : public ::testing::Test {
 };
 
 TEST_F(SplashDisplayTest, ShowsCentredAndClosesOnlyAfterTheMinimum) {
+  constexpr std::chrono::milliseconds kMinimum{450};
+  // The splash appears after this, so the time since it stands above the time shown.
+  const auto beforeStart = std::chrono::steady_clock::now();
   StartupSplash(Picture(200, 100));
   ASSERT_TRUE(StartupSplashShowing());
   const uint32_t window = StartupSplashWindow();
@@ -98,13 +102,17 @@ TEST_F(SplashDisplayTest, ShowsCentredAndClosesOnlyAfterTheMinimum) {
   std::free(g);
   xcb_disconnect(c);
   CloseStartupSplashAfterMinimum();
-  EXPECT_TRUE(StartupSplashShowing());  // shown for far less than 450 ms
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (StartupSplashShowing() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    CloseStartupSplashAfterMinimum();
+  // Asked before the minimum was over, it stays; a machine so loaded that the checks above took
+  // the whole minimum proves nothing here either way.
+  if (std::chrono::steady_clock::now() - beforeStart < kMinimum) {
+    EXPECT_TRUE(StartupSplashShowing());
   }
-  EXPECT_FALSE(StartupSplashShowing());
+  EXPECT_TRUE(platform::test_sync::Eventually([] {
+    CloseStartupSplashAfterMinimum();
+    return !StartupSplashShowing();
+  }));
+  // However late the loop ran, it never closed the splash before the minimum.
+  EXPECT_GE(std::chrono::steady_clock::now() - beforeStart, kMinimum);
   EXPECT_EQ(StartupSplashWindow(), 0u);
 }
 

@@ -1,8 +1,10 @@
 #include "ui/text/text_engine.h"
 
 #include <cairo.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,81 @@ TEST_F(TextEngineTest, ThemeChangesRebuildFormatsAndMeasures) {
   const Size after = engine.MeasureText(u"Panel", 0, false, 1e6f, 0, false, true);
   EXPECT_EQ(engine.Counters().measureHits, 1u);
   EXPECT_FLOAT_EQ(after.width, MeasureTextCached(u"Panel", 20, false, 1e6f, 0, false, false).width);
+}
+
+// Counts what Pango logs as critical or as a warning while it lives.
+class PangoComplaints {
+ public:
+  PangoComplaints()
+      : handler_(g_log_set_handler(
+            "Pango", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+            &PangoComplaints::Count, this)) {}
+  ~PangoComplaints() { g_log_remove_handler("Pango", handler_); }
+  int count() const { return count_; }
+  const std::string& last() const { return last_; }
+
+ private:
+  static void Count(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+    auto* complaints = static_cast<PangoComplaints*>(self);
+    ++complaints->count_;
+    complaints->last_ = message;
+  }
+  guint handler_;
+  int count_ = 0;
+  std::string last_;
+};
+
+TEST_F(TextEngineTest, SizesThatAreNoSizesUseTheDefaultAndNeverReachPango) {
+  const PangoComplaints complaints;
+  const float defaultWidth = engine.MeasureText(u"Timeline", 0, false, 1e6f, 0, false, true).width;
+  const TextEngine::Format* byDefault = engine.TextFormat(0, false, kTextInterface, false);
+  for (const float size : {-5.0f, NAN, INFINITY, -INFINITY}) {
+    EXPECT_EQ(engine.TextFormat(size, false, kTextInterface, false), byDefault) << size;
+    EXPECT_FLOAT_EQ(engine.MeasureText(u"Timeline", size, false, 1e6f, 0, false, true).width,
+                    defaultWidth)
+        << size;
+    EXPECT_FLOAT_EQ(MeasureTextCached(u"Timeline", size, false, 1e6f, 0, false, false).width,
+                    defaultWidth)
+        << size;
+    ClusterAdvances clusters;
+    EXPECT_TRUE(engine.MeasureClusters(u"ab", size, false, 0, false, clusters)) << size;
+    engine.DrawText(nullptr, u"Save", {0, 0, 100, 20}, {1, 1, 1, 1}, size, false, 0, 1, true, 0,
+                    false, true);
+  }
+  // A size past what fonts can be made at is held to the largest that works.
+  const TextEngine::Format* huge = engine.TextFormat(1e30f, false, kTextInterface, false);
+  ASSERT_NE(huge, nullptr);
+  EXPECT_GT(huge->lineHeight, 1000.0f);
+  EXPECT_TRUE(std::isfinite(huge->lineHeight));
+  // A live style whose own sizes are no sizes: the built-in ones stand in.
+  for (const float styleSize : {-5.0f, NAN}) {
+    Style broken = DefaultThemeStyle();
+    broken.fontSize = broken.monoFontSize = styleSize;
+    ApplyStyle(broken);
+    EXPECT_EQ(DefaultTextSize(kTextInterface), Style{}.fontSize) << styleSize;
+    EXPECT_EQ(DefaultTextSize(kTextMono), Style{}.monoFontSize) << styleSize;
+    EXPECT_GT(engine.LineHeightOf(0), 0.0f) << styleSize;
+    EXPECT_FLOAT_EQ(engine.MeasureText(u"Timeline", 0, false, 1e6f, 0, false, true).width,
+                    defaultWidth)
+        << styleSize;
+  }
+  EXPECT_EQ(complaints.count(), 0) << complaints.last();
+}
+
+TEST_F(TextEngineTest, BoxesWiderThanPangoCanHoldAreLaidOutUnbounded) {
+  const PangoComplaints complaints;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 20);
+  cairo_t* cr = cairo_create(surface);
+  for (const float width : {1e7f, 1e30f, INFINITY}) {
+    engine.DrawText(cr, u"Render", {0, 0, width, 20}, {1, 1, 1, 1}, 13, false, 0, 1, true, 0, false,
+                    true);
+    engine.DrawParagraph(cr, u"Render the timeline", {0, 0, width, 20}, {1, 1, 1, 1}, 13, false, 0,
+                         0, true);
+  }
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(complaints.count(), 0) << complaints.last();
 }
 
 TEST_F(TextEngineTest, ClustersCountCodeUnitsAndAdvance) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/testing/test_sync.h"
@@ -70,18 +71,27 @@ TEST_F(HeadlessWindowTest, FramesArePacedAtTheHighestTickRate) {
   auto otherWindow = CreateOther(100, 100);
   ASSERT_TRUE(otherWindow);
   Window& other = *otherWindow;
-  int ticks = 0;
   window_->SetFrameRate(30);
   other.SetFrameRate(144);
   window_->onFrameTick = [&](double) {};
+  // The loop waits at least one frame of the pacing rate between ticks, however late it runs:
+  // at 30 per second no two ticks come closer than 33 ms. A closer pair shows the faster window
+  // sets the pace; load only delays it.
+  constexpr auto kCloserThanThirtyPerSecond = std::chrono::milliseconds(25);
+  std::optional<Clock::time_point> lastTick;
+  bool closerPair = false;
   other.onFrameTick = [&](double) {
-    if (++ticks == 20) PostQuit(0);
+    const Clock::time_point now = Clock::now();
+    if (lastTick && now - *lastTick < kCloserThanThirtyPerSecond) {
+      closerPair = true;
+      PostQuit(0);
+    }
+    lastTick = now;
   };
-  const auto start = Clock::now();
+  const uint64_t guard = StartTimer(platform::test_sync::kDeadline, [] { PostQuit(0); });
   RunMessageLoop();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  // 20 frames at 144 per second take about 0.14 s; at 30 per second they would take 0.67 s.
-  EXPECT_LT(seconds, 0.5);
+  CancelTimer(guard);
+  EXPECT_TRUE(closerPair);
 }
 
 class FixedSteps : public FrameDriver {

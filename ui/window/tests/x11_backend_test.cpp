@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/identity/app_identity.h"
+#include "platform/testing/test_sync.h"
 #include "ui/icons/cursor_bitmap.h"
 #include "ui/render/cursor_kind.h"
 #include "ui/testing/xvfb_server.h"
@@ -31,6 +32,8 @@
 
 namespace crl::ui {
 namespace {
+
+using crl::platform::test_sync::Eventually;
 
 using testing::Probe;
 
@@ -180,16 +183,6 @@ TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
 }
 
 // Waits for a condition another thread or program makes true, up to a deadline.
-template <class Condition>
-bool WaitFor(Condition condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 std::string ReadProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
   xcb_intern_atom_reply_t* atom =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
@@ -233,9 +226,9 @@ TEST_F(X11WindowTest, WindowsCarryTheProgramsClassAndLoseTheirFrameUnderAPainted
   // The window's own connection changes the hints; the server may answer the probe's reads
   // before it has carried that change out.
   ASSERT_TRUE(SetTheme("win31"));
-  EXPECT_TRUE(WaitFor([&] { return decorations() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return decorations() == 0; }));
   ASSERT_TRUE(SetTheme("default"));
-  EXPECT_TRUE(WaitFor([&] { return decorations() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return decorations() == 1; }));
 }
 
 TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
@@ -717,9 +710,9 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
     std::atomic<bool> sawOwner{false}, sawPosition{false};
     std::thread mover([&] {
       sawOwner =
-          WaitFor([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
+          Eventually([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
       input.Move(500, 380);
-      sawPosition = WaitFor([&] { return target.sawPosition.load(); });
+      sawPosition = Eventually([&] { return target.sawPosition.load(); });
       input.Button(1, false);
     });
     const bool copied = window_->BeginFileDrag({"/tmp/clip one.mov", "/tmp/b.wav"});
@@ -774,11 +767,11 @@ TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
     PressAt(input, 100, 100);
     const uint32_t source = window_->Native()->Id();
     std::thread mover([&] {
-      WaitFor([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
+      Eventually([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
       input.Move(500, 380);
-      WaitFor([&] { return target.sawPosition.load(); });
+      Eventually([&] { return target.sawPosition.load(); });
       input.Button(1, false);
-      WaitFor([&] { return row.answer == Answer::kSilent || target.sawDrop; });
+      Eventually([&] { return row.answer == Answer::kSilent || target.sawDrop; });
       timeRuns = true;
     });
     const bool copied = window_->BeginFileDrag({"/tmp/clip.mov"});
@@ -787,7 +780,7 @@ TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
     // The first reading sets the deadline; the last one is the first at or past it.
     ASSERT_GE(readings.size(), 2u);
     EXPECT_EQ(readings.back() - readings.front(), row.deadline);
-    EXPECT_TRUE(WaitFor([&] { return target.sawLeave.load() == row.left; }));
+    EXPECT_TRUE(Eventually([&] { return target.sawLeave.load() == row.left; }));
     EXPECT_EQ(target.sawDrop.load(), row.dropped);
     EXPECT_FALSE(target.finished);
     EXPECT_EQ(SelectionOwner(input.Connection(), "XdndSelection"), XCB_NONE);
@@ -834,7 +827,7 @@ TEST_F(X11WindowTest, AnInWindowDragThatLeavesBecomesAFileDragOntoAnotherWindow)
     input.Button(1, true);
     input.Move(120, 100);
     input.Move(500, 100);
-    sawHover = WaitFor([&] { return hovered.load(); });
+    sawHover = Eventually([&] { return hovered.load(); });
     input.Button(1, false);
   });
   EXPECT_TRUE(RunUntilQuit());
@@ -1057,7 +1050,7 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
     if (managed) {
       std::array<uint32_t, 5> words{};
       xcb_window_t subject = XCB_NONE;
-      EXPECT_TRUE(WaitFor([&] {
+      EXPECT_TRUE(Eventually([&] {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
           auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
           if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == moveResize) {

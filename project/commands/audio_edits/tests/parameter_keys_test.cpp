@@ -68,7 +68,7 @@ std::vector<ParameterKeyBatch> One(ParameterKeyBatch batch) {
   return batches;
 }
 
-const EditCase<Keyed> kCases[] = {
+const EditCase<Keyed> kKeyCases[] = {
     {"new position keys bring the path's keys with them",
      [](auto& d) {
        return ReplaceParameterKeys(d.sequenceId,
@@ -119,7 +119,7 @@ const EditCase<Keyed> kCases[] = {
 };
 
 TEST(ReplaceParameterKeysTest, Cases) {
-  CheckEdits(kCases);
+  CheckEdits(kKeyCases);
 }
 
 TEST(ReplaceParameterKeysTest, LimitsAndLabels) {

@@ -70,7 +70,7 @@ struct Speech : TimelineProject {
   }
 };
 
-const EditCase<Speech> kCases[] = {
+const EditCase<Speech> kRemovalCases[] = {
     {"a linked picture and sound lose 10 to 12 s and close up; the right pieces share a new link",
      [](auto& d) { return UmSilenceRemoval(d.sequenceId, {d.sound}, Kinds(true, false, false), {Cut(10, 12)}); },
      Applies{[](const auto& d) {
@@ -123,7 +123,7 @@ const EditCase<Speech> kCases[] = {
 };
 
 TEST(UmSilenceRemovalTest, Cases) {
-  CheckEdits(kCases);
+  CheckEdits(kRemovalCases);
 }
 
 TEST(UmSilenceRemovalTest, LabelsFollowTheSettings) {

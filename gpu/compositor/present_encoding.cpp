@@ -1,0 +1,129 @@
+#include "gpu/compositor/present_encoding.h"
+
+#include "gpu/software/vector_target.h"
+
+namespace rhv::gfx {
+
+namespace v3 = crl::gpu::soft::x86v3;
+
+namespace {
+
+// LinearToSrgb, one value at a time, of the lanes in `rest`.
+RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 result, int rest) {
+  alignas(32) float values[8];
+  alignas(32) float results[8];
+  _mm256_store_ps(values, v);
+  _mm256_store_ps(results, result);
+  for (int lane = 0; lane < 8; ++lane) {
+    if ((rest & (1 << lane)) != 0) results[lane] = LinearToSrgb(values[lane]);
+  }
+  return _mm256_load_ps(results);
+}
+
+// LinearToSrgb of eight values: the linear segment and the power table in the vector, the
+// values the table does not hold (above 1, between half floats, NaN) one at a time.
+RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
+    __m256 v, const SrgbPowerTableView& table) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 linear = _mm256_cmp_ps(v, _mm256_set1_ps(0.0031308f), _CMP_LE_OQ);
+  const __m256 linearValue =
+      _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GT_OQ), _mm256_mul_ps(v, _mm256_set1_ps(12.92f)));
+  const __m256i bits = _mm256_castps_si256(v);
+  const __m256i exponent = _mm256_srli_epi32(bits, 23);
+  const __m256i onHalf =
+      _mm256_cmpeq_epi32(_mm256_and_si256(bits, _mm256_set1_epi32(0x1FFF)), _mm256_setzero_si256());
+  const __m256i highEnough = _mm256_cmpgt_epi32(
+      exponent, _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf >> 10) + 111));
+  const __m256 inTable = _mm256_andnot_ps(
+      linear, _mm256_and_ps(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_LE_OQ),
+                            _mm256_castsi256_ps(_mm256_and_si256(onHalf, highEnough))));
+  // The half bits less the table's first: (exponent - 112) << 10 | top mantissa bits.
+  const __m256i index =
+      _mm256_sub_epi32(_mm256_srli_epi32(_mm256_sub_epi32(bits, _mm256_set1_epi32(112 << 23)), 13),
+                       _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf)));
+  const __m256 looked = _mm256_mask_i32gather_ps(zero, table.values, index, inTable, 4);
+  const __m256 result = _mm256_blendv_ps(looked, linearValue, linear);
+  const int rest = ~_mm256_movemask_ps(_mm256_or_ps(linear, inTable)) & 0xFF;
+  return rest == 0 ? result : LinearToSrgbLanes(v, result, rest);
+}
+
+}  // namespace
+
+RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v) {
+  static const SrgbPowerTableView table = SrgbPowerTableByHalf();
+  return LinearToSrgbBlock(v, table);
+}
+
+RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding, const v3::Block& c,
+                                                std::int32_t x, std::int32_t y) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 alpha = v3::Clamp01(c.a);
+  // Un-premultiplied: nothing where alpha is not above 0; no division where it is 1.
+  v3::Block e = c;
+  if (_mm256_movemask_ps(_mm256_cmp_ps(c.a, one, _CMP_EQ_OQ)) != 0xFF) {
+    const __m256 covered = _mm256_cmp_ps(c.a, zero, _CMP_GT_OQ);
+    e.r = _mm256_and_ps(covered, _mm256_div_ps(c.r, c.a));
+    e.g = _mm256_and_ps(covered, _mm256_div_ps(c.g, c.a));
+    e.b = _mm256_and_ps(covered, _mm256_div_ps(c.b, c.a));
+  }
+  const bool bt709 = encoding.primaries == 0 || encoding.primaries > 3;
+  if (bt709 && encoding.transfer == 0) {
+    static const SrgbPowerTableView table = SrgbPowerTableByHalf();
+    e.r = LinearToSrgbBlock(e.r, table);
+    e.g = LinearToSrgbBlock(e.g, table);
+    e.b = LinearToSrgbBlock(e.b, table);
+  } else if (!bt709 || encoding.transfer != 3) {
+    alignas(32) float r[8];
+    alignas(32) float g[8];
+    alignas(32) float b[8];
+    _mm256_store_ps(r, e.r);
+    _mm256_store_ps(g, e.g);
+    _mm256_store_ps(b, e.b);
+    for (int lane = 0; lane < 8; ++lane) {
+      const Rgb encoded =
+          EncodeColor({r[lane], g[lane], b[lane]}, encoding.transfer, encoding.primaries);
+      r[lane] = encoded.r;
+      g[lane] = encoded.g;
+      b[lane] = encoded.b;
+    }
+    e.r = _mm256_load_ps(r);
+    e.g = _mm256_load_ps(g);
+    e.b = _mm256_load_ps(b);
+  }
+  e = AddDitherX86V3(encoding, e, x, y);
+  return {_mm256_mul_ps(e.r, alpha), _mm256_mul_ps(e.g, alpha), _mm256_mul_ps(e.b, alpha), alpha};
+}
+
+namespace {
+
+RHV_X86_V3 void EncodeRowForPresentX86V3(const PresentEncoding& encoding, std::int32_t y,
+                                         std::int32_t x0, std::uint32_t count, Float4* row) {
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v3::StoreBlock(EncodeBlockForPresentX86V3(encoding, v3::LoadBlock(row + i),
+                                              x0 + static_cast<std::int32_t>(i), y),
+                   row + i);
+  }
+  for (; i < count; ++i)
+    row[i] = EncodeForPresent(encoding, x0 + static_cast<std::int32_t>(i), y, row[i]);
+}
+
+}  // namespace
+
+void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                              std::uint32_t count, Float4* row) {
+  for (std::uint32_t i = 0; i < count; ++i)
+    row[i] = EncodeForPresent(encoding, x0 + static_cast<std::int32_t>(i), y, row[i]);
+}
+
+void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                         std::uint32_t count, Float4* row) {
+  if (crl::gpu::soft::RowKernelsUseX86V3()) {
+    EncodeRowForPresentX86V3(encoding, y, x0, count, row);
+  } else {
+    EncodeRowForPresentPlain(encoding, y, x0, count, row);
+  }
+}
+
+}  // namespace rhv::gfx

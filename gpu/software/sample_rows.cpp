@@ -1,0 +1,165 @@
+#include "gpu/software/sample_rows.h"
+
+#include <limits>
+
+#include "gpu/software/vector_target.h"
+
+namespace crl::gpu::soft {
+namespace {
+
+// Where the reads of eight lanes fall: the two columns and rows of each read (clamped to the
+// picture as the clamp addressing does), its weights, and the lanes whose coordinates are finite.
+struct Taps {
+  __m256i x0, x1, y0, y1;
+  __m256 tx, ty;
+  __m256 finite;
+};
+
+RHV_X86_V3 inline __m256i ClampIndex(__m256i i, __m256i last) {
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+}
+
+RHV_X86_V3 inline Taps TapsOf(__m256 u, __m256 v, std::int32_t width, std::int32_t height) {
+  Taps t;
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+  t.finite = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(u, magnitude), infinity, _CMP_LT_OQ),
+                           _mm256_cmp_ps(_mm256_and_ps(v, magnitude), infinity, _CMP_LT_OQ));
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 x = _mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(static_cast<float>(width))), half);
+  const __m256 y =
+      _mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(height))), half);
+  const __m256 fx = _mm256_floor_ps(x);
+  const __m256 fy = _mm256_floor_ps(y);
+  t.tx = _mm256_sub_ps(x, fx);
+  t.ty = _mm256_sub_ps(y, fy);
+  // Far outside, every tap is the edge: the integers stay in range.
+  const __m256 low = _mm256_set1_ps(-1.0e8f);
+  const __m256 high = _mm256_set1_ps(1.0e8f);
+  const __m256i ix = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fx, low), high));
+  const __m256i iy = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fy, low), high));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i lastX = _mm256_set1_epi32(width - 1);
+  const __m256i lastY = _mm256_set1_epi32(height - 1);
+  t.x0 = ClampIndex(ix, lastX);
+  t.x1 = ClampIndex(_mm256_add_epi32(ix, one), lastX);
+  t.y0 = ClampIndex(iy, lastY);
+  t.y1 = ClampIndex(_mm256_add_epi32(iy, one), lastY);
+  return t;
+}
+
+RHV_X86_V3 inline __m256 Lerp(__m256 a, __m256 b, __m256 t) {
+  return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
+}
+
+// Each lane's value spread over the four channels of its pixel, for pixels `first` and
+// `first` + 1 of the eight.
+RHV_X86_V3 inline __m256 PerPixel(__m256 lanes, int first) {
+  const __m256i index =
+      _mm256_setr_epi32(first, first, first, first, first + 1, first + 1, first + 1, first + 1);
+  return _mm256_permutevar8x32_ps(lanes, index);
+}
+
+// The byte offsets of the texels at columns x and rows y.
+RHV_X86_V3 inline __m256i Offsets(__m256i x, __m256i y, std::int32_t pitch, int texelShift) {
+  return _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(pitch)),
+                          _mm256_sll_epi32(x, _mm_cvtsi32_si128(texelShift)));
+}
+
+// Byte `shift / 8` of each packed texel, read as byte / 255.
+RHV_X86_V3 inline __m256 ByteChannel(__m256i packed, int shift) {
+  const __m256i byte =
+      _mm256_and_si256(_mm256_srl_epi32(packed, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xFF));
+  return _mm256_div_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(255.0f));
+}
+
+RHV_X86_V3 inline __m256 Bilinear(const Taps& t, __m256 a, __m256 b, __m256 c, __m256 d) {
+  return _mm256_and_ps(t.finite, Lerp(Lerp(a, b, t.tx), Lerp(c, d, t.tx), t.ty));
+}
+
+// Half-float texels: each tap is a gather of eight bytes per read, widened exactly.
+RHV_X86_V3 void SampleHalfBlock(const std::byte* base, std::int32_t pitch, const Taps& t,
+                                Float4* out) {
+  const __m256i taps[4] = {Offsets(t.x0, t.y0, pitch, 3), Offsets(t.x1, t.y0, pitch, 3),
+                           Offsets(t.x0, t.y1, pitch, 3), Offsets(t.x1, t.y1, pitch, 3)};
+  // values[tap][pair]: pixels 2 pair and 2 pair + 1 of the eight, four channels each.
+  __m256 values[4][4];
+  const auto* bytes = reinterpret_cast<const long long*>(base);
+  for (int k = 0; k < 4; ++k) {
+    const __m256i low = _mm256_i32gather_epi64(bytes, _mm256_castsi256_si128(taps[k]), 1);
+    const __m256i high = _mm256_i32gather_epi64(bytes, _mm256_extracti128_si256(taps[k], 1), 1);
+    values[k][0] = _mm256_cvtph_ps(_mm256_castsi256_si128(low));
+    values[k][1] = _mm256_cvtph_ps(_mm256_extracti128_si256(low, 1));
+    values[k][2] = _mm256_cvtph_ps(_mm256_castsi256_si128(high));
+    values[k][3] = _mm256_cvtph_ps(_mm256_extracti128_si256(high, 1));
+  }
+  auto* to = reinterpret_cast<float*>(out);
+  for (int pair = 0; pair < 4; ++pair) {
+    const __m256 tx = PerPixel(t.tx, 2 * pair);
+    const __m256 ty = PerPixel(t.ty, 2 * pair);
+    const __m256 top = Lerp(values[0][pair], values[1][pair], tx);
+    const __m256 bottom = Lerp(values[2][pair], values[3][pair], tx);
+    const __m256 finite = PerPixel(t.finite, 2 * pair);
+    _mm256_storeu_ps(to + pair * 8, _mm256_and_ps(finite, Lerp(top, bottom, ty)));
+  }
+}
+
+// 8-bit BGRA texels: each tap a gather of the four bytes, each byte read as byte / 255.
+RHV_X86_V3 void SampleBgraBlock(const std::byte* base, std::int32_t pitch, const Taps& t,
+                                Float4* out) {
+  const auto* words = reinterpret_cast<const int*>(base);
+  x86v3::Block taps[4];
+  const __m256i xs[4] = {t.x0, t.x1, t.x0, t.x1};
+  const __m256i ys[4] = {t.y0, t.y0, t.y1, t.y1};
+  for (int k = 0; k < 4; ++k) {
+    const __m256i packed = _mm256_i32gather_epi32(words, Offsets(xs[k], ys[k], pitch, 2), 1);
+    taps[k] = {ByteChannel(packed, 16), ByteChannel(packed, 8), ByteChannel(packed, 0),
+               ByteChannel(packed, 24)};
+  }
+  x86v3::StoreBlock({Bilinear(t, taps[0].r, taps[1].r, taps[2].r, taps[3].r),
+                     Bilinear(t, taps[0].g, taps[1].g, taps[2].g, taps[3].g),
+                     Bilinear(t, taps[0].b, taps[1].b, taps[2].b, taps[3].b),
+                     Bilinear(t, taps[0].a, taps[1].a, taps[2].a, taps[3].a)},
+                    out);
+}
+
+RHV_X86_V3 std::uint32_t SampleBlocks(const ShaderResourceView& view, const float* u,
+                                      const float* v, std::uint32_t count, Float4* out) {
+  const Resource& r = *view.resource;
+  const Subresource& sub = r.Sub(view.mostDetailedMip);
+  const auto width = static_cast<std::int32_t>(sub.width);
+  const auto height = static_cast<std::int32_t>(sub.height);
+  const bool half = view.format == Format::R16G16B16A16Float;
+  const std::byte* base = r.Data(view.mostDetailedMip);
+  const auto pitch = static_cast<std::int32_t>(sub.rowPitch);
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const Taps taps = TapsOf(_mm256_loadu_ps(u + i), _mm256_loadu_ps(v + i), width, height);
+    if (half) {
+      SampleHalfBlock(base, pitch, taps, out + i);
+    } else {
+      SampleBgraBlock(base, pitch, taps, out + i);
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+std::uint32_t SampleRowX86V3(const ShaderResourceView& view, const SamplerDesc& sampler,
+                             const float* u, const float* v, std::uint32_t count, Float4* out) {
+  if (!RowKernelsUseX86V3() || sampler.minMag != Filter::Linear ||
+      sampler.addressU != AddressMode::Clamp || sampler.addressV != AddressMode::Clamp ||
+      (view.format != Format::R16G16B16A16Float && view.format != Format::B8G8R8A8Unorm)) {
+    return 0;
+  }
+  const Subresource& sub = view.resource->Sub(view.mostDetailedMip);
+  // Byte offsets of every texel must fit the gathers' 32-bit indices.
+  if (sub.width == 0 || sub.height == 0 ||
+      sub.rowPitch * sub.height >=
+          static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return 0;
+  return SampleBlocks(view, u, v, count, out);
+}
+
+}  // namespace crl::gpu::soft
