@@ -145,7 +145,7 @@ const EditCase<LinesProject> kCases[] = {
      [](auto& d) {
        return SetTranscriptLineText(d.sequenceId, d.transcript, Frames(33), u"Three, 4!");
      },
-     Applies{kLayout, Layout{{{u"one", 0, 10}, {u"two", 10, 20}, {u"Three,", 40, 50},
+     Applies{kLayout, TranscriptLineEditsLayout{{{u"one", 0, 10}, {u"two", 10, 20}, {u"Three,", 40, 50},
                               {u"4!", 50, 60}},
                              {40}}}},
     {"retiming the first line within its room",
