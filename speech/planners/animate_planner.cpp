@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/time/saturating_ticks.h"
+#include "project/commands/audio_edits/status_table.h"
 #include "project/commands/effects/effect_parameters.h"
 #include "project/tracks/track_ticks.h"
 #include "speech/planners/level_silence.h"
@@ -45,8 +46,7 @@ std::string_view AnimateStatusName(AnimateStatus status) {
                                                 "no_source", "no_overlap",  "no_beats",
                                                 "analyzing", "no_analysis", "too_many_keys",
                                                 "locked"};
-  const auto index = static_cast<std::size_t>(status);
-  return index < std::size(kNames) ? kNames[index] : "ok";
+  return StatusEntry(kNames, status, "ok");
 }
 
 std::u16string_view AnimateStatusText(AnimateStatus status) {
@@ -63,8 +63,7 @@ std::u16string_view AnimateStatusText(AnimateStatus status) {
       u"That is more than 4000 keys. Use a shorter span or fewer keys per second.",
       u"The clip is on a locked track. Unlock it first.",
   };
-  const auto index = static_cast<std::size_t>(status);
-  return index < std::size(kTexts) ? kTexts[index] : u"";
+  return StatusEntry(kTexts, status, u"");
 }
 
 double LoudnessAt(const crl::audio::FeatureTrack& envelope, double seconds, double window) {

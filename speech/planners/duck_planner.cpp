@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/time/saturating_ticks.h"
+#include "project/commands/audio_edits/status_table.h"
 #include "project/tracks/track_ticks.h"
 #include "speech/planners/level_silence.h"
 #include "speech/planners/seconds_to_ticks.h"
@@ -73,8 +74,7 @@ std::string_view DuckStatusName(DuckStatus status) {
   static constexpr std::string_view kNames[] = {
       "ok",        "no_music",    "no_voice_track", "no_voice_clips", "analyzing",
       "no_analysis", "no_speech", "locked",         "too_many_keys"};
-  const auto index = static_cast<std::size_t>(status);
-  return index < std::size(kNames) ? kNames[index] : "ok";
+  return StatusEntry(kNames, status, "ok");
 }
 
 std::u16string_view DuckStatusText(DuckStatus status) {
@@ -91,8 +91,7 @@ std::u16string_view DuckStatusText(DuckStatus status) {
       u"That is more than 4000 volume keyframes on one clip. Use a longer Hold, or duck a shorter "
       u"stretch of music.",
   };
-  const auto index = static_cast<std::size_t>(status);
-  return index < std::size(kTexts) ? kTexts[index] : u"";
+  return StatusEntry(kTexts, status, u"");
 }
 
 std::vector<std::pair<double, double>> DetectDuckSpeechSpans(const Clip& voiceClip,

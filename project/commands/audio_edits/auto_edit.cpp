@@ -7,6 +7,7 @@
 
 #include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
+#include "project/commands/audio_edits/status_table.h"
 #include "project/commands/edits.h"
 #include "project/commands/timeline/beat_edits.h"
 #include "project/commands/transcript_lines/line_range_surgery.h"
@@ -110,8 +111,7 @@ std::string_view AutoEditStatusName(AutoEditStatus status) {
   static constexpr std::string_view kNames[] = {
       "ready",          "no_selection",  "no_audio",   "no_analysis", "analyzing",
       "no_transcript",  "nothing_found", "all_silent", "locked",      "nothing_to_do"};
-  const auto index = static_cast<std::uint32_t>(status);
-  return index < std::size(kNames) ? kNames[index] : "nothing_to_do";
+  return StatusEntry(kNames, status, "nothing_to_do");
 }
 
 std::u16string_view AutoEditStatusText(AutoEditStatus status) {
@@ -125,8 +125,7 @@ std::u16string_view AutoEditStatusText(AutoEditStatus status) {
                                                    u"The selected clip is entirely silent",
                                                    u"Unlock the selected track",
                                                    u"Choose something to remove"};
-  const auto index = static_cast<std::uint32_t>(status);
-  return index < std::size(kTexts) ? kTexts[index] : u"Nothing to do";
+  return StatusEntry(kTexts, status, u"Nothing to do");
 }
 
 void NormalizeAutoEditRanges(std::vector<AutoEditRange>& ranges) {

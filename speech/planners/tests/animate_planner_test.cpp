@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -218,9 +220,38 @@ TEST(AnimatePlannerTest, Statuses) {
     Animating d;
     EXPECT_EQ(c.plan(d).status, c.status) << c.name;
   }
-  EXPECT_EQ(AnimateStatusName(AnimateStatus::Locked), "locked");
-  EXPECT_EQ(AnimateStatusText(AnimateStatus::NoTarget), u"Select the clip to animate first.");
-  EXPECT_EQ(AnimateStatusName(static_cast<AnimateStatus>(10)), "ok");
+}
+
+TEST(AnimatePlannerTest, StatusNamesAndTexts) {
+  struct Row {
+    std::int32_t code;
+    std::string_view name;
+    std::u16string_view text;
+  };
+  const Row table[] = {
+      {0, "ok", u""},
+      {1, "no_target", u"Select the clip to animate first."},
+      {2, "no_parameter", u"This clip does not carry that parameter."},
+      {3, "no_source", u"Choose a sound to drive from: this clip has no linked audio."},
+      {4, "no_overlap", u"The chosen sound never plays under this clip."},
+      {5, "no_beats",
+       u"The sound has no beat analysis. Turn on Show Beats for the audio clip first, then come "
+       u"back."},
+      {6, "analyzing", u"Analyzing the sound..."},
+      {7, "no_analysis",
+       u"The sound has not been analyzed. Play it once, or run Analyze Audio Features on its "
+       u"media."},
+      {8, "too_many_keys",
+       u"That is more than 4000 keys. Use a shorter span or fewer keys per second."},
+      {9, "locked", u"The clip is on a locked track. Unlock it first."},
+      {10, "ok", u""},
+      {-1, "ok", u""},
+  };
+  for (const Row& row : table) {
+    const auto status = static_cast<AnimateStatus>(row.code);
+    EXPECT_EQ(AnimateStatusName(status), row.name) << row.code;
+    EXPECT_EQ(AnimateStatusText(status), row.text) << row.code;
+  }
 }
 
 TEST(AnimatePlannerTest, SourceLists) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/commands/testing/timeline_fixtures.h"
@@ -245,10 +247,33 @@ TEST(DuckPlannerTest, TheSuggestedVoiceTrackIsTheOneThatSpeaks) {
 }
 
 TEST(DuckPlannerTest, StatusNamesAndTexts) {
-  EXPECT_EQ(DuckStatusName(DuckStatus::TooManyKeys), "too_many_keys");
-  EXPECT_EQ(DuckStatusName(static_cast<DuckStatus>(9)), "ok");
-  EXPECT_EQ(DuckStatusText(DuckStatus::NoMusic), u"Select the music clip first.");
-  EXPECT_EQ(DuckStatusText(static_cast<DuckStatus>(-1)), u"");
+  struct Row {
+    std::int32_t code;
+    std::string_view name;
+    std::u16string_view text;
+  };
+  const Row table[] = {
+      {0, "ok", u""},
+      {1, "no_music", u"Select the music clip first."},
+      {2, "no_voice_track", u"Choose a voice track other than the music's own."},
+      {3, "no_voice_clips", u"The voice track has no audio under the music."},
+      {4, "analyzing", u"Analyzing the voice track..."},
+      {5, "no_analysis",
+       u"The voice track has not been analyzed. Play it once, or run Analyze Audio Features on "
+       u"its media."},
+      {6, "no_speech", u"No speech was found under the music. Try Level, or choose another track."},
+      {7, "locked", u"The music is on a locked track. Unlock it first."},
+      {8, "too_many_keys",
+       u"That is more than 4000 volume keyframes on one clip. Use a longer Hold, or duck a "
+       u"shorter stretch of music."},
+      {9, "ok", u""},
+      {-1, "ok", u""},
+  };
+  for (const Row& row : table) {
+    const auto status = static_cast<DuckStatus>(row.code);
+    EXPECT_EQ(DuckStatusName(status), row.name) << row.code;
+    EXPECT_EQ(DuckStatusText(status), row.text) << row.code;
+  }
 }
 
 }  // namespace

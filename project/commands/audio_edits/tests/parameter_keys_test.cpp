@@ -106,6 +106,17 @@ const EditCase<Keyed> kKeyCases[] = {
        return ReplaceParameterKeys(d.sequenceId, One(Batch(d.clipId, ParamId::Volume, {Key(0, 1)})), {});
      },
      ChangesNothing{}},
+    {"animating an effect parameter keys it and keeps its constant",
+     [](auto& d) {
+       const ParameterRef amount{ParamId::PositionX, d.effectId, u"Amount"};
+       return AnimateFromAudio(d.sequenceId, d.clipId, amount, {Key(0, 0), Key(5, 1), Key(10, 0)},
+                               u"Amount");
+     },
+     Applies{[](const auto& d) {
+               const Curve& amount = d.FindClip(d.clipId)->effects[0].params[0].value;
+               return std::pair{amount.constant, amount.ValueAt(Frames(5))};
+             },
+             std::pair{0.5, 1.0}}},
     {"a ducked ride replaces the volume curve with its base as the constant",
      [](auto& d) {
        return DuckUnder(d.sequenceId, {DuckClip{d.sound, -6.0, false, 1, {Key(0, -18), Key(10, -6)}},
