@@ -26,7 +26,14 @@ TEST(SnapPointsTest, BuildingTheTargets) {
   sequence.Detach().playhead = Frames(100);
   sequence.Detach().workAreaIn = Frames(10);
   sequence.Detach().workAreaOut = Frames(20);
-  sequence.MutableMarkers() = {{.id = 1, .time = Frames(30)}, {.id = 2, .time = Frames(40), .duration = Frames(5)}};
+  Marker point;
+  point.id = 1;
+  point.time = Frames(30);
+  Marker span;
+  span.id = 2;
+  span.time = Frames(40);
+  span.duration = Frames(5);
+  sequence.MutableMarkers() = {point, span};
   const auto all = kSnapClipEdge | kSnapPlayhead | kSnapMarker | kSnapPreviewRange | kSnapSequenceStart;
   EXPECT_EQ(SnapPointList::Build(d.Seq(), all, {}).Points(),
             (std::vector<SnapPoint>{{0, kSnapSequenceStart | kSnapClipEdge},
