@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/run_tool.h"
@@ -224,13 +226,30 @@ TEST(SpeechEngineTest, FromMissingFilesToSpokenSamplesInOneProcess) {
   EXPECT_EQ(SynthesizeSpeech(Request("")).message, u"Enter the words to speak.");
 }
 
-TEST(SpeechSynthesisTest, VoicesAndOutputFiles) {
-  EXPECT_EQ(ClampSpeechVoice(12), 0u);
-  EXPECT_EQ(ClampSpeechVoice(7), 7u);
-  EXPECT_EQ(SpeechVoiceDisplayName(8), u"Bella");
-  EXPECT_EQ(SpeechVoiceDisplayName(5), u"Hugo");
-  EXPECT_EQ(SpeechVoiceSpeedFactor(5), 0.9f);
-  EXPECT_STREQ(SpeechVoiceId(2), "expr-voice-3-f");
+TEST(SpeechSynthesisTest, VoiceTable) {
+  struct Row {
+    std::uint32_t index;
+    std::uint32_t clamped;
+    std::u16string_view name;
+    std::string_view id;
+    float speed;
+  };
+  const Row table[] = {
+      {0, 0, u"Bella", "expr-voice-2-f", 0.8f}, {1, 1, u"Jasper", "expr-voice-2-m", 0.8f},
+      {2, 2, u"Luna", "expr-voice-3-f", 0.8f},  {3, 3, u"Bruno", "expr-voice-3-m", 0.8f},
+      {4, 4, u"Rosie", "expr-voice-4-f", 0.8f}, {5, 5, u"Hugo", "expr-voice-4-m", 0.9f},
+      {6, 6, u"Kiki", "expr-voice-5-f", 0.8f},  {7, 7, u"Leo", "expr-voice-5-m", 0.8f},
+      {8, 0, u"Bella", "expr-voice-2-f", 0.8f}, {0xFFFFFFFFu, 0, u"Bella", "expr-voice-2-f", 0.8f},
+  };
+  for (const Row& row : table) {
+    EXPECT_EQ(ClampSpeechVoice(row.index), row.clamped) << row.index;
+    EXPECT_EQ(SpeechVoiceDisplayName(row.index), row.name) << row.index;
+    EXPECT_EQ(SpeechVoiceId(row.index), row.id) << row.index;
+    EXPECT_EQ(SpeechVoiceSpeedFactor(row.index), row.speed) << row.index;
+  }
+}
+
+TEST(SpeechSynthesisTest, OutputFiles) {
   std::u16string message;
   EXPECT_FALSE(WriteSpeechWav("/nonexistent/x.wav", SpeechResult{}, &message));
   EXPECT_EQ(message, u"There is no audio to write.");
@@ -242,6 +261,18 @@ TEST(SpeechSynthesisTest, VoicesAndOutputFiles) {
   EXPECT_EQ(first.extension(), ".wav");
   EXPECT_NE(first, DefaultSpeechOutputPath());
   EXPECT_EQ(first.parent_path().filename(), "Speech");
+
+  crl::platform::testing::TempFolder folder("rhv-tts-out");
+  const fs::path blocker = folder.path() / "not-a-folder";
+  std::ofstream(blocker) << "x";
+  SpeechResult spoken;
+  spoken.ok = true;
+  spoken.samples = {0.25f, -0.25f};
+  EXPECT_FALSE(WriteSpeechWav(blocker / "Speech" / "speech.wav", spoken, &message));
+  EXPECT_EQ(message, u"The Speech folder could not be created.");
+  const fs::path written = folder.path() / "Speech" / "speech.wav";
+  ASSERT_TRUE(WriteSpeechWav(written, spoken, &message));
+  EXPECT_EQ(ReadPcm16(written), (std::vector<std::int16_t>{8192, -8192}));
 }
 
 }  // namespace

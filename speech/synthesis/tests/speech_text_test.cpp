@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rhv::media {
@@ -42,6 +43,19 @@ TEST(SpeechTextTest, NormalisingReadsWordsAndNumbers) {
   EXPECT_EQ(NumberToOrdinalWords(9), "ninth");
   EXPECT_EQ(NumberToOrdinalWords(100), "one hundredth");
   EXPECT_EQ(ReplaceWholeWord("it's its it's", "it's", "it is"), "it is its it is");
+}
+
+TEST(SpeechTextTest, EverySpelledOutWord) {
+  const std::pair<std::string, std::string> table[] = {
+      {"don't", "do not"},    {"can't", "cannot"},      {"won't", "will not"},
+      {"it's", "it is"},      {"i'm", "i am"},          {"you're", "you are"},
+      {"we're", "we are"},    {"they're", "they are"},  {"mr.", "mister"},
+      {"mrs.", "misses"},     {"dr.", "doctor"},
+  };
+  for (const auto& [found, spoken] : table) {
+    EXPECT_EQ(NormalizeSpeechText("so " + found + " go"), "so " + spoken + " go") << found;
+    EXPECT_EQ(NormalizeSpeechText("x" + found), "x" + found) << "only whole words: " << found;
+  }
 }
 
 TEST(SpeechTextTest, ChunksEndInPunctuation) {
