@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "project/commands/testing/timeline_fixtures.h"
 #include "speech/planners/tests/analysed_sound.h"
+#include "speech/planners/tests/status_rows.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -223,12 +223,7 @@ TEST(AnimatePlannerTest, Statuses) {
 }
 
 TEST(AnimatePlannerTest, StatusNamesAndTexts) {
-  struct Row {
-    std::int32_t code;
-    std::string_view name;
-    std::u16string_view text;
-  };
-  const Row table[] = {
+  const testing::StatusRow table[] = {
       {0, "ok", u""},
       {1, "no_target", u"Select the clip to animate first."},
       {2, "no_parameter", u"This clip does not carry that parameter."},
@@ -247,11 +242,7 @@ TEST(AnimatePlannerTest, StatusNamesAndTexts) {
       {10, "ok", u""},
       {-1, "ok", u""},
   };
-  for (const Row& row : table) {
-    const auto status = static_cast<AnimateStatus>(row.code);
-    EXPECT_EQ(AnimateStatusName(status), row.name) << row.code;
-    EXPECT_EQ(AnimateStatusText(status), row.text) << row.code;
-  }
+  testing::ExpectStatusTable<AnimateStatus>(table, AnimateStatusName, AnimateStatusText);
 }
 
 TEST(AnimatePlannerTest, SourceLists) {

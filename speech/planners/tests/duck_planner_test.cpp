@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "project/commands/testing/timeline_fixtures.h"
 #include "speech/planners/tests/analysed_sound.h"
+#include "speech/planners/tests/status_rows.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -247,12 +247,7 @@ TEST(DuckPlannerTest, TheSuggestedVoiceTrackIsTheOneThatSpeaks) {
 }
 
 TEST(DuckPlannerTest, StatusNamesAndTexts) {
-  struct Row {
-    std::int32_t code;
-    std::string_view name;
-    std::u16string_view text;
-  };
-  const Row table[] = {
+  const testing::StatusRow table[] = {
       {0, "ok", u""},
       {1, "no_music", u"Select the music clip first."},
       {2, "no_voice_track", u"Choose a voice track other than the music's own."},
@@ -269,11 +264,7 @@ TEST(DuckPlannerTest, StatusNamesAndTexts) {
       {9, "ok", u""},
       {-1, "ok", u""},
   };
-  for (const Row& row : table) {
-    const auto status = static_cast<DuckStatus>(row.code);
-    EXPECT_EQ(DuckStatusName(status), row.name) << row.code;
-    EXPECT_EQ(DuckStatusText(status), row.text) << row.code;
-  }
+  testing::ExpectStatusTable<DuckStatus>(table, DuckStatusName, DuckStatusText);
 }
 
 }  // namespace
