@@ -147,6 +147,13 @@ TEST(SpeechEngineTest, FromMissingFilesToSpokenSamplesInOneProcess) {
   EXPECT_TRUE(IsTextToSpeechAvailable());
 
   {
+    const fs::path missing = folder.path() / "no-runtime" / "libonnxruntime.so.1";
+    ScopedEnvironment runtime("RHV_ONNX_RUNTIME", missing.c_str());
+    EXPECT_EQ(SynthesizeSpeech(Request("hello")).message,
+              u"Text to Speech is unavailable because the bundled ONNX Runtime 1.29.0 library is "
+              u"missing (" + missing.u16string() + u"). Reinstall the application to restore it.");
+  }
+  {
     ScopedEnvironment runtime("RHV_ONNX_RUNTIME", runtime128.c_str());
     EXPECT_EQ(SynthesizeSpeech(Request("hello")).message,
               u"Text to Speech is unavailable because the ONNX Runtime library at " + runtime128.u16string() +
