@@ -153,6 +153,7 @@ rhv_layer(commands
   rhv_project_commands_caption_clips
   rhv_project_commands_caption_conversions
   rhv_project_commands_transcription
+  rhv_project_commands_audio_edits
   rhv_project_commands_caption_clips_testing
 )
 
@@ -211,6 +212,16 @@ rhv_layer(gpu
   crl_gpu_runtime
   rhv_gpu_graphic_support
   rhv_gpu_generated_clips
+)
+
+rhv_layer(speech
+  # Speech and transcript operations that stand on the media and the sound: the planners of the
+  # audio-driven edits, speech recognition by the offline whisper program, the transcription queue, text to speech.
+  rhv_speech_planners
+  rhv_speech_recognition
+  rhv_speech_recognition_testing
+  rhv_speech_transcription
+  rhv_speech_synthesis
 )
 
 rhv_layer(ui

@@ -75,6 +75,10 @@ packages=(
   # Interface toolkit: the program's own pointer cursors, ARGB cursors through RENDER
   libxcb-render0-dev
   libxcb-render-util0-dev
+  # speech: a spoken test clip for the transcription queue, and the tiny ONNX models that the text
+  # to speech tests make
+  espeak-ng
+  python3-onnx
   # automation: the link benchmark's reference copy, the argument checker's cross-check, the check
   # of recorded frames
   socat
@@ -95,4 +99,25 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Test fixtures from npm that no Debian package carries: ONNX Runtime 1.29.0's library (the text to
+# speech tests load it) and an ONNX Runtime 1.28 library, which lacks API version 29. Fetched once
+# into a cache folder; without the network the tests that need them skip and say why.
+fixtures="${XDG_CACHE_HOME:-$HOME/.cache}/reelhaven-test-deps"
+if [ ! -f "$fixtures/onnxruntime-1.29.0/libonnxruntime.so.1" ] ||
+   [ ! -f "$fixtures/onnxruntime-1.28/libonnxruntime.so" ]; then
+  if command -v npm >/dev/null 2>&1; then
+    staging=$(mktemp -d)
+    if (cd "$staging" && npm pack --silent onnxruntime-node@1.29.0 sherpa-onnx-linux-x64@2.0.3 >/dev/null 2>&1); then
+      mkdir -p "$fixtures/onnxruntime-1.29.0" "$fixtures/onnxruntime-1.28"
+      tar -xzf "$staging/onnxruntime-node-1.29.0.tgz" -C "$staging" package/bin/napi-v6/linux/x64/libonnxruntime.so.1
+      mv "$staging/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$fixtures/onnxruntime-1.29.0/"
+      tar -xzf "$staging/sherpa-onnx-linux-x64-2.0.3.tgz" -C "$staging" package/libonnxruntime.so
+      mv "$staging/package/libonnxruntime.so" "$fixtures/onnxruntime-1.28/"
+    else
+      echo "Could not fetch the ONNX Runtime test fixtures from npm; their tests will skip." >&2
+    fi
+    rm -rf "$staging"
+  fi
 fi

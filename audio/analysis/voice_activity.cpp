@@ -146,13 +146,22 @@ std::vector<SilenceRange> FindSilences(const VadTrack& track, const SilenceParam
   const double minimum = std::max(params.minimumSilenceSeconds, 0.0);
   const double before = std::max(params.keepBeforeSeconds, 0.0);
   const double after = std::max(params.keepAfterSeconds, 0.0);
+  const double mergeGap = std::max(params.mergeGapSeconds, 0.0);
+  size_t previousEnd = 0;  // end frame of the run behind the last range
   for (const auto& [first, end] : runs) {
     double s = static_cast<double>(first) * kFrameSeconds;
     double e = std::min(static_cast<double>(end) * kFrameSeconds, duration);
     if (e - s + 1e-12 < minimum) continue;
     s += before;
     e -= after;
-    if (e > s) ranges.push_back({s, e});
+    if (e <= s) continue;
+    // Speech shorter than the merge gap between two pauses is cut with them.
+    if (!ranges.empty() && static_cast<double>(first - previousEnd) * kFrameSeconds < mergeGap) {
+      ranges.back().end = e;
+    } else {
+      ranges.push_back({s, e});
+    }
+    previousEnd = end;
   }
   return ranges;
 }

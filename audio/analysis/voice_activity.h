@@ -43,7 +43,9 @@ struct SilenceParams {
   double minimumSilenceSeconds = 0.5;
   double keepBeforeSeconds = 0.0;
   double keepAfterSeconds = 0.0;
-  double mergeGapSeconds = 0.0;  // accepted; silences are reported separately however close
+  // A pause that starts less than this after the previous kept pause's silent run ended extends
+  // that pause instead of standing alone.
+  double mergeGapSeconds = 0.0;
 };
 
 struct SilenceRange {

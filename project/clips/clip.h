@@ -185,6 +185,10 @@ struct Clip {
   // Every animatable curve of the clip, in a fixed order, whether or not its kind uses it.
   void VisitCurves(const std::function<void(Curve&)>& visit);
 
+  // True for a transcript clip whose words are those of the other clip, an audio clip sharing
+  // its non-zero link group.
+  bool IsTranscriptOf(const Clip& other) const;
+
   Effect* FindEffect(std::uint64_t effectId);
   const Effect* FindEffect(std::uint64_t effectId) const;
   Mask* FindMask(std::uint64_t maskId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +45,14 @@ struct TranscriptCueStyleOverride {
                          const TranscriptCueStyleOverride&) = default;
 };
 
-// The words of a transcript clip, held whole by the clip. Word starts never decrease and no word
-// ends before it starts (a word may end after the next one starts); cue style overrides are
-// sorted by their source start.
+// The words of a transcript clip, held whole by the clip. Every edit keeps three rules: word
+// starts never decrease and no word ends before it starts (a word may end after the next one
+// starts); breaks are ascending and each held once; cue style overrides are never empty,
+// ascending by their source start and each key held once.
+//
+// A break b separates word i - 1 from word i when words[i - 1].sourceStart < b <=
+// words[i].sourceStart; a break at or before the first word's start makes the first line start
+// at a break.
 struct Transcript {
   std::u16string locale;  // language tag of the words; empty when unknown
   TranscriptOrigin origin = TranscriptOrigin::Manual;
@@ -55,11 +61,30 @@ struct Transcript {
   std::vector<std::int64_t> breakTicks;  // source ticks where a cue is made to start
   std::vector<TranscriptCueStyleOverride> cueStyleOverrides;
 
+  // Drops empty overrides, then orders the rest by key, keeping the first of equal keys.
+  void NormalizeCueStyleOverrides();
+  // Puts the override in the place of its key, replacing one there; an empty override removes
+  // the one with its key instead.
+  void SetCueStyleOverride(const TranscriptCueStyleOverride& entry);
+  // The override with exactly that key, or null.
+  const TranscriptCueStyleOverride* FindCueStyleOverride(std::int64_t sourceStart) const;
+
+  // The breaks with the start of stored word `index` added, so that a cue begins at that word;
+  // unchanged for the first word or an index past the words. Changes nothing itself.
+  std::vector<std::int64_t> BreaksWithWordStart(std::size_t index) const;
+  // The breaks without the one that starts the cue holding stored word `index` (the last break
+  // at or before the word's start), so that cue joins the one before; unchanged when there is
+  // no such break or the index is past the words. Changes nothing itself.
+  std::vector<std::int64_t> BreaksWithoutCueStart(std::size_t index) const;
+
   friend bool operator==(const Transcript&, const Transcript&) = default;
 };
 
 // Raises each word's start to at least the previous word's start, then its end to at least its
 // own start, in order.
 void NormalizeWordTimes(std::vector<TranscriptWord>& words);
+
+// Breaks ascending and once each, as every reader of them expects.
+void SortTranscriptBreaks(Transcript& transcript);
 
 }  // namespace rhv::project

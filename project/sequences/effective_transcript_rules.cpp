@@ -21,10 +21,10 @@ bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-std::vector<std::u16string_view> WordTexts(const Transcript& transcript) {
+std::vector<std::u16string_view> WordTexts(const std::vector<TranscriptWord>& words) {
   std::vector<std::u16string_view> texts;
-  texts.reserve(transcript.words.size());
-  for (const TranscriptWord& word : transcript.words)
+  texts.reserve(words.size());
+  for (const TranscriptWord& word : words)
     texts.emplace_back(word.text);
   return texts;
 }
@@ -52,9 +52,24 @@ TranscriptRules DefaultTranscriptRulesForWords(const std::vector<std::u16string_
   return rules;
 }
 
+TranscriptRules DefaultTranscriptRulesForWords(const std::vector<TranscriptWord>& words) {
+  return DefaultTranscriptRulesForWords(WordTexts(words));
+}
+
 TranscriptRules EffectiveTranscriptRules(const Sequence& sequence, const Transcript& transcript) {
   if (sequence->readingRules) return *sequence->readingRules;
-  return DefaultTranscriptRulesForWords(WordTexts(transcript));
+  return DefaultTranscriptRulesForWords(transcript.words);
+}
+
+TranscriptRules SequenceTranscriptRules(const Sequence& sequence) {
+  if (sequence->readingRules) return *sequence->readingRules;
+  if (const Track* track = FindActiveTranscriptTrack(sequence)) {
+    for (const ClipHandle& clip : *(*track)->clips) {
+      if (clip->kind == ClipKind::Transcript && clip->enabled && !clip->transcript.words.empty())
+        return DefaultTranscriptRulesForWords(clip->transcript.words);
+    }
+  }
+  return TranscriptRules{};
 }
 
 }  // namespace rhv::project

@@ -17,5 +17,11 @@ TranscriptRules EffectiveTranscriptRules(const Sequence& sequence, const Transcr
 // far more per character than Latin letters, so when they make up at least half of the
 // characters, lines hold 16 characters and are read at 8 characters a second.
 TranscriptRules DefaultTranscriptRulesForWords(const std::vector<std::u16string_view>& wordTexts);
+TranscriptRules DefaultTranscriptRulesForWords(const std::vector<TranscriptWord>& words);
+
+// The rules the sequence's captions read by: its own rules when set, else the defaults for the
+// words of the first enabled transcript clip with words on the active transcript track, else the
+// plain defaults.
+TranscriptRules SequenceTranscriptRules(const Sequence& sequence);
 
 }  // namespace rhv::project

@@ -23,17 +23,6 @@ bool IsWordSeparator(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// Characters, a surrogate pair counted once.
-std::int64_t CharacterCount(std::u16string_view text) {
-  std::int64_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
-    if (low && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) continue;
-    ++count;
-  }
-  return count;
-}
-
 std::vector<std::u16string_view> Tokens(std::u16string_view text, bool (*separator)(char16_t)) {
   std::vector<std::u16string_view> tokens;
   std::size_t i = 0;
@@ -257,7 +246,7 @@ void AppendParagraphRows(std::u16string_view paragraph, std::int64_t width,
   lengths.reserve(tokens.size());
   std::int64_t joined = -1;
   for (const std::u16string_view token : tokens) {
-    lengths.push_back(CharacterCount(token));
+    lengths.push_back(TranscriptCharacterCount(token));
     joined += lengths.back() + 1;
   }
   if (tokens.size() == 1 || joined <= width) {
@@ -273,6 +262,16 @@ void AppendParagraphRows(std::u16string_view paragraph, std::int64_t width,
 
 }  // namespace
 
+std::int64_t TranscriptCharacterCount(std::u16string_view text) {
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+    if (low && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) continue;
+    ++count;
+  }
+  return count;
+}
+
 std::vector<TranscriptWord> NormalizeTranscriptWords(const std::vector<TranscriptWord>& words) {
   std::vector<TranscriptWord> result;
   result.reserve(words.size());
@@ -287,13 +286,13 @@ std::vector<TranscriptWord> NormalizeTranscriptWords(const std::vector<Transcrip
         std::max<std::int64_t>(0, SaturatingSub(word.sourceEnd, word.sourceStart));
     std::int64_t total = 0;
     for (const std::u16string_view token : tokens)
-      total += CharacterCount(token);
+      total += TranscriptCharacterCount(token);
     std::int64_t cursor = word.sourceStart;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
       std::int64_t end = word.sourceEnd;
       if (k + 1 < tokens.size()) {
         const auto share = static_cast<std::int64_t>(static_cast<__int128>(span) *
-                                                     CharacterCount(tokens[k]) / total);
+                                                     TranscriptCharacterCount(tokens[k]) / total);
         end = SaturatingAdd(cursor, std::max<std::int64_t>(1, share));
       }
       end = std::max(end, cursor);
@@ -315,7 +314,7 @@ std::vector<TranscriptLine> SegmentTranscriptWords(const std::vector<TranscriptW
   std::vector<std::int64_t> lengths;
   lengths.reserve(n);
   for (const TranscriptWord& word : words)
-    lengths.push_back(CharacterCount(word.text));
+    lengths.push_back(TranscriptCharacterCount(word.text));
   const std::int64_t maxChars = std::max<std::int64_t>(
       1, std::int64_t{std::max(1, rules.maxLines)} * std::int64_t{rules.charsPerLine});
   bool startsAtBreak = !breaks.empty() && breaks.front() <= words.front().sourceStart;

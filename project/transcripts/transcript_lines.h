@@ -27,6 +27,9 @@ struct TranscriptLayout {
   std::vector<TranscriptLine> lines;  // in time order
 };
 
+// Characters of a text as the line rules count them: a surrogate pair is one.
+std::int64_t TranscriptCharacterCount(std::u16string_view text);
+
 // One word per token: a word whose text holds several tokens (separated by space, tab, line feed
 // or carriage return) is shared out over its span by token length, each token at least a tick
 // long and marked as interpolated; the last token ends where the word ended.

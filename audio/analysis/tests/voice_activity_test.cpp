@@ -76,6 +76,11 @@ TEST(FindSilencesTest, ThresholdsKeepsAndMinimumLengths) {
     p.keepAfterSeconds = after;
     return p;
   };
+  const auto merging = [&params](double gap) {
+    SilenceParams p = params(0.5f, 0.3f, 0, 0, 0);
+    p.mergeGapSeconds = gap;
+    return p;
+  };
   const std::vector<Case> cases = {
       {"starts silent", {0, 0, 255, 255}, params(0.5f, 0.3f, 0, 0, 0), {{0.0, 0.064}}},
       {"keep before", {0, 0, 0, 0, 0, 255}, params(0.5f, 0.3f, 0, 0.1, 0), {{0.1, 0.16}}},
@@ -97,6 +102,14 @@ TEST(FindSilencesTest, ThresholdsKeepsAndMinimumLengths) {
        {{0.032, 0.096}}},
       {"a release of 0 is 0.02", {255, 4, 4, 255}, params(0.5f, 0.0f, 0, 0, 0), {{0.032, 0.096}}},
       {"open at the end", {255, 0, 0}, params(0.5f, 0.3f, 0, 0, 0), {{0.032, 0.096}}},
+      {"pauses two frames apart merge under a wider gap",
+       {0, 0, 255, 255, 0, 0},
+       merging(0.065),
+       {{0.0, 0.192}}},
+      {"and stay apart under a narrower one",
+       {0, 0, 255, 255, 0, 0},
+       merging(0.064),
+       {{0.0, 0.064}, {0.128, 0.192}}},
   };
   for (const Case& c : cases) {
     const std::vector<SilenceRange> ranges = FindSilences(Track(c.frames), c.params);

@@ -9,6 +9,7 @@
 
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
+#include "project/transcripts/transcript_document.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -86,36 +87,7 @@ EditResult Apply(Project& project, Sequence& sequence, const AddEditPlan& plan) 
   return EditResult::Applied;
 }
 
-// Entries keyed by a source tick, kept sorted by it, go to the right piece from the first one at
-// or after the split.
-template <typename Entry, typename Key>
-void MoveEntriesFrom(std::vector<Entry>& left, std::vector<Entry>& right, std::int64_t split,
-                     Key key) {
-  const auto first = std::find_if(left.begin(), left.end(),
-                                  [&](const Entry& entry) { return key(entry) >= split; });
-  right.assign(std::make_move_iterator(first), std::make_move_iterator(left.end()));
-  left.erase(first, left.end());
-}
-
 }  // namespace
-
-void SplitTranscriptBetween(Clip& left, Clip& right) {
-  if (left.kind != ClipKind::Transcript || right.kind != ClipKind::Transcript) return;
-  const std::int64_t split = right.sourceIn;
-  Transcript& words = left.transcript;
-  Transcript& rest = right.transcript;
-  // Word starts never decrease, so the words on the right are one tail of the list. Cue breaks
-  // are not kept sorted by every writer, so they are divided one by one.
-  MoveEntriesFrom(words.words, rest.words, split,
-                  [](const TranscriptWord& word) { return word.sourceStart; });
-  MoveEntriesFrom(words.cueStyleOverrides, rest.cueStyleOverrides, split,
-                  [](const TranscriptCueStyleOverride& cue) { return cue.sourceStart; });
-  std::vector<std::int64_t> breaks = std::move(words.breakTicks);
-  words.breakTicks.clear();
-  rest.breakTicks.clear();
-  for (const std::int64_t tick : breaks)
-    (tick < split ? words.breakTicks : rest.breakTicks).push_back(tick);
-}
 
 bool SettleSplitPieces(Project& project, Track& track, std::uint64_t leftId, std::uint64_t rightId,
                        std::uint64_t rightLinkGroupId) {
@@ -126,7 +98,7 @@ bool SettleSplitPieces(Project& project, Track& track, std::uint64_t leftId, std
     // Divided on copies: making one piece private may move the other's record.
     Clip leftPiece = *left;
     Clip rightPiece = *right;
-    SplitTranscriptBetween(leftPiece, rightPiece);
+    SplitClipTranscript(leftPiece, rightPiece);
     track.MutableClip(leftId)->transcript = std::move(leftPiece.transcript);
     track.MutableClip(rightId)->transcript = std::move(rightPiece.transcript);
   }

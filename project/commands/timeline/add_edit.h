@@ -27,11 +27,6 @@ struct AddEditPlan {
   std::vector<AddEditTarget> targets;
 };
 
-// Gives each piece of a cut transcript clip the words, cue breaks and cue styles on its side of
-// the right piece's source in point (a word goes by its start); nothing unless both pieces are
-// transcript clips.
-void SplitTranscriptBetween(Clip& left, Clip& right);
-
 // What every cut does to the two pieces Track::SplitClipAt left: the right piece takes fresh
 // effect ids and the link group it is given, and a transcript is divided between the pieces.
 // False when the track holds either piece no more.

@@ -320,26 +320,92 @@ void CollectBeatGuides(const Project& project, const Sequence& sequence,
   }
 }
 
+void CollectBeatGuidesBetween(const Project& project, const Sequence& sequence,
+                              const std::vector<std::uint64_t>& leaveOut, std::int64_t from,
+                              std::int64_t to, std::vector<std::int64_t>& beats) {
+  if (from >= to) return;
+  const std::set<std::uint64_t> skipped(leaveOut.begin(), leaveOut.end());
+  for (const Track* track : sequence.Tracks()) {
+    const auto [first, last] = track->ClipRangeBetween(from, to);
+    for (std::int32_t index = std::max(first, 0); index < last; ++index) {
+      const Clip& clip = *(*(*track)->clips)[static_cast<std::size_t>(index)];
+      if (clip.kind != ClipKind::Audio || !clip.showBeats || skipped.contains(clip.id)) continue;
+      const MediaItem* media = project.FindMedia(clip.sourceId);
+      if (media == nullptr || !media->beats || media->beats->streamIndex != clip.streamIndex) {
+        continue;
+      }
+      const std::vector<std::int64_t>& ticks = media->beats->ticks;
+      const auto low = std::lower_bound(ticks.begin(), ticks.end(), clip.sourceIn);
+      const auto high = std::lower_bound(low, ticks.end(), clip.sourceOut);
+      const auto count = static_cast<std::size_t>(high - low);
+      // The k-th beat in timeline order: a reversed clip plays its source backwards.
+      const auto beatAt = [&](std::size_t k) {
+        return clip.speed.reverse ? *(high - 1 - static_cast<std::ptrdiff_t>(k))
+                                  : *(low + static_cast<std::ptrdiff_t>(k));
+      };
+      const auto timelineTick = [&](std::size_t k) -> std::optional<std::int64_t> {
+        const std::int64_t beat = beatAt(k);
+        const std::int64_t offset =
+            clip.speed.reverse ? clip.sourceOut - 1 - beat : beat - clip.sourceIn;
+        return CheckedAdd(clip.timelineStart, clip.TimelineDurationOf(offset));
+      };
+      std::size_t lo = 0;
+      std::size_t hi = count;
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::optional<std::int64_t> at = timelineTick(mid);
+        if (at && *at < from) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      for (std::size_t k = lo; k < count; ++k) {
+        const std::optional<std::int64_t> at = timelineTick(k);
+        if (!at || *at >= to) break;
+        if (*at >= from) beats.push_back(*at);
+      }
+    }
+  }
+}
+
+bool CollectBeatGuidesInRange(const Project& project, const Sequence& sequence, std::int64_t from,
+                              std::int64_t to, double ticksPerPixel, float minSpacing,
+                              std::vector<std::int64_t>& beats) {
+  beats.clear();
+  CollectBeatGuidesBetween(project, sequence, {}, from, to, beats);
+  if (beats.empty()) return false;
+  std::sort(beats.begin(), beats.end());
+  beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+  if (beats.size() >= 2 && ticksPerPixel > 0.0 && minSpacing > 0.0f) {
+    for (std::size_t i = 1; i < beats.size(); ++i) {
+      const double pixels = static_cast<double>(beats[i] - beats[i - 1]) / ticksPerPixel;
+      if (pixels < static_cast<double>(minSpacing)) {
+        beats.clear();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 std::vector<std::uint64_t> ExpandSelectionWithGroups(const Sequence& sequence,
                                                      const std::vector<std::uint64_t>& clipIds) {
   std::vector<std::uint64_t> expanded;
-  std::set<std::uint64_t> seen;
-  std::set<std::uint64_t> groups;
-  std::set<std::uint64_t> links;
-  for (const std::uint64_t id : clipIds) {
-    const Clip* clip = sequence.FindClip(id);
-    if (clip == nullptr || !seen.insert(id).second) continue;
+  std::set<std::uint64_t> visited;
+  std::vector<std::uint64_t> pending = clipIds;
+  while (!pending.empty()) {
+    const std::uint64_t id = pending.back();
+    pending.pop_back();
+    if (sequence.FindClip(id) == nullptr || !visited.insert(id).second) continue;
     expanded.push_back(id);
-    if (clip->groupId != 0) groups.insert(clip->groupId);
-    if (clip->linkGroupId != 0) links.insert(clip->linkGroupId);
-  }
-  if (groups.empty() && links.empty()) return expanded;
-  for (const Track* track : sequence.Tracks()) {
-    for (const ClipHandle& clip : *(*track)->clips) {
-      const bool shares = groups.contains(clip->groupId) || links.contains(clip->linkGroupId);
-      if (shares && seen.insert(clip->id).second) expanded.push_back(clip->id);
+    // ClipsGroupedWith answers the clip itself, its link group and its group, one step; the
+    // work list carries the closure through chains of shares.
+    for (const std::uint64_t other : sequence.ClipsGroupedWith(id)) {
+      if (!visited.contains(other)) pending.push_back(other);
     }
   }
+  std::sort(expanded.begin(), expanded.end());
   return expanded;
 }
 

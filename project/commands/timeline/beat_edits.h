@@ -55,8 +55,21 @@ void CollectBeatGuides(const Project& project, const Sequence& sequence,
                        const std::vector<std::uint64_t>& leaveOut,
                        std::vector<std::int64_t>& beats);
 
-// The selected clips that exist, then every clip sharing a group or link group with one of
-// them, each once.
+// The same beats whose timeline tick lies in [from, to), each clip's in ascending timeline order;
+// nothing when from is not before to.
+void CollectBeatGuidesBetween(const Project& project, const Sequence& sequence,
+                              const std::vector<std::uint64_t>& leaveOut, std::int64_t from,
+                              std::int64_t to, std::vector<std::int64_t>& beats);
+
+// The beat guides to draw over [from, to): sorted and once each. False, with none, when there are
+// none or two of them would lie closer than `minSpacing` pixels at `ticksPerPixel` (the timeline
+// then draws its regular grid).
+bool CollectBeatGuidesInRange(const Project& project, const Sequence& sequence, std::int64_t from,
+                              std::int64_t to, double ticksPerPixel, float minSpacing,
+                              std::vector<std::int64_t>& beats);
+
+// The selected clips that exist and every clip reachable from them through shared group or link
+// group ids, however long the chain, each once, in ascending id order.
 std::vector<std::uint64_t> ExpandSelectionWithGroups(const Sequence& sequence,
                                                      const std::vector<std::uint64_t>& clipIds);
 

@@ -62,11 +62,6 @@ void SortUnique(std::vector<std::int64_t>& ticks) {
   ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
 }
 
-bool IsTranscriptOf(const Clip& transcript, const Clip& audio) {
-  return transcript.kind == ClipKind::Transcript && audio.kind == ClipKind::Audio &&
-         transcript.linkGroupId != 0 && transcript.linkGroupId == audio.linkGroupId;
-}
-
 // The transcript track for a new clip: the one with the id, or a new one when no track has it.
 // Null when neither is to be had.
 Track* TranscriptDestination(Project& project, Sequence& sequence, std::uint64_t trackId) {
@@ -202,7 +197,7 @@ std::unique_ptr<crl::Command<Project>> ApplyTranscript(std::uint64_t sequenceId,
         if (audio->linkGroupId != 0) {
           for (std::uint64_t id : sequence.ClipsGroupedWith(audioClipId)) {
             const Clip* linked = sequence.FindClip(id);
-            if (linked == nullptr || !IsTranscriptOf(*linked, *audio)) continue;
+            if (linked == nullptr || !linked->IsTranscriptOf(*audio)) continue;
             const Track* track = sequence.FindTrackOfClip(id);
             if (track == nullptr || (*track)->locked) return EditResult::Refused;
             const std::uint64_t trackId = (*track)->id;

@@ -1,6 +1,7 @@
 #include "project/commands/transcript_lines/line_range_surgery.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -8,36 +9,13 @@
 #include "platform/time/saturating_ticks.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/timeline/remove_clips.h"
+#include "project/transcripts/transcript_document.h"
 
 namespace rhv::project::commands {
 namespace {
 
 using crl::ticks::SaturatingAdd;
 using crl::ticks::SaturatingSub;
-
-bool InSource(std::int64_t tick, std::int64_t in, std::int64_t out) {
-  return tick >= in && tick < out;
-}
-
-// Each piece of a cut transcript keeps what its own source shows.
-void DivideTranscript(Clip& left, Clip& right) {
-  const auto toRight = [&right](std::int64_t tick) {
-    return InSource(tick, right.sourceIn, right.sourceOut);
-  };
-  const Transcript whole = left.transcript;
-  left.transcript.words.clear();
-  right.transcript.words.clear();
-  for (const TranscriptWord& word : whole.words)
-    (toRight(word.sourceStart) ? right : left).transcript.words.push_back(word);
-  left.transcript.breakTicks.clear();
-  right.transcript.breakTicks.clear();
-  for (std::int64_t tick : whole.breakTicks)
-    (toRight(tick) ? right : left).transcript.breakTicks.push_back(tick);
-  left.transcript.cueStyleOverrides.clear();
-  right.transcript.cueStyleOverrides.clear();
-  for (const TranscriptCueStyleOverride& entry : whole.cueStyleOverrides)
-    (toRight(entry.sourceStart) ? right : left).transcript.cueStyleOverrides.push_back(entry);
-}
 
 std::set<std::uint64_t> Ordered(const TrackIdSet& trackIds) {
   return {trackIds.begin(), trackIds.end()};
@@ -75,9 +53,7 @@ bool SplitTracksAt(Project& project, Sequence& sequence, const TrackIdSet& track
     const std::uint64_t rightId = track.SplitClipAt(time, project.NextId(), rate);
     if (rightId == 0) continue;
     ReissueEffectIds(project, track, rightId);
-    if (track.FindClip(leftId)->kind == ClipKind::Transcript) {
-      DivideTranscript(*track.MutableClip(leftId), *track.MutableClip(rightId));
-    }
+    SplitClipTranscript(*track.MutableClip(leftId), *track.MutableClip(rightId));
     byLink[linkGroupId].emplace_back(id, rightId);
   }
   for (const auto& [linkGroupId, pieces] : byLink) {
@@ -130,6 +106,18 @@ RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
   return RippleDeleteResult::NothingRemoved;
 }
 
+command_detail::EditResult RippleDeleteEditResult(RippleDeleteResult result) {
+  switch (result) {
+    case RippleDeleteResult::Failed:
+      return command_detail::EditResult::Refused;
+    case RippleDeleteResult::NothingRemoved:
+      return command_detail::EditResult::NothingToChange;
+    case RippleDeleteResult::Removed:
+      break;
+  }
+  return command_detail::EditResult::Applied;
+}
+
 std::vector<TranscriptGroup> ShiftTranscriptGroupsAfterDelete(
     const std::vector<TranscriptGroup>& groups, const std::vector<LineRange>& ranges) {
   std::vector<TranscriptGroup> shifted;
@@ -146,14 +134,12 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
                                                   const std::vector<LineRange>& ranges,
                                                   std::int64_t destination) {
   std::int64_t block = 0;
-  std::int64_t before = 0;
-  for (const LineRange& range : ranges) {
+  for (const LineRange& range : ranges)
     block = SaturatingAdd(block, range.end - range.start);
-    if (range.end <= destination) before = SaturatingAdd(before, range.end - range.start);
-  }
-  const std::int64_t drop = SaturatingSub(destination, before);
-  std::vector<TranscriptGroup> moved;
-  moved.reserve(groups.size());
+  // Where the block lands in the material that is left once it is lifted out.
+  const std::int64_t drop = RippledTime(ranges, destination);
+  std::vector<TranscriptGroup> remaining;
+  std::vector<TranscriptGroup> carried;
   for (TranscriptGroup group : groups) {
     std::int64_t offset = 0;
     const auto holder = std::find_if(ranges.begin(), ranges.end(), [&](const LineRange& range) {
@@ -165,7 +151,7 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
       const std::int64_t length = group.end - group.start;
       group.start = SaturatingAdd(drop, offset + (group.start - holder->start));
       group.end = SaturatingAdd(group.start, length);
-      moved.push_back(std::move(group));
+      carried.push_back(std::move(group));
       continue;
     }
     group.start = RippledTime(ranges, group.start);
@@ -173,13 +159,31 @@ std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGr
     if (group.start >= group.end) continue;
     if (group.start >= drop) group.start = SaturatingAdd(group.start, block);
     if (group.end > drop) group.end = SaturatingAdd(group.end, block);
-    moved.push_back(std::move(group));
+    remaining.push_back(std::move(group));
   }
-  std::stable_sort(moved.begin(), moved.end(),
+  remaining.insert(remaining.end(), std::make_move_iterator(carried.begin()),
+                   std::make_move_iterator(carried.end()));
+  std::stable_sort(remaining.begin(), remaining.end(),
                    [](const TranscriptGroup& a, const TranscriptGroup& b) {
                      return a.start != b.start ? a.start < b.start : a.end > b.end;
                    });
-  return moved;
+  return remaining;
+}
+
+std::vector<LineRange> MergeTimeRanges(std::vector<LineRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const LineRange& a, const LineRange& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  std::vector<LineRange> merged;
+  for (const LineRange& range : ranges) {
+    if (range.start >= range.end) continue;
+    if (!merged.empty() && range.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, range.end);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
 }
 
 }  // namespace rhv::project::commands

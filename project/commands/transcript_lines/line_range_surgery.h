@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "project/commands/edits.h"
 #include "project/commands/transcript_lines/transcript_cut.h"
 #include "project/model/project.h"
 
@@ -37,15 +38,22 @@ RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
                                           const TrackIdSet& trackIds,
                                           const std::vector<LineRange>& ranges);
 
+// A mutator's answer to a ripple delete: Applied when material was removed.
+command_detail::EditResult RippleDeleteEditResult(RippleDeleteResult result);
+
 // Groups after the ranges were deleted: both ends ripple, and groups left empty are dropped.
 std::vector<TranscriptGroup> ShiftTranscriptGroupsAfterDelete(
     const std::vector<TranscriptGroup>& groups, const std::vector<LineRange>& ranges);
 
 // Groups after the ranges' material moved as one block to `destination` (a time before the
-// lift): a group inside one range moves with it, the others close around the lift and open
-// around the drop point; sorted by start, longer first on equal starts.
+// lift; one inside a range counts as that range's start): a group inside one range moves with
+// it, the others close around the lift and open around the drop point, one spanning the drop
+// point stretching over the block; sorted by start, longer first on equal starts.
 std::vector<TranscriptGroup> MoveTranscriptGroups(const std::vector<TranscriptGroup>& groups,
                                                   const std::vector<LineRange>& ranges,
                                                   std::int64_t destination);
+
+// The union of the ranges: sorted, empty ones dropped, overlapping or touching ones joined.
+std::vector<LineRange> MergeTimeRanges(std::vector<LineRange> ranges);
 
 }  // namespace rhv::project::commands

@@ -240,14 +240,10 @@ std::unique_ptr<crl::Command<Project>> DeleteTranscriptLines(std::uint64_t seque
                 const TranscriptCutPlan plan = PlanTranscriptLineDelete(sequence, ranges);
                 if (plan.status != TranscriptCutStatus::Ready) return EditResult::Refused;
                 const auto tracks = CollectUnlockedTracks(sequence, nullptr);
-                switch (RippleDeleteTimeRanges(project, sequence, tracks, plan.ranges)) {
-                  case RippleDeleteResult::Failed:
-                    return EditResult::Refused;
-                  case RippleDeleteResult::NothingRemoved:
-                    return EditResult::NothingToChange;
-                  case RippleDeleteResult::Removed:
-                    break;
-                }
+                if (const EditResult removed = RippleDeleteEditResult(
+                        RippleDeleteTimeRanges(project, sequence, tracks, plan.ranges));
+                    removed != EditResult::Applied)
+                  return removed;
                 sequence.MutableTranscriptGroups() =
                     ShiftTranscriptGroupsAfterDelete(*sequence->transcriptGroups, plan.ranges);
                 return EditResult::Applied;

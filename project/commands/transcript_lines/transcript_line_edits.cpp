@@ -8,6 +8,8 @@
 #include "project/commands/edits.h"
 #include "project/commands/transcript_lines/transcript_line_ops.h"
 #include "project/sequences/effective_transcript_rules.h"
+#include "project/transcripts/transcript_document.h"
+#include "project/transcripts/transcript_line_edits.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -91,10 +93,11 @@ std::unique_ptr<crl::Command<Project>> SetTranscriptLineText(std::uint64_t seque
   return TranscriptDocumentEdit(
       sequenceId, clipId, u"Edit Line",
       [time, text = std::move(text)](const Sequence& sequence, Transcript& transcript) {
+        // A transcript without words has no line to find: its text starts at the source's 0.
         const auto line = FindNearestTranscriptLine(sequence, transcript, time);
-        return line &&
-               ReplaceTranscriptLineText(transcript, EffectiveTranscriptRules(sequence, transcript),
-                                         line->index, text, kMinTranscriptLineLength);
+        return ReplaceTranscriptLineText(transcript, EffectiveTranscriptRules(sequence, transcript),
+                                         line ? line->index : 0, text, kMinTranscriptLineLength,
+                                         0, 0);
       });
 }
 

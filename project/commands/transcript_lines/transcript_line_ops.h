@@ -14,9 +14,6 @@
 // every change here first stores the words split that way.
 namespace rhv::project::commands {
 
-// The shortest word or line a line edit leaves: one frame at 30 fps.
-inline constexpr std::int64_t kMinTranscriptLineLength = 8467200000;
-
 // The line whose source start lies nearest the time (the first of equals) under the rules in
 // force for the transcript on the sequence; nothing when the transcript has no lines.
 struct NearestTranscriptLine {
@@ -26,25 +23,5 @@ struct NearestTranscriptLine {
 std::optional<NearestTranscriptLine> FindNearestTranscriptLine(const Sequence& sequence,
                                                                const Transcript& transcript,
                                                                std::int64_t time);
-
-// Breaks ascending and once each, as every reader of them expects.
-void SortTranscriptBreaks(Transcript& transcript);
-
-// The text as one new word of [start, end) (at least `minLength` long), before the first word
-// that starts at or after `start`, starting a line of its own.
-void InsertTranscriptLineWords(Transcript& transcript, std::int64_t start, std::int64_t end,
-                               const std::u16string& text, std::int64_t minLength);
-
-// The words of line `index` replaced by those of the text, shared out over the line's span by
-// length. False when the line does not exist.
-bool ReplaceTranscriptLineText(Transcript& transcript, const TranscriptRules& rules,
-                               std::uint64_t index, const std::u16string& text,
-                               std::int64_t minLength);
-
-// Line `index` made to run from `start` to `end`: its first word starts there and its last ends
-// there, its neighbours give way, and breaks and cue style overrides keyed to moved word starts
-// follow them. False when start is not before end or the line does not exist.
-bool RetimeTranscriptLine(Transcript& transcript, const TranscriptRules& rules, std::uint64_t index,
-                          std::int64_t start, std::int64_t end, std::int64_t minLength);
 
 }  // namespace rhv::project::commands

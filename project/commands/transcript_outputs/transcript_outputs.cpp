@@ -60,15 +60,6 @@ Span TimelineSpanOf(const Clip& clip, const TranscriptLine& line) {
   return {start, end};
 }
 
-const TranscriptCueStyleOverride* FindCueStyleOverride(const Transcript& transcript,
-                                                       std::int64_t sourceStart) {
-  const auto& list = transcript.cueStyleOverrides;
-  const auto found = std::lower_bound(
-      list.begin(), list.end(), sourceStart,
-      [](const TranscriptCueStyleOverride& o, std::int64_t t) { return o.sourceStart < t; });
-  return found != list.end() && found->sourceStart == sourceStart ? &*found : nullptr;
-}
-
 TextAlign AlignOf(std::uint8_t align) {
   return align == 1 ? TextAlign::Left : align == 3 ? TextAlign::Right : TextAlign::Center;
 }
@@ -142,7 +133,7 @@ bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptCl
     title.id = project.NextId();
     title.kind = ClipKind::Title;
     const std::u16string text = LineText(layout, *line, rules);
-    const TranscriptCueStyleOverride* cue = FindCueStyleOverride(transcript, line->start);
+    const TranscriptCueStyleOverride* cue = transcript.FindCueStyleOverride(line->start);
     if (cue != nullptr && cue->preset != 0) {
       title.title = MakeCaptionTitleText(CueCaptionStyle(*cue), text, work->settings.width,
                                          work->settings.height);

@@ -17,11 +17,6 @@ using command_detail::SequenceEdit;
 
 namespace {
 
-bool IsTranscriptOf(const Clip& transcript, const Clip& audio) {
-  return transcript.kind == ClipKind::Transcript && audio.kind == ClipKind::Audio &&
-         audio.linkGroupId != 0 && transcript.linkGroupId == audio.linkGroupId;
-}
-
 // A transcript clip over the same stretch of the same source as the audio clip.
 Clip TranscriptClipFor(const Clip& audio, std::uint64_t id, Transcript transcript,
                        crl::Rational rate) {
@@ -141,7 +136,7 @@ std::uint64_t TranscriptClipOf(const Sequence& sequence, std::uint64_t clipId) {
   if (audio == nullptr) return 0;
   for (const std::uint64_t id : sequence.ClipsGroupedWith(clipId)) {
     const Clip* other = sequence.FindClip(id);
-    if (other != nullptr && IsTranscriptOf(*other, *audio)) return id;
+    if (other != nullptr && other->IsTranscriptOf(*audio)) return id;
   }
   return 0;
 }

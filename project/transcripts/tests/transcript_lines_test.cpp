@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,127 @@ TEST(TranscriptLines, ManyTokensFillRowsGreedily) {
   const std::u16string rows = JoinTranscriptLines(text, rules);
   // First fit puts 21 tokens (41 characters) on every row but the last.
   EXPECT_EQ(rows.substr(0, 42), std::u16string(u"a a a a a a a a a a a a a a a a a a a a a\n"));
+}
+
+TEST(TranscriptLines, AManualBreakAlwaysEndsALine) {
+  // Slow, short words that would all fit one line; a break before word 3 ends a line at word 2
+  // wherever it falls between the two starts.
+  const std::vector<TranscriptWord> words = EvenWords(6, 3, kSecond, kSecond / 2);
+  for (const std::int64_t at : {2 * kSecond + 1, 3 * kSecond}) {
+    const std::vector<TranscriptLine> lines = SegmentTranscriptWords(words, {at}, TranscriptRules());
+    ASSERT_EQ(lines.size(), 2u) << at;
+    EXPECT_EQ(lines[0].wordEnd, 3u) << at;
+    EXPECT_EQ(lines[1].wordBegin, 3u) << at;
+  }
+  EXPECT_EQ(SegmentTranscriptWords(words, {2 * kSecond}, TranscriptRules()).size(), 2u)
+      << "a break at a word's own start belongs before it";
+}
+
+// The balanced wrapper, written out from its definition: every way of laying the tokens into
+// exactly as many rows as a first fit needs, the cheapest winning and, among equal costs, the
+// one whose row ends come first. Costs are summed from the last row back, as a table filled from
+// the end would sum them.
+std::vector<std::u16string> CheapestRows(const std::vector<std::u16string>& tokens,
+                                         std::int64_t width) {
+  const std::size_t count = tokens.size();
+  std::int64_t total = 0;
+  for (const std::u16string& t : tokens)
+    total += static_cast<std::int64_t>(t.size());
+  std::size_t rows = 0;
+  std::int64_t fill = -1;
+  for (const std::u16string& t : tokens) {
+    const auto length = static_cast<std::int64_t>(t.size());
+    if (fill < 0 || fill + 1 + length > width) {
+      ++rows;
+      fill = length;
+    } else {
+      fill += 1 + length;
+    }
+  }
+  const double average =
+      static_cast<double>(total + static_cast<std::int64_t>(count) - static_cast<std::int64_t>(rows)) /
+      static_cast<double>(rows);
+  const auto penalty = [](const std::u16string& token) {
+    if (token == u"a" || token == u"an" || token == u"the") return 9.0;
+    std::u16string trimmed = token;
+    while (!trimmed.empty() && std::u16string(u"\"')]}\u00BB\u2019\u201D").find(trimmed.back()) !=
+                                   std::u16string::npos)
+      trimmed.pop_back();
+    if (trimmed.empty()) return 0.0;
+    if (std::u16string(u".!?\u2026\u3002\uFF01\uFF1F").find(trimmed.back()) != std::u16string::npos)
+      return -9.0;
+    if (std::u16string(u",:;\u3001\uFF0C\uFF1A\uFF1B").find(trimmed.back()) != std::u16string::npos)
+      return -4.0;
+    return 0.0;
+  };
+  const auto rowCost = [&](std::size_t begin, std::size_t end, bool last) {
+    double chars = static_cast<double>(end - begin - 1);
+    for (std::size_t i = begin; i < end; ++i)
+      chars += static_cast<double>(tokens[i].size());
+    double cost = (chars - average) * (chars - average);
+    if (chars > static_cast<double>(width)) cost += (chars - static_cast<double>(width)) * 1e6;
+    if (!last) cost += penalty(tokens[end - 1]);
+    return cost;
+  };
+  double best = std::numeric_limits<double>::infinity();
+  std::vector<std::size_t> bestEnds;
+  std::vector<std::size_t> ends;
+  const std::function<void(std::size_t)> walk = [&](std::size_t begin) {
+    if (ends.size() == rows) {
+      if (begin != count) return;
+      double cost = 0.0;
+      for (std::size_t r = rows; r-- > 0;)
+        cost = rowCost(r == 0 ? 0 : ends[r - 1], ends[r], r + 1 == rows) + cost;
+      if (cost < best) {  // ends are tried in increasing order, so a tie keeps the earlier
+        best = cost;
+        bestEnds = ends;
+      }
+      return;
+    }
+    for (std::size_t end = begin + 1; end <= count; ++end) {
+      ends.push_back(end);
+      walk(end);
+      ends.pop_back();
+    }
+  };
+  walk(0);
+  std::vector<std::u16string> out;
+  std::size_t begin = 0;
+  for (const std::size_t end : bestEnds) {
+    std::u16string row;
+    for (std::size_t i = begin; i < end; ++i)
+      row += (i > begin ? u" " : u"") + tokens[i];
+    out.push_back(row);
+    begin = end;
+  }
+  return out;
+}
+
+TEST(TranscriptLines, BalancedRowsAgreeWithAnExhaustiveSearch) {
+  const std::vector<std::u16string> vocabulary{u"a",    u"the", u"an",    u"word", u"end.",
+                                               u"pause,", u"long", u"x",    u"yes?", u"said\u201D",
+                                               u"medium", u"ok;",  u"thing", u"b"};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t count = 2 + random() % 9;
+    std::vector<std::u16string> tokens;
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      tokens.push_back(vocabulary[random() % vocabulary.size()]);
+      text += (i > 0 ? u" " : u"") + tokens.back();
+    }
+    TranscriptRules rules;
+    rules.charsPerLine = static_cast<std::int32_t>(3 + random() % 20);
+    const std::u16string joined = JoinTranscriptLines(text, rules);
+    if (static_cast<std::int64_t>(text.size()) <= rules.charsPerLine) {
+      EXPECT_EQ(joined, text);
+      continue;
+    }
+    std::u16string expected;
+    for (const std::u16string& row : CheapestRows(tokens, rules.charsPerLine))
+      expected += (expected.empty() ? u"" : u"\n") + row;
+    EXPECT_EQ(joined, expected) << "round " << round << " width " << rules.charsPerLine;
+  }
 }
 
 }  // namespace

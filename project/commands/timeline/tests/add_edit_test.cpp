@@ -11,6 +11,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "project/transcripts/transcript_document.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -199,14 +200,15 @@ struct TranscriptCutProject : TimelineProject {
 };
 
 const EditCase<TranscriptCutProject> kTranscriptCuts[] = {
-    {"a cut transcript clip divides its transcript at the right piece's source in point",
+    {"a cut transcript clip divides its transcript at the right piece's source in point; a "
+     "break exactly there goes to neither piece",
      [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, d.transcriptTrack, false, false); },
      Applies{[](const auto& d) {
                return std::pair{d.SideAt(0), d.SideAt(1)};
              },
              std::pair{TranscriptCutProject::Side{{u"one", u"two"}, {Frames(120)}, {Frames(110)}},
                        TranscriptCutProject::Side{
-                           {u"three", u"four"}, {Frames(170), Frames(150)}, {Frames(160)}}}}},
+                           {u"three", u"four"}, {Frames(170)}, {Frames(160)}}}}},
 };
 
 TEST(AddEditTest, TranscriptClipsKeepTheirWordsOnTheirSide) {
@@ -220,7 +222,7 @@ TEST(AddEditTest, OnlyTwoTranscriptPiecesDivideATranscript) {
   Clip right = left;
   right.sourceIn = 3;
   right.kind = ClipKind::Video;
-  SplitTranscriptBetween(left, right);
+  SplitClipTranscript(left, right);
   EXPECT_EQ(left.transcript, right.transcript) << "a video piece leaves the words alone";
 }
 

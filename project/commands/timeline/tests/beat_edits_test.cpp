@@ -284,6 +284,65 @@ TEST(BeatEditTest, BeatsFollowTheMusicClipsSourceRangeSpeedAndDirection) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(BeatEditTest, BeatsAtTheEdgesOfTheSourceRange) {
+  BeatProject d;
+  // Beats at exactly 10 s and 14 s of the source: the first is a guide, the one at the out point
+  // is not; reversed, the source's last tick lies at the clip's start.
+  d.Modify(d.music, [](Clip& clip) {
+    clip.sourceIn = 10 * kBeat + kFrame / 3;
+    clip.sourceOut = 14 * kBeat + kFrame / 3;
+    clip.timelineDuration = 4 * kBeat;
+  });
+  std::vector<std::int64_t> forward;
+  CollectBeatGuides(d.project, d.Seq(), {}, forward);
+  EXPECT_EQ(forward, (std::vector<std::int64_t>{0, kBeat, 2 * kBeat, 3 * kBeat}));
+  d.Modify(d.music, [](Clip& clip) { clip.sourceOut = 10 * kBeat + kFrame / 3 + 1; clip.speed.reverse = true; });
+  std::vector<std::int64_t> reversed;
+  CollectBeatGuides(d.project, d.Seq(), {}, reversed);
+  EXPECT_EQ(reversed, std::vector<std::int64_t>{0});
+  d.Modify(d.music, [](Clip& clip) { clip.streamIndex = 1; });
+  std::vector<std::int64_t> otherStream;
+  CollectBeatGuides(d.project, d.Seq(), {}, otherStream);
+  EXPECT_TRUE(otherStream.empty()) << "the beats were analysed on another stream";
+}
+
+TEST(BeatEditTest, BeatsInsideAnInterval) {
+  BeatProject d;
+  const std::int64_t third = kFrame / 3;
+  std::vector<std::int64_t> between;
+  CollectBeatGuidesBetween(d.project, d.Seq(), {}, 2 * kBeat, 5 * kBeat + third, between);
+  EXPECT_EQ(between, (std::vector<std::int64_t>{2 * kBeat + third, 3 * kBeat + third,
+                                                4 * kBeat + third}));
+  d.Modify(d.music, [](Clip& clip) { clip.speed.reverse = true; });
+  std::vector<std::int64_t> reversed;
+  CollectBeatGuidesBetween(d.project, d.Seq(), {}, 2 * kBeat, 5 * kBeat, reversed);
+  std::vector<std::int64_t> all;
+  CollectBeatGuides(d.project, d.Seq(), {}, all);
+  std::vector<std::int64_t> expected;
+  for (const std::int64_t tick : all) {
+    if (tick >= 2 * kBeat && tick < 5 * kBeat) expected.push_back(tick);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reversed, expected) << "ascending, whatever the clip's direction";
+  std::vector<std::int64_t> none;
+  CollectBeatGuidesBetween(d.project, d.Seq(), {}, 5 * kBeat, 5 * kBeat, none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(BeatEditTest, GuidesTooCloseToDrawAreNotDrawn) {
+  BeatProject d;
+  std::vector<std::int64_t> guides;
+  // A beat a second apart is 5 pixels at kBeat / 5 ticks a pixel.
+  EXPECT_TRUE(CollectBeatGuidesInRange(d.project, d.Seq(), 0, 3 * kBeat, kBeat / 5.0, 5.0f, guides));
+  EXPECT_EQ(guides.size(), 3u);
+  EXPECT_FALSE(CollectBeatGuidesInRange(d.project, d.Seq(), 0, 3 * kBeat, kBeat / 4.0, 5.0f, guides))
+      << "4 pixels apart";
+  EXPECT_TRUE(guides.empty());
+  EXPECT_TRUE(CollectBeatGuidesInRange(d.project, d.Seq(), 0, 3 * kBeat, kBeat / 4.0, 0.0f, guides));
+  EXPECT_FALSE(CollectBeatGuidesInRange(d.project, d.Seq(), 40 * kBeat, 50 * kBeat, 1.0, 1.0f, guides))
+      << "past the music clip";
+}
+
 TEST(BeatEditTest, StatusNames) {
   const std::pair<std::int32_t, std::string_view> kNames[] = {
       {0, "ready"},     {1, "no_selection"},  {2, "no_beat_source"},

@@ -85,5 +85,58 @@ TEST(MoveTranscriptGroupsTest, GroupsThatMeetAreOrderedLongestFirst) {
                      {3, 10, 50}, {4, 10, 20}, {1, 20, 25}, {2, 30, 40}}));
 }
 
+using GroupSpans = std::vector<std::tuple<std::uint64_t, std::int64_t, std::int64_t>>;
+
+GroupSpans SpansInSeconds(const std::vector<TranscriptGroup>& groups) {
+  GroupSpans spans;
+  for (const TranscriptGroup& g : groups)
+    spans.emplace_back(g.id, g.start / testing::kSecond, g.end / testing::kSecond);
+  return spans;
+}
+
+TranscriptGroup GroupOver(std::uint64_t id, std::int64_t start, std::int64_t end) {
+  return {id, u"g", 0, false, start * testing::kSecond, end * testing::kSecond};
+}
+
+LineRange Seconds(std::int64_t start, std::int64_t end) {
+  return {start * testing::kSecond, end * testing::kSecond};
+}
+
+TEST(TranscriptGroupsTest, GroupsFollowRemovedAndMovedMaterial) {
+  struct Case {
+    const char* name;
+    std::vector<TranscriptGroup> groups;
+    std::vector<LineRange> ranges;
+    std::int64_t destination;  // seconds; negative: the ranges are removed
+    GroupSpans expected;
+  };
+  const Case cases[] = {
+      {"removing [10, 20) shortens a group across it and drops one inside it",
+       {GroupOver(1, 15, 30), GroupOver(2, 12, 18), GroupOver(3, 0, 5)}, {Seconds(10, 20)}, -1,
+       {{1, 10, 20}, {3, 0, 5}}},
+      {"moving [10, 20) to 40 carries a group inside it and stretches one across the drop point",
+       {GroupOver(1, 12, 18), GroupOver(2, 30, 50)}, {Seconds(10, 20)}, 40,
+       {{2, 20, 50}, {1, 32, 38}}},
+      {"a group after the drop point moves on by the block",
+       {GroupOver(1, 60, 70)}, {Seconds(10, 20)}, 40, {{1, 60, 70}}},
+      {"a destination inside a moved range counts as that range's start",
+       {GroupOver(1, 12, 14), GroupOver(2, 0, 5)}, {Seconds(2, 4), Seconds(10, 20)}, 15,
+       {{2, 0, 3}, {1, 12, 14}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TranscriptGroup> result =
+        c.destination < 0 ? ShiftTranscriptGroupsAfterDelete(c.groups, c.ranges)
+                          : MoveTranscriptGroups(c.groups, c.ranges, c.destination * testing::kSecond);
+    EXPECT_EQ(SpansInSeconds(result), c.expected) << c.name;
+  }
+}
+
+TEST(TranscriptGroupsTest, MergingTimeRanges) {
+  EXPECT_EQ(MergeTimeRanges({Seconds(5, 8), Seconds(0, 5), Seconds(9, 9), Seconds(20, 30),
+                             Seconds(22, 25), Seconds(7, 12)}),
+            (std::vector<LineRange>{Seconds(0, 12), Seconds(20, 30)}));
+  EXPECT_TRUE(MergeTimeRanges({Seconds(4, 3)}).empty());
+}
+
 }  // namespace
 }  // namespace rhv::project::commands

@@ -11,6 +11,7 @@
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
 #include "project/commands/transcript_lines/transcript_line_ops.h"
+#include "project/transcripts/transcript_document.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -129,9 +130,24 @@ const EditCase<LinesProject> kCases[] = {
     {"the line's own text",
      [](auto& d) { return SetTranscriptLineText(d.sequenceId, d.transcript, 0, u"one two"); },
      ChangesNothing{}},
-    {"text for a transcript without lines",
-     [](auto& d) { return SetTranscriptLineText(d.sequenceId, d.empty, 0, u"hello"); },
-     Refuses{}},
+    {"text for a transcript without lines is laid out from the source's start",
+     [](auto& d) { return SetTranscriptLineText(d.sequenceId, d.empty, 0, u"hello there"); },
+     Applies{[](const auto& d) {
+               std::vector<std::tuple<std::u16string, std::int64_t, std::int64_t>> words;
+               for (const TranscriptWord& w : d.FindClip(d.empty)->transcript.words)
+                 words.emplace_back(w.text, w.sourceStart, w.sourceEnd);
+               return words;
+             },
+             std::vector<std::tuple<std::u16string, std::int64_t, std::int64_t>>{
+                 {u"hello", 0, kMinTranscriptLineLength},
+                 {u"there", kMinTranscriptLineLength, 2 * kMinTranscriptLineLength}}}},
+    {"a retyped middle word keeps the times of the words around it",
+     [](auto& d) {
+       return SetTranscriptLineText(d.sequenceId, d.transcript, Frames(33), u"Three, 4!");
+     },
+     Applies{kLayout, TranscriptLineEditsLayout{{{u"one", 0, 10}, {u"two", 10, 20}, {u"Three,", 40, 50},
+                              {u"4!", 50, 60}},
+                             {40}}}},
     {"retiming the first line within its room",
      [](auto& d) {
        return SetTranscriptLineTimes(d.sequenceId, d.transcript, 0, Frames(2), Frames(30));
