@@ -79,7 +79,7 @@ void PromptDialog::Accept() {
     }
   }
   errorText.clear();
-  auto self = shared_from_this();
+  const auto self = weak_from_this().lock();
   if (onAccept) {
     auto callback = onAccept;
     callback(text);
@@ -88,7 +88,7 @@ void PromptDialog::Accept() {
 }
 
 void PromptDialog::Dismiss() {
-  auto self = shared_from_this();
+  const auto self = weak_from_this().lock();
   if (!CloseOverlay(*this, open)) return;
   if (onClosed) {
     auto callback = onClosed;

@@ -76,7 +76,7 @@ void TextAreaDialog::Save() {
     }
   }
   errorText.clear();
-  auto self = shared_from_this();
+  const auto self = weak_from_this().lock();
   if (onSave) {
     auto callback = onSave;
     callback(text);
@@ -85,7 +85,7 @@ void TextAreaDialog::Save() {
 }
 
 void TextAreaDialog::Dismiss() {
-  auto self = shared_from_this();
+  const auto self = weak_from_this().lock();
   if (!CloseOverlay(*this, open)) return;
   if (onClosed) {
     auto callback = onClosed;

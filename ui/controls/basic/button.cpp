@@ -118,7 +118,7 @@ bool Button::OnPointerUp(PointerEvent& e) {
   Invalidate(kDirtyPaint);
   if (wasDown && RectContains(bounds, e.position) && Usable()) {
     // The click may destroy the button: keep it alive until the call returns.
-    auto self = shared_from_this();
+    const auto self = weak_from_this().lock();
     Activate();
   }
   return true;
@@ -135,7 +135,7 @@ bool Button::OnKeyDown(KeyEvent& e) {
   const bool activating = e.key == kButtonEnter || e.key == kButtonSpace ||
                           (e.key == kButtonDown && activatesOnDown);
   if (!activating || !Usable()) return false;
-  auto self = shared_from_this();
+  const auto self = weak_from_this().lock();
   Activate();
   return true;
 }

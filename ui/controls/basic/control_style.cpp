@@ -1,6 +1,7 @@
 #include "ui/controls/basic/control_style.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/text/text_engine.h"
 #include "ui/text/text_fitting.h"
@@ -58,6 +59,32 @@ void DrawWrappedText(Renderer& renderer, std::u16string_view text, const Rect& r
                       kAlignMiddle, false, kTextInterface, false, true);
     y += line;
   }
+}
+
+bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod& modifiers,
+                  int64_t& notches) {
+  notches = 0;
+  const KeyMod combo = e.modifiers & mask;
+  if (e.precise) {
+    const double delta = e.pixelDelta[0] / 48.0 * 120.0;
+    if (delta == 0) {
+      remainder = 0;
+      return false;
+    }
+    if (combo != modifiers) remainder = 0;
+    remainder += delta;
+    notches = static_cast<int64_t>(std::trunc(remainder / 120));
+    remainder -= 120.0 * static_cast<double>(notches);
+  } else {
+    if (e.wheelDelta[0] == 0) {
+      remainder = 0;
+      return false;
+    }
+    remainder = 0;
+    notches = e.wheelDelta[0] > 0 ? 1 : -1;
+  }
+  modifiers = combo;
+  return true;
 }
 
 }  // namespace crl::ui

@@ -38,4 +38,10 @@ Color ControlTextColor(const Element& element, const Color& fallback);
 void DrawWrappedText(Renderer& renderer, std::u16string_view text, const Rect& rect,
                      const Color& color, float size, bool bold, int32_t horizontal, bool literal);
 
+// Whole wheel notches of an event, for fields that step once per notch. Precise deltas build up
+// in `remainder` (120 a notch) while the modifiers in `mask` stay the same; a plain wheel event is
+// one notch of its sign. Nothing (false) for a zero delta, which also clears the remainder.
+bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod& modifiers,
+                  int64_t& notches);
+
 }  // namespace crl::ui

@@ -107,7 +107,7 @@ void CheckBox::Flip() {
   checked = !checked;
   Invalidate(kDirtyPaint);
   if (onChange) {
-    auto self = shared_from_this();
+    const auto self = weak_from_this().lock();
     auto callback = onChange;
     callback(checked);
   }
