@@ -41,7 +41,7 @@ int32_t TypeAheadSearch(TypeAheadBuffer& buffer, char16_t character, int32_t cur
     buffer.typed.pop_back();
     return -1;
   }
-  const bool cycling = OneRepeatedLetter(buffer.typed);
+  const bool cycling = buffer.typed.size() > 1 && OneRepeatedLetter(buffer.typed);
   const std::u16string_view prefix =
       cycling ? std::u16string_view(buffer.typed).substr(0, 1) : std::u16string_view(buffer.typed);
   const int32_t start = cycling ? std::clamp(current + 1, 0, count) % count : 0;

@@ -17,9 +17,9 @@ struct TypeAheadBuffer {
 void TypeAheadReset(TypeAheadBuffer& buffer);
 
 // Finds the item a typed character leads to: the buffer is emptied when more than 900 ms passed
-// since the last key, then the character is added. A buffer of one repeated letter cycles through
-// the items starting with it, from the item after `current`; any other buffer is a prefix looked
-// for from item 0. Case-insensitive, wrapping. Without a match the character is taken back out.
+// since the last key, then the character is added. A buffer of one letter typed more than once
+// cycles through the items starting with it, from the item after `current`; any other buffer is a
+// prefix looked for from item 0. Case-insensitive, wrapping. Without a match the character is taken back out.
 // Answers the index or -1.
 int32_t TypeAheadSearch(TypeAheadBuffer& buffer, char16_t character, int32_t current,
                         int32_t count, const std::function<std::u16string(int32_t)>& label);
