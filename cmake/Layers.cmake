@@ -231,6 +231,7 @@ rhv_layer(ui
   crl_ui_controls_choice
   crl_ui_controls_bars
   crl_ui_controls_audio
+  crl_ui_controls_views
   crl_ui_dialogs
   crl_ui_testing
 )

@@ -44,4 +44,8 @@ void DrawWrappedText(Renderer& renderer, std::u16string_view text, const Rect& r
 bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod& modifiers,
                   int64_t& notches);
 
+// A rubber band: the accent at alpha 0.12 with a solid and a moving dashed outline (the dashes
+// step with the steady clock's milliseconds modulo 16). Nothing for an empty rectangle.
+void DrawMarquee(Renderer& renderer, const Rect& rect);
+
 }  // namespace crl::ui
