@@ -78,13 +78,13 @@ void OpenOverlay(Element& overlay, bool& open) {
   overlay.Invalidate(kDirtyAll);
 }
 
-void RestoreOverlayFocus(Element& overlay) {
+bool RestoreOverlayFocus(Element& overlay) {
   auto& table = SavedFocus();
   const auto it = table.find(&overlay);
-  if (it == table.end()) return;
+  if (it == table.end()) return false;
   const std::shared_ptr<Element> saved = it->second.lock();
   table.erase(it);
-  if (saved && saved->Window() && saved->Window() == overlay.Window()) saved->Focus();
+  return saved && saved->Window() && saved->Window() == overlay.Window() && saved->Focus();
 }
 
 bool CloseOverlay(Element& overlay, bool& open) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 #include "ui/core/containers.h"
@@ -19,8 +20,10 @@ void OpenOverlay(Element& overlay, bool& open);
 // overlay's window. Answers whether the overlay was open.
 bool CloseOverlay(Element& overlay, bool& open);
 // Takes the overlay's remembered element out of the table and focuses it when it is still alive
-// and in the same window.
-void RestoreOverlayFocus(Element& overlay);
+// and in the same window; answers whether it now has the focus.
+bool RestoreOverlayFocus(Element& overlay);
+inline void OpenModal(Element& dialog, bool& open) { OpenOverlay(dialog, open); }
+inline bool RestoreModalFocus(Element& dialog) { return RestoreOverlayFocus(dialog); }
 
 // The largest size the constraints allow, 800 x 600 for an unbounded axis.
 Size OverlayMeasure(const SizeConstraints& c);
@@ -72,5 +75,8 @@ class DialogCard : public AnchorPanel {
 // Places an anchor-panel child centred in its parent: width min(desired, rect width - 2 margin),
 // height likewise (never negative); answers the placed size.
 Size CenterInParent(Element& child, const Rect& parent, Size desired, float margin);
+inline Size ArrangeCenteredCard(Element& card, const Rect& bounds, Size maximum, float margin) {
+  return CenterInParent(card, bounds, maximum, std::max(margin, 0.0f));
+}
 
 }  // namespace crl::ui
