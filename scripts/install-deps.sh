@@ -75,6 +75,9 @@ packages=(
   # Interface toolkit: the program's own pointer cursors, ARGB cursors through RENDER
   libxcb-render0-dev
   libxcb-render-util0-dev
+  # Interface toolkit: QR codes of the working dialog, and the reader its tests decode them with
+  libqrcodegencpp-dev
+  zbar-tools
 )
 
 missing=()

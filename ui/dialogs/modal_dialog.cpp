@@ -218,7 +218,8 @@ Rect ModalDialog::QrRect() const {
                                            static_cast<float>(qrSize + 8)),
                                 1.0f);
   const float extent = static_cast<float>(qrSize + 8) * module;
-  return {cardRect.x + (cardRect.width - extent) / 2, top, extent, extent};
+  // Whole units, so that neighbouring modules meet without anti-aliased seams a reader trips on.
+  return {std::round(cardRect.x + (cardRect.width - extent) / 2), std::round(top), extent, extent};
 }
 
 void ModalDialog::PaintBackground(Renderer& renderer) { PaintOverlayScrim(renderer, *this, open); }
