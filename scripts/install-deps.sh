@@ -78,6 +78,11 @@ packages=(
   # Interface toolkit: QR codes of the working dialog, and the reader its tests decode them with
   libqrcodegencpp-dev
   zbar-tools
+  # automation: the link benchmark's reference copy, the argument checker's cross-check, the check
+  # of recorded frames
+  socat
+  python3-jsonschema
+  pngcheck
 )
 
 missing=()
