@@ -58,6 +58,7 @@ rhv_layer(services
   rhv_project_volumes
   rhv_export_captions
   rhv_export_bit_rate
+  rhv_export_formats
 )
 
 rhv_layer(document
