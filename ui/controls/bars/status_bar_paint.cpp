@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/colors/color.h"
 #include "platform/language/ui_language.h"
 #include "ui/controls/bars/status_bar.h"
 #include "ui/controls/basic/chip.h"
@@ -15,11 +16,6 @@ float SmallTextWidth(std::u16string_view text, bool bold, bool translate) {
   return MeasureTextCached(text, CurrentStyle().smallFontSize, bold, kUnbounded, kTextInterface,
                            translate, false)
       .width;
-}
-
-Color WithAlpha(Color c, float alpha) {
-  c.a = alpha;
-  return c;
 }
 
 }  // namespace

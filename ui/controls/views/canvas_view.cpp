@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/controls/views/decimal_number.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 
@@ -27,11 +28,6 @@ bool Overlaps(const Rect& a, const Rect& b) {
 int32_t CellOf(float offset, float size, int32_t count) {
   const float cell = std::floor(offset / size);
   return static_cast<int32_t>(std::clamp(cell, 0.0f, static_cast<float>(count - 1)));
-}
-
-std::u16string Number(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -364,7 +360,7 @@ std::u16string CanvasView::AccessibleItemName(uint64_t index) const {
     std::u16string text = itemText(i);
     if (!text.empty()) return text;
   }
-  return u"Canvas item " + Number(i + 1);
+  return u"Canvas item " + DecimalNumber(i + 1);
 }
 
 bool CanvasView::IsAccessibleItemNameLiteral(uint64_t index) const {

@@ -5,19 +5,12 @@
 #include <string>
 
 #include "ui/controls/basic/control_style.h"
+#include "ui/controls/views/decimal_number.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
 
 namespace crl::ui {
-namespace {
-
-std::u16string Number(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
 
 GridView::GridView() {
   focusable = true;
@@ -314,7 +307,7 @@ std::u16string GridView::AccessibleItemName(uint64_t index) const {
     if (!text.empty()) return text;
   }
   const int32_t columns = std::max(1, ComputeLayout().columns);
-  return u"Row " + Number(i / columns + 1) + u", column " + Number(i % columns + 1);
+  return u"Row " + DecimalNumber(i / columns + 1) + u", column " + DecimalNumber(i % columns + 1);
 }
 
 bool GridView::IsAccessibleItemNameLiteral(uint64_t index) const {
