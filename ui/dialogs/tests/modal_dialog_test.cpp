@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/run_tool.h"
@@ -43,7 +44,8 @@ TEST_F(ModalDialogTest, AQrCodeWidensAndHeightensTheCardAndAWrongLengthRemovesIt
   EXPECT_EQ(dialog->cardRect.width, 440);
   EXPECT_EQ(dialog->cardRect.height, 260);
   int32_t size = 0;
-  dialog->SetQrCode(Modules("pair", size), size);
+  std::vector<uint8_t> modules = Modules("pair", size);  // before the call reads the size
+  dialog->SetQrCode(std::move(modules), size);
   Relayout();
   EXPECT_EQ(dialog->cardRect.width, 620);
   EXPECT_EQ(dialog->cardRect.height, 520);
@@ -93,7 +95,8 @@ TEST_F(ModalDialogTest, TheQrCodeDecodesFromACapture) {
   const std::string payload = "rhv-pair://device/4F2A-9C31?host=192.0.2.7";
   dialog->Open(u"Mobile Sync", u"Scan the code with the phone.");
   int32_t size = 0;
-  dialog->SetQrCode(Modules(payload, size), size);
+  std::vector<uint8_t> modules = Modules(payload, size);  // before the call reads the size
+  dialog->SetQrCode(std::move(modules), size);
   Relayout();
   CairoRenderer renderer;
   NativeSurface surface;
