@@ -52,7 +52,7 @@ rhv_layer(link
 
 rhv_layer(services
   # Project services that hold no document value: the undo history, watch folders, media volume
-  # reachability, caption sidecar files.
+  # reachability, caption sidecar files, the export format table.
   rhv_project_undo
   rhv_project_watch
   rhv_project_volumes
