@@ -134,5 +134,50 @@ TEST_F(CommandPaletteTest, ACommandMayOpenThePaletteAgainAndTheHookCanTakeTheQue
   EXPECT_TRUE(ran.empty());
 }
 
+TEST_F(CommandPaletteTest, AProviderIsAskedForEveryQuery) {
+  std::vector<std::u16string> asked;
+  palette->OpenWithProvider(
+      [&](std::u16string_view query) {
+        asked.emplace_back(query);
+        return std::vector<Command>{Make(u"Find " + std::u16string(query))};
+      },
+      u"Find", u"", u"", u"", true);
+  Type(u"cat");
+  EXPECT_EQ(asked, (std::vector<std::u16string>{u"", u"cat"}));
+  EXPECT_EQ(Titles(), std::vector<std::u16string>{u"Find cat"});
+  palette->Open({Make(u"Plain")}, u"Again", u"", u"", u"", true);
+  Type(u"pl");
+  EXPECT_EQ(asked.size(), 2u) << "a fixed list drops the provider";
+  EXPECT_EQ(Titles(), std::vector<std::u16string>{u"Plain"});
+}
+
+TEST_F(CommandPaletteTest, RestoringFindsTheCommandByKeyThenTitleThenPlace) {
+  Command keyed = Make(u"Blur");
+  keyed.id = u"effect:blur";
+  OpenWith({Make(u"Blend"), keyed, Make(u"Blink")}, true);
+  struct Case {
+    std::u16string key;
+    std::u16string title;
+    int32_t index;
+    int32_t expected;
+  };
+  const Case cases[] = {{u"effect:blur", u"Blink", 0, 1},  // the key wins over the title
+                        {u"", u"Blink", 0, 2},
+                        {u"effect:gone", u"", 1, 1},
+                        {u"", u"Gone", 9, 2}};  // the place, kept within the rows
+  for (const Case& c : cases) {
+    palette->RestoreState({u"", c.key, c.title, c.index});
+    EXPECT_EQ(palette->selected, c.expected) << std::string(c.title.begin(), c.title.end());
+    EXPECT_EQ(palette->results->selectedRow, c.expected);
+  }
+  palette->RestoreState({u"zzz", u"", u"", 4});
+  EXPECT_EQ(palette->selected, -1) << "no rows";
+  palette->selected = 1;
+  Type(u"bl");
+  const auto state = palette->CurrentSelection();
+  EXPECT_EQ(state.query, u"bl");
+  EXPECT_EQ(state.index, 0) << "a query change starts from the top";
+}
+
 }  // namespace
 }  // namespace crl::ui
