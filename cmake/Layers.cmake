@@ -52,12 +52,13 @@ rhv_layer(link
 
 rhv_layer(services
   # Project services that hold no document value: the undo history, watch folders, media volume
-  # reachability, caption sidecar files.
+  # reachability, caption sidecar files, the export format table.
   rhv_project_undo
   rhv_project_watch
   rhv_project_volumes
   rhv_export_captions
   rhv_export_bit_rate
+  rhv_export_formats
 )
 
 rhv_layer(document
@@ -268,7 +269,14 @@ rhv_layer(ui
   crl_ui_dock
   crl_ui_controls_testing
   crl_ui_text_editing
+  crl_ui_controls_basic
   crl_ui_controls_fields
+  crl_ui_controls_sliders
+  crl_ui_controls_choice
+  crl_ui_controls_bars
+  crl_ui_controls_audio
+  crl_ui_controls_views
+  crl_ui_dialogs
   crl_ui_testing
 )
 
@@ -287,4 +295,5 @@ rhv_layer(application
   # The editor program's own code.
   rhv_app_identity
   rhv_app_diagnostics
+  rhv_app_export_dialog
 )

@@ -79,6 +79,9 @@ packages=(
   # to speech tests make
   espeak-ng
   python3-onnx
+  # Interface toolkit: QR codes of the working dialog, and the reader its tests decode them with
+  libqrcodegencpp-dev
+  zbar-tools
   # automation: the link benchmark's reference copy, the argument checker's cross-check, the check
   # of recorded frames
   socat

@@ -52,7 +52,7 @@ std::filesystem::path PathFromText(std::u16string_view text, const std::filesyst
       text.back() == text.front()) {
     text = Trim(text.substr(1, text.size() - 2));
   }
-  if (text.empty()) return {};
+  if (text.empty() || text.find(u'\0') != std::u16string_view::npos) return {};
   std::filesystem::path path(NarrowText(text));
   if (!path.is_absolute() && !base.empty()) path = base / path;
   return NormalForm(path);

@@ -23,7 +23,8 @@ std::u16string ToForwardSlashes(const std::filesystem::path& path);
 
 // The path a user means by typed or pasted text: trimmed, one pair of matching outer quotes
 // dropped, made relative to `base` unless it starts with '/', and lexically normal. Empty when
-// nothing but blanks and quotes was given.
+// nothing but blanks and quotes was given, and for a text holding U+0000, which no file name can
+// contain and at which the system's file calls would cut the path short.
 std::filesystem::path PathFromText(std::u16string_view text, const std::filesystem::path& base);
 
 // The path's text followed by `suffix`, with no separator between ("a.json" + ".bak").

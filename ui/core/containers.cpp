@@ -154,14 +154,24 @@ void StackPanel::OnArrange(const Rect& r) {
 
 AnchorPanel::AnchorPanel() { SetAutomationId(u"AnchorPanel"); }
 
+void AnchorPanel::SetUnboundedSize(float width, float height) {
+  if (unboundedSize.width == width && unboundedSize.height == height) return;
+  unboundedSize = {width, height};
+  Invalidate(kDirtyMeasure);
+}
+
 Size AnchorPanel::OnMeasure(const SizeConstraints& c) {
   const SizeConstraints childC{0, c.maxWidth > kUnbounded ? 0 : c.maxWidth, 0,
                                c.maxHeight > kUnbounded ? 0 : c.maxHeight};
   for (const auto& child : Children()) {
     if (child->visible) child->Measure(childC);
   }
-  return {c.maxWidth <= kUnbounded ? c.maxWidth : std::max(minimumSize.width, 1.0f),
-          c.maxHeight <= kUnbounded ? c.maxHeight : std::max(minimumSize.height, 1.0f)};
+  return {c.maxWidth <= kUnbounded
+              ? c.maxWidth
+              : std::max({minimumSize.width, unboundedSize.width, 1.0f}),
+          c.maxHeight <= kUnbounded
+              ? c.maxHeight
+              : std::max({minimumSize.height, unboundedSize.height, 1.0f})};
 }
 
 // --- DockPanel ---------------------------------------------------------------------------------

@@ -34,7 +34,11 @@ class StackPanel : public Element {
 class AnchorPanel : public Element {
  public:
   AnchorPanel();
+  // The size reported when measured without a bound (each side at least 1).
+  void SetUnboundedSize(float width, float height);
   Size OnMeasure(const SizeConstraints& c) override;
+
+  Size unboundedSize;
 };
 
 // Peels strips off its rectangle for children docked to an edge and gives the rest to one fill

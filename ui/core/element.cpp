@@ -205,6 +205,20 @@ void Element::SetForegroundToken(int32_t token) {
   Invalidate(kDirtyPaint);
 }
 
+void Element::SetBorder(int32_t colorToken, int32_t widthToken) {
+  borderColorToken = colorToken;
+  borderWidthToken = widthToken;
+  Invalidate(kDirtyPaint);
+}
+
+void Element::SetPaddingRoles(int32_t horizontal, int32_t vertical) {
+  paddingTokens[0] = horizontal;
+  paddingTokens[1] = -1;
+  paddingTokens[2] = vertical;
+  paddingTokens[3] = -1;
+  Invalidate(kDirtyMeasure);
+}
+
 void Element::SetLayout(const ElementLayout& l) {
   if (layout == l) return;
   layout = l;

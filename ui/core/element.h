@@ -168,6 +168,10 @@ class Element : public std::enable_shared_from_this<Element> {
   void SetPreferredSize(Size size);
   void SetFlex(float grow, float shrink, float basis);
   void SetForegroundToken(int32_t token);
+  // The border's colour and width as style tokens; repaints even when unchanged.
+  void SetBorder(int32_t colorToken, int32_t widthToken);
+  // Padding from one horizontal and one vertical style token (the second of each cleared).
+  void SetPaddingRoles(int32_t horizontal, int32_t vertical);
   void SetLayout(const ElementLayout& layout);
 
   // --- Painting, hit testing, focus ---------------------------------------------------------

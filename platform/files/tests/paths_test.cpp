@@ -54,6 +54,9 @@ TEST(PathsTest, PathFromTextTrimsUnquotesAndResolvesAgainstTheBase) {
       {"trailing separator dropped", u"/abs/dir/", "/base", "/abs/dir"},
       {"relative without a base", u"a/./b", "", "a/b"},
       {"blanks inside quotes", u"\" /x \"", "/base", "/x"},
+      // The system's file calls would stop at the NUL and reach another file than the one shown.
+      {"a NUL inside", std::u16string(u"/clips/a\0.mov", 13), "/base", ""},
+      {"a trailing NUL", std::u16string(u"/clips/a.mov\0", 13), "/base", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PathFromText(c.text, c.base), c.expected) << c.name;

@@ -31,32 +31,6 @@ void PaintValueFieldFrame(Renderer& renderer, const Element& field, bool pressed
   CurrentChromePainter().Paint(renderer, kChromeField, frame);
 }
 
-bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod& modifiers,
-                  int64_t& notches) {
-  notches = 0;
-  const KeyMod combo = e.modifiers & mask;
-  if (e.precise) {
-    const double delta = e.pixelDelta[0] / 48.0 * 120.0;
-    if (delta == 0) {
-      remainder = 0;
-      return false;
-    }
-    if (combo != modifiers) remainder = 0;
-    remainder += delta;
-    notches = static_cast<int64_t>(std::trunc(remainder / 120));
-    remainder -= 120.0 * static_cast<double>(notches);
-  } else {
-    if (e.wheelDelta[0] == 0) {
-      remainder = 0;
-      return false;
-    }
-    remainder = 0;
-    notches = e.wheelDelta[0] > 0 ? 1 : -1;
-  }
-  modifiers = combo;
-  return true;
-}
-
 bool InBounds(const Element& element, Point p) {
   const Rect& b = element.bounds;
   return p.x >= b.x && p.y >= b.y && p.x < b.x + b.width && p.y < b.y + b.height;

@@ -13,6 +13,7 @@
 #include "ui/render/recording_renderer.h"
 #include "ui/window/headless_backend.h"
 #include "ui/window/message_pump.h"
+#include "ui/window/native_backend.h"
 #include "ui/window/window.h"
 
 namespace crl::ui::testing {
@@ -59,6 +60,31 @@ class ControlsTest : public ::testing::Test {
     element.PaintBackground(r);
     element.OnPaint(r);
     return r.TakeCalls();
+  }
+  // Input through the window, as the backend delivers it (pixels are DIPs at 96 DPI).
+  void Inject(NativeEvent e) {
+    static_cast<HeadlessWindow*>(window->Native())->Inject(e);
+    PumpPendingMessages(1000);
+  }
+  void PressKey(int32_t key, KeyMod mods = 0) {
+    NativeEvent e;
+    e.message = kMsgKeyDown;
+    e.key = key;
+    e.modifiers = mods;
+    Inject(e);
+    e.message = kMsgKeyUp;
+    Inject(e);
+  }
+  void ClickAt(Point p) {
+    NativeEvent e;
+    e.pixels = p;
+    e.message = kMsgMouseMove;
+    Inject(e);
+    e.message = kMsgLButtonDown;
+    e.modifiers = 0;
+    Inject(e);
+    e.message = kMsgLButtonUp;
+    Inject(e);
   }
   static KeyEvent Key(int32_t key, KeyMod mods = 0) { return KeyEvent{key, 0, mods, false}; }
   static KeyEvent Char(char16_t c) { return KeyEvent{0, static_cast<uint16_t>(c), 0, false}; }

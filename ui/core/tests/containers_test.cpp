@@ -76,6 +76,9 @@ TEST(AnchorPanelTest, TakesWhatItIsOffered) {
   AnchorPanel p;
   EXPECT_EQ(p.Measure({0, 400, 0, 300}), (Size{400, 300}));
   EXPECT_FLOAT_EQ(p.Measure({0, 1e9f, 0, 300}).width, 1);
+  p.SetUnboundedSize(240, 120);
+  EXPECT_EQ(p.Measure({0, 1e9f, 0, 1e9f}), (Size{240, 120}));
+  EXPECT_EQ(p.Measure({0, 400, 0, 300}), (Size{400, 300})) << "a bound still wins";
 }
 
 TEST(DockPanelTest, StripsAreTakenInChildOrderAndTheLastFillWins) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui/core/element.h"
 #include "ui/core/tests/fake_window.h"
 #include "ui/render/recording_renderer.h"
@@ -51,6 +53,35 @@ class CursorElement : public Element {
  public:
   int32_t GetCursor(Point, KeyMod) override { return 17; }
 };
+
+TEST(ElementTest, SettersRequestOnlyWhatTheirValueNeeds) {
+  Element e;
+  struct Case {
+    const char* name;
+    std::function<void(Element&)> set;
+    uint32_t first;
+    uint32_t again;
+  };
+  const Case cases[] = {
+      {"preferred size", [](Element& x) { x.SetPreferredSize({40, 20}); }, kDirtyMeasure, 0},
+      {"flex", [](Element& x) { x.SetFlex(1, 1, -1); }, kDirtyMeasure, kDirtyMeasure},
+      {"border", [](Element& x) { x.SetBorder(style_token::border, style_token::borderWidth); },
+       kDirtyPaint, kDirtyPaint},
+      {"padding roles", [](Element& x) { x.SetPaddingRoles(-1, style_token::spaceL); },
+       kDirtyMeasure, kDirtyMeasure},
+  };
+  for (const Case& c : cases) {
+    e.dirty = 0;
+    c.set(e);
+    EXPECT_EQ(e.dirty, c.first) << c.name;
+    e.dirty = 0;
+    c.set(e);
+    EXPECT_EQ(e.dirty, c.again) << c.name << " again";
+  }
+  const auto padding = e.Padding();
+  EXPECT_EQ(padding[0], 0) << "no horizontal role: nothing left and right";
+  EXPECT_EQ(padding[1], CurrentStyle().spaceL);
+}
 
 TEST(ElementTest, CursorWithModifiersAsksTheCursorOverride) {
   CursorElement e;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/export_dialog/export_output_preview.h"
+#include "app/export_dialog/export_summary_card.h"
+#include "app/export_dialog/resolution_control.h"
+#include "platform/time/rational.h"
+#include "ui/controls/basic/button.h"
+#include "ui/controls/basic/label.h"
+#include "ui/controls/choice/segmented_control.h"
+#include "ui/controls/fields/path_field.h"
+#include "ui/controls/fields/timecode_field.h"
+#include "ui/controls/sliders/slider.h"
+#include "ui/core/containers.h"
+
+namespace rhv::app {
+
+// What the estimator expects of an export: its size and, once an export has run on this computer,
+// how long this one should take at that speed.
+struct ExportSizeEstimate {
+  bool valid = false;
+  uint64_t bytes = 0;
+  double seconds = 0;  // 0 while no earlier export gives a speed
+  std::vector<std::u16string> streams;
+};
+
+// The span and turn the preview request and the summary describe; Out is exclusive.
+struct ExportPreviewRequest {
+  int64_t in = 0;
+  int64_t out = 0;
+  int32_t rotation = 0;
+};
+
+// The export dialog's range, preview and output state and the controls that show it. The dialog's
+// own handlers and the main view change that state only through the setters below, which keep
+// the controls, the summary and the preview request in step. Times are ticks.
+class ExportDialog : public crl::ui::StackPanel {
+ public:
+  static constexpr int32_t kRangeSequence = 0, kRangePreview = 1, kRangeInOut = 2, kRangeCustom = 3;
+  static constexpr int64_t kUnsetMark = std::numeric_limits<int64_t>::min();
+
+  ExportDialog();
+
+  void SetPreviewTime(int64_t ticks);
+  void SetInFromPreview();
+  void SetOutFromPreview();
+  void SetRangeMode(int32_t mode, bool refresh);
+  void SetRotation(int32_t degrees);
+  void SetQueueMode(bool queue);
+  void ShowPreviewFrame(ExportPreviewFrame frame);
+  void ShowPreviewStatus(int32_t code, std::u16string text);
+  void SetSizeEstimate(ExportSizeEstimate estimate);
+  // Refuses a path holding U+0000, which would name a shorter file than the one shown; answers
+  // whether the path was taken.
+  bool SetDestination(std::u16string path, bool flag);
+  void ApplyFormat(int32_t videoCodec);
+
+  // The start of the last frame of the sequence, where the preview stops.
+  int64_t LastFrameStart() const;
+  int64_t FrameLength() const;
+
+  crl::Rational frameRate;
+  int64_t duration = 0;
+  int64_t previewTime = 0;
+  int64_t lastSeekMilliseconds = 0;
+  int64_t inMark = kUnsetMark;
+  int64_t outMark = 0;
+  bool previewRangeAvailable = false;
+  int64_t previewRangeIn = 0;
+  int64_t previewRangeOut = 0;
+  int64_t customIn = 0;
+  int64_t customOut = 0;
+  int32_t rangeMode = kRangeSequence;
+  int32_t rotation = 0;
+  bool previewEnabled = true;
+  bool queueMode = false;
+  ExportSizeEstimate sizeEstimate;
+  bool syncingPreviewControls = false;
+  bool syncingSegments = false;
+  std::function<void()> onPreviewTimeChanged;
+  std::u16string destinationPath;
+  bool destinationFlag = false;
+  bool destinationGuard = false;
+  int32_t formatId = 1;
+  std::string formatKey = "h264-mp4";
+  bool checkBoxGuard = false;
+  ExportPreviewRequest previewRequest;
+
+  std::shared_ptr<crl::ui::Button> acceptButton;
+  std::shared_ptr<crl::ui::SegmentedControl> rangeControl;
+  std::shared_ptr<crl::ui::SegmentedControl> rotateControl;
+  std::shared_ptr<crl::ui::Slider> previewSlider;
+  std::shared_ptr<crl::ui::TimecodeField> previewTimeField;
+  std::shared_ptr<crl::ui::PathField> destinationField;
+  std::shared_ptr<crl::ui::CheckBox> videoCheck;
+  std::vector<std::shared_ptr<crl::ui::Button>> formatButtons;
+  std::shared_ptr<ExportOutputPreview> outputPreview;
+  std::shared_ptr<ExportSummaryCard> summaryCard;
+  std::shared_ptr<ResolutionControl> resolutionControl;
+
+ private:
+  void BuildControls();
+  void ShowPathInField();
+  void OnDestinationEdited(const std::u16string& text);
+  void RefreshDependentControls();
+  void RefreshSummary();
+  ExportPreviewRequest RangeOfMode() const;
+};
+
+// The extension of a path's file name, as the standard path library takes it with '/' as the
+// only separator: from the name's last '.', none for a leading '.' or the names "." and "..".
+std::u16string_view PathExtension(std::u16string_view path);
+
+}  // namespace rhv::app
