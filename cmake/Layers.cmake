@@ -56,6 +56,7 @@ rhv_layer(document
   rhv_project_records
   rhv_project_clips
   rhv_project_clips_testing
+  rhv_project_capture
   rhv_project_tracks
   rhv_project_sequences
   rhv_project_transcripts
