@@ -164,6 +164,7 @@ rhv_layer(media
   rhv_media_frame_store
   rhv_media_frame_timing
   rhv_media_vector
+  rhv_media_capture_frames
 )
 
 rhv_layer(audio
