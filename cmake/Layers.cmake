@@ -164,7 +164,9 @@ rhv_layer(media
   rhv_media_frame_store
   rhv_media_frame_timing
   rhv_media_vector
+  rhv_media_capture_testing
   rhv_media_capture_frames
+  rhv_media_capture_writer
 )
 
 rhv_layer(audio
