@@ -164,9 +164,12 @@ rhv_layer(media
   rhv_media_frame_store
   rhv_media_frame_timing
   rhv_media_vector
-  rhv_media_capture_testing
   rhv_media_capture_frames
+  rhv_media_capture_testing
   rhv_media_capture_writer
+  rhv_media_capture_x11
+  rhv_media_capture_camera
+  rhv_media_capture_sessions
 )
 
 rhv_layer(audio
