@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <utility>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -120,16 +122,53 @@ struct TooltipInfo {
   int32_t kind = 0;
 };
 
-// The second interface of text editors, through which the window feeds input methods.
+// The second interface of text editors, through which the window feeds input methods and the
+// accessibility layer reads and edits the text. Indexes are UTF-16 units of the display text (the
+// text with the pending composition in place of the range it replaces); rectangles are in window
+// units. Editors implement every slot; the defaults serve small test editors.
 class TextInputClient {
  public:
   virtual ~TextInputClient() = default;
-  virtual void SetComposition(std::u16string_view text, int32_t caret, int32_t a, int32_t b,
-                              int32_t c) = 0;
+  // `selectionStart`/`selectionLength`: the input method's cursor and clause inside `text`;
+  // `replaceStart` -1 keeps the range already chosen (or the selection when none is pending).
+  virtual void SetComposition(std::u16string_view text, int32_t selectionStart,
+                              int32_t selectionLength, int32_t replaceStart,
+                              int32_t replaceLength) = 0;
   virtual void CommitText(std::u16string_view text) = 0;
   virtual void CancelComposition() = 0;
   virtual bool HasComposition() const = 0;
+  virtual void ReplaceRange(size_t start, size_t length, std::u16string_view text) {
+    (void)start;
+    (void)length;
+    (void)text;
+  }
+  virtual std::u16string DisplayText() const { return {}; }
+  // (start, end), start <= end: the composition clause while composing, else the selection.
+  virtual std::pair<size_t, size_t> SelectionRange() const { return {0, 0}; }
+  virtual std::pair<size_t, size_t> AnchorAndCaret() const { return {0, 0}; }
+  virtual size_t LineBoundary(bool end) const { return end ? DisplayText().size() : 0; }
+  virtual void SetSelection(size_t anchor, size_t caret) {
+    (void)anchor;
+    (void)caret;
+  }
+  // (start, length) of the composition; start is all ones while nothing is composed.
+  virtual std::pair<size_t, size_t> CompositionRange() const { return {SIZE_MAX, 0}; }
+  virtual std::pair<size_t, size_t> ReplacedRange() const { return {0, 0}; }
   virtual Rect CaretRect() const = 0;
+  virtual size_t IndexAtX(float x) const {
+    (void)x;
+    return 0;
+  }
+  virtual Rect CharacterRect(size_t index) const {
+    (void)index;
+    return CaretRect();
+  }
+  virtual size_t IndexAtPoint(Point point) const { return IndexAtX(point.x); }
+  virtual std::vector<Rect> RangeRects(size_t start, size_t length) const {
+    (void)start;
+    (void)length;
+    return {};
+  }
 };
 
 }  // namespace crl::ui

@@ -89,6 +89,10 @@ struct NativeEvent {
   bool hasComposition = false;
   std::u16string composition;
   int32_t caret = -1;
+  // The clause the input method highlights (its first reverse-video run), in UTF-16 units of
+  // the composition; start -1 when it marks none.
+  int32_t clauseStart = -1;
+  int32_t clauseLength = 0;
   uint64_t timeMs = 0;     // event time in milliseconds
   std::vector<std::string> paths;  // kMsgFileDragOver / kMsgFileDrop: UTF-8 file paths
   // kMsgFileDragOver / kMsgFileDrop: the window writes the drop effect it shows or took

@@ -358,7 +358,12 @@ bool Window::HandleImeComposition(const NativeEvent& e) {
     if (!e.composition.empty()) {
       const auto length = static_cast<int32_t>(e.composition.size());
       const int32_t caret = e.caret < 0 || e.caret > length ? length : e.caret;
-      client->SetComposition(e.composition, caret, 0, -1, 0);
+      if (e.clauseStart >= 0 && e.clauseStart <= length) {
+        client->SetComposition(e.composition, e.clauseStart,
+                               std::clamp(e.clauseLength, 0, length - e.clauseStart), -1, 0);
+      } else {
+        client->SetComposition(e.composition, caret, 0, -1, 0);
+      }
     } else if (client->HasComposition()) {
       client->CancelComposition();
     }

@@ -298,6 +298,7 @@ class Window : public ElementWindow {
   bool fullscreen_ = false;
   bool altPending_ = false;
   bool imeDetached_ = false;
+  bool imeEndPending_ = false;
   bool imePositioning_ = false;
   int32_t suppressedKey_ = 0;
   float dpiScale_ = 1;

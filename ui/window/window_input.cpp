@@ -78,6 +78,17 @@ void Window::ValidateTargets() {
 void Window::HandleNativeEvent(const NativeEvent& e) {
   const auto start = std::chrono::steady_clock::now();
   std::weak_ptr<bool> alive = alive_;
+  // Input methods may end the composition before they commit it. The ended composition stays
+  // until the commit, so the committed word replaces it as a step of its own; any other event
+  // first drops a composition that was ended and never committed.
+  const bool imeMessage = e.message == kMsgImeStartComposition ||
+                          e.message == kMsgImeEndComposition || e.message == kMsgImeComposition;
+  if (imeEndPending_ && !imeMessage) {
+    imeEndPending_ = false;
+    if (auto* client = dynamic_cast<TextInputClient*>(focused_); client && client->HasComposition()) {
+      client->CancelComposition();
+    }
+  }
   keyboardModifiers_ = e.modifiers;
   // A modal blocker refuses input and activation of the blocked window.
   if (modalBlocker) {
@@ -132,16 +143,18 @@ void Window::HandleNativeEvent(const NativeEvent& e) {
       UpdateImeAssociation();
       break;
     case kMsgImeStartComposition:
+      imeEndPending_ = false;
       PositionImeWindows();
       break;
     case kMsgImeEndComposition:
       if (auto* client = dynamic_cast<TextInputClient*>(focused_);
           client && client->HasComposition()) {
-        client->CancelComposition();
+        imeEndPending_ = true;
       }
       break;
     case kMsgImeComposition:
       // Without an editor in focus, committed text is typed like keys.
+      if (e.hasResult || e.hasComposition) imeEndPending_ = false;
       if (!HandleImeComposition(e) && e.hasResult) {
         for (const char16_t unit : e.result) {
           if (unit != 0) HandleChar(KeyEvent{0, static_cast<uint16_t>(unit), 0, false});

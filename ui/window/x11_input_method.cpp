@@ -65,7 +65,8 @@ struct XimCallbacks {
   static void PreeditDraw(xcb_xim_t*, xcb_xic_t ic, xcb_im_preedit_draw_fr_t* f, void* self) {
     Self(self)->PreeditDrawn(ic, f->caret, f->chg_first, f->chg_length,
                              reinterpret_cast<const char*>(f->preedit_string),
-                             f->length_of_preedit_string);
+                             f->length_of_preedit_string, f->feedback_array.items,
+                             f->feedback_array.size);
   }
   static void PreeditDone(xcb_xim_t*, xcb_xic_t ic, void* self) { Self(self)->PreeditDone(ic); }
   static void Disconnected(xcb_xim_t*, void* self) { Self(self)->Disconnected(); }
@@ -233,24 +234,51 @@ void X11InputMethod::PreeditStarted(uint16_t ic) {
   const uint32_t window = WindowOf(ic);
   if (window == 0) return;
   contexts_[window].preedit.clear();
+  contexts_[window].feedback.clear();
   NativeEvent e;
   e.message = kMsgImeStartComposition;
   if (sinks_.event) sinks_.event(window, e);
 }
 
 void X11InputMethod::PreeditDrawn(uint16_t ic, uint32_t caret, uint32_t first, uint32_t length,
-                                  const char* text, size_t bytes) {
+                                  const char* text, size_t bytes, const uint32_t* feedback,
+                                  size_t feedbackCount) {
   const uint32_t window = WindowOf(ic);
   if (window == 0) return;
-  std::u32string& preedit = contexts_[window].preedit;
-  // The change replaces `length` characters at `first`; numbers past the text are cut to it.
+  Context& context = contexts_[window];
+  std::u32string& preedit = context.preedit;
+  std::vector<uint32_t>& marks = context.feedback;
+  marks.resize(preedit.size(), 0);
+  // The change replaces `length` characters at `first` (counted in characters, not bytes);
+  // numbers past the text are cut to it. Our own copy is spliced so each draw updates it.
   const size_t from = std::min<size_t>(first, preedit.size());
   const size_t count = std::min<size_t>(length, preedit.size() - from);
-  preedit.replace(from, count, Utf32Of(TextOf(text, bytes)));
+  const std::u32string inserted = Utf32Of(TextOf(text, bytes));
+  preedit.replace(from, count, inserted);
+  std::vector<uint32_t> insertedMarks(inserted.size(), 0);
+  for (size_t i = 0; i < insertedMarks.size() && feedback && i < feedbackCount; ++i) {
+    insertedMarks[i] = feedback[i];
+  }
+  marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(from),
+              marks.begin() + static_cast<std::ptrdiff_t>(from + count));
+  marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(from), insertedMarks.begin(),
+               insertedMarks.end());
   NativeEvent e;
   e.message = kMsgImeComposition;
   e.hasComposition = true;
   e.composition = Utf16Of(preedit, caret, &e.caret);
+  // The clause is the first run of reverse-video characters.
+  size_t clause = 0;
+  while (clause < marks.size() && !(marks[clause] & XCB_XIM_REVERSE)) ++clause;
+  if (clause < marks.size()) {
+    size_t end = clause;
+    while (end < marks.size() && (marks[end] & XCB_XIM_REVERSE)) ++end;
+    int32_t startUnits = 0, endUnits = 0;
+    Utf16Of(preedit, clause, &startUnits);
+    Utf16Of(preedit, end, &endUnits);
+    e.clauseStart = startUnits;
+    e.clauseLength = endUnits - startUnits;
+  }
   if (sinks_.event) sinks_.event(window, e);
 }
 
@@ -258,6 +286,7 @@ void X11InputMethod::PreeditDone(uint16_t ic) {
   const uint32_t window = WindowOf(ic);
   if (window == 0) return;
   contexts_[window].preedit.clear();
+  contexts_[window].feedback.clear();
   NativeEvent e;
   e.message = kMsgImeEndComposition;
   if (sinks_.event) sinks_.event(window, e);

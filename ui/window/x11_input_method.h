@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/window/native_backend.h"
 
@@ -45,6 +46,7 @@ class X11InputMethod {
     bool wanted = false;
     bool creating = false;
     std::u32string preedit;
+    std::vector<uint32_t> feedback;  // one XIM feedback word per character of the preedit
     int32_t x = 0, y = 0;
   };
   friend struct XimCallbacks;
@@ -53,7 +55,7 @@ class X11InputMethod {
   void Committed(uint16_t ic, const char* text, size_t length);
   void PreeditStarted(uint16_t ic);
   void PreeditDrawn(uint16_t ic, uint32_t caret, uint32_t first, uint32_t length, const char* text,
-                    size_t bytes);
+                    size_t bytes, const uint32_t* feedback, size_t feedbackCount);
   void PreeditDone(uint16_t ic);
   void Disconnected();
   void CreateContext(uint32_t window);

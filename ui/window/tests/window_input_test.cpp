@@ -344,6 +344,8 @@ TEST_F(HeadlessWindowTest, InputMethodCompositionsAndResultsReachTheFocusedEdito
   };
   NativeEvent end;
   end.message = kMsgImeEndComposition;
+  NativeEvent paint;
+  paint.message = kMsgPaint;
   const std::vector<Step> steps = {
       {"composing with the caret inside", Composition({}, u"ni", 1), {"set:ni@1"}},
       {"no caret: at the end", Composition({}, u"nih", -1), {"set:nih@3"}},
@@ -358,7 +360,8 @@ TEST_F(HeadlessWindowTest, InputMethodCompositionsAndResultsReachTheFocusedEdito
       {"a result and the next composition at once",
        Composition(u"語", u"k", 0),
        {"commit:語", "set:k@0"}},
-      {"the end of composition cancels a running one", end, {"cancel"}},
+      {"the end of composition keeps a running one for a commit that may follow", end, {}},
+      {"the next event that is not the input method's cancels it", paint, {"cancel"}},
       {"and nothing when none runs", end, {}},
   };
   for (const Step& s : steps) {
