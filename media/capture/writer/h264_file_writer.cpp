@@ -1,11 +1,8 @@
 #include "media/capture/writer/h264_file_writer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +21,6 @@ extern "C" {
 namespace rhv::media::capture {
 namespace {
 
-constexpr int kIoBufferSize = 1 << 16;
 // About two seconds between key frames, each starting a fragment of the file.
 constexpr double kKeyFrameSeconds = 2.0;
 constexpr const char* kPreset = "veryfast";
@@ -39,30 +35,6 @@ std::string WithCode(const std::string& sentence, int code) {
   std::snprintf(text, sizeof(text), "%s (0x%08X)", sentence.c_str(),
                 static_cast<unsigned>(code));
   return text;
-}
-
-int WritePacket(void* opaque, std::uint8_t* buffer, int size) {
-  const int fd = *static_cast<int*>(opaque);
-  int written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd, buffer + written, static_cast<std::size_t>(size - written));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return AVERROR(errno);
-    }
-    written += static_cast<int>(n);
-  }
-  return written;
-}
-
-std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
-  const int fd = *static_cast<int*>(opaque);
-  if (whence == AVSEEK_SIZE) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? info.st_size : AVERROR(errno);
-  }
-  const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
-  return at < 0 ? AVERROR(errno) : at;
 }
 
 }  // namespace
@@ -92,22 +64,11 @@ bool H264FileWriter::Open(const std::u16string& path, const CaptureVideoFormat& 
   path_ = path;
   Release();
 
-  fd_ = ::open(crl::platform::NarrowText(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-               0644);
-  if (fd_ < 0) return Fail("The video file could not be created.", error);
-
+  if (!output_.Open(path)) return Fail("The video file could not be created.", error);
   if (avformat_alloc_output_context2(&muxer_, nullptr, "mp4", nullptr) < 0 || muxer_ == nullptr) {
     return Fail("Out of memory.", error);
   }
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-  if (buffer != nullptr) {
-    io_ = avio_alloc_context(buffer, kIoBufferSize, 1, &fd_, nullptr, &WritePacket, &SeekFile);
-  }
-  if (io_ == nullptr) {
-    av_free(buffer);
-    return Fail("Out of memory.", error);
-  }
-  muxer_->pb = io_;
+  muxer_->pb = output_.Io();
   muxer_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -296,7 +257,6 @@ void H264FileWriter::Close() {
 }
 
 void H264FileWriter::Release() {
-  if (io_ != nullptr) avio_flush(io_);
   if (converter_ != nullptr) sws_freeContext(converter_);
   converter_ = nullptr;
   av_packet_free(&packet_);
@@ -307,12 +267,7 @@ void H264FileWriter::Release() {
     avformat_free_context(muxer_);
     muxer_ = nullptr;
   }
-  if (io_ != nullptr) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
-  }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  output_.Close();
   staging_.clear();
 }
 

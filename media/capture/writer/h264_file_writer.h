@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "media/capture/frames/capture_frame.h"
+#include "media/capture/writer/file_output.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
-struct AVIOContext;
 struct AVPacket;
 struct SwsContext;
 
@@ -51,8 +51,7 @@ class H264FileWriter {
   std::string lastError_;
   bool started_ = false;
 
-  int fd_ = -1;
-  AVIOContext* io_ = nullptr;
+  FileOutput output_;
   AVFormatContext* muxer_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
   AVFrame* picture_ = nullptr;
