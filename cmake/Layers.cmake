@@ -182,6 +182,7 @@ rhv_layer(media
   rhv_media_capture_x11
   rhv_media_capture_camera
   rhv_media_capture_sessions
+  rhv_media_capture_streams
 )
 
 rhv_layer(audio

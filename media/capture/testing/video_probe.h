@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,13 +25,17 @@ struct ProbedVideo {
   std::string colorTransfer;
   std::string colorPrimaries;
   std::vector<std::string> streams;  // codec type of every stream, in order
+  int audioPackets = 0;              // packets of the first audio stream
 };
 
-inline std::string ValueOf(const std::string& text, const std::string& key) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+// Fields of a compact ffprobe line ("key=value|key=value").
+inline std::string FieldOf(const std::string& line, const std::string& key) {
+  std::size_t at = 0;
+  while (at <= line.size()) {
+    const std::size_t end = std::min(line.find('|', at), line.size());
+    const std::string field = line.substr(at, end - at);
+    if (field.rfind(key + "=", 0) == 0) return field.substr(key.size() + 1);
+    at = end + 1;
   }
   return {};
 }
@@ -38,36 +43,44 @@ inline std::string ValueOf(const std::string& text, const std::string& key) {
 inline ProbedVideo ProbeVideo(const std::filesystem::path& path) {
   using crl::platform::testing::RunTool;
   ProbedVideo video;
-  const auto stream = RunTool(
-      {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-       "stream=codec_name,width,height,nb_read_packets,color_range,color_space,color_transfer,"
-       "color_primaries",
-       "-of", "default=nw=1", path.string()});
-  if (stream.exit_code != 0) return video;
-  video.codec = ValueOf(stream.output, "codec_name");
-  video.width = std::atoi(ValueOf(stream.output, "width").c_str());
-  video.height = std::atoi(ValueOf(stream.output, "height").c_str());
-  video.frames = std::atoi(ValueOf(stream.output, "nb_read_packets").c_str());
-  video.colorRange = ValueOf(stream.output, "color_range");
-  video.colorSpace = ValueOf(stream.output, "color_space");
-  video.colorTransfer = ValueOf(stream.output, "color_transfer");
-  video.colorPrimaries = ValueOf(stream.output, "color_primaries");
+  const auto streams = RunTool(
+      {"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+       "stream=codec_type,codec_name,width,height,nb_read_packets,color_range,color_space,"
+       "color_transfer,color_primaries",
+       "-of", "compact=p=0", path.string()});
+  if (streams.exit_code != 0) return video;
+  std::istringstream lines(streams.output);
+  std::string line;
+  bool sawVideo = false;
+  bool sawAudio = false;
+  while (std::getline(lines, line)) {
+    const std::string type = FieldOf(line, "codec_type");
+    if (type.empty()) continue;
+    video.streams.push_back(type);
+    if (type == "video" && !sawVideo) {
+      sawVideo = true;
+      video.codec = FieldOf(line, "codec_name");
+      video.width = std::atoi(FieldOf(line, "width").c_str());
+      video.height = std::atoi(FieldOf(line, "height").c_str());
+      video.frames = std::atoi(FieldOf(line, "nb_read_packets").c_str());
+      video.colorRange = FieldOf(line, "color_range");
+      video.colorSpace = FieldOf(line, "color_space");
+      video.colorTransfer = FieldOf(line, "color_transfer");
+      video.colorPrimaries = FieldOf(line, "color_primaries");
+    } else if (type == "audio" && !sawAudio) {
+      sawAudio = true;
+      video.audioPackets = std::atoi(FieldOf(line, "nb_read_packets").c_str());
+    }
+  }
   const auto packets = RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0",
                                 "-show_entries", "packet=flags", "-of", "csv=p=0",
                                 path.string()});
-  std::istringstream lines(packets.output);
-  std::string line;
+  std::istringstream flags(packets.output);
   int index = 0;
-  while (std::getline(lines, line)) {
+  while (std::getline(flags, line)) {
     if (line.empty()) continue;
     if (line[0] == 'K') video.keyFrames.push_back(index);
     ++index;
-  }
-  const auto types = RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
-                              "-of", "csv=p=0", path.string()});
-  std::istringstream typeLines(types.output);
-  while (std::getline(typeLines, line)) {
-    if (!line.empty()) video.streams.push_back(line);
   }
   video.ok = true;
   return video;
