@@ -203,6 +203,7 @@ rhv_layer(audio
   rhv_audio_engine
   rhv_audio_loudness
   rhv_audio_beats
+  rhv_audio_capture_wave
 )
 
 rhv_layer(gpu
