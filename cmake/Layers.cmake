@@ -204,6 +204,7 @@ rhv_layer(audio
   rhv_audio_loudness
   rhv_audio_beats
   rhv_audio_capture_wave
+  rhv_audio_capture_recorders
 )
 
 rhv_layer(gpu
