@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/capture/recorders/input_device.h"
 #include "audio/capture/wave/audio_file_writer.h"
 #include "audio/devices/audio_endpoints.h"
-#include "audio/devices/pulse_audio_device.h"
 #include "audio/ring/audio_ring_buffer.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/thread_start.h"
@@ -71,13 +71,11 @@ struct AudioInputRecorder::Core {
     failed = true;
   }
   std::unique_ptr<AudioDevice> MakeDevice() const {
-    return options.deviceFactory ? options.deviceFactory() : crl::audio::CreatePulseAudioDevice();
+    return MakeInputDevice(options.deviceFactory);
   }
   bool StartDevice(AudioDevice& target) {
-    const auto rate = static_cast<std::int32_t>(options.sampleRate);
-    const auto channels = static_cast<std::int32_t>(options.channels);
-    return options.loopback ? target.StartLoopback(rate, channels, ring.get())
-                            : target.StartInput(rate, channels, ring.get());
+    return StartInputDevice(target, options.loopback, static_cast<std::int32_t>(options.sampleRate),
+                            static_cast<std::int32_t>(options.channels), ring.get());
   }
   // Out of the recording, counted, and stopped; the caller destroys it.
   std::unique_ptr<AudioDevice> TakeDeviceOut() {
@@ -303,10 +301,7 @@ bool AudioInputRecorder::Start(const CaptureAudioRecorderOptions& options) {
   }
   device->SetDeviceId(options.deviceId);
   if (!core.StartDevice(*device)) {
-    const std::string& error = device->StartError();
-    core.Fail(!error.empty()         ? crl::platform::WidenText(error)
-              : options.loopback     ? std::u16string(u"This system cannot record its own audio.")
-                                     : std::u16string(u"The audio device could not start."));
+    core.Fail(StartFailureText(*device, options.loopback, u"The audio device could not start."));
     device.reset();
     core.writer->Close();
     return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "audio/capture/recorders/audio_input_monitor.h"
 #include "audio/capture/recorders/audio_input_recorder.h"
 #include "audio/devices/pulse_audio_device.h"
 #include "audio/ring/audio_ring_buffer.h"
@@ -83,6 +84,19 @@ TEST_F(PulseRecordingTest, TheChosenSinkIsRecordedThroughItsMonitor) {
   recorder.StopAndWait();
   EXPECT_FALSE(recorder.GetStatus().failed);
   EXPECT_EQ(FileFrames(options, 2), recorder.GetStatus().framesWritten);
+}
+
+TEST_F(PulseRecordingTest, AMonitoredMicrophoneShowsItsSamples) {
+  AudioInputMonitorOptions options;
+  options.deviceId = "mic";
+  AudioInputMonitor monitor;
+  ASSERT_TRUE(monitor.Open(options)) << crl::platform::NarrowText(monitor.GetStatus().message);
+  ASSERT_TRUE(Eventually([&] { return monitor.GetStatus().waveform.sequence > 0; }));
+  const AudioInputMonitorStatus status = monitor.GetStatus();
+  EXPECT_TRUE(status.running);
+  EXPECT_GT(status.framesDelivered, 0);
+  monitor.Close();
+  EXPECT_FALSE(monitor.GetStatus().running);
 }
 
 TEST_F(PulseRecordingTest, ADeviceThatIsNotConnectedIsNamed) {
