@@ -205,6 +205,7 @@ rhv_layer(audio
   rhv_audio_beats
   rhv_audio_capture_wave
   rhv_audio_capture_recorders
+  rhv_audio_capture_applications
 )
 
 rhv_layer(gpu
