@@ -287,4 +287,5 @@ rhv_layer(application
   # The editor program's own code.
   rhv_app_identity
   rhv_app_diagnostics
+  rhv_app_capture
 )
