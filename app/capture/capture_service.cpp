@@ -5,6 +5,7 @@
 
 #include "app/context/editor_context.h"
 #include "media/capture/streams/stream_address.h"
+#include "project/model/project.h"
 #include "project/sequences/sequence.h"
 
 namespace rhv::app {
