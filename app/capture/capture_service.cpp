@@ -41,6 +41,16 @@ CaptureService::CaptureService(EditorContext& editor, CaptureSettings& settings,
   UpdateCommandFlags();
 }
 
+CaptureService::~CaptureService() {
+  std::thread worker;
+  {
+    std::lock_guard lock(applicationsMutex_);
+    if (applicationsStop_ != nullptr) *applicationsStop_ = true;
+    worker = std::move(applicationsWorker_);
+  }
+  if (worker.joinable()) worker.join();
+}
+
 bool CaptureService::RefuseUnlessIdle(const char16_t* refusal) {
   if (state_.phase == CapturePhase::Idle) return false;
   state_.detail = refusal;
@@ -265,9 +275,5 @@ void CaptureService::UpdateCommandFlags() {
   state_.canStop = state_.phase == CapturePhase::Recording;
 }
 
-std::vector<CaptureSourceOption> CaptureService::ListSources(std::int32_t kind) const {
-  if (dependencies_.listSources) return dependencies_.listSources(kind);
-  return {};
-}
 
 }  // namespace rhv::app

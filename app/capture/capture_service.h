@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/capture/capture_settings.h"
@@ -67,6 +70,8 @@ class CaptureService {
 
   // Restores the rack from the settings.
   CaptureService(EditorContext& editor, CaptureSettings& settings, Dependencies dependencies);
+  // Stops the listing of applications, if one runs.
+  ~CaptureService();
   CaptureService(const CaptureService&) = delete;
   CaptureService& operator=(const CaptureService&) = delete;
 
@@ -92,8 +97,20 @@ class CaptureService {
   void RestoreSources();
   void UpdateCommandFlags();
 
-  // What can be captured of a kind.
-  std::vector<CaptureSourceOption> ListSources(std::int32_t kind) const;
+  // What can be captured of a kind. Running applications are listed in the background: the
+  // first request answers an empty list, a later one the cached list.
+  std::vector<CaptureSourceOption> ListSources(std::int32_t kind);
+  // Whether the list of the kind is being made in the background.
+  bool IsListing(std::int32_t kind);
+  // Why the kind's list is empty; empty when it is not.
+  std::u16string AvailabilityText(std::int32_t kind);
+  // Starts listing the applications unless a list is cached or being made; true when started.
+  bool RefreshApplications();
+  // The next request for applications lists them again; other kinds are listed every time.
+  void RefreshSourceList(std::int32_t kind);
+  void DropApplications();
+  // Changes whenever a listing starts, a list is published or the cache is dropped.
+  std::uint64_t ApplicationsGeneration() const { return applicationsGeneration_; }
 
  private:
   bool RefuseUnlessIdle(const char16_t* refusal);
@@ -101,11 +118,23 @@ class CaptureService {
   // Nothing, with the reason in the detail, when the store refused it.
   std::optional<std::string> KeptDeviceId(std::int32_t kind, const std::string& deviceId);
 
+  enum class Listing { None, Running, Listed };
+  void ListApplications(std::shared_ptr<std::atomic<bool>> stop);
+  // False when a listing runs, which is never dropped.
+  bool DropApplicationCache();
+
   EditorContext& editor_;
   CaptureSettings& settings_;
   Dependencies dependencies_;
   State state_;
   std::uint64_t nextSourceId_ = 1;
+
+  std::mutex applicationsMutex_;  // guards the four below
+  std::thread applicationsWorker_;
+  std::shared_ptr<std::atomic<bool>> applicationsStop_;
+  Listing applicationsState_ = Listing::None;
+  std::vector<CaptureSourceOption> applications_;
+  std::atomic<std::uint64_t> applicationsGeneration_{0};
 };
 
 }  // namespace rhv::app
