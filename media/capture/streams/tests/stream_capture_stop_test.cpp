@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "media/capture/frames/capture_frame.h"
+#include "media/capture/streams/tests/loopback_port.h"
 #include "media/capture/streams/stream_capture_stream.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
@@ -17,24 +18,11 @@ namespace {
 using crl::platform::test_sync::Eventually;
 using crl::platform::testing::TempFolder;
 
-// A port nothing listens on.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(StreamCaptureStopTest, AFeedThatNeverAnswersIsGivenUpAndLeavesNoFile) {
   TempFolder folder("rhv-feeds");
   StreamCaptureStream stream;
   const std::filesystem::path path = folder / "Feed.mp4";
-  ASSERT_TRUE(stream.Start("tcp://127.0.0.1:" + std::to_string(UnusedPort()),
+  ASSERT_TRUE(stream.Start("tcp://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()),
                            crl::platform::WidenText(path.string()), SteadyNanos()));
   ASSERT_TRUE(Eventually([&] { return stream.Status().failed; }));
   const StreamCaptureStatus status = stream.Status();
@@ -51,15 +39,10 @@ TEST(StreamCaptureStopTest, StopEndsAWaitingReadAtOnce) {
   TempFolder folder("rhv-feeds");
   // A listener that accepts and never sends: the read would wait for its whole time-out.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  const int port = testing::BindToFreeLoopbackPort(listener);
   ::listen(listener, 4);
-  socklen_t length = sizeof(address);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   StreamCaptureStream stream;
-  ASSERT_TRUE(stream.Start("tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
+  ASSERT_TRUE(stream.Start("tcp://127.0.0.1:" + std::to_string(port),
                            crl::platform::WidenText((folder / "Feed.mp4").string()),
                            SteadyNanos()));
   EXPECT_TRUE(stream.Status().running);

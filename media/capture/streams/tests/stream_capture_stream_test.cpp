@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "media/capture/frames/capture_frame.h"
+#include "media/capture/streams/tests/loopback_port.h"
 #include "media/capture/testing/video_probe.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
@@ -28,18 +29,6 @@ namespace {
 
 using crl::platform::test_sync::Eventually;
 using crl::platform::testing::TempFolder;
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 bool HasProtocol(const std::string& name) {
   const auto run = crl::platform::testing::RunTool({"ffmpeg", "-hide_banner", "-protocols"});
@@ -121,7 +110,7 @@ Feed FeedOfPort(const std::string& protocol, int number) {
 }
 
 Feed FeedOf(const std::string& protocol) {
-  Feed feed = FeedOfPort(protocol, FreePort());
+  Feed feed = FeedOfPort(protocol, testing::UnusedLoopbackPort());
   return feed;
 }
 
