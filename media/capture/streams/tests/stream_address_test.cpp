@@ -39,7 +39,9 @@ TEST(StreamAddressTest, ParsesHostsAndUserInformation) {
     const StreamUrlParts parts = ParseStreamUrl(c.address);
     EXPECT_EQ(parts.valid, c.valid);
     EXPECT_EQ(StreamHost(c.address), c.host);
-    if (c.valid) EXPECT_EQ(parts.userInfoEnd != kNoPosition, c.userInfo);
+    if (c.valid) {
+      EXPECT_EQ(parts.userInfoEnd != kNoPosition, c.userInfo);
+    }
   }
 }
 
