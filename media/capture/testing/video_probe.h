@@ -40,25 +40,31 @@ inline std::string FieldOf(const std::string& line, const std::string& key) {
   return {};
 }
 
+// One run of ffprobe reads the streams and the key-frame flags of every packet.
 inline ProbedVideo ProbeVideo(const std::filesystem::path& path) {
   using crl::platform::testing::RunTool;
   ProbedVideo video;
-  const auto streams = RunTool(
+  const auto probe = RunTool(
       {"ffprobe", "-v", "error", "-count_packets", "-show_entries",
-       "stream=codec_type,codec_name,width,height,nb_read_packets,color_range,color_space,"
-       "color_transfer,color_primaries",
-       "-of", "compact=p=0", path.string()});
-  if (streams.exit_code != 0) return video;
-  std::istringstream lines(streams.output);
+       "stream=index,codec_type,codec_name,width,height,nb_read_packets,color_range,color_space,"
+       "color_transfer,color_primaries:packet=stream_index,flags",
+       "-of", "compact", path.string()});
+  if (probe.exit_code != 0) return video;
+  std::istringstream lines(probe.output);
   std::string line;
-  bool sawVideo = false;
+  std::vector<std::string> packets;
+  std::string videoIndex;
   bool sawAudio = false;
   while (std::getline(lines, line)) {
+    if (line.rfind("packet|", 0) == 0) {
+      packets.push_back(line);
+      continue;
+    }
     const std::string type = FieldOf(line, "codec_type");
     if (type.empty()) continue;
     video.streams.push_back(type);
-    if (type == "video" && !sawVideo) {
-      sawVideo = true;
+    if (type == "video" && videoIndex.empty()) {
+      videoIndex = FieldOf(line, "index");
       video.codec = FieldOf(line, "codec_name");
       video.width = std::atoi(FieldOf(line, "width").c_str());
       video.height = std::atoi(FieldOf(line, "height").c_str());
@@ -72,14 +78,10 @@ inline ProbedVideo ProbeVideo(const std::filesystem::path& path) {
       video.audioPackets = std::atoi(FieldOf(line, "nb_read_packets").c_str());
     }
   }
-  const auto packets = RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                "-show_entries", "packet=flags", "-of", "csv=p=0",
-                                path.string()});
-  std::istringstream flags(packets.output);
   int index = 0;
-  while (std::getline(flags, line)) {
-    if (line.empty()) continue;
-    if (line[0] == 'K') video.keyFrames.push_back(index);
+  for (const std::string& packet : packets) {
+    if (FieldOf(packet, "stream_index") != videoIndex) continue;
+    if (FieldOf(packet, "flags").rfind('K', 0) == 0) video.keyFrames.push_back(index);
     ++index;
   }
   video.ok = true;
