@@ -42,6 +42,7 @@ CaptureService::CaptureService(EditorContext& editor, CaptureSettings& settings,
 }
 
 CaptureService::~CaptureService() {
+  StopMonitors();
   std::thread worker;
   {
     std::lock_guard lock(applicationsMutex_);
@@ -77,9 +78,11 @@ std::uint64_t CaptureService::AddSource(std::int32_t kind, const std::string& de
   source.name = name;
   source.captureCursor = kind == static_cast<std::int32_t>(CaptureSourceKind::Screen);
   state_.sources.push_back(std::move(source));
+  const std::uint64_t id = state_.sources.back().id;
   UpdateCommandFlags();
+  RefreshMonitors();
   SaveSources(true);
-  return state_.sources.back().id;
+  return id;
 }
 
 bool CaptureService::RemoveSource(std::uint64_t id) {
@@ -90,6 +93,7 @@ bool CaptureService::RemoveSource(std::uint64_t id) {
   state_.message = u"Ready";
   state_.detail.clear();
   UpdateCommandFlags();
+  RefreshMonitors();
   SaveSources(true);
   return true;
 }
@@ -124,6 +128,7 @@ bool CaptureService::UpdateSource(const CaptureSource& source) {
     entry.deviceId = *kept;
     NormalizeLayout(entry.layout);
     UpdateCommandFlags();
+    RefreshMonitors();
   }
   SaveSources(true);
   return true;

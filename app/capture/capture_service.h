@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/capture/capture_monitor.h"
 #include "app/capture/capture_settings.h"
 #include "app/capture/capture_source.h"
 #include "audio/devices/audio_device.h"
@@ -63,6 +64,7 @@ class CaptureService {
     project::SequenceSettings destinationSettings;
     std::u16string message = u"Ready";
     std::u16string detail;
+    std::vector<CaptureSourceStatus> sourceStatus;  // one per source, in rack order
     bool sourcesLoading = false;
     bool canStart = false;
     bool canStop = false;
@@ -109,6 +111,18 @@ class CaptureService {
   // The next request for applications lists them again; other kinds are listed every time.
   void RefreshSourceList(std::int32_t kind);
   void DropApplications();
+  // Monitors show every source live between takes.
+  void SetMonitorsEnabled(bool on);
+  // The source shown large gets the larger preview.
+  void SetStageSource(std::uint64_t id);
+  void RestartMonitors();
+  // Makes, keeps or stops monitors so that they match the rack.
+  void RefreshMonitors();
+  void RefreshSourceStatus();
+  // Replaces at most one camera or sound monitor that kept failing for the retry time.
+  void RetireFailedMonitors();
+  void StopMonitors();
+
   // Changes whenever a listing starts, a list is published or the cache is dropped.
   std::uint64_t ApplicationsGeneration() const { return applicationsGeneration_; }
 
@@ -117,6 +131,10 @@ class CaptureService {
   // The address a feed is kept under: without user information, which the secret store holds.
   // Nothing, with the reason in the detail, when the store refused it.
   std::optional<std::string> KeptDeviceId(std::int32_t kind, const std::string& deviceId);
+
+  std::unique_ptr<CaptureMonitor> MakeMonitor(const CaptureSource& source);
+  void RemoveMonitorsOf(std::uint64_t sourceId);
+  std::int32_t PreviewLimitOf(std::uint64_t sourceId) const;
 
   enum class Listing { None, Running, Listed };
   void ListApplications(std::shared_ptr<std::atomic<bool>> stop);
@@ -128,6 +146,9 @@ class CaptureService {
   Dependencies dependencies_;
   State state_;
   std::uint64_t nextSourceId_ = 1;
+  std::vector<std::unique_ptr<CaptureMonitor>> monitors_;
+  bool monitorsEnabled_ = false;
+  std::uint64_t stageSourceId_ = 0;
 
   std::mutex applicationsMutex_;  // guards the four below
   std::thread applicationsWorker_;
