@@ -34,6 +34,14 @@ struct CaptureSourceStatus {
   std::u16string error;
 };
 
+// Why a source was refused, for the capture screen to show. This system has no privacy
+// settings page to open, so the link stays empty and the error is the whole message.
+struct CapturePrivacyHint {
+  std::int32_t kind = 0;
+  std::u16string error;
+  std::u16string link;
+};
+
 // One rack source shown live: a preview of a picture source, a meter of a sound source, and
 // nothing for a feed.
 struct CaptureMonitor {

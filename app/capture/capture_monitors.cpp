@@ -238,6 +238,18 @@ void CaptureService::RetireFailedMonitors() {
   }
 }
 
+CapturePrivacyHint CaptureService::PrivacyHint() const {
+  for (const CaptureSource& source : state_.sources) {
+    if (!source.enabled || source.missing) continue;
+    for (const CaptureSourceStatus& status : state_.sourceStatus) {
+      if (status.sourceId == source.id && !status.error.empty() && !status.running) {
+        return {source.kind, status.error, {}};
+      }
+    }
+  }
+  return {};
+}
+
 void CaptureService::RestartMonitors() {
   if (state_.phase == CapturePhase::Recording || state_.phase == CapturePhase::Placing) return;
   for (const auto& monitor : monitors_) monitor->Stop();

@@ -122,6 +122,8 @@ class CaptureService {
   // Replaces at most one camera or sound monitor that kept failing for the retry time.
   void RetireFailedMonitors();
   void StopMonitors();
+  // The first enabled source that is found and refused, with its error; empty without one.
+  CapturePrivacyHint PrivacyHint() const;
 
   // Changes whenever a listing starts, a list is published or the cache is dropped.
   std::uint64_t ApplicationsGeneration() const { return applicationsGeneration_; }

@@ -66,6 +66,7 @@ TEST(CaptureMonitorsTest, EverySourceIsShownLiveBetweenTakes) {
   EXPECT_TRUE(StatusOf(*service, screen).running);
   EXPECT_EQ(StatusOf(*service, screen).error, u"");
   EXPECT_EQ(service->GetState().sourceStatus.size(), 4u);
+  EXPECT_EQ(service->PrivacyHint().error, u"") << "nothing was refused";
   const CaptureSourceStatus& stream = StatusOf(*service, feed);
   EXPECT_FALSE(stream.running);
   EXPECT_EQ(stream.error, u"");
@@ -105,6 +106,10 @@ TEST(CaptureMonitorsTest, AFailingCameraIsReopenedAfterTheRetryTime) {
   EXPECT_NE(StatusOf(*service, camera).error, u"");
   EXPECT_EQ(fixture.opened["cam"], 1);
   EXPECT_NE(StatusOf(*service, screen).error, u"");
+  const CapturePrivacyHint hint = service->PrivacyHint();
+  EXPECT_EQ(hint.kind, 2) << "the first refused source of the rack";
+  EXPECT_EQ(hint.error, StatusOf(*service, camera).error);
+  EXPECT_EQ(hint.link, u"") << "no settings page to open here";
   // With no retry time it is retired in the tick it is first seen failing, and made again.
   service->RetireFailedMonitors();
   service->RefreshMonitors();
