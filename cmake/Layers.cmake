@@ -69,6 +69,7 @@ rhv_layer(document
   rhv_project_records
   rhv_project_clips
   rhv_project_clips_testing
+  rhv_project_capture
   rhv_project_tracks
   rhv_project_sequences
   rhv_project_transcripts
@@ -177,6 +178,13 @@ rhv_layer(media
   rhv_media_frame_store
   rhv_media_frame_timing
   rhv_media_vector
+  rhv_media_capture_frames
+  rhv_media_capture_testing
+  rhv_media_capture_writer
+  rhv_media_capture_x11
+  rhv_media_capture_camera
+  rhv_media_capture_sessions
+  rhv_media_capture_streams
 )
 
 rhv_layer(audio
@@ -197,6 +205,9 @@ rhv_layer(audio
   rhv_audio_engine
   rhv_audio_loudness
   rhv_audio_beats
+  rhv_audio_capture_wave
+  rhv_audio_capture_recorders
+  rhv_audio_capture_applications
 )
 
 rhv_layer(gpu
@@ -296,4 +307,5 @@ rhv_layer(application
   rhv_app_identity
   rhv_app_diagnostics
   rhv_app_export_dialog
+  rhv_app_capture
 )

@@ -29,6 +29,7 @@ packages=(
   libavutil-dev
   libswscale-dev
   libswresample-dev
+  libavdevice-dev
   ffmpeg
   # crash reporting: stack walk and symbols
   libunwind-dev
@@ -43,6 +44,7 @@ packages=(
   libxcb-shape0-dev
   libxcb-xfixes0-dev
   libxcb-shm0-dev
+  libxcb-composite0-dev
   libxcb-cursor-dev
   libxcb-imdkit-dev
   libxkbcommon-dev

@@ -154,6 +154,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
 void EditorContext::ReplaceProject(project::Project project) {
   ClearHistory();
   project_ = std::move(project);
+  ++generation_;
   if (!project_->modified) {
     history_.MarkSaved(project_);
     project_.SetModified(false);
@@ -261,18 +262,6 @@ void EditorContext::AfterEdit(const std::u16string& label) {
     const project::Clip* clip = sequence->FindClip(id);
     if (clip != nullptr && clip->kind == project::ClipKind::Nested) add(id);
   }
-}
-
-bool EditorContext::DiscardTake(std::u16string_view takeName, std::vector<std::uint64_t> mediaIds,
-                                std::vector<std::u16string> files, std::u16string extraPath) {
-  auto edit =
-      std::make_unique<project::TakeDiscardEdit>(takeName, std::move(mediaIds), std::move(files),
-                                                 std::move(extraPath), history_.SavedDocument());
-  const std::int32_t outcome = ExecuteCommand(
-      std::move(edit), u"The take could not be discarded from the current project state.");
-  if (outcome != crl::kCommandApplied) return false;
-  SetStatus(u"Discarded take");
-  return true;
 }
 
 bool EditorContext::CanEditSourceIntoSequence(std::u16string* message) const {

@@ -3,13 +3,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/context/command_origin.h"
+#include "project/animation/curve.h"
+#include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
 #include "project/commands/undo_stack.h"
+
+namespace rhv::engine {
+class AudioPlaybackEngine;
+}
+namespace rhv::media {
+struct VideoFrame;
+}
 
 namespace rhv::app {
 
@@ -28,11 +38,72 @@ struct SelectionState {
   friend bool operator==(const SelectionState&, const SelectionState&) = default;
 };
 
+// Which viewer keyboard transport and marks address.
+enum class ViewerTarget : std::int32_t {
+  Program = 0,
+  Source = 1,
+};
+
+// The background work that holds the media pipeline.
+enum class MediaWorkKind : std::int32_t {
+  Export = 0,
+  Playback = 1,
+  PreviewRender = 2,
+  OptimizeMedia = 4,
+  Transcription = 5,
+};
+
+// A stretch of a sequence in ticks, end excluded.
+struct TickRange {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+
+  friend bool operator==(const TickRange&, const TickRange&) = default;
+};
+
+// A clip's audio values that waited for a free preview slot of the playback engine.
+struct PendingAudioPreview {
+  std::uint64_t clipId = 0;
+  project::Curve gain;
+  project::Curve pan;
+  std::int64_t fadeIn = 0;
+  std::int64_t fadeOut = 0;
+  std::uint64_t revision = 0;
+  bool pending = false;
+};
+
+// The trim monitor's side the transport reads and leaves: whether it shows, at which cut, and
+// the two pictures either side of the cut.
+struct TrimMonitorState {
+  bool active = false;
+  std::int64_t cut = 0;
+  std::shared_ptr<const media::VideoFrame> outgoing;
+  std::shared_ptr<const media::VideoFrame> incoming;
+};
+
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
 class EditorContext {
  public:
   static constexpr std::uint64_t kHistoryLimit = 200;
+  // Marks and times that are not set.
+  static constexpr std::int64_t kNoTime = project::kUnsetTick;
+
+  // What builds the command of a transactional import from the project after the import and
+  // the new media items; it may explain a refusal in the text.
+  using ImportCommandBuilder = std::function<std::unique_ptr<crl::Command<project::Project>>(
+      const project::Project&, const std::vector<std::uint64_t>&, std::u16string&)>;
+  using ImportCompletion = std::function<void(std::vector<std::uint64_t>)>;
+  // The application's import of files that then runs the built command in the same step.
+  using TransactionalImportService =
+      std::function<void(std::vector<std::u16string> files, std::uint64_t binId,
+                         std::u16string label, ImportCommandBuilder build, ImportCompletion done,
+                         std::u16string trailingText)>;
+  // The application's plain import: the completion runs on the UI thread with the new ids.
+  using MediaImportService = std::function<void(std::vector<std::u16string> files,
+                                                std::uint64_t binId, ImportCompletion done)>;
+  // Asks the user to confirm a change of playback resolution and answers through the callback.
+  using DivisorConfirmation = std::function<void(std::function<void(bool)>)>;
 
   // The start-up project: one empty "Sequence 01" (25 fps, 1920 x 1080, 48 kHz), not modified.
   // `trace` replaces the process-wide command-origin trace (tests); null uses it.
@@ -62,11 +133,129 @@ class EditorContext {
   void Subscribe(EditorEvent event, std::function<void()> callback);
   void SetStatus(std::u16string text) { status_ = std::move(text); }
   void AfterEdit(const std::u16string& label);
-  bool DiscardTake(std::u16string_view takeName, std::vector<std::uint64_t> mediaIds,
-                   std::vector<std::u16string> files, std::u16string extraPath);
   bool CanEditSourceIntoSequence(std::u16string* message) const;
 
+  // Project generation: 1 for the project the context starts with, one more for each project
+  // put in its place. Takes and background jobs remember it to tell their project from the next.
+  std::uint64_t ProjectGeneration() const { return generation_; }
+
+  // Recorded takes. A take is known by the label of the command that placed it, the project
+  // generation it was recorded in, the history position right after that command, the number
+  // of commands then, its media items, files and folder.
+  bool CanDiscardTake(std::u16string_view label, std::uint64_t generation,
+                      std::uint64_t historyIndex, std::uint64_t historySize,
+                      const std::vector<std::uint64_t>& mediaIds,
+                      std::u16string* reason = nullptr) const;
+  bool DiscardTake(std::u16string_view label, std::uint64_t generation, std::uint64_t historyIndex,
+                   std::uint64_t historySize, const std::vector<std::uint64_t>& mediaIds,
+                   const std::vector<std::u16string>& files, const std::u16string& folder,
+                   std::u16string* reason = nullptr);
+  // Removes the newest command when it carries the label and nothing can be redone.
+  bool DropLastTakeCommand(std::u16string_view label);
+  // Forgets the changed ranges, then drops the history from the position on.
+  bool DiscardHistoryFrom(std::uint64_t position);
+  // Removes the files, then the extra path (a folder) when it is empty. Failures are ignored.
+  static void DeleteTakeFiles(const std::vector<std::u16string>& files,
+                              const std::u16string& extraPath);
+
+  // Media import services the application installs; either may be empty.
+  void SetTransactionalImportService(TransactionalImportService service) {
+    transactionalImport_ = std::move(service);
+  }
+  void SetMediaImportService(MediaImportService service) { mediaImport_ = std::move(service); }
+  // Imports the files and then runs the command built from their media items as an undo step;
+  // `done` hears the ids only when that command applied. False when no import is installed.
+  bool RequestTransactionalMediaImport(std::vector<std::u16string> files, std::uint64_t binId,
+                                       std::u16string label, ImportCommandBuilder build,
+                                       ImportCompletion done, std::u16string trailingText);
+
+  // The media work that holds the pipeline, if any.
+  void SetMediaWork(bool held, MediaWorkKind kind) {
+    mediaWorkHeld_ = held;
+    mediaWorkKind_ = kind;
+  }
+  bool MediaWorkHeldByExport() const {
+    return mediaWorkHeld_ && mediaWorkKind_ == MediaWorkKind::Export;
+  }
+
+  // Transport of the program viewer. Times are ticks; "none" is kNoTime.
+  std::int64_t ActiveSequenceDuration() const;
+  crl::Rational ActiveSequenceFrameRate() const;
+  std::int32_t SequenceWidth() const;
+  std::int32_t SequenceHeight() const;
+  std::int64_t SequenceInPoint() const;
+  std::int64_t SequenceOutPoint() const;
+  std::int64_t SequenceOutFrameStart() const;
+  std::int64_t Playhead() const;
+  std::int64_t SnappedPlayhead() const;
+  TickRange ProgramPlaybackRange() const;
+  std::int64_t TrimCutTime() const;
+  std::int64_t TrimCutPreviousFrame() const;
+  std::uint64_t ProgramAudioMixKey();
+
+  void SetPlayhead(std::int64_t ticks);
+  void SetPlayheadQuietly(std::int64_t ticks);
+  void SetProgramPlaying(bool on);
+  void SetProgramPlaybackRate(double rate);
+  void SetSourcePlaybackRate(double rate);
+  void ProgramShuttleForward();
+  void ProgramShuttleReverse();
+  void ProgramSlowForward();
+  void ProgramSlowReverse();
+  void StopProgramShuttle();
+  static std::u16string ShuttleLabel(double rate);
+  void StepProgramFrames(std::int64_t frames);
+  void GoToEditPoint(bool forward);
+  void PlayFromWorkArea();
+  bool PlayInToOut();
+  bool MarkProgramIn(std::int64_t ticks);
+  bool MarkProgramOut(std::int64_t ticks);
+  bool MarkProgramOutAtPlayhead();
+  void SetProgramLoopPlayback(bool on);
+  void SetProgramEndMode(std::int32_t mode);
+  void SetSkipSilence(bool on);
+  void SetStopPlaybackWhenSeeking(bool on) { stopPlaybackWhenSeeking_ = on; }
+  bool RequestProgramPlaybackResolutionDivisor(std::int32_t divisor);
+  bool SetSequencePreviewDivisor(std::int32_t divisor);
+  bool SetSequencePausedDivisor(std::int32_t divisor);
+  bool SetDefaultPlaybackDivisor(std::int32_t divisor);
+  bool SetDefaultPausedDivisor(std::int32_t divisor);
+  static std::int64_t WrapIntoRange(TickRange range, std::int64_t ticks);
+  static std::int64_t WrapIntoRangeBackward(TickRange range, std::int64_t ticks);
+  void AttachAudioEngine(engine::AudioPlaybackEngine* engine) { audioEngine_ = engine; }
+  void FlushPendingAudioPreview();
+  static project::ChangedRanges WholeSequencePlaybackScope(std::uint64_t sequenceId);
+
+  bool ProgramPlaying() const { return programPlaying_; }
+  double ProgramRate() const { return programRate_; }
+  bool ProgramLoopPlayback() const { return programEndMode_ == 2; }
+  std::int32_t ProgramEndMode() const { return programEndMode_; }
+  bool SkipSilence() const { return skipSilence_; }
+  bool SourcePlaying() const { return sourcePlaying_; }
+  double SourceRate() const { return sourceRate_; }
+  // Stops the Source Viewer's playback; its own transport lives with the Source Viewer.
+  void StopSourcePlayback();
+  ViewerTarget Target() const { return viewerTarget_; }
+  void SetViewerTarget(ViewerTarget target);
+  // Advances whenever SetPlayhead moves the playhead: a seek.
+  std::uint64_t SeekCount() const { return revisions_.playheadChanges; }
+  std::int32_t DefaultPlaybackDivisor() const { return defaultPlaybackDivisor_; }
+  std::int32_t DefaultPausedDivisor() const { return defaultPausedDivisor_; }
+  bool DivisorPending() const { return divisorPending_; }
+  std::int32_t PendingDivisor() const { return pendingDivisor_; }
+  void SetDivisorConfirmation(DivisorConfirmation confirm) { divisorConfirm_ = std::move(confirm); }
+  // Whether the timeline holds rendered playback previews, as the preview state reports it.
+  void SetRenderedPlaybackPreviews(bool rendered) { renderedPlaybackPreviews_ = rendered; }
+  void SetAutoEditPreview(bool on) { autoEditPreview_ = on; }
+  TrimMonitorState& TrimMonitor() { return trimMonitor_; }
+  PendingAudioPreview& PendingPreview() { return pendingAudioPreview_; }
+  // Raised when nested or linked media change, for the program audio key.
+  void NoteNestedMediaChange() { ++nestedMediaRevision_; }
+  void NoteLiveAudioChange() { ++liveAudioRevision_; }
+
   void SetSelectedClipIds(std::vector<std::uint64_t> ids) { selectedClipIds_ = std::move(ids); }
+  // Replaces the clip selection and tells the selection's listeners.
+  void SetSelection(std::vector<std::uint64_t> ids);
   const std::vector<std::uint64_t>& SelectedClipIds() const { return selectedClipIds_; }
   // The sequence open in the source viewer, 0 for none.
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
@@ -91,6 +280,13 @@ class EditorContext {
  private:
   const project::Sequence* ActiveSequence() const;
   void ClearHistory();
+  // The one tick frame grid of the active sequence: the frame start at or before the time.
+  std::int64_t FloorToActiveFrame(std::int64_t ticks) const;
+  void Shuttle(double rate);
+  // What the user was looking at for the present history position.
+  void CaptureHistoryViewState();
+  void RestoreHistoryViewState(std::uint64_t position);
+  void AnnounceHistoryChange();
 
   project::Project project_;
   project::UndoStack history_{kHistoryLimit};
@@ -103,6 +299,37 @@ class EditorContext {
   std::vector<std::uint64_t> levelRefresh_;
   std::vector<std::vector<std::function<void()>>> subscribers_ =
       std::vector<std::vector<std::function<void()>>>(4);
+  std::uint64_t generation_ = 1;
+
+  TransactionalImportService transactionalImport_;
+  MediaImportService mediaImport_;
+  bool mediaWorkHeld_ = false;
+  MediaWorkKind mediaWorkKind_ = MediaWorkKind::Export;
+
+  bool programPlaying_ = false;
+  double programRate_ = 1.0;
+  bool sourcePlaying_ = false;
+  double sourceRate_ = 1.0;
+  std::int32_t programEndMode_ = 0;
+  bool stopPlaybackWhenSeeking_ = false;
+  bool skipSilence_ = false;
+  ViewerTarget viewerTarget_ = ViewerTarget::Program;
+  bool autoEditPreview_ = false;
+  std::int32_t defaultPlaybackDivisor_ = 1;
+  std::int32_t defaultPausedDivisor_ = 1;
+  std::int32_t pendingDivisor_ = 0;
+  bool divisorPending_ = false;
+  DivisorConfirmation divisorConfirm_;
+  bool renderedPlaybackPreviews_ = false;
+  TrimMonitorState trimMonitor_;
+  engine::AudioPlaybackEngine* audioEngine_ = nullptr;
+  PendingAudioPreview pendingAudioPreview_;
+  std::uint64_t nestedMediaRevision_ = 0;
+  std::uint64_t liveAudioRevision_ = 0;
+  // The nested-audio key and what it was computed from.
+  std::optional<project::Sequence> nestedKeySequence_;
+  std::uint64_t nestedKeyRevision_ = 0;
+  std::uint64_t nestedAudioKey_ = 0;
 };
 
 }  // namespace rhv::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "audio/clip_audio/media_clip_decoder.h"
 #include "platform/threads/thread_start.h"
 
 namespace crl::audio {
@@ -66,8 +67,24 @@ bool SameParams(const crl::audio::BeatDetectParams& a, const crl::audio::BeatDet
 
 }  // namespace
 
+crl::audio::BeatDetectResult DetectBeatsInFile(const std::u16string& path, int32_t streamIndex,
+                                               const crl::audio::BeatDetectParams& params,
+                                               const std::atomic<bool>& cancel,
+                                               std::string* error) {
+  // The decoder opens without a cancel query of its own: a cancel is seen by the detection,
+  // which says so.
+  std::string openError;
+  std::unique_ptr<engine::ClipAudioDecoder> decoder = engine::MediaClipAudioDecoderOpener()(
+      path, streamIndex, 48000, 1, nullptr, nullptr, openError);
+  if (decoder == nullptr) {
+    if (error != nullptr) *error = openError;
+    return {};
+  }
+  return crl::audio::DetectBeatsFromDecoder(*decoder, params, cancel, error);
+}
+
 BeatAnalysisQueue::BeatAnalysisQueue(Detector detector)
-    : detector_(std::move(detector)),
+    : detector_(detector ? std::move(detector) : Detector(&DetectBeatsInFile)),
       worker_(crl::platform::StartThread(
           {"beat-detection", crl::platform::ThreadPriority::BelowNormal}, [this] { Work(); })) {}
 
@@ -91,7 +108,7 @@ size_t BeatAnalysisQueue::RemovePending(MediaKey key) {
 
 bool BeatAnalysisQueue::Enqueue(MediaKey key, std::u16string path, int32_t streamIndex,
                                 const crl::audio::BeatDetectParams& params, OwnerToken owner) {
-  if (key == nullptr || path.empty() || !AcceptedParams(params)) return false;
+  if (key == 0 || path.empty() || !AcceptedParams(params)) return false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
@@ -133,10 +150,9 @@ void BeatAnalysisQueue::Work() {
     }
     std::string error;
     crl::audio::BeatDetectResult detection =
-        detector_ ? detector_(job.path, job.streamIndex, job.params, cancel_, &error)
-                  : crl::audio::BeatDetectResult{};
+        detector_(job.path, job.streamIndex, job.params, cancel_, &error);
     std::lock_guard lock(mutex_);
-    current_ = nullptr;
+    current_ = 0;
     if (stopping_) return;
     if (generations_[job.key] == job.generation) {
       results_.push_back(

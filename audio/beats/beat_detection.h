@@ -34,6 +34,13 @@ BeatDetectResult DetectBeats(const rhv::engine::OpenClipAudioDecoder& open,
 
 namespace rhv::media {
 
+// The detector a queue uses when it is given none: the file's stream through the media layer's
+// decoder at 48000 Hz mono; the decoder's own text when it cannot be opened.
+crl::audio::BeatDetectResult DetectBeatsInFile(const std::u16string& path, int32_t streamIndex,
+                                               const crl::audio::BeatDetectParams& params,
+                                               const std::atomic<bool>& cancel,
+                                               std::string* error);
+
 // Analyses the beats of media items one at a time on its own thread. A newer request for a media
 // item replaces its pending job and cancels its running one; results carry the request's
 // generation so that a stale result never reaches the caller.
@@ -42,17 +49,20 @@ class BeatAnalysisQueue {
   using Detector = std::function<crl::audio::BeatDetectResult(
       const std::u16string& path, int32_t streamIndex, const crl::audio::BeatDetectParams&,
       const std::atomic<bool>& cancel, std::string* error)>;
-  using MediaKey = const void*;
-  using OwnerToken = const void*;
+  // The media item's id (never 0) and the requester's tag, opaque to the queue (the project
+  // generation the request was made for).
+  using MediaKey = uint64_t;
+  using OwnerToken = uint64_t;
 
   struct Result {
-    OwnerToken owner = nullptr;
-    MediaKey key = nullptr;
+    OwnerToken owner = 0;
+    MediaKey key = 0;
     int32_t streamIndex = 0;
     crl::audio::BeatDetectResult detection;
     std::string error;
   };
 
+  // An empty detector detects with DetectBeatsInFile.
   explicit BeatAnalysisQueue(Detector detector);
   ~BeatAnalysisQueue();
   BeatAnalysisQueue(const BeatAnalysisQueue&) = delete;
@@ -66,15 +76,15 @@ class BeatAnalysisQueue {
 
  private:
   struct Job {
-    OwnerToken owner = nullptr;
+    OwnerToken owner = 0;
     uint64_t generation = 0;
-    MediaKey key = nullptr;
+    MediaKey key = 0;
     std::u16string path;
     int32_t streamIndex = 0;
     crl::audio::BeatDetectParams params;
   };
   struct Request {
-    OwnerToken owner = nullptr;
+    OwnerToken owner = 0;
     std::u16string path;
     int32_t streamIndex = 0;
     crl::audio::BeatDetectParams params;
@@ -87,7 +97,7 @@ class BeatAnalysisQueue {
   std::map<MediaKey, Request> requests_;
   std::map<MediaKey, uint64_t> generations_;
   std::vector<Result> results_;
-  MediaKey current_ = nullptr;
+  MediaKey current_ = 0;
   std::atomic<bool> cancel_{false};
   bool stopping_ = false;
   Detector detector_;

@@ -4,6 +4,7 @@
 #include <pulse/error.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace crl::audio::pulse {
 namespace {
@@ -19,6 +20,7 @@ struct ListQuery {
 template <typename Info>
 EndpointFacts CommonFacts(const Info& info) {
   EndpointFacts facts;
+  facts.index = info.index;
   facts.name = info.name != nullptr ? info.name : "";
   facts.description = info.description != nullptr ? info.description : "";
   facts.sampleRate = static_cast<int32_t>(info.sample_spec.rate);
@@ -45,6 +47,30 @@ void OnSource(pa_context*, const pa_source_info* info, int eol, void* data) {
   }
   EndpointFacts facts = CommonFacts(*info);
   facts.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+  query->facts.push_back(std::move(facts));
+}
+
+struct SinkInputQuery {
+  std::vector<SinkInputFacts> facts;
+  bool done = false;
+};
+
+void OnSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+  auto* query = static_cast<SinkInputQuery*>(data);
+  if (eol != 0 || info == nullptr) {
+    query->done = true;
+    return;
+  }
+  SinkInputFacts facts;
+  facts.index = info->index;
+  facts.sink = info->sink;
+  facts.corked = info->corked != 0;
+  if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+    facts.processId = static_cast<uint32_t>(std::strtoul(pid, nullptr, 10));
+  }
+  if (const char* name = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME)) {
+    facts.applicationName = name;
+  }
   query->facts.push_back(std::move(facts));
 }
 
@@ -174,6 +200,17 @@ std::optional<std::vector<EndpointFacts>> Connection::Sources(Clock::time_point 
   ListQuery query;
   if (!Wait(pa_context_get_source_info_list(context_, OnSource, &query), query.done, deadline, stop,
             error)) {
+    return std::nullopt;
+  }
+  return std::move(query.facts);
+}
+
+std::optional<std::vector<SinkInputFacts>> Connection::SinkInputs(Clock::time_point deadline,
+                                                                  const StopRequested& stop,
+                                                                  int& error) {
+  SinkInputQuery query;
+  if (!Wait(pa_context_get_sink_input_info_list(context_, OnSinkInput, &query), query.done,
+            deadline, stop, error)) {
     return std::nullopt;
   }
   return std::move(query.facts);

@@ -17,12 +17,22 @@ namespace crl::audio::pulse {
 
 // What the server says of one sink or source.
 struct EndpointFacts {
+  uint32_t index = 0;  // the server's number for it while it exists
   std::string name;
   std::string description;
   int32_t sampleRate = 0;
   int32_t channels = 0;
   bool isMonitor = false;     // a source that monitors a sink
   std::string monitorSource;  // for a sink: the name of its monitor source
+};
+
+// One stream that plays into a sink, with the process the client said it runs in.
+struct SinkInputFacts {
+  uint32_t index = 0;
+  uint32_t sink = 0;         // the index of the sink it plays into
+  uint32_t processId = 0;    // 0 when the client did not say
+  std::string applicationName;
+  bool corked = false;       // paused: present, but not playing
 };
 
 struct ServerDefaults {
@@ -62,6 +72,8 @@ class Connection {
                                                   const StopRequested& stop, int& error);
   std::optional<std::vector<EndpointFacts>> Sources(std::chrono::steady_clock::time_point deadline,
                                                     const StopRequested& stop, int& error);
+  std::optional<std::vector<SinkInputFacts>> SinkInputs(
+      std::chrono::steady_clock::time_point deadline, const StopRequested& stop, int& error);
 
  private:
   Connection() = default;

@@ -117,11 +117,16 @@ bool SameTargets(const std::vector<MediaTrackedTarget>& a,
   return true;
 }
 
+// Ratios compare by value: 2/2 is the same aspect as 1/1.
+bool SameRatio(const crl::Rational& a, const crl::Rational& b) {
+  return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
+}
+
 bool SameStabilization(const std::optional<MediaStabilization>& a,
                        const std::optional<MediaStabilization>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->version == b->version && a->model == b->model &&
-                a->streamIndex == b->streamIndex && a->frameRate == b->frameRate &&
+                a->streamIndex == b->streamIndex && SameRatio(a->frameRate, b->frameRate) &&
                 a->frameCount == b->frameCount && a->analyzedWidth == b->analyzedWidth &&
                 a->analyzedHeight == b->analyzedHeight && SameSamples(a->samples, b->samples) &&
                 a->identityHigh == b->identityHigh && a->identityLow == b->identityLow);
@@ -142,6 +147,9 @@ bool Same(const std::vector<MediaTrackedTarget>& a, const std::vector<MediaTrack
 }
 bool Same(const std::optional<MediaStabilization>& a, const std::optional<MediaStabilization>& b) {
   return SameStabilization(a, b);
+}
+bool Same(const crl::Rational& a, const crl::Rational& b) {
+  return SameRatio(a, b);
 }
 
 // The field as the edit left it agrees in both snapshots, so the edit did not change it; a

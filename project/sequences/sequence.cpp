@@ -123,6 +123,21 @@ std::uint64_t UsableActiveTrack(const std::vector<Track>& tracks, std::uint64_t 
 
 }  // namespace
 
+void Sequence::SetActiveTrack(TrackKind kind, std::uint64_t trackId) {
+  SequenceActiveTracks& active = Detach().activeTracks;
+  switch (kind) {
+    case TrackKind::Video:
+      active.video = trackId;
+      break;
+    case TrackKind::Audio:
+      active.audio = trackId;
+      break;
+    case TrackKind::Transcript:
+      active.transcript = trackId;
+      break;
+  }
+}
+
 void Sequence::RepairActiveTrack() {
   Data& data = Detach();
   data.activeTracks.video = UsableActiveTrack(data.videoTracks, data.activeTracks.video);

@@ -164,6 +164,9 @@ class Sequence {
   // of its kind stays; otherwise the first targeted unlocked track of the kind, else the first
   // unlocked one, else 0. Detaches the sequence.
   void RepairActiveTrack();
+  // Sets the active track of one kind (1 audio, 2 transcript, 0 video; any other kind value
+  // changes nothing). The id is not checked: callers pass 0 or a track they accepted.
+  void SetActiveTrack(TrackKind kind, std::uint64_t trackId);
 
  private:
   std::shared_ptr<Data> data_;

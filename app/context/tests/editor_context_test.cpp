@@ -278,7 +278,8 @@ TEST(EditorContextTest, DiscardTakeAndCloseWithoutSavingKeepsItsFiles) {
     project::MediaItem item;
     item.path = crl::platform::WidenText(file.string());
     const std::uint64_t media = f.context.MutableProject().AddMedia(item, 0).id;
-    ASSERT_TRUE(f.context.DiscardTake(u"Voice", {media}, {item.path}, u""));
+    ASSERT_TRUE(f.context.DiscardTake(u"Voice", f.context.ProjectGeneration(), 0, 0, {media},
+                                      {item.path}, u""));
     EXPECT_EQ(f.context.Status(), u"Discarded take");
     EXPECT_EQ(f.context.Project().FindMedia(media), nullptr);
   }

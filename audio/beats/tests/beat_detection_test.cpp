@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "media/testing/media_fixtures.h"
+#include "platform/text/text_conversion.h"
 #include "platform/testing/test_sync.h"
 
 namespace crl::audio {
@@ -103,14 +105,14 @@ struct ScriptedDetector {
 TEST(BeatAnalysisQueueTest, ANewerRequestCancelsAndReplacesTheRunningOne) {
   ScriptedDetector detector;
   BeatAnalysisQueue queue(detector.Make());
-  int key = 0;
-  int owner = 0;
-  ASSERT_TRUE(queue.Enqueue(&key, u"slow", 0, kParams, &owner));
-  EXPECT_FALSE(queue.Enqueue(&key, u"slow", 0, kParams, &owner)) << "the same request twice";
+  const std::uint64_t key = 17;
+  const std::uint64_t owner = 3;
+  ASSERT_TRUE(queue.Enqueue(key, u"slow", 0, kParams, owner));
+  EXPECT_FALSE(queue.Enqueue(key, u"slow", 0, kParams, owner)) << "the same request twice";
   ASSERT_TRUE(detector.started.WaitFor(1));
   crl::audio::BeatDetectParams changed = kParams;
   changed.sensitivity = 0.9;
-  ASSERT_TRUE(queue.Enqueue(&key, u"quick", 0, changed, &owner));
+  ASSERT_TRUE(queue.Enqueue(key, u"quick", 0, changed, owner));
   std::vector<BeatAnalysisQueue::Result> results;
   ASSERT_TRUE(Eventually([&] {
     for (auto& r : queue.TakeCompleted())
@@ -119,23 +121,22 @@ TEST(BeatAnalysisQueueTest, ANewerRequestCancelsAndReplacesTheRunningOne) {
   }));
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].detection.bpm, 5.0);  // "quick": the canceled run was dropped
-  EXPECT_EQ(results[0].owner, &owner);
+  EXPECT_EQ(results[0].owner, owner);
   EXPECT_EQ(results[0].error, "");
-  EXPECT_FALSE(queue.Enqueue(nullptr, u"x", 0, kParams, &owner));
-  EXPECT_FALSE(queue.Enqueue(&key, u"", 0, kParams, &owner));
-  EXPECT_FALSE(queue.Enqueue(&key, u"x", 0, {10, 180, 0.5, 1}, &owner));
+  EXPECT_FALSE(queue.Enqueue(0, u"x", 0, kParams, owner));
+  EXPECT_FALSE(queue.Enqueue(key, u"", 0, kParams, owner));
+  EXPECT_FALSE(queue.Enqueue(key, u"x", 0, {10, 180, 0.5, 1}, owner));
 }
 
 TEST(BeatAnalysisQueueTest, AtMostEightPendingButAChangedRequestReplacesItsOwn) {
   ScriptedDetector detector;
   BeatAnalysisQueue queue(detector.Make());
-  int keys[10] = {};
-  ASSERT_TRUE(queue.Enqueue(&keys[0], u"held", 0, kParams, nullptr));
+  ASSERT_TRUE(queue.Enqueue(100, u"held", 0, kParams, 0));
   ASSERT_TRUE(detector.started.WaitFor(1));
-  for (int i = 1; i <= 8; ++i)
-    EXPECT_TRUE(queue.Enqueue(&keys[i], u"path", 0, kParams, nullptr));
-  EXPECT_FALSE(queue.Enqueue(&keys[9], u"path", 0, kParams, nullptr));
-  EXPECT_TRUE(queue.Enqueue(&keys[3], u"other path", 0, kParams, nullptr));
+  for (std::uint64_t key = 101; key <= 108; ++key)
+    EXPECT_TRUE(queue.Enqueue(key, u"path", 0, kParams, 0));
+  EXPECT_FALSE(queue.Enqueue(109, u"path", 0, kParams, 0));
+  EXPECT_TRUE(queue.Enqueue(103, u"other path", 0, kParams, 0));
   detector.gate.Open();
   std::vector<BeatAnalysisQueue::Result> results;
   ASSERT_TRUE(Eventually([&] {
@@ -143,8 +144,50 @@ TEST(BeatAnalysisQueueTest, AtMostEightPendingButAChangedRequestReplacesItsOwn) 
       results.push_back(std::move(r));
     return results.size() == 9;
   }));
-  EXPECT_EQ(results.back().key, &keys[3]);
+  EXPECT_EQ(results.back().key, 103u);
   EXPECT_EQ(results.back().detection.bpm, 10.0);
+}
+
+std::u16string FixturePath(const char* name) {
+  return crl::platform::WidenText(media::testing::Fixture(name).string());
+}
+
+TEST(DetectBeatsInFileTest, ReportsTheDecoderOrTheCancel) {
+  std::atomic<bool> cancel{false};
+  std::string error;
+  crl::audio::BeatDetectResult result =
+      DetectBeatsInFile(FixturePath("intra.mp4"), -1, kParams, cancel, &error);
+  EXPECT_EQ(result.bpm, 0.0);
+  EXPECT_TRUE(result.beats.empty());
+  EXPECT_EQ(error, "The media has no decodable audio stream.");
+  EXPECT_EQ(DetectBeatsInFile(FixturePath("intra.mp4"), -1, kParams, cancel, nullptr).bpm, 0.0);
+  cancel = true;
+  result = DetectBeatsInFile(FixturePath("audio.wav"), -1, kParams, cancel, &error);
+  EXPECT_TRUE(result.beats.empty());
+  EXPECT_EQ(error, "Analysis was canceled.");
+}
+
+TEST(BeatAnalysisQueueTest, WithoutADetectorFilesAreReadThroughTheMediaDecoder) {
+  BeatAnalysisQueue queue(nullptr);
+  ASSERT_TRUE(queue.Enqueue(5, FixturePath("intra.mp4"), -1, kParams, 2));
+  std::vector<BeatAnalysisQueue::Result> results;
+  ASSERT_TRUE(Eventually([&] {
+    for (auto& r : queue.TakeCompleted())
+      results.push_back(std::move(r));
+    return !results.empty();
+  }));
+  EXPECT_EQ(results[0].error, "The media has no decodable audio stream.");
+}
+
+TEST(BeatAnalysisQueueTest, DestroyingItCancelsTheRunningDetectionAndDropsPendingJobs) {
+  ScriptedDetector detector;
+  {
+    BeatAnalysisQueue queue(detector.Make());
+    ASSERT_TRUE(queue.Enqueue(1, u"slow", 0, kParams, 0));
+    ASSERT_TRUE(queue.Enqueue(2, u"never", 0, kParams, 0));
+    ASSERT_TRUE(detector.started.WaitFor(1));
+  }
+  EXPECT_EQ(detector.started.Value(), 1);
 }
 
 }  // namespace

@@ -70,5 +70,30 @@ TEST(SceneColorTrackTest, AppendsMergesAndLooksUp) {
   EXPECT_EQ(SceneColorAt({}, 3), (std::array<float, 4>{0, 0, 0, 1}));
 }
 
+TEST(SceneColorTrackTest, ARunKeepsTheColourThatOpenedIt) {
+  // A slow fade: each sample one level from the one before, but the run is measured from its
+  // first colour, so the third sample (two levels away) opens a new run.
+  std::vector<SceneColorSegment> track;
+  AppendSceneColor(track, 200, 100, 50, 10);
+  AppendSceneColor(track, 215, 100, 50, 5);
+  ASSERT_EQ(track.size(), 1u);
+  EXPECT_EQ(track[0].red, 200);
+  EXPECT_EQ(track[0].green, 104);
+  EXPECT_EQ(track[0].blue, 56);
+  EXPECT_EQ(track[0].duration, 15);
+  AppendSceneColor(track, 232, 100, 50, 5);
+  ASSERT_EQ(track.size(), 2u);
+  EXPECT_EQ(track[1].red, 232);
+  AppendSceneColor(track, 0, 0, 0, -1);
+  std::vector<SceneColorSegment> extremes;
+  AppendSceneColor(extremes, 15, 0, 7, 1);
+  AppendSceneColor(extremes, 255, 240, 250, 1);
+  ASSERT_EQ(extremes.size(), 2u);
+  EXPECT_EQ(extremes[0].red, 8);
+  EXPECT_EQ(extremes[0].blue, 8);
+  EXPECT_EQ(extremes[1].green, 248);
+  EXPECT_EQ(track.size(), 2u);
+}
+
 }  // namespace
 }  // namespace rhv::media

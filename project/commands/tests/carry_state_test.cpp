@@ -39,5 +39,31 @@ TEST(CarryMediaStateTest, ThreeWayRuleTable) {
   }
 }
 
+TEST(CarryMediaStateTest, RatiosCompareByValue) {
+  struct Case {
+    const char* name;
+    crl::Rational restored;
+    crl::Rational other;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"the edit left the aspect alone, written another way", {1, 1}, {2, 2}, true},
+      {"the edit changed the aspect", {1, 1}, {4, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallProject p;
+    Project restored = p.project;
+    restored.MutableMedia(p.mediaId)->pixelAspect = c.restored;
+    Project other = p.project;
+    other.MutableMedia(p.mediaId)->pixelAspect = c.other;
+    Project replaced = p.project;
+    replaced.MutableMedia(p.mediaId)->pixelAspect = {16, 15};
+    CarryMediaState(restored, other, replaced);
+    EXPECT_EQ(restored.FindMedia(p.mediaId)->pixelAspect,
+              (c.carried ? crl::Rational{16, 15} : c.restored));
+  }
+}
+
 }  // namespace
 }  // namespace rhv::project

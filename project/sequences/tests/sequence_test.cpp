@@ -269,5 +269,28 @@ TEST(SequenceTest, RepairActiveTrackKeepsEachKindOnAnUnlockedTrack) {
   }
 }
 
+TEST(SequenceTest, SetActiveTrackChangesOnlyItsKind) {
+  struct Case {
+    const char* name;
+    std::int32_t kind;
+    std::uint64_t id;
+    SequenceActiveTracks expected;
+  };
+  const Case cases[] = {
+      {"video", 0, 9, {9, 2, 3}},        {"audio", 1, 9, {1, 2, 9}},
+      {"transcript", 2, 9, {1, 9, 3}},   {"unknown kind", 3, 9, {1, 2, 3}},
+      {"cleared", 1, 0, {1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sequence sequence;
+    sequence.Detach().activeTracks = {1, 2, 3};
+    const Sequence before = sequence;
+    sequence.SetActiveTrack(static_cast<TrackKind>(c.kind), c.id);
+    EXPECT_EQ(sequence->activeTracks, c.expected);
+    EXPECT_EQ(before->activeTracks, (SequenceActiveTracks{1, 2, 3}));
+  }
+}
+
 }  // namespace
 }  // namespace rhv::project

@@ -1,0 +1,143 @@
+// Recordings of a private PulseAudio server's null devices: a microphone, what a sink plays, and
+// a microphone that disappears in the middle of a take.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "audio/capture/recorders/audio_input_monitor.h"
+#include "audio/capture/recorders/audio_input_recorder.h"
+#include "audio/devices/pulse_audio_device.h"
+#include "audio/ring/audio_ring_buffer.h"
+#include "audio/testing/pulse_server.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/test_sync.h"
+#include "platform/text/text_conversion.h"
+
+namespace rhv::media::capture {
+namespace {
+
+using crl::platform::test_sync::Eventually;
+
+constexpr const char* kMicrophone =
+    "load-module module-null-source source_name=mic description=Microphone";
+
+class PulseRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Ready()) << server_.Log(); }
+
+  CaptureAudioRecorderOptions Options(const std::string& name) {
+    CaptureAudioRecorderOptions options;
+    options.path = crl::platform::WidenText((folder_ / name).string());
+    options.label = crl::platform::WidenText(name);
+    options.takeStart = crl::audio::SteadyNow();
+    return options;
+  }
+  static std::int64_t FileFrames(const CaptureAudioRecorderOptions& options, int channels) {
+    const auto bytes =
+        std::filesystem::file_size(crl::platform::NarrowText(options.path));
+    return static_cast<std::int64_t>((bytes - 690) / (4 * channels));
+  }
+
+  crl::audio::testing::PrivatePulseServer server_{{
+      "load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
+      kMicrophone,
+      "set-default-sink speakers",
+      "set-default-source mic",
+  }};
+  crl::platform::testing::TempFolder folder_{"rhv-pulse-recording"};
+};
+
+TEST_F(PulseRecordingTest, AMicrophoneIsRecordedIntoItsFile) {
+  CaptureAudioRecorderOptions options = Options("Microphone.wav");
+  options.deviceId = "mic";
+  options.channels = 1;
+  AudioInputRecorder recorder;
+  ASSERT_TRUE(recorder.Start(options)) << crl::platform::NarrowText(recorder.GetStatus().message);
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > 4800; }));
+  recorder.StopAndWait();
+  const AudioInputRecorderStatus status = recorder.GetStatus();
+  EXPECT_FALSE(status.failed);
+  EXPECT_EQ(FileFrames(options, 1), status.framesWritten);
+  EXPECT_EQ(status.framesDelivered, status.framesWritten);
+  EXPECT_GT(recorder.StartOffset(), 0);
+}
+
+TEST_F(PulseRecordingTest, TheChosenSinkIsRecordedThroughItsMonitor) {
+  crl::audio::AudioRingBuffer played(48000, 2);
+  const std::vector<float> tone(48000 * 2, 0.5f);
+  played.Write(tone.data(), 48000);
+  crl::audio::PulseAudioDevice output;
+  output.SetDeviceId("speakers");
+  ASSERT_TRUE(output.StartOutput(48000, 2, &played)) << output.StartError();
+
+  CaptureAudioRecorderOptions options = Options("System.wav");
+  options.deviceId = "speakers";
+  options.loopback = true;
+  AudioInputRecorder recorder;
+  ASSERT_TRUE(recorder.Start(options)) << crl::platform::NarrowText(recorder.GetStatus().message);
+  float loudest = 0.0f;
+  ASSERT_TRUE(Eventually([&] {
+    loudest = std::max(loudest, recorder.GetStatus().channelPeaks.peaks[0]);
+    return loudest > 0.4f;
+  }));
+  recorder.StopAndWait();
+  EXPECT_FALSE(recorder.GetStatus().failed);
+  EXPECT_EQ(FileFrames(options, 2), recorder.GetStatus().framesWritten);
+}
+
+TEST_F(PulseRecordingTest, AMonitoredMicrophoneShowsItsSamples) {
+  AudioInputMonitorOptions options;
+  options.deviceId = "mic";
+  AudioInputMonitor monitor;
+  ASSERT_TRUE(monitor.Open(options)) << crl::platform::NarrowText(monitor.GetStatus().message);
+  ASSERT_TRUE(Eventually([&] { return monitor.GetStatus().waveform.sequence > 0; }));
+  const AudioInputMonitorStatus status = monitor.GetStatus();
+  EXPECT_TRUE(status.running);
+  EXPECT_GT(status.framesDelivered, 0);
+  monitor.Close();
+  EXPECT_FALSE(monitor.GetStatus().running);
+}
+
+TEST_F(PulseRecordingTest, ADeviceThatIsNotConnectedIsNamed) {
+  CaptureAudioRecorderOptions options = Options("Gone.wav");
+  options.deviceId = "usb-headset";
+  options.deviceName = u"USB Headset";
+  AudioInputRecorder recorder;
+  EXPECT_FALSE(recorder.Start(options));
+  EXPECT_EQ(recorder.GetStatus().message,
+            u"USB Headset is not connected, and this source records that device rather than "
+            u"whichever one the system is using.");
+  EXPECT_FALSE(std::filesystem::exists(crl::platform::NarrowText(options.path)));
+}
+
+TEST_F(PulseRecordingTest, AMicrophoneUnloadedMidTakeLeavesSilenceForItsAbsence) {
+  CaptureAudioRecorderOptions options = Options("Outage.wav");
+  options.deviceId = "mic";
+  options.channels = 1;
+  options.reconnect = true;
+  AudioInputRecorder recorder;
+  ASSERT_TRUE(recorder.Start(options)) << crl::platform::NarrowText(recorder.GetStatus().message);
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > 2400; }));
+  ASSERT_TRUE(server_.UnloadModuleWith("source_name=mic"));
+  const std::int64_t gone = crl::audio::SteadyNow();
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().reconnecting; }));
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().reconnectAttempts >= 2; }));
+  const std::int64_t back = crl::audio::SteadyNow();
+  ASSERT_TRUE(server_.Control({"load-module", "module-null-source", "source_name=mic",
+                               "description=Microphone"}));
+  ASSERT_TRUE(Eventually([&] { return !recorder.GetStatus().reconnecting; }));
+  const std::int64_t written = recorder.GetStatus().framesWritten;
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > written + 2400; }));
+  recorder.StopAndWait();
+  const AudioInputRecorderStatus status = recorder.GetStatus();
+  EXPECT_FALSE(status.failed) << crl::platform::NarrowText(status.message);
+  // What no device delivered is the silence of the outage, at least as long as the microphone
+  // was seen to be missing.
+  const std::int64_t silence = status.framesWritten - status.framesDelivered;
+  EXPECT_GE(silence, (back - gone) * 48000 / 1'000'000'000);
+  EXPECT_EQ(FileFrames(options, 1), status.framesWritten);
+}
+
+}  // namespace
+}  // namespace rhv::media::capture
