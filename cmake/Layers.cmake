@@ -249,6 +249,9 @@ rhv_layer(ui
   crl_ui_gpu_paint
   crl_ui_chrome
   crl_ui_core
+  crl_ui_views_testing
+  crl_ui_views_common
+  crl_ui_menu_rows
   crl_ui_caption
   crl_ui_window
   crl_ui_gpu_presentation
