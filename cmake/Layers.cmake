@@ -254,6 +254,7 @@ rhv_layer(ui
   crl_ui_menu_rows
   crl_ui_caption
   crl_ui_window
+  crl_ui_menus
   crl_ui_gpu_presentation
   crl_ui_renderer_choice
   crl_ui_accessibility
