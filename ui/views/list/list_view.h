@@ -119,8 +119,27 @@ class ListView : public Element, public MotionTarget {
   // current row, -1 without rows.
   int32_t PageMove(int32_t direction);
 
-  // Columns, in shown order.
+  // Columns, in shown order, hidden ones included. None of these calls onColumnsChanged.
   const std::vector<Column>& Columns() const { return columns_; }
+  // Installs the columns and keeps a copy for ResetColumns; with none visible the first shows.
+  void SetColumns(std::vector<Column> columns);
+  void ResetColumns();
+  std::vector<ColumnState> ColumnStates() const;
+  // Saved order, widths (a saved width fixes the column at no less than its minimum) and
+  // visibility; unknown keys are skipped and columns missing from the states follow at the end.
+  void ApplyColumnStates(const std::vector<ColumnState>& states);
+  // False for an unknown key, no change, or hiding a column that is not hideable or the last
+  // one visible; otherwise calls onColumnVisibilityChanged.
+  bool SetColumnVisible(const std::u16string& key, bool visible);
+  bool IsColumnVisible(const std::u16string& key) const;
+  // One width per column for the current width, 0 for a column not shown: fixed columns squeeze
+  // towards their minimums first, then columns drop by hide priority, then all shrink alike.
+  std::vector<float> LayoutColumnWidths() const;
+  int32_t ColumnAtX(float x, const std::vector<float>& widths) const;
+  // The column whose right border is within 5 units of x; the last shown column has none.
+  int32_t ResizeHandleAt(float x, const std::vector<float>& widths) const;
+  // ColumnAtX, but 0 on a row whose tree record spans all columns.
+  int32_t CellColumnAt(float x, const std::vector<float>& widths, int32_t row) const;
 
   // Scrolling.
   float ScrollOffset() const { return scrollOffset_; }
@@ -181,7 +200,13 @@ class ListView : public Element, public MotionTarget {
   void StopSmoothScroll();
   void NotifySelection();
 
+  // Where the first column starts.
+  float ColumnsLeft() const;
+  // Shows the first column when none is visible.
+  void KeepAColumnVisible();
+
   std::vector<Column> columns_;
+  std::vector<Column> defaultColumns_;
   size_t rowCount_ = 0;
   std::u16string emptyText_;
   float scrollOffset_ = 0;
