@@ -153,6 +153,9 @@ class ListView : public Element, public MotionTarget {
   bool Advance(double seconds) override;
   Size OnMeasure(const SizeConstraints& constraints) override;
   void OnArrange(const Rect& content) override;
+  void OnPaint(Renderer& renderer) override;
+  // Set by painting while a row shimmers, so the animation step keeps frames coming.
+  bool AnimationFrameWanted() const { return animationFrameWanted_; }
 
   std::function<void()> onColumnsChanged;
   std::function<void(int32_t)> onExpanderToggled;
@@ -200,6 +203,14 @@ class ListView : public Element, public MotionTarget {
   void StopSmoothScroll();
   void NotifySelection();
 
+  void PaintHeader(Renderer& renderer, const std::vector<float>& widths);
+  void PaintRow(Renderer& renderer, int32_t row, const Rect& rect, const std::vector<float>& widths,
+                float firstCellX);
+  void PaintBusyPulse(Renderer& renderer, const Rect& rect);
+  void PaintCell(Renderer& renderer, int32_t row, size_t column, Rect cell, const RowTree& tree,
+                 const RowActivity& activity, bool shimmering);
+  // Flashes, the drop target and the insertion line, over the rows.
+  void PaintFeedback(Renderer& renderer);
   // Where the first column starts.
   float ColumnsLeft() const;
   // Shows the first column when none is visible.
@@ -219,5 +230,12 @@ class ListView : public Element, public MotionTarget {
   bool animationFrameWanted_ = false;
   ScrollArea scrollArea_;
 };
+
+// Where a shimmer band of width `band` starts across `span` at time `t`: it sweeps from just
+// before the span to its end once every `period` (0 for a period that is not above 0).
+float ShimmerPosition(float t, float period, float span, float band);
+// The text, or "..." and as much of its end as fits in `width` (paths keep their file names).
+std::u16string ElideStart(Renderer& renderer, const std::u16string& text, float width, float size,
+                          bool literal);
 
 }  // namespace crl::ui
