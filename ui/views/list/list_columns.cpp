@@ -11,14 +11,12 @@
 namespace crl::ui {
 namespace {
 
-// The inset of the header and of the first cell.
-constexpr float kColumnsInset = 8;
 // How near a header border the pointer must be to resize.
 constexpr float kResizeReach = 5;
 
 }  // namespace
 
-float ListView::ColumnsLeft() const { return ContentRect().x + kColumnsInset * UiScale(); }
+float ListView::ColumnsLeft() const { return ContentRect().x + kCellInset * UiScale(); }
 
 void ListView::KeepAColumnVisible() {
   if (columns_.empty()) return;
@@ -106,7 +104,7 @@ bool ListView::IsColumnVisible(const std::u16string& key) const {
 std::vector<float> ListView::LayoutColumnWidths() const {
   const float s = UiScale();
   const float bar = scrollArea_.IsBarShown() ? ScrollBarThickness() : 0.0f;
-  const float available = std::max(ContentRect().width - kColumnsInset * s - bar, 0.0f);
+  const float available = std::max(ContentRect().width - kCellInset * s - bar, 0.0f);
   std::vector<bool> candidate(columns_.size());
   for (size_t i = 0; i < columns_.size(); ++i) candidate[i] = columns_[i].visible;
   auto minimums = [&] {

@@ -17,7 +17,6 @@
 namespace crl::ui {
 namespace {
 
-constexpr float kInset = 8;
 constexpr float kVisible = 0.01f;
 constexpr int64_t kBusyPeriodMs = 1800;
 constexpr float kShimmerPeriod = 2.2f;
@@ -73,14 +72,14 @@ void ListView::OnPaint(Renderer& r) {
   const Rect c = ContentRect();
   const float header = HeaderHeight();
   const std::vector<float> widths = LayoutColumnWidths();
-  const float x0 = c.x + kInset * s;
+  const float x0 = c.x + kCellInset * s;
   r.PushClip(c);
   PaintHeader(r, widths);
   const Rect area{c.x, c.y + header, c.width, std::max(c.height - header, 0.0f)};
   r.PushClip(area);
   if (rowCount_ == 0 && !emptyText_.empty()) {
     r.DrawText(emptyText_,
-               {c.x + kInset * s, c.y + header, std::max(c.width - 2 * kInset * s, 0.0f), area.height},
+               {c.x + kCellInset * s, c.y + header, std::max(c.width - 2 * kCellInset * s, 0.0f), area.height},
                st.textMuted, st.fontSize, false, kAlignCentre, kAlignMiddle, true, kTextInterface,
                false, false);
   }
@@ -122,14 +121,17 @@ void ListView::PaintHeader(Renderer& r, const std::vector<float>& widths) {
   divider.borderColor = st.separator;
   divider.borderWidth = 1;
   CurrentChromePainter().PaintSurface(r, kChromeBar, divider);
-  float x = c.x + kInset * s;
+  float x = c.x + kCellInset * s;
   for (size_t j = 0; j < columns_.size() && j < widths.size(); ++j) {
     const float w = widths[j];
     if (!(w > 0)) continue;
     const Column& column = columns_[j];
+    if (headerPress_.dragging && static_cast<int32_t>(j) == headerPress_.column) {
+      PaintPart(r, kChromeButtonDown, {x, c.y, w, header}, kChromePressed, st.hoverFill);
+    }
     std::u16string title = platform::Translate(column.title);
     if (!sortKey.empty() && column.key == sortKey) title += sortAscending ? u" \u25B2" : u" \u25BC";
-    r.DrawText(title, {x, c.y, std::max(w - kInset * s, 0.0f), header}, st.textSecondary,
+    r.DrawText(title, {x, c.y, std::max(w - kCellInset * s, 0.0f), header}, st.textSecondary,
                st.smallFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface, false,
                true);
     const bool shownAfter =
@@ -140,6 +142,12 @@ void ListView::PaintHeader(Renderer& r, const std::vector<float>& widths) {
     }
     x += w;
   }
+  if (!headerPress_.dragging) return;
+  // Where the dragged column would land.
+  const int32_t target = HeaderDropIndex(headerPress_.currentX, widths);
+  float at = c.x + kCellInset * s;
+  for (int32_t j = 0; j < target && static_cast<size_t>(j) < widths.size(); ++j) at += widths[static_cast<size_t>(j)];
+  r.DrawLine({at, c.y + 2 * s}, {at, c.y + header - 2 * s}, st.accent, 2 * s);
 }
 
 void ListView::PaintRow(Renderer& r, int32_t row, const Rect& rect,
@@ -194,11 +202,11 @@ void ListView::PaintRow(Renderer& r, int32_t row, const Rect& rect,
       if (j == 0) {
         float all = 0;
         for (const float w : widths) all += w;
-        PaintCell(r, row, 0, {x, rect.y, all - kInset * s, rect.height}, tree, activity, shimmering);
+        PaintCell(r, row, 0, {x, rect.y, all - kCellInset * s, rect.height}, tree, activity, shimmering);
       }
       break;
     }
-    PaintCell(r, row, j, {x, rect.y, widths[j] - kInset * s, rect.height}, tree, activity,
+    PaintCell(r, row, j, {x, rect.y, widths[j] - kCellInset * s, rect.height}, tree, activity,
               shimmering);
     x += widths[j];
   }
@@ -334,8 +342,9 @@ void ListView::PaintFeedback(Renderer& r) {
       r.DrawRect(band, WithAlpha(st.accent, 0.8f), 1.5f * s);
     }
   }
-  if (dropInsertionIndex >= 0) {
-    const float y = view.y - scrollOffset_ + static_cast<float>(dropInsertionIndex) * h;
+  const int32_t insertion = reorderSource_ >= 0 ? reorderInsertion_ : dropInsertionIndex;
+  if (insertion >= 0) {
+    const float y = view.y - scrollOffset_ + static_cast<float>(insertion) * h;
     if (y >= view.y - 1 && y <= view.y + view.height + 1) {
       r.FillRect({view.x, y - s, view.width, 2 * s}, st.accent);
       r.FillRoundedRect({view.x, y - 3 * s, 3 * s, 6 * s}, 1.5f * s, st.accent);

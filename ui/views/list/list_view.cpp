@@ -188,7 +188,7 @@ bool ListView::Advance(double seconds) {
     ClampScrollOffset();
   }
   Invalidate(kDirtyPaint);
-  return flashing || scrolling || animationFrameWanted_;
+  return flashing || scrolling || rubberBand_.visible || animationFrameWanted_;
 }
 
 Size ListView::OnMeasure(const SizeConstraints& c) {

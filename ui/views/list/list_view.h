@@ -154,6 +154,26 @@ class ListView : public Element, public MotionTarget {
   Size OnMeasure(const SizeConstraints& constraints) override;
   void OnArrange(const Rect& content) override;
   void OnPaint(Renderer& renderer) override;
+
+  // Pointer input (list_pointer.cpp): selection by click with Shift and Ctrl, rubber bands,
+  // reordering and outside drags, expanders, header clicks, column resizing and reordering,
+  // middle-button panning and the smooth wheel. Losing the capture restores the state from
+  // before the gesture.
+  bool OnPointerLeave(PointerEvent& e) override;
+  bool OnPointerMove(PointerEvent& e) override;
+  bool OnPointerDown(PointerEvent& e) override;
+  bool OnPointerUp(PointerEvent& e) override;
+  bool OnPointerWheel(PointerEvent& e) override;
+  bool OnPointerCaptureLost() override;
+  bool OnDoubleClick(PointerEvent& e) override;
+  bool OnContextMenu(Point point) override;
+  int32_t GetCursor(Point point, KeyMod modifiers) override;
+  std::u16string_view GetTooltipText(Point point) const override;
+  // The header menu's choice: id n shows or hides column n - 1.
+  void ToggleColumnFromMenu(int32_t id);
+  bool RubberBandVisible() const { return rubberBand_.visible; }
+  int32_t ReorderInsertionIndex() const { return reorderInsertion_; }
+  bool HeaderDragging() const { return headerPress_.dragging; }
   // Set by painting while a row shimmers, so the animation step keeps frames coming.
   bool AnimationFrameWanted() const { return animationFrameWanted_; }
 
@@ -198,6 +218,10 @@ class ListView : public Element, public MotionTarget {
   bool sortAscending = true;
 
  private:
+  // The inset of the header and of every row's first cell, and what each cell leaves on its
+  // right (DIP).
+  static constexpr float kCellInset = 8;
+
   // The content less the header band, height not below 0.
   Rect ListArea() const;
   void StopSmoothScroll();
@@ -211,6 +235,45 @@ class ListView : public Element, public MotionTarget {
                  const RowActivity& activity, bool shimmering);
   // Flashes, the drop target and the insertion line, over the rows.
   void PaintFeedback(Renderer& renderer);
+  struct SelectionSnapshot {
+    bool valid = false;
+    std::vector<bool> bits;
+    size_t selectedCount = 0;
+    int32_t current = -1;
+    int32_t anchor = -1;
+  };
+  struct RubberBand {
+    bool pending = false;
+    bool visible = false;
+    Point start;
+    Point current;
+    std::vector<int32_t> base;
+  };
+  struct ColumnResize {
+    int32_t column = -1;
+    int32_t neighbour = -1;
+    float startX = 0;
+    float startWidth = 0, neighbourStartWidth = 0;    // laid out
+    float storedWidth = 0, neighbourStoredWidth = 0;  // the columns' own fields
+    bool flex = false, neighbourFlex = false;
+  };
+  struct HeaderPress {
+    int32_t column = -1;
+    bool dragging = false;
+    float currentX = 0;
+    Point pressPoint;
+  };
+
+  void SaveSelectionSnapshot();
+  bool RestoreSelectionSnapshot();
+  void DiscardSelectionSnapshot();
+  void BeginRubberBand(const PointerEvent& e);
+  void UpdateRubberBand();
+  void EndColumnResize(bool commit);
+  void ResizeColumns(float x);
+  // Where a dragged header lands: the column under x, else the first or last shown one.
+  int32_t HeaderDropIndex(float x, const std::vector<float>& widths) const;
+  void PressRow(const PointerEvent& e, int32_t row);
   // Where the first column starts.
   float ColumnsLeft() const;
   // Shows the first column when none is visible.
@@ -229,6 +292,21 @@ class ListView : public Element, public MotionTarget {
   int32_t hoverRow_ = -1;
   bool animationFrameWanted_ = false;
   ScrollArea scrollArea_;
+  bool pressPending_ = false;
+  int32_t pressedRow_ = -1;
+  int32_t pressedColumn_ = -1;
+  Point pressPoint_;
+  int32_t deferredSingleSelect_ = -1;
+  SelectionSnapshot snapshot_;
+  RubberBand rubberBand_;
+  ColumnResize resize_;
+  HeaderPress headerPress_;
+  bool panning_ = false;
+  float panStartY_ = 0;
+  float panStartOffset_ = 0;
+  int32_t reorderSource_ = -1;
+  int32_t reorderInsertion_ = -1;
+  mutable std::u16string tooltipText_;
 };
 
 // Where a shimmer band of width `band` starts across `span` at time `t`: it sweeps from just

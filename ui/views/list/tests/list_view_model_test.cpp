@@ -5,13 +5,13 @@
 
 #include "ui/theme/style.h"
 #include "ui/views/list/list_view.h"
+#include "ui/views/list/tests/list_test_metrics.h"
 
 namespace crl::ui {
 namespace {
 
-// Rows of 28 under a header of 26 at scale 1.
-constexpr float kRow = 28;
-constexpr float kHeader = 26;
+using testing::kHeader;
+using testing::kRow;
 
 class ListViewModelTest : public ::testing::Test {
  protected:
