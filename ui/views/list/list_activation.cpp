@@ -22,13 +22,7 @@ bool ListView::OnDoubleClick(PointerEvent& e) {
     auto callback = onCellActivated;
     callback(row, activated);
   }
-  if (onRowActivatedWithModifiers) {
-    auto callback = onRowActivatedWithModifiers;
-    callback(row, e.modifiers);
-  } else if (onRowActivated) {
-    auto callback = onRowActivated;
-    callback(row);
-  }
+  NotifyActivated(row, e.modifiers);
   return true;
 }
 

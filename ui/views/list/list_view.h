@@ -169,6 +169,17 @@ class ListView : public Element, public MotionTarget {
   bool OnContextMenu(Point point) override;
   int32_t GetCursor(Point point, KeyMod modifiers) override;
   std::u16string_view GetTooltipText(Point point) const override;
+  // Keys (list_keyboard.cpp): arrows, pages, Home and End with Shift ranges, Ctrl+A, Enter and
+  // Escape, which cancels a pointer gesture.
+  bool OnKeyDown(KeyEvent& e) override;
+  // Where a keyboard context menu opens: the middle of the current row's visible part.
+  Point KeyboardMenuAnchor() const;
+  // The rows as accessibility items.
+  std::u16string RowAccessibleName(int32_t row) const;
+  Rect AccessibleRowRect(int32_t row) const;
+  bool IsAccessibleRowSelected(int32_t row) const { return IsRowSelected(row); }
+  void SelectAccessibleRow(int32_t row, bool add, bool remove);
+  void ActivateRow(int32_t row);
   // The header menu's choice: id n shows or hides column n - 1.
   void ToggleColumnFromMenu(int32_t id);
   bool RubberBandVisible() const { return rubberBand_.visible; }
@@ -274,6 +285,9 @@ class ListView : public Element, public MotionTarget {
   // Where a dragged header lands: the column under x, else the first or last shown one.
   int32_t HeaderDropIndex(float x, const std::vector<float>& widths) const;
   void PressRow(const PointerEvent& e, int32_t row);
+  // Moves the current row by keyboard: a range from the anchor with Shift, else the row alone.
+  void MoveCurrentRow(int32_t target, const KeyEvent& e);
+  void NotifyActivated(int32_t row, KeyMod modifiers);
   // Where the first column starts.
   float ColumnsLeft() const;
   // Shows the first column when none is visible.
