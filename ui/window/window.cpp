@@ -14,8 +14,8 @@
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/tooltip/popup_tooltip.h"
 #include "ui/window/message_pump.h"
-#include "ui/window/tooltip_element.h"
 
 namespace crl::ui {
 namespace {
@@ -962,7 +962,7 @@ void Window::ShowTooltip(std::u16string text, Point anchor, int32_t kind) {
   tooltipWindow_.reset();
   tooltipShown_ = false;
   const std::u16string translated = platform::Translate(text);
-  auto element = std::make_shared<TooltipElement>(translated, kind);
+  auto element = std::make_shared<PopupTooltip>(translated, 0);
   const Size size = element->Measure({0, 640, 0, 280});
   const Style& style = CurrentStyle();
   const float left = std::round(anchor.x * dpiScale_);
