@@ -117,7 +117,9 @@ TEST_F(ListPointerTest, ReorderingReportsTheFinalIndexAndLosingTheCaptureRestore
     Up(20, y + 1);
     EXPECT_EQ(list->ReorderInsertionIndex(), -1);
     ASSERT_EQ(moves.size(), c.reported ? 1u : 0u) << c.source << "->" << c.insertion;
-    if (c.reported) EXPECT_EQ(moves[0], (std::pair<int32_t, int32_t>{c.source, c.to}));
+    if (c.reported) {
+      EXPECT_EQ(moves[0], (std::pair<int32_t, int32_t>{c.source, c.to}));
+    }
   }
   // A press that changed the selection and then lost the capture puts the selection back.
   list->SelectRow(7, false);
