@@ -12,6 +12,7 @@
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/focus_ring.h"
 #include "ui/views/list/list_view.h"
 
 namespace crl::ui {
@@ -98,14 +99,7 @@ void ListView::OnPaint(Renderer& r) {
   }
   r.PopClip();
   r.PopClip();
-  if (ShowsFocusCue()) {
-    ChromeSurface ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.borderColor = WithAlpha(st.focusRing, 0.5f);
-    ring.borderWidth = st.focusRingWidth;
-    CurrentChromePainter().PaintSurface(r, kChromeFocusBorder, ring);
-  }
+  if (ShowsFocusCue()) PaintFocusRing(r, bounds);
   PaintFeedback(r);
 }
 

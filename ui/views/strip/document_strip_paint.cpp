@@ -7,6 +7,7 @@
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/focus_ring.h"
 #include "ui/views/strip/document_strip.h"
 
 namespace crl::ui {
@@ -108,14 +109,7 @@ void DocumentStrip::OnPaint(Renderer& r) {
     }
     r.FillRect({x - 1, c.y, 2, c.height}, st.accent);
   }
-  if (active && ShowsFocusCue()) {
-    ChromeSurface ring;
-    ring.bounds = {c.x + 0.5f, c.y + 0.5f, c.width - 1, c.height - 1};
-    ring.state = kChromeFocused;
-    ring.borderColor = WithAlpha(st.focusRing, 0.5f);
-    ring.borderWidth = st.focusRingWidth;
-    CurrentChromePainter().PaintSurface(r, kChromeFocusBorder, ring);
-  }
+  if (active && ShowsFocusCue()) PaintFocusRing(r, c);
 }
 
 }  // namespace crl::ui

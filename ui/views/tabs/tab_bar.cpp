@@ -10,6 +10,7 @@
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/focus_ring.h"
 #include "ui/views/common/view_text.h"
 
 namespace crl::ui {
@@ -149,14 +150,7 @@ void TabBar::OnPaint(Renderer& r) {
     r.DrawText(titles_[i], tab, ink, size, selected, kAlignCentre, kAlignMiddle, false, kTextInterface,
                false, false);
   }
-  if (active && ShowsFocusCue()) {
-    ChromeSurface ring;
-    ring.bounds = {c.x + 0.5f, c.y + 0.5f, c.width - 1, c.height - 1};
-    ring.state = kChromeFocused;
-    ring.borderColor = WithAlpha(st.focusRing, 0.5f);
-    ring.borderWidth = st.focusRingWidth;
-    painter.PaintSurface(r, kChromeFocusBorder, ring);
-  }
+  if (active && ShowsFocusCue()) PaintFocusRing(r, c);
 }
 
 }  // namespace crl::ui
