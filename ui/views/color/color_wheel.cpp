@@ -11,6 +11,7 @@
 #include "ui/render/renderer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/view_size.h"
 
 namespace crl::ui {
 namespace {
@@ -218,8 +219,7 @@ int32_t ColorWheel::GetCursor(Point point, KeyMod) {
 
 Size ColorWheel::OnMeasure(const SizeConstraints& c) {
   const float s = UiScale();
-  return {std::clamp(112 * s, c.minWidth, std::max(c.minWidth, c.maxWidth)),
-          std::clamp(150 * s, c.minHeight, std::max(c.minHeight, c.maxHeight))};
+  return FitToConstraints({112 * s, 150 * s}, c);
 }
 
 void ColorWheel::OnPaint(Renderer& r) {

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/view_size.h"
 
 namespace crl::ui {
 namespace {
@@ -224,8 +225,7 @@ bool GradientEditor::CancelDrag() {
 
 Size GradientEditor::OnMeasure(const SizeConstraints& c) {
   const float s = UiScale();
-  return {std::clamp(280 * s, c.minWidth, std::max(c.minWidth, c.maxWidth)),
-          std::clamp(72 * s, c.minHeight, std::max(c.minHeight, c.maxHeight))};
+  return FitToConstraints({280 * s, 72 * s}, c);
 }
 
 }  // namespace crl::ui

@@ -10,6 +10,7 @@
 #include "ui/render/renderer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/view_size.h"
 
 namespace crl::ui {
 namespace {
@@ -204,8 +205,7 @@ int32_t ToneCurve::GetCursor(Point point, KeyMod) {
 
 Size ToneCurve::OnMeasure(const SizeConstraints& c) {
   const float s = UiScale();
-  return {std::clamp(260 * s, c.minWidth, std::max(c.minWidth, c.maxWidth)),
-          std::clamp(190 * s, c.minHeight, std::max(c.minHeight, c.maxHeight))};
+  return FitToConstraints({260 * s, 190 * s}, c);
 }
 
 void ToneCurve::OnPaint(Renderer& r) {

@@ -6,6 +6,7 @@
 #include "ui/text/text_engine.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/view_size.h"
 
 namespace crl::ui {
 namespace {
@@ -139,8 +140,7 @@ Size DocumentStrip::OnMeasure(const SizeConstraints& c) {
   const float s = UiScale();
   const float width = c.maxWidth < kNoLimit ? c.maxWidth : kWidest * s;
   const float height = 2 * kSpacing * s + CurrentStyle().fontSize;
-  return {std::clamp(width, c.minWidth, std::max(c.minWidth, c.maxWidth)),
-          std::clamp(height, c.minHeight, std::max(c.minHeight, c.maxHeight))};
+  return FitToConstraints({width, height}, c);
 }
 
 void DocumentStrip::SetEntries(std::vector<Entry> entries) {

@@ -12,6 +12,7 @@
 #include "ui/theme/ui_scale.h"
 #include "ui/views/common/focus_ring.h"
 #include "ui/views/common/view_text.h"
+#include "ui/views/common/view_size.h"
 
 namespace crl::ui {
 namespace {
@@ -105,8 +106,7 @@ bool TabBar::OnKeyDown(KeyEvent& e) {
 Size TabBar::OnMeasure(const SizeConstraints& c) {
   const float width = c.maxWidth < kNoLimit ? c.maxWidth : kUnboundedWidth;
   const float height = preferredSize.height > 0 ? preferredSize.height : kDefaultHeight * UiScale();
-  return {std::clamp(width, c.minWidth, std::max(c.minWidth, c.maxWidth)),
-          std::clamp(height, c.minHeight, std::max(c.minHeight, c.maxHeight))};
+  return FitToConstraints({width, height}, c);
 }
 
 void TabBar::OnPaint(Renderer& r) {
