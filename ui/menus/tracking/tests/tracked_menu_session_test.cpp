@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/caption/menu_bar.h"
 #include "ui/menus/tracking/tests/menu_script.h"
 
 namespace crl::ui {
@@ -229,6 +230,36 @@ TEST_F(TrackedMenuSessionTest, MenusFlipAndStayInsideTheWorkArea) {
   EXPECT_LT(sub.x, parent.x);
   EXPECT_LE(sub.y + sub.height, 700);
   EXPECT_GE(sub.x, 0);
+}
+
+TEST_F(TrackedMenuSessionTest, ABarSessionFollowsThePointerAcrossTitlesAndClosesOnItsOwnTitle) {
+  owner->SetMenuBar({MenuSpec{u"&File", {MenuItem(11, u"Open"), MenuItem(12, u"Quit")}},
+                     MenuSpec{u"&Edit", {MenuItem(21, u"Undo")}}},
+                    {});
+  PumpPendingMessages(1000);
+  MenuBar& bar = *owner->GetMenuBar();
+  // Titles are in the owner's units; the owner's client area starts at (100, 100) on the screen.
+  auto title = [&](size_t i) {
+    const Rect r = bar.Titles().at(i).rect;
+    return Point{100 + r.x + r.width / 2, 100 + r.y + r.height / 2};
+  };
+  session = std::make_unique<TrackedMenuSession>(*owner, platform, bar, 0, /*byPointer=*/true);
+  ASSERT_TRUE(session->Start());
+  session->BeginTracking();
+  EXPECT_EQ(session->Menu(0).Items().at(0).commandId, 11);
+  // Over another title its menu replaces the open one at once, in the same first level.
+  MoveTo(title(1));
+  EXPECT_EQ(session->ActiveBarIndex(), 1);
+  EXPECT_EQ(session->LevelCount(), 1u);
+  EXPECT_EQ(session->Menu(0).Items().at(0).commandId, 21);
+  EXPECT_EQ(bar.OpenIndex(), 1);
+  EXPECT_EQ(bar.HotIndex(), 1);
+  // Pressing the open menu's title and releasing there closes it without a choice.
+  Pointer(kMsgLButtonDown, title(1));
+  EXPECT_TRUE(session->Running());
+  Pointer(kMsgLButtonUp, title(1));
+  EXPECT_FALSE(session->Running());
+  EXPECT_EQ(session->Result(), 0);
 }
 
 TEST(FitSpanTest, ThePreferredSideUnlessTheOtherHasMoreRoomThenInside) {
