@@ -272,8 +272,20 @@ rhv_layer(ui
   crl_ui_gpu_paint
   crl_ui_chrome
   crl_ui_core
+  crl_ui_views_testing
+  crl_ui_views_common
+  crl_ui_views_list
+  crl_ui_views_tabs
+  crl_ui_views_tooltip
+  crl_ui_views_strip
+  crl_ui_views_scopes
+  crl_ui_views_markdown
+  crl_ui_views_color
+  crl_ui_views_tree
+  crl_ui_menu_rows
   crl_ui_caption
   crl_ui_window
+  crl_ui_menus
   crl_ui_gpu_presentation
   crl_ui_renderer_choice
   crl_ui_accessibility

@@ -1,326 +1,344 @@
 #include "ui/caption/menu_bar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/language/translate.h"
+#include "platform/language/ui_language.h"
 #include "platform/text/char_class.h"
-#include "ui/chrome/chrome_registry.h"
+#include "ui/core/virtual_keys.h"
+#include "ui/menus/rows/menu_item_text.h"
 #include "ui/render/chrome_painter.h"
+#include "ui/theme/decorations.h"
 #include "ui/theme/style.h"
+#include "ui/theme/theme_presets.h"
+#include "ui/theme/ui_scale.h"
+#include "ui/views/common/view_text.h"
 
 namespace crl::ui {
 namespace {
 
-constexpr int32_t kVkReturn = 0x0D;
-constexpr int32_t kVkEscape = 0x1B;
-constexpr int32_t kVkSpace = 0x20;
-constexpr int32_t kVkEnd = 0x23;
-constexpr int32_t kVkHome = 0x24;
-constexpr int32_t kVkLeft = 0x25;
-constexpr int32_t kVkUp = 0x26;
-constexpr int32_t kVkRight = 0x27;
-constexpr int32_t kVkDown = 0x28;
-
-bool IsLetterOrDigitKey(int32_t key) {
-  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
-}
-
-MenuTitleText ShownTitle(const MenuSpec& spec) {
-  return ParseMenuTitle(platform::Translate(spec.title));
-}
-
-}  // namespace
-
-MenuTitleText ParseMenuTitle(std::u16string_view title) {
-  MenuTitleText out;
-  out.text.reserve(title.size());
-  for (size_t i = 0; i < title.size(); ++i) {
-    if (title[i] != u'&') {
-      out.text.push_back(title[i]);
-      continue;
-    }
-    if (i + 1 >= title.size()) break;  // a trailing "&" marks nothing
-    if (title[i + 1] != u'&' && out.mnemonicIndex < 0) {
-      out.mnemonicIndex = static_cast<int32_t>(out.text.size());
-    }
-    out.text.push_back(title[++i]);
-  }
-  return out;
-}
-
-char16_t MenuTitleMnemonic(std::u16string_view title) {
-  const MenuTitleText parsed = ParseMenuTitle(title);
-  if (parsed.mnemonicIndex >= 0) {
-    return platform::UpperCaseUnit(parsed.text[static_cast<size_t>(parsed.mnemonicIndex)]);
-  }
-  for (const char16_t unit : parsed.text) {
-    if (platform::IsLetterOrDigitUnit(unit)) return platform::UpperCaseUnit(unit);
+// The key of a title: its marked mnemonic, else its first letter or digit, lower-cased.
+char16_t TitleKey(std::u16string_view translated) {
+  if (const char16_t marked = MenuMnemonic(translated)) return marked;
+  for (const char16_t unit : MenuDisplayText(translated)) {
+    if (platform::IsLetterOrDigitUnit(unit)) return platform::LowerCaseUnit(unit);
   }
   return 0;
 }
 
+float BarHeight() {
+  const Style& s = CurrentStyle();
+  return s.menuBarHeight > 0 ? s.menuBarHeight : s.barHeight;
+}
+
+}  // namespace
+
 MenuBar::MenuBar() {
   accessibleName = u"Menu bar";
-  // The bar takes the focus only in keyboard mode: a press on a title must leave the editor's
-  // focus where it is, and Tab never stops here.
+  focusable = true;
+  // Tab never stops here: the bar takes the focus through Alt and F10 only.
   tabStop = false;
 }
 
+MenuBar::~MenuBar() = default;
+
 void MenuBar::SetMenus(std::vector<MenuSpec> menus, std::function<void(int32_t)> onCommand) {
-  menus_ = std::move(menus);
   onCommand_ = std::move(onCommand);
-  const int32_t count = static_cast<int32_t>(menus_.size());
-  if (highlighted_ >= count) highlighted_ = count > 0 ? count - 1 : -1;
-  if (hot_ >= count) hot_ = -1;
-  Invalidate(kDirtyMeasure | kDirtyPaint);
+  const bool same = menus.size() == menus_.size() &&
+                    std::equal(menus.begin(), menus.end(), menus_.begin(),
+                               [](const MenuSpec& a, const MenuSpec& b) {
+                                 return a.title == b.title && a.rows == b.rows;
+                               });
+  if (same) return;
+  bool titlesChanged = menus.size() != menus_.size();
+  for (size_t i = 0; !titlesChanged && i < menus.size(); ++i) {
+    titlesChanged = menus[i].title != menus_[i].title;
+  }
+  menus_ = std::move(menus);
+  if (openIndex_ >= static_cast<int32_t>(menus_.size())) Close();
+  if (titlesChanged) {
+    RebuildTitles();
+    Invalidate(kDirtyMeasure);
+  }
 }
 
-void MenuBar::EnterKeyboardMode() {
+void MenuBar::RebuildTitles() {
+  titles_.clear();
+  for (const MenuSpec& spec : menus_) {
+    titles_.push_back({MenuDisplayText(platform::Translate(spec.title)), Rect{}});
+  }
+  titlesRevision_ = platform::LanguageRevision();
+}
+
+void MenuBar::RebuildTitlesIfStale() {
+  if (titles_.size() != menus_.size() || titlesRevision_ != platform::LanguageRevision()) {
+    RebuildTitles();
+  }
+}
+
+bool MenuBar::IsValidBarMenu(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < menus_.size() &&
+         static_cast<size_t>(index) < titles_.size() &&
+         !menus_[static_cast<size_t>(index)].rows.empty();
+}
+
+bool MenuBar::Open(int32_t index, bool byPointer) {
+  if (index < 0 || static_cast<size_t>(index) >= menus_.size()) return false;
+  // The session ticks every window: the owner may drop this bar before it returns.
+  const std::shared_ptr<Element> keepAlive = shared_from_this();
   ElementWindow* w = Window();
-  if (!w || menus_.empty()) return;
-  if (!keyboardMode_) {
-    Element* current = w->FocusedElement();
-    rememberedFocus_ =
-        current && current != this ? current->weak_from_this() : std::weak_ptr<Element>();
+  if (!focusSaved_) {
+    Element* current = w ? w->FocusedElement() : nullptr;
+    savedFocus_ = current ? current->weak_from_this() : std::weak_ptr<Element>();
+    savedFocusWasNone_ = current == nullptr;
+    focusSaved_ = true;
   }
-  keyboardMode_ = true;
-  focusable = true;
-  if (highlighted_ < 0) highlighted_ = 0;
-  w->SetFocus(this);
-  if (!focused) {
-    // A disabled or hidden bar cannot hold the keys.
-    DropKeyboardState();
-    return;
+  if (openIndex_ != index) {
+    openIndex_ = index;
+    Invalidate(kDirtyPaint);
   }
+  if (!w) return true;
+  const int32_t chosen = w->ShowMenuBarMenu(*this, index, !byPointer);
+  if (openIndex_ >= 0 || pressToggle_ || pressedIndex_ >= 0 || focusSaved_) EndOpenState();
+  if (chosen != 0 && onCommand_) {
+    auto command = onCommand_;
+    command(chosen);
+  }
+  return true;
+}
+
+void MenuBar::Close() {
+  if (openIndex_ < 0 && !pressToggle_ && pressedIndex_ < 0 && !focusSaved_) return;
+  EndOpenState();
+}
+
+void MenuBar::EndOpenState() {
+  openIndex_ = -1;
+  pressToggle_ = false;
+  pressedIndex_ = -1;
   Invalidate(kDirtyPaint);
-}
-
-void MenuBar::LeaveKeyboardMode() {
-  const bool hadFocus = focused;
-  const std::shared_ptr<Element> back = rememberedFocus_.lock();
-  DropKeyboardState();
+  if (!focusSaved_) return;
+  const std::shared_ptr<Element> back = savedFocus_.lock();
+  const bool wasNone = savedFocusWasNone_;
+  savedFocus_.reset();
+  savedFocusWasNone_ = false;
+  focusSaved_ = false;
   ElementWindow* w = Window();
-  if (!w || !hadFocus) return;
-  w->SetFocus(back && w->ContainsElement(back.get()) ? back.get() : nullptr);
+  if (!w) return;
+  // An element that left the window (or was destroyed) does not get the focus back, and the bar
+  // does not keep it either: no menu is open, so it would hold the keys to no purpose.
+  if (back && w->ContainsElement(back.get())) {
+    w->SetFocus(back.get());
+  } else if (wasNone || w->FocusedElement() == this) {
+    w->SetFocus(nullptr);
+  }
 }
 
-void MenuBar::DropKeyboardState() {
-  const bool changed = keyboardMode_ || highlighted_ >= 0;
-  keyboardMode_ = false;
-  focusable = false;
-  rememberedFocus_.reset();
-  highlighted_ = -1;
-  if (changed) Invalidate(kDirtyPaint);
+void MenuBar::FocusBar() {
+  ElementWindow* w = Window();
+  if (!w) return;
+  if (!focusSaved_) {
+    Element* current = w->FocusedElement();
+    savedFocus_ = current ? current->weak_from_this() : std::weak_ptr<Element>();
+    savedFocusWasNone_ = current == nullptr;
+    focusSaved_ = true;
+  }
+  w->SetFocus(this);
 }
 
-void MenuBar::OnBlur() {
-  // The focus went elsewhere (Tab, a click in the content): keyboard mode ends where it is.
-  if (keyboardMode_ && open_ < 0) DropKeyboardState();
-}
-
-bool MenuBar::Mnemonic(int32_t virtualKey) {
-  if (!IsLetterOrDigitKey(virtualKey)) return false;
+bool MenuBar::OpenByMnemonic(char16_t character) {
+  const char16_t wanted = platform::LowerCaseUnit(character);
   for (size_t i = 0; i < menus_.size(); ++i) {
-    if (MenuTitleMnemonic(platform::Translate(menus_[i].title)) ==
-        static_cast<char16_t>(virtualKey)) {
-      OpenMenu(static_cast<int32_t>(i), true);
-      return true;
+    if (wanted != 0 && TitleKey(platform::Translate(menus_[i].title)) == wanted) {
+      return Open(static_cast<int32_t>(i), false);
     }
   }
   return false;
 }
 
-void MenuBar::SetHighlighted(int32_t index) {
-  if (index == highlighted_) return;
-  highlighted_ = index;
-  Invalidate(kDirtyPaint);
-}
-
-void MenuBar::OpenMenu(int32_t index, bool fromKeyboard) {
-  ElementWindow* w = Window();
-  if (!w || open_ >= 0 || index < 0 || index >= static_cast<int32_t>(menus_.size())) return;
-  // The session is modal: the window may drop this bar (new menus, full screen) before it ends.
-  const std::shared_ptr<Element> keepAlive = shared_from_this();
-  chosenCommand_ = 0;
-  int32_t result = kMenuSessionClosed;
-  int32_t current = index;
-  for (;;) {
-    open_ = current;
-    SetHighlighted(current);
-    Invalidate(kDirtyPaint);
-    result = w->ShowMenuBarMenu(*this, current, fromKeyboard);
-    const int32_t count = static_cast<int32_t>(menus_.size());
-    if (Window() != w || count == 0) break;
-    if (result == kMenuSessionPrevious) {
-      current = (std::min(current, count - 1) + count - 1) % count;
-    } else if (result == kMenuSessionNext) {
-      current = (std::min(current, count - 1) + 1) % count;
-    } else {
-      break;
-    }
-    // A neighbour reached with the arrows opens as a keyboard menu, first row selected.
-    fromKeyboard = true;
-  }
-  open_ = -1;
-  const int32_t command = result == kMenuSessionChosen ? chosenCommand_ : 0;
-  chosenCommand_ = 0;
-  if (command != 0 || !fromKeyboard || Window() != w) {
-    LeaveKeyboardMode();
-    SetHighlighted(-1);
-  } else {
-    // Closing a keyboard menu without a choice goes back to its title on the bar.
-    EnterKeyboardMode();
-    if (keyboardMode_) SetHighlighted(std::min(current, static_cast<int32_t>(menus_.size()) - 1));
-  }
-  Invalidate(kDirtyPaint);
-  // The command runs last: it may replace the menus or close the window.
-  if (command != 0 && onCommand_) {
-    auto run = onCommand_;
-    run(command);
-  }
-}
-
-std::vector<Rect> MenuBar::TitleRects() const {
-  std::vector<Rect> rects;
-  rects.reserve(menus_.size());
-  const Style& s = CurrentStyle();
-  Renderer* r = RendererOf();
-  float x = bounds.x;
-  for (const MenuSpec& spec : menus_) {
-    float width = 0;
-    if (r) {
-      const std::u16string text = ShownTitle(spec).text;
-      width = r->MeasureText(text, s.fontSize, false, 0, 0, false, true).width + 2 * s.spaceM;
-    }
-    rects.push_back({x, bounds.y, width, bounds.height});
-    x += width;
-  }
-  return rects;
-}
-
 int32_t MenuBar::TitleAt(Point point) const {
-  const std::vector<Rect> rects = TitleRects();
-  for (size_t i = 0; i < rects.size(); ++i) {
-    if (RectContains(rects[i], point)) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    if (RectContains(titles_[i].rect, point)) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
-bool MenuBar::OnPointerMove(PointerEvent& e) {
-  const int32_t hot = TitleAt(e.position);
-  if (hot != hot_) {
-    hot_ = hot;
-    Invalidate(kDirtyPaint);
-  }
-  return false;
+void MenuBar::SetHotIndex(int32_t index) {
+  if (index < -1 || index >= static_cast<int32_t>(titles_.size())) index = -1;
+  if (index == hotIndex_) return;
+  hotIndex_ = index;
+  Invalidate(kDirtyPaint);
 }
 
-bool MenuBar::OnPointerLeave(PointerEvent&) {
-  if (hot_ >= 0) {
-    hot_ = -1;
-    Invalidate(kDirtyPaint);
-  }
-  return false;
+void MenuBar::SetOpenIndex(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= menus_.size() || index == openIndex_) return;
+  openIndex_ = index;
+  Invalidate(kDirtyPaint);
+}
+
+std::u16string MenuBar::AccessibleItemName(uint64_t index) const {
+  return index < titles_.size() ? titles_[index].text : std::u16string();
+}
+
+Rect MenuBar::AccessibleItemRect(uint64_t index) const {
+  return index < titles_.size() ? titles_[index].rect : Rect{};
+}
+
+bool MenuBar::IsAccessibleItemSelected(uint64_t index) const {
+  return static_cast<int64_t>(index) == openIndex_;
+}
+
+void MenuBar::InvokeAccessibleItem(uint64_t index) {
+  if (index < menus_.size()) Open(static_cast<int32_t>(index), false);
 }
 
 bool MenuBar::OnPointerDown(PointerEvent& e) {
   if (e.button != 1) return false;
-  const int32_t index = TitleAt(e.position);
-  if (index < 0) return false;
-  OpenMenu(index, false);
+  const int32_t title = TitleAt(e.position);
+  if (title < 0) return false;
+  SetHotIndex(title);
+  pressToggle_ = true;
+  if (openIndex_ < 0) {
+    pressedIndex_ = -1;
+    const std::shared_ptr<Element> keepAlive = shared_from_this();
+    const bool opened = Open(title, true);
+    if (Window()) {
+      pressToggle_ = false;
+      pressedIndex_ = -1;
+    }
+    return opened;
+  }
+  pressedIndex_ = title;
+  SetOpenIndex(title);
+  return true;
+}
+
+bool MenuBar::OnPointerMove(PointerEvent& e) {
+  const int32_t title = TitleAt(e.position);
+  const bool changed = title != hotIndex_;
+  SetHotIndex(title);
+  if (openIndex_ >= 0 && title >= 0 && title != openIndex_) {
+    SetOpenIndex(title);
+    pressedIndex_ = -1;
+    return true;
+  }
+  return changed;
+}
+
+bool MenuBar::OnPointerUp(PointerEvent& e) {
+  if (e.button != 1 || !pressToggle_) return false;
+  const int32_t title = TitleAt(e.position);
+  if (title >= 0 && title == pressedIndex_ && title == openIndex_) Close();
+  pressToggle_ = false;
+  pressedIndex_ = -1;
+  return true;
+}
+
+bool MenuBar::OnPointerLeave(PointerEvent&) {
+  pressedIndex_ = -1;
+  if (hotIndex_ < 0) return false;
+  hotIndex_ = -1;
+  Invalidate(kDirtyPaint);
+  return true;
+}
+
+bool MenuBar::OnPointerCaptureLost() {
+  if (!pressToggle_ && openIndex_ < 0) return false;
+  pressToggle_ = false;
+  pressedIndex_ = -1;
+  Close();
   return true;
 }
 
 bool MenuBar::OnKeyDown(KeyEvent& e) {
-  if (!keyboardMode_ || menus_.empty()) return false;
-  const int32_t count = static_cast<int32_t>(menus_.size());
-  const int32_t at = std::clamp(highlighted_, 0, count - 1);
+  if (menus_.empty()) return false;
+  const auto n = static_cast<int32_t>(menus_.size());
   switch (e.key) {
-    case kVkLeft:
-      SetHighlighted((at + count - 1) % count);
+    case vk::kReturn:
+    case vk::kSpace:
+    case vk::kDown:
+      Open(std::max(openIndex_, 0), false);
       return true;
-    case kVkRight:
-      SetHighlighted((at + 1) % count);
+    case vk::kEscape:
+      if (openIndex_ < 0 && !focusSaved_) return false;
+      Close();
       return true;
-    case kVkHome:
-      SetHighlighted(0);
+    case vk::kHome:
+      Open(0, false);
       return true;
-    case kVkEnd:
-      SetHighlighted(count - 1);
+    case vk::kEnd:
+      Open(n - 1, false);
       return true;
-    case kVkDown:
-    case kVkUp:
-    case kVkReturn:
-    case kVkSpace:
-      OpenMenu(at, true);
+    case vk::kLeft:
+      Open(openIndex_ <= 0 ? n - 1 : openIndex_ - 1, false);
       return true;
-    case kVkEscape:
-      LeaveKeyboardMode();
+    case vk::kRight:
+      Open(openIndex_ < 0 || openIndex_ + 1 >= n ? 0 : openIndex_ + 1, false);
       return true;
     default:
-      break;
+      return false;
   }
-  if (e.modifiers & kModCtrl) return false;
-  // A letter that opens nothing is still the bar's: it must not reach the editor's shortcuts.
-  return Mnemonic(e.key) || IsLetterOrDigitKey(e.key);
+}
+
+void MenuBar::OnBlur() {
+  if (openIndex_ >= 0) return;
+  savedFocus_.reset();
+  savedFocusWasNone_ = false;
+  focusSaved_ = false;
 }
 
 Size MenuBar::OnMeasure(const SizeConstraints& c) {
+  RebuildTitlesIfStale();
   const Style& s = CurrentStyle();
-  const float row = s.menuBarHeight > 0 ? s.menuBarHeight : s.barHeight;
-  return {std::max(c.maxWidth < 1e8f ? c.maxWidth : 0.0f, c.minWidth),
-          std::max(std::min(c.maxHeight, row), c.minHeight)};
+  float width = 0;
+  for (const Title& t : titles_) {
+    width += MeasureViewText(*this, t.text, s.fontSize, false, true).width +
+             2 * s.spaceL * UiScale();
+  }
+  return {std::min(c.maxWidth, width), BarHeight()};
+}
+
+void MenuBar::OnArrange(const Rect& r) {
+  RebuildTitlesIfStale();
+  if (titles_.empty()) return;
+  const Style& s = CurrentStyle();
+  std::vector<float> widths;
+  float sum = 0;
+  for (const Title& t : titles_) {
+    widths.push_back(MeasureViewText(*this, t.text, s.fontSize, false, true).width);
+    sum += widths.back();
+  }
+  const auto n = static_cast<float>(titles_.size());
+  // Titles pack from the left and give up their side padding evenly when the bar is too narrow.
+  const float pad = std::min(s.spaceL * UiScale(), std::max((std::max(r.width, 0.0f) - sum) / (2 * n), 0.0f));
+  float x = r.x;
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    titles_[i].rect = {x, r.y, widths[i] + 2 * pad, r.height};
+    x += titles_[i].rect.width;
+  }
 }
 
 void MenuBar::OnPaint(Renderer& r) {
   const Style& s = CurrentStyle();
+  // With a wallpaper the hosted root has painted it behind the bar already.
+  if (!(DecorationActive() && !HighContrastActive())) r.FillRect(bounds, s.background);
+  const float rule = std::max(std::round(s.borderWidth), 1.0f);
+  r.FillRect({bounds.x, bounds.y + bounds.height - rule, bounds.width, rule}, s.border);
   ChromePainter& painter = CurrentChromePainter();
-  ChromeSurface back;
-  back.bounds = bounds;
-  back.fill = s.menuSurface;
-  painter.PaintSurface(r, kChromeSurfacePart, back);
-  const std::vector<Rect> rects = TitleRects();
-  for (size_t i = 0; i < menus_.size(); ++i) {
-    const Rect& box = rects[i];
-    if (!(box.width > 0) || !(box.height > 0)) continue;
+  for (size_t i = 0; i < titles_.size(); ++i) {
     const auto index = static_cast<int32_t>(i);
-    const bool selected = index == open_ || (keyboardMode_ && index == highlighted_);
+    const bool open = index == openIndex_;
+    const bool hot = index == hotIndex_;
     ChromeSurface item;
-    item.bounds = box;
-    item.state = (selected ? kChromeSelected : 0) | (index == hot_ ? kChromeHovered : 0);
-    item.fill = selected ? s.selectionFill : s.hoverFill;
-    if (selected || index == hot_) painter.PaintSurface(r, kChromeMenuBarItem, item);
-    const MenuTitleText title = ShownTitle(menus_[i]);
-    const Color ink = selected ? s.textOnSelection : s.text;
-    r.DrawText(title.text, box, ink, s.fontSize, false, 1, 1, false, 0, false, true);
-    if (!keyboardMode_ || title.mnemonicIndex < 0) continue;
-    // The mnemonic is underlined only while the keyboard drives the bar, as desktops do.
-    const auto at = static_cast<size_t>(title.mnemonicIndex);
-    const Size whole = r.MeasureText(title.text, s.fontSize, false, 0, 0, false, true);
-    const float before = r.MeasureText(std::u16string_view(title.text).substr(0, at), s.fontSize,
-                                       false, 0, 0, false, true)
-                             .width;
-    const float glyph = r.MeasureText(std::u16string_view(title.text).substr(at, 1), s.fontSize,
-                                      false, 0, 0, false, true)
-                            .width;
-    const float left = box.x + (box.width - whole.width) / 2 + before;
-    const float baseline = box.y + (box.height + whole.height) / 2 - 1;
-    r.FillRect({left, baseline, glyph, 1}, ink);
+    item.bounds = titles_[i].rect;
+    item.state = static_cast<uint16_t>((open ? kChromeSelected : 0) | (hot ? kChromeHovered : 0));
+    item.fill = open ? s.selectionFill : (hot ? s.hoverFill : Color{0, 0, 0, 0});
+    painter.PaintSurface(r, kChromeMenuBarItem, item);
+    r.DrawText(titles_[i].text, titles_[i].rect, open ? s.textOnSelection : s.text, s.fontSize,
+               false, kAlignCentre, kAlignMiddle, true, kTextInterface, false, true);
   }
-}
-
-std::u16string MenuBar::AccessibleItemName(uint64_t index) const {
-  return index < menus_.size() ? ShownTitle(menus_[index]).text : std::u16string();
-}
-
-Rect MenuBar::AccessibleItemRect(uint64_t index) const {
-  const std::vector<Rect> rects = TitleRects();
-  return index < rects.size() ? rects[index] : Rect{};
-}
-
-void MenuBar::InvokeAccessibleItem(uint64_t index) {
-  if (index < menus_.size()) OpenMenu(static_cast<int32_t>(index), true);
 }
 
 }  // namespace crl::ui

@@ -51,7 +51,8 @@ class ElementWindow {
                                std::function<void(int32_t)> chosen, bool flag, Rect anchor,
                                std::function<void()> dismissed) = 0;
   virtual void BeginDrag(DragPayload payload, DragPainter painter) = 0;
-  // Runs one menu of a menu bar modally; a kMenuSession* result (closed without a window).
+  // Runs the menu-bar session of a window's menu bar from menu `index` modally; the chosen
+  // command id, or 0 (also without a native window).
   virtual int32_t ShowMenuBarMenu(Element& /*menuBar*/, int32_t /*index*/, bool /*fromKeyboard*/) {
     return 0;
   }

@@ -9,45 +9,10 @@
 
 namespace crl::ui {
 
-float ScrollBarThickness() { return CurrentStyle().scrollBarThickness; }
-
-ScrollBar::ScrollBar(int o) : orientation(o) {}
-
-float ScrollBar::MaxValue() const { return std::max(range - page, 0.0f); }
-
-void ScrollBar::SetRange(float content, float viewport) {
-  content = std::max(content, 0.0f);
-  viewport = std::max(viewport, 0.0f);
-  if (content == range && viewport == page) return;
-  range = content;
-  page = viewport;
-  value = std::clamp(value, 0.0f, MaxValue());
-  Invalidate(kDirtyPaint);
-}
-
-void ScrollBar::SetValue(float v, bool notify) {
-  v = std::clamp(v, 0.0f, MaxValue());
-  if (v == value) return;
-  value = v;
-  Invalidate(kDirtyPaint);
-  if (notify && onValueChanged) onValueChanged(value);
-}
-
-void ScrollBar::OnPaint(Renderer& r) {
-  if (!(range > page) || !(range > 0)) return;
-  const float along = orientation == 0 ? bounds.height : bounds.width;
-  const float length = std::max(along * page / range, std::min(along, 16.0f));
-  const float pos = MaxValue() > 0 ? (along - length) * value / MaxValue() : 0;
-  const Rect thumb = orientation == 0 ? Rect{bounds.x, bounds.y + pos, bounds.width, length}
-                                      : Rect{bounds.x + pos, bounds.y, length, bounds.height};
-  r.FillRoundedRect(thumb, std::min(thumb.width, thumb.height) / 2, CurrentStyle().scrollThumb);
-}
-
 ScrollViewer::ScrollViewer() {
   clipChildren = true;
   Invalidate(kDirtyPaint);
   scrollBar = std::make_shared<ScrollBar>(0);
-  scrollBar->SetAccessibleName(u"Vertical scroll bar");
   scrollBar->onValueChanged = [this](float v) {
     StopMotion();
     pendingDelta = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colors/color.h"
 #include "ui/geometry/geometry.h"
 
 namespace crl::ui {
@@ -66,7 +67,10 @@ struct ElementLayout {
   friend bool operator==(const ElementLayout&, const ElementLayout&) = default;
 };
 
-// One menu row. Command id 0 with an empty text and no children is a separator.
+// One menu row. Command id 0 with an empty text, no children and no swatches is a separator.
+// The text may mark a mnemonic with "&" ("&&" is a plain ampersand) and carry the shortcut after a
+// tab. A row with swatches shows colour squares instead of its label; choosing square n reports
+// the id plus n.
 struct MenuItem {
   MenuItem() = default;
   MenuItem(int32_t id, std::u16string label, std::vector<MenuItem> sub = {}, bool check = false)
@@ -76,13 +80,16 @@ struct MenuItem {
   std::u16string text;
   std::vector<MenuItem> children;
   bool checked = false;
+  std::vector<Color> swatches;
+  int32_t selectedSwatch = -1;
   bool enabled = true;
   bool translate = true;
-  std::u16string shortcutText;
-  std::vector<std::u16string> extra;
+  std::u16string tooltip;
 
+  // The tooltip takes no part: the menu bar skips rebuilding when only it changed.
   friend bool operator==(const MenuItem& a, const MenuItem& b) {
     return a.commandId == b.commandId && a.text == b.text && a.checked == b.checked &&
+           a.swatches == b.swatches && a.selectedSwatch == b.selectedSwatch &&
            a.enabled == b.enabled && a.translate == b.translate && a.children == b.children;
   }
 };

@@ -151,6 +151,36 @@ HeadlessWindow* HeadlessBackend::WindowById(uint32_t id) const {
 
 HeadlessWindow* HeadlessBackend::ActiveWindow() const { return WindowById(activeId_); }
 
+Rect HeadlessBackend::WorkAreaAt(Point screen) const {
+  if (monitorWorkAreas.empty()) return workArea;
+  // The nearest monitor: the one containing the point, else the one closest to it.
+  const Rect* best = &monitorWorkAreas.front();
+  float bestDistance = -1;
+  for (const Rect& area : monitorWorkAreas) {
+    const float dx = std::max({area.x - screen.x, 0.0f, screen.x - (area.x + area.width)});
+    const float dy = std::max({area.y - screen.y, 0.0f, screen.y - (area.y + area.height)});
+    const float distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = &area;
+      bestDistance = distance;
+    }
+  }
+  return *best;
+}
+
+uint32_t HeadlessBackend::OurWindowAt(Point screen) {
+  // Later windows lie above earlier ones.
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    const HeadlessWindow* w = *it;
+    const NativePlacement& p = w->placement_;
+    if (w->visible_ && screen.x >= p.x && screen.y >= p.y && screen.x < p.x + p.width &&
+        screen.y < p.y + p.height) {
+      return w->id_;
+    }
+  }
+  return 0;
+}
+
 int HeadlessBackend::DispatchPending(int limit) {
   uint64_t drained;
   [[maybe_unused]] ssize_t n = ::read(eventFd_, &drained, sizeof drained);

@@ -111,6 +111,8 @@ class HeadlessBackend : public NativeBackend {
   uint32_t DoubleClickTimeMs() const override { return 500; }
   Rect WorkArea() const override { return workArea; }
   bool AppHasForeground() const override { return foreground; }
+  Rect WorkAreaAt(Point screen) const override;
+  uint32_t OurWindowAt(Point screen) override;
 
   void Queue(uint32_t windowId, const NativeEvent& event);
   HeadlessWindow* WindowById(uint32_t id) const;
@@ -118,6 +120,8 @@ class HeadlessBackend : public NativeBackend {
 
   float systemDpi = 96;
   Rect workArea{0, 0, 1920, 1040};
+  // Monitors' work areas for WorkAreaAt; empty: the one work area above.
+  std::vector<Rect> monitorWorkAreas;
   bool foreground = true;
 
  private:

@@ -206,6 +206,41 @@ void PumpPendingMessages(int count) {
 
 PumpStats CurrentPumpStats() { return tLoop.stats; }
 
+bool QuitPosted() { return tLoop.quit; }
+
+int PumpNested(Clock::time_point deadline) {
+  NativeBackend& backend = CurrentBackend();
+  int delivered = 0;
+  for (int n = 0; n < 256; ++n) {
+    const int step = backend.DispatchPending(1) + RunPosted(1);
+    if (step == 0) break;
+    delivered += step;
+  }
+  tLoop.stats.eventsDelivered += static_cast<uint64_t>(delivered);
+  RunDueTimers();
+  TestChannel::Serve();
+  if (delivered > 0 || tLoop.quit) return delivered;
+  auto wakeAt = deadline;
+  if (auto timer = NextTimerDue(); timer && *timer < wakeAt) wakeAt = *timer;
+  const auto now = Clock::now();
+  if (wakeAt <= now || backend.HasPendingEvents()) return delivered;
+  {
+    std::lock_guard lock(Posted().mutex);
+    if (!Posted().work.empty()) return delivered;
+  }
+  std::vector<pollfd> fds;
+  fds.push_back({Posted().eventFd, POLLIN, 0});
+  if (backend.EventFd() >= 0) fds.push_back({backend.EventFd(), POLLIN, 0});
+  for (int fd : TestChannel::WatchedFds()) fds.push_back({fd, POLLIN, 0});
+  const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now);
+  timespec timeout{};
+  timeout.tv_sec = static_cast<time_t>(remaining.count() / 1'000'000'000);
+  timeout.tv_nsec = static_cast<long>(remaining.count() % 1'000'000'000);
+  ::ppoll(fds.data(), static_cast<nfds_t>(fds.size()), &timeout, nullptr);
+  ++tLoop.stats.wakeups;
+  return delivered;
+}
+
 int RunMessageLoop() {
   NativeBackend& backend = CurrentBackend();
   const TerminationSignals signals;

@@ -39,6 +39,14 @@ int RunMessageLoop();
 void PumpPendingMessages(int count);
 // Runs due timers now (tests that step time themselves).
 void RunDueTimers();
+// One turn of a nested modal loop (a tracked menu): delivers the events and posted work already
+// waiting (those the connection holds in memory first) and runs due timers; when nothing was
+// waiting it sleeps until an event, posted work, a timer or `deadline`. Answers how many events
+// and tasks it delivered. Re-entrant: a loop inside the loop may call it too.
+int PumpNested(std::chrono::steady_clock::time_point deadline);
+// Whether a quit was posted that no loop has ended for yet; a nested loop that stops for it
+// leaves it posted, so the loop outside ends as well.
+bool QuitPosted();
 
 // Counts of the loop for the idle-cost benchmark and tests.
 struct PumpStats {

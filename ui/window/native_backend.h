@@ -98,6 +98,7 @@ struct NativeEvent {
   // kMsgFileDragOver / kMsgFileDrop: the window writes the drop effect it shows or took
   // (0 none, 1 copy, 2 move, 3 link), which the backend reports to the drag source.
   int32_t* effect = nullptr;
+  bool fromTest = false;   // a key of the test protocol
 };
 
 struct NativeWindowOptions {
@@ -110,6 +111,7 @@ struct NativeWindowOptions {
   bool tool = false;
   bool topmost = false;
   bool positioned = false;  // x and y are meaningful
+  uint8_t popupKind = 0;    // popups: 0 plain, 1 menu, 2 drop-down list, 3 tooltip
   uint32_t ownerWindow = 0;
 };
 
@@ -168,6 +170,18 @@ class NativeWindow {
   // Hands a move by the pointer (held `button`, at `screen` pixels) to the window manager. False
   // when none will take it: the window then follows the pointer itself until the release.
   virtual bool BeginSystemMove(Point screen, int32_t button) = 0;
+  // The window menu's Move and Size: hands a keyboard move or resize to the window manager.
+  // False when none will take it.
+  virtual bool BeginKeyboardMoveResize(bool resize) {
+    (void)resize;
+    return false;
+  }
+  // Maximizes the window or gives it its size from before (the window menu's Restore).
+  virtual void SetMaximized(bool on) {
+    NativePlacement p = GetPlacement();
+    p.maximized = on;
+    SetPlacement(p);
+  }
 };
 
 // Where a native window's events go.
@@ -191,6 +205,33 @@ class NativeBackend {
   virtual uint32_t DoubleClickTimeMs() const = 0;
   virtual Rect WorkArea() const = 0;
   virtual bool AppHasForeground() const = 0;
+
+  // Menus. The pointer and keyboard grabbed for a menu's first window (another client's grab is
+  // retried for about 100 ms); false when they could not be taken, and the menu then runs on the
+  // process's own capture alone. Backends without a display take nothing.
+  virtual bool GrabForMenu(NativeWindow& window) {
+    (void)window;
+    return false;
+  }
+  virtual void UngrabForMenu() {}
+  // Whether the menu grab still holds: lost when another capture of ours takes over, its window
+  // unmaps, or the focus moves away while it holds.
+  virtual bool MenuGrabHeld() const { return false; }
+  // The work area of the monitor nearest a screen point, in pixels.
+  virtual Rect WorkAreaAt(Point screen) const {
+    (void)screen;
+    return WorkArea();
+  }
+  // The id of our own top-most visible window under a screen point; 0 over none of ours.
+  virtual uint32_t OurWindowAt(Point screen) {
+    (void)screen;
+    return 0;
+  }
+  // Whether a pointer button is down now: 1 primary, 2 secondary, 3 middle.
+  virtual bool PointerButtonDown(int32_t button) {
+    (void)button;
+    return false;
+  }
 };
 
 // The backend of the calling thread: "headless" when CRL_UI_BACKEND says so or DISPLAY is unset

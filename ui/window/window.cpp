@@ -1,6 +1,7 @@
 #include "ui/window/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -13,8 +14,8 @@
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/tooltip/popup_tooltip.h"
 #include "ui/window/message_pump.h"
-#include "ui/window/tooltip_element.h"
 
 namespace crl::ui {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local std::vector<Window*> tWindows;
+std::atomic<uint64_t> gWindowSerial{1};
 uint64_t gTooltipCounter = 1;
 
 std::function<std::unique_ptr<Renderer>()>& RendererFactory() {
@@ -31,6 +33,11 @@ std::function<std::unique_ptr<Renderer>()>& RendererFactory() {
 
 MenuPresenter& Presenter() {
   static MenuPresenter presenter;
+  return presenter;
+}
+
+MenuBarPresenter& BarPresenter() {
+  static MenuBarPresenter presenter;
   return presenter;
 }
 
@@ -49,6 +56,23 @@ void SetRendererFactory(std::function<std::unique_ptr<Renderer>()> factory) {
 
 void SetMenuPresenter(MenuPresenter presenter) { Presenter() = std::move(presenter); }
 
+void SetMenuBarPresenter(MenuBarPresenter presenter) { BarPresenter() = std::move(presenter); }
+
+namespace {
+thread_local NativeEventFilter tEventFilter;
+}  // namespace
+
+void SetNativeEventFilter(NativeEventFilter filter) { tEventFilter = std::move(filter); }
+
+const NativeEventFilter& CurrentNativeEventFilter() { return tEventFilter; }
+
+bool OfferToEventFilter(Window& window, const NativeEvent& event) {
+  if (!tEventFilter) return false;
+  // A copy: the filter may be removed while it runs.
+  const NativeEventFilter filter = tEventFilter;
+  return filter(window, event);
+}
+
 std::optional<WindowPlacement> MakeWindowPlacement(int32_t x, int32_t y, int32_t w, int32_t h,
                                                    bool maximized) {
   if ((x == 0 && y == 0) || w <= 0 || h <= 0) return std::nullopt;
@@ -61,6 +85,13 @@ bool IsThreadWindow(const Window* w) {
   return std::find(tWindows.begin(), tWindows.end(), w) != tWindows.end();
 }
 
+Window* ThreadWindowBySerial(uint64_t serial) {
+  for (Window* w : tWindows) {
+    if (w->Serial() == serial) return w;
+  }
+  return nullptr;
+}
+
 void InvalidateAllWindows() {
   for (Window* w : ThreadWindows()) {
     if (!IsThreadWindow(w)) continue;
@@ -70,7 +101,7 @@ void InvalidateAllWindows() {
   }
 }
 
-Window::Window() {
+Window::Window() : serial_(gWindowSerial.fetch_add(1)) {
   tWindows.push_back(this);
   std::weak_ptr<bool> alive = alive_;
   languageSubscription_ = platform::AddLanguageListener([this, alive] {
@@ -139,6 +170,7 @@ bool Window::Create(std::u16string_view title, float width, float height,
     n.pixelHeight = static_cast<int32_t>(height * dpiScale_);
   }
   n.popup = popup_;
+  n.popupKind = tooltip_ ? kPopupTooltip : options.popupKind;
   n.tool = tool_;
   n.topmost = topmost_;
   if (options.owner && options.owner->native_) n.ownerWindow = options.owner->native_->Id();
@@ -237,19 +269,82 @@ void Window::OnCaptionAction(CaptionPart part) {
       native_->Minimize();
       break;
     case CaptionPart::Maximize:
-      ShowMaximized();
+      native_->SetMaximized(true);
       break;
-    case CaptionPart::Restore: {
-      NativePlacement p = native_->GetPlacement();
-      p.maximized = false;
-      native_->SetPlacement(p);
+    case CaptionPart::Restore:
+      native_->SetMaximized(false);
       break;
-    }
     case CaptionPart::Close:
       Close();
       break;
+    case CaptionPart::WindowMenu:
+      ShowWindowMenu();
+      break;
     default:
-      // The window menu belongs to the window manager here, which offers no request to open it.
+      break;
+  }
+}
+
+namespace {
+
+// The window menu's commands, numbered as the system's window menu numbers them.
+constexpr int32_t kWindowMenuSize = 0xF000;
+constexpr int32_t kWindowMenuMove = 0xF010;
+constexpr int32_t kWindowMenuMinimize = 0xF020;
+constexpr int32_t kWindowMenuMaximize = 0xF030;
+constexpr int32_t kWindowMenuClose = 0xF060;
+constexpr int32_t kWindowMenuRestore = 0xF120;
+
+MenuItem WindowMenuRow(int32_t id, std::u16string text, bool enabled) {
+  MenuItem row(id, std::move(text));
+  row.enabled = enabled;
+  return row;
+}
+
+}  // namespace
+
+void Window::ShowWindowMenu() {
+  if (!native_) return;
+  const bool maximized = native_->GetPlacement().maximized;
+  std::vector<MenuItem> rows = {
+      WindowMenuRow(kWindowMenuRestore, u"&Restore", maximized),
+      WindowMenuRow(kWindowMenuMove, u"&Move", !maximized),
+      WindowMenuRow(kWindowMenuSize, u"&Size", !maximized),
+      WindowMenuRow(kWindowMenuMinimize, u"Mi&nimize", true),
+      WindowMenuRow(kWindowMenuMaximize, u"Ma&ximize", !maximized),
+      MenuItem(),
+      WindowMenuRow(kWindowMenuClose, u"&Close\tAlt+F4", true)};
+  // Under the window-menu button, or at the window's top left without a caption.
+  Rect anchor;
+  if (caption_) anchor = caption_->Layout().menuButton;
+  std::weak_ptr<bool> alive = alive_;
+  ShowContextMenu({anchor.x, anchor.y + anchor.height}, std::move(rows),
+                  [this, alive](int32_t id) {
+                    if (!alive.expired()) RunWindowMenuCommand(id);
+                  },
+                  false, anchor, {});
+}
+
+void Window::RunWindowMenuCommand(int32_t command) {
+  if (!native_) return;
+  switch (command) {
+    case kWindowMenuRestore:
+      native_->SetMaximized(false);
+      break;
+    case kWindowMenuMove:
+    case kWindowMenuSize:
+      native_->BeginKeyboardMoveResize(command == kWindowMenuSize);
+      break;
+    case kWindowMenuMinimize:
+      native_->Minimize();
+      break;
+    case kWindowMenuMaximize:
+      native_->SetMaximized(true);
+      break;
+    case kWindowMenuClose:
+      Close();
+      break;
+    default:
       break;
   }
 }
@@ -754,30 +849,11 @@ bool Window::MenuBarUsable() const {
 
 int32_t Window::ShowMenuBarMenu(Element& bar, int32_t index, bool fromKeyboard) {
   auto* menuBar = dynamic_cast<MenuBar*>(&bar);
-  if (!native_ || !menuBar) return kMenuSessionClosed;
-  const std::vector<MenuSpec>& menus = menuBar->Menus();
-  if (index < 0 || static_cast<size_t>(index) >= menus.size()) return kMenuSessionClosed;
-  const std::vector<Rect> titles = menuBar->TitleRects();
-  const Rect anchor = static_cast<size_t>(index) < titles.size() ? titles[index] : Rect{};
-  // The menu hangs below its title, left edges aligned.
-  const Point point{anchor.x, anchor.y + anchor.height};
-  // The rows are copied: the menu may be replaced while the session runs.
-  const std::vector<MenuItem> rows = menus[static_cast<size_t>(index)].rows;
-  if (rows.empty() || !Presenter()) return kMenuSessionClosed;
-  int32_t chosen = 0;
-  int32_t step = 0;
-  // A press that opened the menu has had its release consumed by the menu (see DeliverPress).
+  if (!native_ || !menuBar || !BarPresenter()) return 0;
   ++popupMenuSequence_;
-  Presenter()(
-      *this, point, rows, fromKeyboard, anchor, [&](int32_t id) { chosen = id; },
-      [&](int32_t direction) { step = direction; });
-  if (chosen != 0) {
-    menuBar->ChooseCommand(chosen);
-    return kMenuSessionChosen;
-  }
-  if (step < 0) return kMenuSessionPrevious;
-  if (step > 0) return kMenuSessionNext;
-  return kMenuSessionClosed;
+  // The presenter is copied: the session may install another one while it runs.
+  const MenuBarPresenter presenter = BarPresenter();
+  return presenter(*this, *menuBar, index, !fromKeyboard);
 }
 
 namespace {
@@ -886,7 +962,7 @@ void Window::ShowTooltip(std::u16string text, Point anchor, int32_t kind) {
   tooltipWindow_.reset();
   tooltipShown_ = false;
   const std::u16string translated = platform::Translate(text);
-  auto element = std::make_shared<TooltipElement>(translated, kind);
+  auto element = std::make_shared<PopupTooltip>(translated, 0);
   const Size size = element->Measure({0, 640, 0, 280});
   const Style& style = CurrentStyle();
   const float left = std::round(anchor.x * dpiScale_);

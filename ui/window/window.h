@@ -22,6 +22,12 @@
 
 namespace crl::ui {
 
+// What a popup window is to the desktop (window managers and compositors style them by it).
+inline constexpr uint8_t kPopupPlain = 0;
+inline constexpr uint8_t kPopupMenu = 1;
+inline constexpr uint8_t kPopupDropdownMenu = 2;
+inline constexpr uint8_t kPopupTooltip = 3;
+
 struct WindowOptions {
   bool secondary = false;  // destroying it does not end the message loop
   bool noRenderer = false;
@@ -32,6 +38,7 @@ struct WindowOptions {
   bool topmost = false;
   bool tool = false;
   bool tooltip = false;
+  uint8_t popupKind = kPopupPlain;  // for popups; tooltips are always kPopupTooltip
 };
 
 struct WindowPlacement {
@@ -47,14 +54,26 @@ struct WindowPlacement {
 std::optional<WindowPlacement> MakeWindowPlacement(int32_t x, int32_t y, int32_t width,
                                                    int32_t height, bool maximized);
 
-// Shows popup menus for a window (the painted popup menu of the views toolkit); without one,
+// Shows popup menus for a window (the tracked menu session of the menus library); without one,
 // context menus close at once without a choice. It runs modally and calls `choose` with a chosen
-// command id. For menus of the menu bar `step` is set: calling it with -1 or +1 (Left or Right on
-// the menu's top level) closes the menu and asks for the neighbouring one; context menus pass none.
+// command id. `step` is never set: menu-bar menus run through the bar presenter below.
 using MenuPresenter = std::function<void(
     class Window&, Point point, const std::vector<MenuItem>&, bool flag, Rect anchor,
     std::function<void(int32_t)> choose, std::function<void(int32_t)> step)>;
 void SetMenuPresenter(MenuPresenter presenter);
+// Runs a window's menu-bar session from menu `index` (opened by the pointer or not) and answers
+// the chosen command id, 0 for none.
+using MenuBarPresenter =
+    std::function<int32_t(class Window&, MenuBar& bar, int32_t index, bool byPointer)>;
+void SetMenuBarPresenter(MenuBarPresenter presenter);
+
+// While a tracked menu session runs it sees every native event of the calling thread's windows
+// (and the keys of the test protocol) before they do; answering true takes the event. Empty:
+// none.
+using NativeEventFilter = std::function<bool(class Window&, const NativeEvent&)>;
+void SetNativeEventFilter(NativeEventFilter filter);
+const NativeEventFilter& CurrentNativeEventFilter();
+bool OfferToEventFilter(class Window& window, const NativeEvent& event);
 
 // Makes the renderer of every new window (the Cairo renderer once it exists; until then and in
 // tests, the recording renderer).
@@ -74,6 +93,9 @@ class Window : public ElementWindow {
               const WindowOptions& options = {});
   void Close();
   bool IsCreated() const { return native_ != nullptr; }
+  // A number no other window of the process has had or will have; ThreadWindowBySerial finds the
+  // window again while it lives, so code that outlives a window can check for it safely.
+  uint64_t Serial() const { return serial_; }
   // A secondary window does not end the message loop when it goes.
   bool IsSecondary() const { return secondary_; }
   NativeWindow* Native() const { return native_.get(); }
@@ -102,6 +124,9 @@ class Window : public ElementWindow {
   void ShowInitial(float width, float height, std::optional<WindowPlacement> placement);
   void ShowAndActivate();
   void ShowMaximized();
+  // The window menu of a window that paints its own caption: Restore, Move, Size, Minimize,
+  // Maximize and Close, under the caption's window-menu button.
+  void ShowWindowMenu();
   void ShowNoActivate();
   void Hide();
   void SetFullscreen(bool on);
@@ -239,6 +264,7 @@ class Window : public ElementWindow {
   bool WantsPaintedCaption() const;
   std::shared_ptr<PaintedCaption> MakeCaption();
   void OnCaptionAction(CaptionPart part);
+  void RunWindowMenuCommand(int32_t command);
   // A press on the caption bar (not on a button) moves the window: the window manager's move
   // when one takes it, else the window follows the pointer's travel until the release.
   void BeginCaptionMove(Point clientPixels);
@@ -336,6 +362,7 @@ class Window : public ElementWindow {
   int32_t languageSubscription_ = 0;
   int32_t themeSubscription_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  uint64_t serial_ = 0;
   std::shared_ptr<AccessibilityLifetime> lifetime_ = std::make_shared<AccessibilityLifetime>(this);
 
   // Tooltips.
@@ -367,6 +394,8 @@ class Window : public ElementWindow {
 // Every window of the calling thread, in creation order.
 std::vector<Window*> ThreadWindows();
 bool IsThreadWindow(const Window* window);
+// The living window of the calling thread with this serial, or null.
+Window* ThreadWindowBySerial(uint64_t serial);
 void InvalidateAllWindows();
 // Brings a window forward: activated while the program has the foreground, else its task bar
 // entry asks for attention (the desktop would refuse to hand over the focus).

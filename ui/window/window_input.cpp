@@ -76,6 +76,7 @@ void Window::ValidateTargets() {
 }
 
 void Window::HandleNativeEvent(const NativeEvent& e) {
+  if (OfferToEventFilter(*this, e)) return;
   const auto start = std::chrono::steady_clock::now();
   std::weak_ptr<bool> alive = alive_;
   // Input methods may end the composition before they commit it. The ended composition stays
@@ -328,10 +329,16 @@ void Window::RoutePointer(uint32_t message, Point pixels, float notches, bool pr
     HideTooltip();
   }
   Element* target = captured_ ? captured_ : (root_ ? root_->HitTest(position) : nullptr);
-  if (message == kMsgLButtonDown && caption_ && target == caption_.get() &&
-      caption_->PartAt(position) == CaptionPart::None) {
-    BeginCaptionMove(pixels);
-    return;
+  if (caption_ && target == caption_.get() && caption_->PartAt(position) == CaptionPart::None) {
+    if (message == kMsgLButtonDown) {
+      BeginCaptionMove(pixels);
+      return;
+    }
+    // A double click on the caption maximizes the window, or gives it its size back.
+    if (message == kMsgLButtonDblClk && native_) {
+      native_->SetMaximized(!native_->GetPlacement().maximized);
+      return;
+    }
   }
   if (message == kMsgMouseMove) {
     if (UiTestMode()) {
@@ -642,9 +649,9 @@ void Window::HandleKeyDown(KeyEvent event, bool fromTest) {
       if (OfferKeyDownToRoot(event) || (onUnhandledKey && onUnhandledKey(event, true))) return;
       const std::shared_ptr<MenuBar> bar = menuBar_;
       if (bar->focused) {
-        bar->LeaveKeyboardMode();
+        bar->Close();
       } else {
-        bar->EnterKeyboardMode();
+        bar->FocusBar();
       }
       return;
     } else {
@@ -652,7 +659,9 @@ void Window::HandleKeyDown(KeyEvent event, bool fromTest) {
       // Alt with a letter or digit (not AltGr, which comes with Ctrl) opens a menu by mnemonic.
       if (alt && !ctrl && event.key != kVkSpace && event.key != kVkMenu) {
         const std::shared_ptr<MenuBar> bar = menuBar_;
-        if (bar->Mnemonic(event.key)) return;
+        const bool letterOrDigit = (event.key >= '0' && event.key <= '9') ||
+                                   (event.key >= 'A' && event.key <= 'Z');
+        if (letterOrDigit && bar->OpenByMnemonic(static_cast<char16_t>(event.key))) return;
       }
     }
   }
@@ -723,9 +732,9 @@ void Window::HandleKeyUp(KeyEvent event) {
     if (MenuBarUsable()) {
       const std::shared_ptr<MenuBar> bar = menuBar_;
       if (bar->focused) {
-        bar->LeaveKeyboardMode();
+        bar->Close();
       } else {
-        bar->EnterKeyboardMode();
+        bar->FocusBar();
       }
     }
     OnModifiersChanged(event.modifiers);

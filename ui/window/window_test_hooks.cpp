@@ -199,6 +199,15 @@ int64_t Window::HandleTestMessage(uint32_t message, uint64_t wParam, int64_t lPa
   switch (message) {
     case 0x8001: {
       if (!testMode) return RefuseInjectedKeyboardInput();
+      {
+        NativeEvent key;
+        key.message = (lParam & 8) ? kMsgKeyUp : kMsgKeyDown;
+        key.key = static_cast<int32_t>(wParam);
+        key.modifiers = static_cast<KeyMod>(lParam & 7);
+        key.repeat = (lParam & 16) != 0;
+        key.fromTest = true;
+        if (OfferToEventFilter(*this, key)) return 0;
+      }
       KeyEvent e{static_cast<int32_t>(wParam), 0, static_cast<KeyMod>(lParam & 7),
                  (lParam & 16) != 0};
       syntheticInput_ = true;

@@ -240,6 +240,7 @@ std::unique_ptr<NativeWindow> X11Backend::CreateNativeWindow(const NativeWindowO
   }
   auto window = std::make_unique<X11Window>(this, id, std::move(sink), o);
   window->SetTitle(o.title);
+  if (o.popup) MarkPopupKind(*window, o.popupKind);
   windows_[id] = window.get();
   // A new window takes text input until the window says its focus is not on a text editor.
   if (inputMethod_ && !o.popup) inputMethod_->SetTextInput(id, true);
@@ -356,6 +357,8 @@ void X11Backend::Deliver(void* raw) {
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
       auto* e = reinterpret_cast<xcb_focus_in_event_t*>(raw);
+      // The focus moved away while a menu held the keyboard: the menu's grab is over.
+      if (type == XCB_FOCUS_OUT && e->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) menuGrabHeld_ = false;
       if (X11Window* w = OurWindow(e->event)) {
         if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
         const bool in = type == XCB_FOCUS_IN;

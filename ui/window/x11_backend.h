@@ -56,6 +56,13 @@ class X11Backend : public NativeBackend {
   uint32_t DoubleClickTimeMs() const override { return doubleClickMs_; }
   Rect WorkArea() const override;
   bool AppHasForeground() const override;
+  // Menus (x11_menu_support.cpp).
+  bool GrabForMenu(NativeWindow& window) override;
+  void UngrabForMenu() override;
+  bool MenuGrabHeld() const override { return menuGrabWindow_ != 0 && menuGrabHeld_; }
+  Rect WorkAreaAt(Point screen) const override;
+  uint32_t OurWindowAt(Point screen) override;
+  bool PointerButtonDown(int32_t button) override;
 
   xcb_connection_t* Connection() const { return connection_; }
   // The display this backend connected to, for helpers that need a connection of their own.
@@ -154,6 +161,12 @@ class X11Backend : public NativeBackend {
                       uint32_t d3, uint32_t d4);
   void AnswerSelectionRequest(void* event, const std::string& uriList);
 
+  // Popups tell the desktop what they are: a menu, a drop-down list or a tooltip (which the
+  // pointer passes through) (x11_menu_support.cpp).
+  void MarkPopupKind(X11Window& window, uint8_t kind);
+  // The monitors as RandR reports them, in pixels; the whole screen without RandR.
+  std::vector<Rect> MonitorRects() const;
+
   // Cursors (x11_cursors.cpp).
   uint32_t ThemeCursor(int32_t kind);
   // An ARGB cursor of premultiplied BGRA rows through RENDER; XCB_NONE when the server cannot.
@@ -219,6 +232,10 @@ class X11Backend : public NativeBackend {
   std::shared_ptr<X11WindowActivation> activation_;
   bool installedClipboard_ = false;
   bool installedActivation_ = false;
+  // The grab of a tracked menu: its window, and whether it still holds (another capture of
+  // ours, an unmap of the window or a focus change while it held end it).
+  uint32_t menuGrabWindow_ = 0;
+  bool menuGrabHeld_ = false;
 };
 
 }  // namespace crl::ui

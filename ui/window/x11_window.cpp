@@ -15,6 +15,7 @@
 namespace crl::ui {
 
 X11Window::~X11Window() {
+  if (backend_->menuGrabWindow_ == id_) backend_->menuGrabHeld_ = false;
   if (backend_->inputMethod_) backend_->inputMethod_->Forget(id_);
   backend_->windows_.erase(id_);
   if (backend_->focusWindow_ == id_) backend_->focusWindow_ = 0;
@@ -41,6 +42,8 @@ void X11Window::Show(bool activate, bool maximized) {
 }
 
 void X11Window::Hide() {
+  // A tracked menu's grab ends with its window.
+  if (backend_->menuGrabWindow_ == id_) backend_->menuGrabHeld_ = false;
   xcb_unmap_window(backend_->connection_, id_);
   visible_ = false;
   xcb_flush(backend_->connection_);
@@ -193,6 +196,23 @@ bool X11Window::BeginSystemMove(Point screen, int32_t button) {
   AskWindowManager("_NET_WM_MOVERESIZE", MoveResizeWords(screen, button));
   xcb_flush(backend_->connection_);
   return true;
+}
+
+bool X11Window::BeginKeyboardMoveResize(bool resize) {
+  if (!backend_->WindowManagerSupports("_NET_WM_MOVERESIZE")) return false;
+  // EWMH directions 9 (size by keyboard) and 10 (move by keyboard); no button is held.
+  const Point pointer = ClientToScreen(CursorClientPosition());
+  std::array<uint32_t, 5> words = MoveResizeWords(pointer, 0);
+  words[2] = resize ? 9u : 10u;
+  backend_->UngrabPointer();
+  AskWindowManager("_NET_WM_MOVERESIZE", words);
+  xcb_flush(backend_->connection_);
+  return true;
+}
+
+void X11Window::SetMaximized(bool on) {
+  placement_.maximized = on;
+  SetState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", on);
 }
 
 void X11Window::SetClickThrough(bool on) {

@@ -51,6 +51,8 @@ class X11Window : public NativeWindow {
   void PlaceInputMethod(Point composition, Point) override;
   void SetOpacity(float opacity) override;
   bool BeginSystemMove(Point screen, int32_t button) override;
+  bool BeginKeyboardMoveResize(bool resize) override;
+  void SetMaximized(bool on) override;
   void SetClickThrough(bool on) override;
   void RequestAttention() override { SetState("_NET_WM_STATE_DEMANDS_ATTENTION", nullptr, true); }
   void ShowProgress(int32_t state, int32_t thousandths) override;

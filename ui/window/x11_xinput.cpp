@@ -64,6 +64,8 @@ void X11Backend::InitXInput() {
 }
 
 bool X11Backend::GrabPointer(uint32_t window) {
+  // Another capture of ours takes the pointer from a tracked menu.
+  if (menuGrabWindow_ != 0) menuGrabHeld_ = false;
   bool grabbed = false;
   if (xiOpcode_) {
     const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
@@ -93,6 +95,7 @@ bool X11Backend::GrabPointer(uint32_t window) {
 }
 
 void X11Backend::UngrabPointer() {
+  if (menuGrabWindow_ != 0) menuGrabHeld_ = false;
   if (xiOpcode_)
     xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME, xiPointer_);
   else

@@ -2,48 +2,105 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/language/translate.h"
+#include "platform/language/ui_language.h"
+#include "ui/core/element_host.h"
+#include "ui/render/recording_renderer.h"
 
 namespace crl::ui {
 namespace {
 
-TEST(MenuTitleTest, MarksAreTakenOutAndTheMnemonicIsTheMarkedOrFirstLetter) {
-  struct Row {
-    std::u16string title;
-    std::u16string shown;
-    int32_t index;
-    char16_t mnemonic;
-  };
-  const Row rows[] = {
-      {u"&File", u"File", 0, u'F'},
-      {u"E&xit", u"Exit", 1, u'X'},
-      {u"Save && &close", u"Save & close", 7, u'C'},  // "&&" is a plain ampersand
-      {u"Tools", u"Tools", -1, u'T'},                 // no mark: the first letter
-      {u"3D view", u"3D view", -1, u'3'},             // or digit
-      {u"...&", u"...", -1, 0},                       // a trailing mark marks nothing
-      {u"-- ?", u"-- ?", -1, 0},
-      {u"&édition", u"édition", 0, u'É'},  // compared upper-cased, beyond ASCII too
-      {u"a&b&c", u"abc", 1, u'B'},         // the first mark counts
-      {u"", u"", -1, 0},
-  };
-  for (const Row& r : rows) {
-    const MenuTitleText parsed = ParseMenuTitle(r.title);
-    EXPECT_EQ(parsed.text, r.shown);
-    EXPECT_EQ(parsed.mnemonicIndex, r.index);
-    EXPECT_EQ(MenuTitleMnemonic(r.title), r.mnemonic);
+// A bar in an element host that measures with the recording renderer (6.5 units per character
+// at the body size) and has no window, so opening a menu runs no session.
+class MenuBarTest : public ::testing::Test {
+ protected:
+  MenuBarTest() {
+    host_.SetRenderer(&renderer_);
+    host_.SetRoot(bar_);
   }
+  ~MenuBarTest() override {
+    platform::SetTranslator({});
+    platform::SetLanguageSetting(u"auto");
+  }
+  void Layout(float width) {
+    bar_->Measure({0, width, 0, 100});
+    bar_->Arrange({0, 0, width, 44});
+  }
+
+  std::shared_ptr<int> owner_ = std::make_shared<int>(0);
+  ElementHost host_{owner_};
+  RecordingRenderer renderer_;
+  std::shared_ptr<MenuBar> bar_ = std::make_shared<MenuBar>();
+};
+
+TEST_F(MenuBarTest, TitlesPackFromTheLeftAndLoseTheirPaddingEvenlyWhenNarrow) {
+  bar_->SetMenus({MenuSpec{u"&File", {MenuItem(1, u"Open")}}, MenuSpec{u"&Edit", {MenuItem(2, u"Undo")}}}, {});
+  struct Case {
+    float width, pad;
+  };
+  // Two titles of 26 units each.
+  for (const Case& c : {Case{500, 12}, Case{72, 5}, Case{40, 0}}) {
+    Layout(c.width);
+    ASSERT_EQ(bar_->Titles().size(), 2u);
+    EXPECT_EQ(bar_->Titles()[0].text, u"File");
+    EXPECT_EQ(bar_->Titles()[0].rect, (Rect{0, 0, 26 + 2 * c.pad, 44})) << c.width;
+    EXPECT_EQ(bar_->Titles()[1].rect.x, 26 + 2 * c.pad) << c.width;
+  }
+  EXPECT_EQ(bar_->TitleAt({30, 10}), 1);
+  EXPECT_EQ(bar_->TitleAt({60, 10}), -1);
+  const Size wide = bar_->Measure({0, 1000, 0, 100});
+  EXPECT_EQ(wide, (Size{2 * (26 + 24), 44}));
 }
 
-TEST(MenuBarTest, WithoutAWindowNothingOpensAndKeyboardModeStaysOff) {
-  auto bar = std::make_shared<MenuBar>();
-  bar->SetMenus({MenuSpec{u"&File", {MenuItem(1, u"Open")}}}, {});
-  bar->EnterKeyboardMode();
-  EXPECT_FALSE(bar->InKeyboardMode());
-  EXPECT_FALSE(bar->focusable);
-  EXPECT_TRUE(bar->Mnemonic('F'));  // the title has it; there is just no window to show it in
-  EXPECT_EQ(bar->OpenMenuIndex(), -1);
-  EXPECT_FALSE(bar->Mnemonic('Q'));
-  EXPECT_FALSE(bar->Mnemonic(0x70));  // F1 is no letter
+TEST_F(MenuBarTest, TheSameMenusAgainAskForNoLayoutAndOnlyNewTitlesDo) {
+  bar_->SetMenus({MenuSpec{u"&File", {MenuItem(1, u"Open")}}}, {});
+  Layout(400);
+  bar_->SetMenus({MenuSpec{u"&File", {MenuItem(1, u"Open")}}}, {});
+  EXPECT_EQ(bar_->dirty & kDirtyMeasure, 0u);
+  MenuItem checked(1, u"Open");
+  checked.checked = true;
+  bar_->SetMenus({MenuSpec{u"&File", {checked}}}, {});
+  EXPECT_EQ(bar_->dirty & kDirtyMeasure, 0u);
+  EXPECT_TRUE(bar_->Menus()[0].rows[0].checked);
+  bar_->SetMenus({MenuSpec{u"F&ile", {checked}}}, {});
+  EXPECT_NE(bar_->dirty & kDirtyMeasure, 0u);
+}
+
+TEST_F(MenuBarTest, AMarkedMnemonicWinsOverTheFirstLetterAndEmptyMenusAreNoBarMenus) {
+  bar_->SetMenus({MenuSpec{u"Fi&le", {MenuItem(1, u"Open")}}, MenuSpec{u"Window", {MenuItem(2, u"Tile")}},
+                  MenuSpec{u"3D", {}}},
+                 {});
+  Layout(400);
+  EXPECT_FALSE(bar_->OpenByMnemonic(u'f'));  // marked L, not its first letter
+  EXPECT_TRUE(bar_->OpenByMnemonic(u'L'));
+  EXPECT_EQ(bar_->OpenIndex(), 0);
+  EXPECT_TRUE(bar_->OpenByMnemonic(u'w'));
+  EXPECT_EQ(bar_->OpenIndex(), 1);
+  EXPECT_FALSE(bar_->OpenByMnemonic(u'q'));
+  EXPECT_TRUE(bar_->IsValidBarMenu(1));
+  EXPECT_FALSE(bar_->IsValidBarMenu(2));
+  EXPECT_FALSE(bar_->Open(3, false));
+  // Fewer menus close the one open beyond the end.
+  bar_->SetOpenIndex(2);
+  bar_->SetMenus({MenuSpec{u"Fi&le", {MenuItem(1, u"Open")}}}, {});
+  EXPECT_EQ(bar_->OpenIndex(), -1);
+}
+
+TEST_F(MenuBarTest, ALanguageChangeRebuildsTheTitlesAtTheNextMeasure) {
+  bar_->SetMenus({MenuSpec{u"&File", {MenuItem(1, u"Open")}}}, {});
+  Layout(400);
+  platform::SetLanguageSetting(u"de");
+  platform::SetTranslator([](std::u16string_view text) {
+    return text == u"File" ? std::u16string(u"Datei") : std::u16string(text);
+  });
+  EXPECT_EQ(bar_->Titles()[0].text, u"File");
+  Layout(400);
+  EXPECT_EQ(bar_->Titles()[0].text, u"Datei");
+  EXPECT_EQ(bar_->AccessibleItemName(0), u"Datei");
 }
 
 }  // namespace
