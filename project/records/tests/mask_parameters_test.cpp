@@ -1,11 +1,11 @@
-#include "project/commands/masks/mask_parameters.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "project/records/mask.h"
 
 namespace rhv::project {
 namespace {
@@ -57,7 +57,7 @@ TEST(MaskParametersTest, CurvesByName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
-    EXPECT_EQ(FindMaskCurve(mask, c.name), c.curve);
+    EXPECT_EQ(mask.FindCurve(c.name), c.curve);
   }
 }
 
@@ -82,21 +82,21 @@ TEST(MaskParametersTest, SwitchesBecomeAnimatable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
     Mask keyed = mask;
-    EXPECT_EQ(KeyMaskOption(keyed, c.name), c.keyed);
-    const Curve* curve = FindMaskCurve(keyed, c.name);
+    EXPECT_EQ(keyed.KeyOption(c.name), c.keyed);
+    const Curve* curve = keyed.FindCurve(c.name);
     if (c.keyed) {
       ASSERT_NE(curve, nullptr);
       EXPECT_EQ(curve->constant, c.constant);
       EXPECT_TRUE(curve->keys.empty());
     } else {
-      EXPECT_TRUE(SameMask(keyed, mask));
+      EXPECT_TRUE(keyed == mask);
     }
   }
   // A curve already there stays as it is.
   mask.optionCurves[u"Falloff"].SetKeyValue(10, 1, Interpolation::Hold);
   Mask again = mask;
-  EXPECT_TRUE(KeyMaskOption(again, u"Falloff"));
-  EXPECT_TRUE(SameMask(again, mask));
+  EXPECT_TRUE(again.KeyOption(u"Falloff"));
+  EXPECT_TRUE(again == mask);
 }
 
 TEST(MaskParametersTest, EqualityReachesEveryLevel) {
@@ -119,13 +119,13 @@ TEST(MaskParametersTest, EqualityReachesEveryLevel) {
       },
   };
   const Mask base = TwoContours();
-  EXPECT_TRUE(SameMask(base, TwoContours()));
+  EXPECT_TRUE(base == TwoContours());
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     SCOPED_TRACE(i);
     Mask changed = base;
     changes[i](changed);
-    EXPECT_FALSE(SameMask(base, changed));
-    EXPECT_FALSE(SameMask(changed, base));
+    EXPECT_FALSE(base == changed);
+    EXPECT_FALSE(changed == base);
   }
 
   // Tracking samples compare by their values.
@@ -136,25 +136,96 @@ TEST(MaskParametersTest, EqualityReachesEveryLevel) {
   Mask copy = tracked;
   copy.contours[1].tracking->frames = std::make_shared<std::vector<MaskTrackFrame>>(
       std::vector<MaskTrackFrame>{{0, 0.5f, 0.5f, 1.0f, {}}});
-  EXPECT_TRUE(SameMask(tracked, copy));
+  EXPECT_TRUE(tracked == copy);
   copy.contours[1].tracking->frames = std::make_shared<std::vector<MaskTrackFrame>>(
       std::vector<MaskTrackFrame>{{0, 0.5f, 0.5f, 0.5f, {}}});
-  EXPECT_FALSE(SameMask(tracked, copy));
+  EXPECT_FALSE(tracked == copy);
 }
 
 TEST(MaskParametersTest, BytesGrowWithWhatTheMaskHolds) {
   const Mask base = TwoContours();
-  const std::uint64_t bytes = ApproximateMaskBytes(base);
-  EXPECT_GE(bytes, 224u + 2 * 448u + 2 * 200u);
+  const std::uint64_t bytes = base.MemoryCost();
+  EXPECT_GE(bytes, sizeof(Mask) + 2 * sizeof(MaskContour) + 2 * sizeof(MaskPoint));
 
   Mask keyed = base;
   keyed.feather.SetKeyValue(0, 1, Interpolation::Linear);
   keyed.feather.SetKeyValue(10, 2, Interpolation::Linear);
-  EXPECT_EQ(ApproximateMaskBytes(keyed), bytes + 2 * 56);
+  EXPECT_EQ(keyed.MemoryCost(), bytes + keyed.feather.keys.capacity() * sizeof(CurveKey));
 
   Mask scored = base;
   scored.contours[1].scores.assign(1000, 0);
-  EXPECT_GE(ApproximateMaskBytes(scored), bytes + 1000);
+  EXPECT_GE(scored.MemoryCost(), bytes + 1000);
+
+  // Reserved room counts, not only what is used.
+  Mask reserved = base;
+  reserved.name.reserve(500);
+  EXPECT_GE(reserved.MemoryCost(), bytes + 2 * (reserved.name.capacity() - base.name.capacity()));
+  Mask option = base;
+  option.optionCurves[u"Invert"] = Curve(1);
+  EXPECT_GT(option.MemoryCost(), bytes + 2 * 6);
+}
+
+TEST(MaskParametersTest, ValuesFollowCurvesElseTheStoredSwitches) {
+  Mask mask = TwoContours();
+  mask.falloff = 2;
+  mask.contours[1].combine = MaskCombine::Exclude;
+  mask.contours[1].enabled = false;
+  mask.feather.SetKeyValue(0, 0, Interpolation::Linear);
+  mask.feather.SetKeyValue(100, 10, Interpolation::Linear);
+  const struct {
+    const char16_t* name;
+    double value;
+  } cases[] = {
+      {u"Feather", 5},        {u"Falloff", 2},         {u"Invert", 0},
+      {u"Enabled", 1},        {u"Antialias", 1},       {u"Direction", 0},
+      {u"Contour 6/Enabled", 0}, {u"Contour 6/Combine", 4}, {u"Contour 5/Width", 0.5},
+      {u"Combine", -1},       {u"Contour 9/Width", -1}, {u"Contour 9/Enabled", -1},
+      {u"Nothing", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    EXPECT_DOUBLE_EQ(mask.ParameterValue(c.name, 50), c.value);
+  }
+  // Once made animatable, "Enabled" follows its curve.
+  EXPECT_EQ(mask.FindCurve(u"Enabled"), nullptr);
+  ASSERT_TRUE(mask.KeyOption(u"Enabled"));
+  ASSERT_NE(mask.FindCurve(u"Enabled"), nullptr);
+  mask.FindCurve(u"Enabled")->SetKeyValue(40, 0, Interpolation::Hold);
+  EXPECT_EQ(mask.ParameterValue(u"Enabled", 50), 0);
+}
+
+TEST(MaskParametersTest, KeyAllOptionsKeysEverySwitch) {
+  Mask mask = TwoContours();
+  mask.KeyAllOptions();
+  EXPECT_EQ(mask.optionCurves.size(), 5u);
+  for (const MaskContour& contour : mask.contours) {
+    EXPECT_EQ(contour.optionCurves.size(), 2u);
+    EXPECT_EQ(contour.optionCurves.at(u"Combine").constant, 0);
+  }
+  std::string message;
+  EXPECT_TRUE(mask.Validate(&message)) << message;
+}
+
+TEST(MaskParametersTest, VisitCurvesWalksInTheDocumentedOrder) {
+  Mask mask = TwoContours();
+  mask.optionCurves[u"Invert"] = Curve(1);
+  mask.contours[0].optionCurves[u"Enabled"] = Curve(1);
+  std::vector<const Curve*> expected = {&mask.feather, &mask.expand, &mask.opacity,
+                                        &mask.threshold, &mask.optionCurves[u"Invert"]};
+  for (MaskContour& contour : mask.contours) {
+    for (Curve* curve : {&contour.x, &contour.y, &contour.width, &contour.height,
+                         &contour.rotation, &contour.brushSize, &contour.opacity, &contour.blur})
+      expected.push_back(curve);
+    for (auto& [name, curve] : contour.optionCurves)
+      expected.push_back(&curve);
+    for (MaskPoint& point : contour.points) {
+      for (Curve* curve : {&point.x, &point.y, &point.inX, &point.inY, &point.outX, &point.outY})
+        expected.push_back(curve);
+    }
+  }
+  std::vector<const Curve*> visited;
+  mask.VisitCurves([&](Curve& curve) { visited.push_back(&curve); });
+  EXPECT_EQ(visited, expected);
 }
 
 }  // namespace
