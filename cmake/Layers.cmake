@@ -145,6 +145,14 @@ rhv_layer(commands
   rhv_project_commands_caption_clips_testing
 )
 
+rhv_layer(vector
+  # What the editor draws from shapes and generators and the vector media readers below the media
+  # layer that calls them: the carried fonts' catalogue (which Lottie text is matched against),
+  # clip masks rasterised on the shared pool.
+  rhv_graphics_catalogs
+  rhv_graphics_masks
+)
+
 rhv_layer(media
   # Probing and decoding media through FFmpeg, and the caches built from it.
   rhv_media_testing
@@ -216,8 +224,8 @@ rhv_layer(ui
 rhv_layer(graphics
   # What the editor draws itself: graphic packages resolved at a tick, shapes and titles
   # rasterised, the carried fonts and sounds. Above the interface's text engine and font
-  # registry, which it uses; the rest of the interface toolkit sits above it.
-  rhv_graphics_catalogs
+  # registry, which it uses; the rest of the interface toolkit sits above it. The catalogues and
+  # the vector media code the media layer calls stand lower, on the vector layer.
   rhv_graphics_shipped
   rhv_graphics_fonts
   rhv_graphics_testing

@@ -173,6 +173,14 @@ struct Mask {
   friend bool operator==(const Mask&, const Mask&);
 };
 
+// A mask drawn as coverage: one byte per pixel of a working raster, row-major, top row first;
+// 255 keeps the layer's pixel, 0 removes it.
+struct MaskRaster {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
 // The name a new mask of the shape gets; any value but 0 to 3 gives "Object (Held)".
 std::u16string_view MaskShapeDisplayName(MaskShape shape);
 
