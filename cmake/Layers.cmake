@@ -104,6 +104,9 @@ rhv_layer(commands
   # What changes the document and needs the catalogues to do so: the captions effect state, the
   # generic edits with the project's undo stack, and the edit command families.
   rhv_project_captions
+  # Particle layers: their settings, simulation and presets, which clip edits place and the GPU
+  # runtime draws; here, above the captions effect's parameter equality that preset matching uses.
+  rhv_graphics_particles
   rhv_project_commands
   rhv_project_commands_testing
   rhv_project_commands_common

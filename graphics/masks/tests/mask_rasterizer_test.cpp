@@ -190,9 +190,13 @@ TEST(MaskRasterizerTest, FeatherDirections) {
     const MaskRaster raster = Draw(mask, 200, 10);
     for (std::int32_t x = 0; x < 200; ++x) {
       const std::uint8_t v = At(raster, x, 5);
-      if (x < c.fullTo) EXPECT_EQ(v, 255) << c.direction << " at " << x;
-      if (x >= c.emptyFrom) EXPECT_EQ(v, 0) << c.direction << " at " << x;
-      if (x > c.fullTo + 1 && x < c.emptyFrom - 2) EXPECT_TRUE(v > 0 && v < 255) << x;
+      if (x < c.fullTo) {
+        EXPECT_EQ(v, 255) << c.direction << " at " << x;
+      } else if (x >= c.emptyFrom) {
+        EXPECT_EQ(v, 0) << c.direction << " at " << x;
+      } else if (x > c.fullTo + 1 && x < c.emptyFrom - 2) {
+        EXPECT_TRUE(v > 0 && v < 255) << x;
+      }
     }
   }
 }
