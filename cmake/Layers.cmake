@@ -39,6 +39,17 @@ rhv_layer(platform
   crl_platform_secrets
 )
 
+rhv_layer(link
+  # What the editor and rhv-cli share without the interface: the local link between the two
+  # programs, the automation session file, tool schemas and argument checks, tool results, and
+  # the automation host that answers tool calls.
+  crl_automation_link
+  crl_automation_session
+  crl_automation_schema
+  crl_automation_results
+  crl_automation_host
+)
+
 rhv_layer(services
   # Project services that hold no document value: the undo history, watch folders, media volume
   # reachability, caption sidecar files.
@@ -259,6 +270,12 @@ rhv_layer(ui
   crl_ui_text_editing
   crl_ui_controls_fields
   crl_ui_testing
+)
+
+rhv_layer(choreography
+  # Scripted interface performances: choreography files read, compiled, played against the
+  # element tree and recorded to frames.
+  crl_automation_choreography
 )
 
 rhv_layer(context

@@ -90,7 +90,7 @@ GraphicDefinition ValidDefinition() {
   return def;
 }
 
-using Change = std::function<void(GraphicDefinition&)>;
+using GraphicDefinitionChange = std::function<void(GraphicDefinition&)>;
 
 TEST(GraphicDefinitionValidateTest, ValidDefinitionsPass) {
   const std::vector<std::pair<const char*, Change>> cases = {
@@ -148,7 +148,7 @@ TEST(GraphicDefinitionValidateTest, ValidDefinitionsPass) {
 TEST(GraphicDefinitionValidateTest, EachRuleGivesItsSentenceInOrder) {
   struct Case {
     const char* what;
-    Change change;
+    GraphicDefinitionChange change;
     std::string message;
   };
   const std::string timing = "A Graphic definition has invalid timing.";
