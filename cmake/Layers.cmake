@@ -162,9 +162,10 @@ rhv_layer(commands
 rhv_layer(vector
   # What the editor draws from shapes and generators and the vector media readers below the media
   # layer that calls them: the carried fonts' catalogue (which Lottie text is matched against),
-  # clip masks rasterised on the shared pool.
+  # clip masks rasterised on the shared pool, SVG text parsed into pictures.
   rhv_graphics_catalogs
   rhv_graphics_masks
+  rhv_graphics_svg
 )
 
 rhv_layer(media

@@ -14,9 +14,9 @@
 namespace crl::platform {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ByteList = std::vector<std::uint8_t>;
 
-bool InflateBytes(const Bytes& data, std::uint64_t expected, std::string& out) {
+bool InflateBytes(const ByteList& data, std::uint64_t expected, std::string& out) {
   return Inflate(data.data(), data.size(), expected, out);
 }
 
@@ -30,7 +30,7 @@ class BitWriter {
   void Code(std::uint32_t code, int length) {
     for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1u);
   }
-  Bytes Finish() const { return bytes_; }
+  ByteList Finish() const { return bytes_; }
 
  private:
   void Bit(std::uint32_t bit) {
@@ -38,38 +38,38 @@ class BitWriter {
     bytes_.back() |= static_cast<std::uint8_t>(bit << used_);
     used_ = (used_ + 1) % 8;
   }
-  Bytes bytes_;
+  ByteList bytes_;
   int used_ = 0;
 };
 
 TEST(InflateTest, StoredBlocksAndSizes) {
   std::string out;
   EXPECT_FALSE(Inflate(nullptr, 0, kMaxInflatedBytes + 1, out));
-  const Bytes empty = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+  const ByteList empty = {0x01, 0x00, 0x00, 0xFF, 0xFF};
   EXPECT_TRUE(InflateBytes(empty, 0, out));
   EXPECT_TRUE(out.empty());
-  Bytes trailing = empty;
+  ByteList trailing = empty;
   trailing.push_back(0);
   EXPECT_FALSE(InflateBytes(trailing, 0, out));
 
-  const Bytes abc = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'};
+  const ByteList abc = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'};
   EXPECT_TRUE(InflateBytes(abc, 3, out));
   EXPECT_EQ(out, "abc");
   EXPECT_FALSE(InflateBytes(abc, 2, out));
   EXPECT_FALSE(InflateBytes(abc, 4, out));
-  const Bytes damaged = {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'};
+  const ByteList damaged = {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'};
   EXPECT_FALSE(InflateBytes(damaged, 3, out));
-  const Bytes cut = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b'};
+  const ByteList cut = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b'};
   EXPECT_FALSE(InflateBytes(cut, 3, out));
   // A stream whose blocks never say "final" runs out of input.
-  const Bytes neverFinal = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+  const ByteList neverFinal = {0x00, 0x00, 0x00, 0xFF, 0xFF};
   EXPECT_FALSE(InflateBytes(neverFinal, 0, out));
   // Block type 3 is reserved.
   EXPECT_FALSE(InflateBytes({0x07}, 0, out));
 }
 
 // A fixed block: 'a', then a match of length 3 at the given distance symbol, then the end.
-Bytes FixedMatch(std::uint32_t distanceSymbol) {
+ByteList FixedMatch(std::uint32_t distanceSymbol) {
   BitWriter w;
   w.Field(1, 1);
   w.Field(1, 2);
@@ -103,7 +103,7 @@ TEST(InflateTest, FixedBlocksAndMatches) {
 
 // A dynamic block coding 'a' (1 bit), end of block and length 3 (2 bits each), with 32 distance
 // codes of 5 bits, then 'a' and a length-3 match at the distance symbol.
-Bytes DynamicMatch(std::uint32_t distanceSymbol, std::uint32_t hlit = 1) {
+ByteList DynamicMatch(std::uint32_t distanceSymbol, std::uint32_t hlit = 1) {
   BitWriter w;
   w.Field(1, 1);
   w.Field(2, 2);
@@ -195,9 +195,9 @@ TEST(InflateTest, HuffmanCodeRules) {
   EXPECT_FALSE(BuildHuffmanCode(code, tooLong, 1, false));
 }
 
-Bytes ReadAll(const std::filesystem::path& path) {
+ByteList ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return ByteList(std::istreambuf_iterator<char>(in), {});
 }
 
 // Python's zlib is the oracle: every raw stream it writes, whatever the level, strategy and
@@ -230,10 +230,10 @@ for name, data in inputs.items():
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     if (entry.path().extension() != ".deflate") continue;
-    const Bytes stream = ReadAll(entry.path());
+    const ByteList stream = ReadAll(entry.path());
     std::filesystem::path raw = entry.path();
     raw.replace_extension(".raw");
-    const Bytes expected = ReadAll(raw);
+    const ByteList expected = ReadAll(raw);
     std::string out;
     ASSERT_TRUE(InflateBytes(stream, expected.size(), out)) << entry.path();
     ASSERT_EQ(out, std::string(expected.begin(), expected.end())) << entry.path();
