@@ -60,6 +60,8 @@ packages=(
   libfreetype-dev
   libfontconfig-dev
   librsvg2-dev
+  # SVG import: the XML check and normalisation (1.13; its byte offsets appear in messages)
+  libpugixml-dev
   libpng-dev
   libjpeg62-turbo-dev
   libgif-dev
