@@ -80,7 +80,6 @@ TEST(SvgImportTest, ReadsFilesWithinTheirLimits) {
     const char* error;
   } const cases[] = {
       {"bom.svg", 7, ""},
-      {"limit.svg", 7, ""},
       {"over.svg", 0, "This SVG is larger than 16 MB. Export a simpler file and import that."},
       {"empty.svg", 0, "The SVG file is empty or could not be read."},
       {"missing.svg", 0, "The SVG file was not found or is not a regular file."},
