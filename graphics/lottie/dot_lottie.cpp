@@ -1,12 +1,10 @@
-#include "media/vector/dot_lottie.h"
-
-#include <zlib.h>
+#include "graphics/lottie/dot_lottie.h"
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 
 #include "platform/archive/crc32.h"
+#include "platform/archive/inflate.h"
 #include "platform/json/json.h"
 #include "platform/text/fail_with.h"
 
@@ -21,16 +19,6 @@ constexpr std::size_t kMaxComment = 65535;
 constexpr std::uint32_t kMaxEntries = 2048;
 constexpr std::uint64_t kMaxMemberBytes = 16777216;
 constexpr std::uint64_t kMaxTotalBytes = 67108864;
-
-struct Member {
-  std::uint64_t dataOffset = 0;
-  std::uint64_t compressedSize = 0;
-  std::uint64_t uncompressedSize = 0;
-  std::uint32_t crc = 0;
-  std::uint16_t method = 0;
-};
-
-using Index = std::unordered_map<std::string, Member>;
 
 std::uint16_t U16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -61,7 +49,9 @@ bool DescriptorMatches(std::string_view archive, std::uint64_t at, std::uint64_t
   return directory - at > 11 && matches(at);
 }
 
-bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
+}  // namespace
+
+bool IndexDotLottie(std::string_view archive, DotLottieIndex* index, std::string* error) {
   const std::size_t length = archive.size();
   if (length < kEndRecordSize) return FailWith(error, "The dotLottie ZIP directory is missing.");
   const std::size_t lowest =
@@ -126,7 +116,8 @@ bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
                                   uncompressed)) {
       return FailWith(error, "The dotLottie ZIP data descriptor is inconsistent.");
     }
-    if (!index->emplace(std::string(name), Member{dataStart, compressed, uncompressed, crc, method})
+    if (!index->emplace(std::string(name),
+                        DotLottieMember{dataStart, compressed, uncompressed, crc, method})
              .second) {
       return FailWith(error, "The dotLottie ZIP contains duplicate resource names.");
     }
@@ -136,32 +127,17 @@ bool IndexArchive(std::string_view archive, Index* index, std::string* error) {
   return true;
 }
 
-// Raw DEFLATE into exactly the declared size: a stream that ends early, runs longer or is damaged
-// is refused.
-bool Inflate(std::string_view input, std::string* output) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(output->data());
-  stream.avail_out = static_cast<uInt>(output->size());
-  const int result = inflate(&stream, Z_FINISH);
-  const bool whole = result == Z_STREAM_END && stream.avail_out == 0;
-  inflateEnd(&stream);
-  return whole;
-}
-
-bool ReadMember(const Index& index, std::string_view archive, const std::string& name,
-                std::string* bytes, std::string* error) {
+bool ReadDotLottieMember(const DotLottieIndex& index, std::string_view archive,
+                         const std::string& name, std::string* bytes, std::string* error) {
   const auto found = index.find(name);
   if (found == index.end()) return FailWith(error, "A declared dotLottie resource is missing.");
-  const Member& member = found->second;
+  const DotLottieMember& member = found->second;
   const std::string_view data = archive.substr(member.dataOffset, member.compressedSize);
   if (member.method == 0) {
     bytes->assign(data);
   } else {
-    bytes->assign(member.uncompressedSize, '\0');
-    if (!Inflate(data, bytes))
+    const auto* packed = reinterpret_cast<const std::uint8_t*>(data.data());
+    if (!crl::platform::Inflate(packed, data.size(), member.uncompressedSize, *bytes))
       return FailWith(error, "A dotLottie resource could not be decompressed within its limits.");
   }
   const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes->data());
@@ -172,6 +148,8 @@ bool ReadMember(const Index& index, std::string_view archive, const std::string&
   return true;
 }
 
+namespace {
+
 std::string Text(const crl::platform::Json& value) {
   return value.Kind() == crl::platform::JsonKind::kString ? value.StringOr({}) : std::string();
 }
@@ -179,10 +157,12 @@ std::string Text(const crl::platform::Json& value) {
 }  // namespace
 
 bool ReadDotLottie(std::string_view archive, std::string* json, std::string* error) {
-  Index index;
-  if (!IndexArchive(archive, &index, error)) return false;
+  DotLottieIndex index;
+  if (!IndexDotLottie(archive, &index, error)) return false;
   std::string manifestText;
-  if (!ReadMember(index, archive, "manifest.json", &manifestText, error)) return false;
+  if (!ReadDotLottieMember(index, archive, "manifest.json", &manifestText, error)) {
+    return false;
+  }
   crl::platform::Json manifest;
   if (!crl::platform::Json::Parse(manifestText, &manifest) ||
       manifest.Kind() != crl::platform::JsonKind::kObject) {
@@ -200,7 +180,8 @@ bool ReadDotLottie(std::string_view archive, std::string* json, std::string* err
     const crl::platform::Json& initial = manifest.Member("initial");
     if (!Text(initial.Member("stateMachine")).empty()) {
       return FailWith(error,
-                      "This dotLottie starts a state machine; state machines are not supported.");
+                      "This dotLottie starts a state machine; deterministic state-machine playback is not "
+                      "implemented yet.");
     }
     id = Text(initial.Member("animation"));
   } else {
@@ -212,7 +193,7 @@ bool ReadDotLottie(std::string_view archive, std::string* json, std::string* err
     declared = declared || (!id.empty() && Text(animation.Member("id")) == id);
   if (!declared || id.find_first_of("/\\") != std::string::npos || id == "." || id == "..")
     return FailWith(error, "The dotLottie initial animation is invalid or undeclared.");
-  return ReadMember(index, archive, (second ? "a/" : "animations/") + id + ".json", json, error);
+  return ReadDotLottieMember(index, archive, (second ? "a/" : "animations/") + id + ".json", json, error);
 }
 
 }  // namespace rhv::media

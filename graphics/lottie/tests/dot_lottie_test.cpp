@@ -1,4 +1,4 @@
-#include "media/vector/dot_lottie.h"
+#include "graphics/lottie/dot_lottie.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "media/vector/lottie_reader.h"
 
 namespace rhv::media {
 namespace {
@@ -32,7 +31,7 @@ void Put32(std::string& out, std::uint32_t value) {
 
 std::string RawDeflate(const std::string& data) {
   z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&stream, data.size()), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   stream.avail_in = static_cast<uInt>(data.size());
@@ -193,7 +192,8 @@ TEST(DotLottieTest, RefusesDamagedOrHostileArchives) {
       {"state machine",
        Zip({{"manifest.json",
              R"({"version":"2","initial":{"stateMachine":"s"},"animations":[{"id":"a"}]})"}}),
-       "This dotLottie starts a state machine; state machines are not supported."},
+       "This dotLottie starts a state machine; deterministic state-machine playback is not "
+       "implemented yet."},
       {"undeclared id", Zip({{"manifest.json", ManifestV1(R"("activeAnimationId":"nope",)")}}),
        "The dotLottie initial animation is invalid or undeclared."},
       {"id that climbs", Zip({{"manifest.json", R"({"version":"1","animations":[{"id":".."}]})"}}),
@@ -209,15 +209,35 @@ TEST(DotLottieTest, RefusesDamagedOrHostileArchives) {
   }
 }
 
-TEST(DotLottieTest, TheLottieReaderOpensArchives) {
-  const LottieInfo info = InspectLottieDocumentBytes(
-      Zip({{"manifest.json", ManifestV1()}, {"animations/main.json", kAnimation, true}}),
-      u"intro.lottie");
-  EXPECT_EQ(info.error, "");
-  EXPECT_EQ(info.width, 20);
-  EXPECT_EQ(info.duration, 254016000000);
-  EXPECT_EQ(InspectLottieDocumentBytes(Zip({{"manifest.json", "[]"}}), u"x.lottie").error,
-            "The dotLottie manifest is not a JSON object.");
+TEST(DotLottieTest, LimitsAreInclusive) {
+  const auto read = [](const std::string& archive) {
+    std::string json, error;
+    ReadDotLottie(archive, &json, &error);
+    return error;
+  };
+  const auto withEntries = [](std::size_t count) {
+    std::vector<Entry> entries = {{"manifest.json", ManifestV1()},
+                                  {"animations/main.json", kAnimation}};
+    while (entries.size() < count) entries.push_back({"x" + std::to_string(entries.size()), "{}"});
+    return Zip(entries);
+  };
+  EXPECT_EQ(read(withEntries(2048)), "");
+  EXPECT_EQ(read(withEntries(2049)), "The dotLottie ZIP directory is unsupported or invalid.");
+
+  const std::string largest(16777216, '0');
+  EXPECT_EQ(read(Zip({{"manifest.json", ManifestV1()}, {"animations/main.json", largest}})), "");
+  // Zeros deflate to almost nothing, so the sizes can be large without a large archive.
+  EXPECT_EQ(read(Zip({{"manifest.json", ManifestV1()},
+                      {"animations/main.json", largest + "0", true}})),
+            "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
+  const std::string big(16000000, '0');
+  std::vector<Entry> five = {{"manifest.json", ManifestV1()}};
+  for (int i = 0; i < 5; ++i) five.push_back({"m" + std::to_string(i), big, true});
+  EXPECT_EQ(read(Zip(five)),
+            "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
+  five.pop_back();
+  five.push_back({"animations/main.json", kAnimation});
+  EXPECT_EQ(read(Zip(five)), "");
 }
 
 }  // namespace
