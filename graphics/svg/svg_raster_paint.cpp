@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -36,7 +37,17 @@ float ClampUnit(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
 
 int StopIndex(float offset) { return static_cast<int>(ClampUnit(offset) * 255.0f); }
 
-void BlendPixel(std::uint8_t* dst, std::uint32_t color, std::int32_t cover) {
+inline void BlendPixel(std::uint8_t* dst, std::uint32_t color, std::int32_t cover) {
+  // Uncovered pixels keep their value and opaque full cover replaces it, exactly as the blend
+  // below would compute them.
+  if (cover == 0) return;
+  if (cover == 255 && (color >> 24) == 255) {
+    dst[0] = static_cast<std::uint8_t>(color);
+    dst[1] = static_cast<std::uint8_t>(color >> 8);
+    dst[2] = static_cast<std::uint8_t>(color >> 16);
+    dst[3] = 255;
+    return;
+  }
   const std::int32_t cr = static_cast<std::int32_t>(color & 0xff);
   const std::int32_t cg = static_cast<std::int32_t>((color >> 8) & 0xff);
   const std::int32_t cb = static_cast<std::int32_t>((color >> 16) & 0xff);
@@ -54,6 +65,41 @@ std::size_t GradientIndex(float g) {
   const float v = g * 255.0f;
   if (!(v > 0.0f)) return 0;
   return static_cast<std::size_t>(std::min(v, 255.0f));
+}
+
+// Per alpha and premultiplied value, so that finishing a picture divides nothing.
+using AlphaTable = std::array<std::array<std::uint8_t, 256>, 256>;
+
+// min(255, v × 255 ÷ a): the straight value.
+const AlphaTable& Unpremultiply() {
+  static const AlphaTable table = [] {
+    AlphaTable t{};
+    for (int a = 1; a < 256; ++a) {
+      for (int v = 0; v < 256; ++v) {
+        t[static_cast<std::size_t>(a)][static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(std::min(v * 255 / a, 255));
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// (a × straight + 127) ÷ 255: the straight value premultiplied again, as frames want it.
+const AlphaTable& Repremultiply() {
+  static const AlphaTable table = [] {
+    const AlphaTable& straight = Unpremultiply();
+    AlphaTable t{};
+    for (int a = 1; a < 256; ++a) {
+      for (int v = 0; v < 256; ++v) {
+        const int s = straight[static_cast<std::size_t>(a)][static_cast<std::size_t>(v)];
+        t[static_cast<std::size_t>(a)][static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>((a * s + 127) / 255);
+      }
+    }
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -127,13 +173,15 @@ void PaintSvgRun(std::uint8_t* dst, std::int32_t count, const std::uint8_t* cove
 
 void FinishSvgRows(std::uint8_t* target, std::int32_t width, std::int32_t rows,
                    std::int32_t stride) {
+  const AlphaTable& unpremultiply = Unpremultiply();
   for (std::int32_t y = 0; y < rows; ++y) {
     std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * stride;
     for (std::int32_t x = 0; x < width; ++x) {
       std::uint8_t* p = row + x * 4;
       const std::int32_t a = p[3];
-      if (a == 0) continue;
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(p[c] * 255 / a, 255));
+      if (a == 0 || a == 255) continue;
+      const std::uint8_t* divided = unpremultiply[static_cast<std::size_t>(a)].data();
+      for (int c = 0; c < 3; ++c) p[c] = divided[p[c]];
     }
   }
   // Fully transparent pixels take the colour of their visible neighbours, so that filtering the
@@ -157,6 +205,31 @@ void FinishSvgRows(std::uint8_t* target, std::int32_t width, std::int32_t rows,
       if (n > 0) {
         for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(sum[c] / n);
       }
+    }
+  }
+}
+
+void FinishSvgRowsAsPremultipliedBgra(std::uint8_t* target, std::int32_t width,
+                                      std::int32_t rows, std::int32_t stride) {
+  // Transparent pixels end as zero whatever colour the straight form gave them, so no neighbour
+  // is consulted.
+  const AlphaTable& repremultiply = Repremultiply();
+  for (std::int32_t y = 0; y < rows; ++y) {
+    std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * stride;
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = row + x * 4;
+      const std::size_t a = p[3];
+      if (a == 0) continue;
+      const std::uint8_t red = p[0];
+      if (a == 255) {
+        p[0] = p[2];
+        p[2] = red;
+        continue;
+      }
+      const std::uint8_t* table = repremultiply[a].data();
+      p[0] = table[p[2]];
+      p[1] = table[p[1]];
+      p[2] = table[red];
     }
   }
 }

@@ -76,8 +76,19 @@ void SvgRasterizer::FillSortedEdges(float tx, float ty, float scale, const SvgPa
     return activePool[static_cast<std::size_t>(index)];
   };
 
-  for (std::int32_t y = 0; y < height; ++y) {
-    std::memset(coverage.data(), 0, static_cast<std::size_t>(width));
+  if (edges.empty()) return;
+  // Rows above the first edge and below the last one stay as they are; skipping them changes no
+  // pixel, since an edge is met only from its own first sample line on.
+  float lowest = edges.front().y1;
+  for (const SvgRasterEdge& edge : edges) lowest = std::max(lowest, edge.y1);
+  const double firstEdgeRow = std::floor(edges.front().y0 / kSvgSubsamples) - firstRow;
+  const double lastEdgeRow = std::ceil(lowest / kSvgSubsamples) - firstRow;
+  const std::int32_t yBegin = static_cast<std::int32_t>(std::clamp(firstEdgeRow, 0.0, static_cast<double>(height)));
+  const std::int32_t yEnd =
+      static_cast<std::int32_t>(std::clamp(lastEdgeRow + 1.0, 0.0, static_cast<double>(height)));
+
+  // The coverage row is all zero between rows: each row clears what it wrote.
+  for (std::int32_t y = yBegin; y < yEnd; ++y) {
     std::int32_t xmin = width;
     std::int32_t xmax = 0;
     for (int s = 0; s < kSvgSubsamples; ++s) {
@@ -175,6 +186,7 @@ void SvgRasterizer::FillSortedEdges(float tx, float ty, float scale, const SvgPa
     if (xmin <= xmax) {
       PaintSvgRun(target + static_cast<std::ptrdiff_t>(y) * stride + xmin * 4, xmax - xmin + 1,
                   coverage.data() + xmin, xmin, firstRow + y, tx, ty, scale, paint);
+      std::memset(coverage.data() + xmin, 0, static_cast<std::size_t>(xmax - xmin + 1));
     }
   }
 }

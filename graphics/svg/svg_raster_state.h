@@ -104,5 +104,7 @@ void PaintSvgRun(std::uint8_t* dst, std::int32_t count, const std::uint8_t* cove
                  const SvgPaintTable& paint);
 void FinishSvgRows(std::uint8_t* target, std::int32_t width, std::int32_t rows,
                    std::int32_t stride);
+void FinishSvgRowsAsPremultipliedBgra(std::uint8_t* target, std::int32_t width,
+                                      std::int32_t rows, std::int32_t stride);
 
 }  // namespace rhv::media

@@ -36,7 +36,8 @@ void DeleteSvgRasterizer(SvgRasterizer* rasterizer) { delete rasterizer; }
 
 void RasterizeSvgPicture(SvgRasterizer& r, const SvgPicture& picture, float tx, float ty,
                          float scale, std::uint8_t* target, std::int32_t width,
-                         std::int32_t rows, std::int32_t stride, std::int32_t firstRow) {
+                         std::int32_t rows, std::int32_t stride, std::int32_t firstRow,
+                         SvgRasterOutput output) {
   if (width <= 0 || rows <= 0) return;
   r.target = target;
   r.width = width;
@@ -44,7 +45,7 @@ void RasterizeSvgPicture(SvgRasterizer& r, const SvgPicture& picture, float tx, 
   r.stride = stride;
   r.firstRow = firstRow;
   if (r.coverage.size() < static_cast<std::size_t>(width)) {
-    r.coverage.resize(static_cast<std::size_t>(width));
+    r.coverage.assign(static_cast<std::size_t>(width), 0);
   }
   for (std::int32_t y = 0; y < rows; ++y) {
     std::memset(target + static_cast<std::ptrdiff_t>(y) * stride, 0,
@@ -73,7 +74,11 @@ void RasterizeSvgPicture(SvgRasterizer& r, const SvgPicture& picture, float tx, 
     }
   }
 
-  FinishSvgRows(target, width, rows, stride);
+  if (output == SvgRasterOutput::kStraightRgba) {
+    FinishSvgRows(target, width, rows, stride);
+  } else {
+    FinishSvgRowsAsPremultipliedBgra(target, width, rows, stride);
+  }
   r.target = nullptr;
   r.width = 0;
   r.height = 0;

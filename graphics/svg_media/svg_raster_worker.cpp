@@ -23,16 +23,6 @@ std::int32_t OutputSide(std::int32_t requested, float pictureSide) {
   return std::min(side, kMaxSvgRasterSide);
 }
 
-// Straight RGBA from the rasteriser into premultiplied BGRA, in place.
-void PremultiplyToBgra(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    const std::uint32_t r = pixels[i], g = pixels[i + 1], b = pixels[i + 2], a = pixels[i + 3];
-    pixels[i] = static_cast<std::uint8_t>((a * b + 127) / 255);
-    pixels[i + 1] = static_cast<std::uint8_t>((a * g + 127) / 255);
-    pixels[i + 2] = static_cast<std::uint8_t>((a * r + 127) / 255);
-  }
-}
-
 }  // namespace
 
 std::int32_t SvgBandCount(std::int32_t width, std::int32_t height, std::int32_t hardwareThreads) {
@@ -75,7 +65,7 @@ RasterFrame RasterizeSvg(SvgInspection inspection, std::int32_t width, std::int3
       const std::int32_t last = std::min(outHeight, first + rowsPerBand);
       RasterizeSvgPicture(*rasterizer, picture, 0.0f, 0.0f, scale,
                           pixels->data() + static_cast<std::size_t>(first) * stride, outWidth,
-                          last - first, stride, first);
+                          last - first, stride, first, SvgRasterOutput::kPremultipliedBgra);
     }
   };
   if (bands > 1) {
@@ -86,7 +76,6 @@ RasterFrame RasterizeSvg(SvgInspection inspection, std::int32_t width, std::int3
   }
   inspection.picture.reset();
 
-  PremultiplyToBgra(*pixels);
   frame.pixels = std::move(pixels);
   frame.width = outWidth;
   frame.height = outHeight;

@@ -187,6 +187,24 @@ TEST(SvgRasterizerTest, BandsReproduceTheWholePicture) {
   }
 }
 
+TEST(SvgRasterizerTest, PremultipliedOutputIsTheStraightOutputConverted) {
+  const auto picture = ParseSvgBody(
+      "<circle cx=\"50\" cy=\"50\" r=\"30\" fill=\"rgb(200,100,50)\" fill-opacity=\"0.6\" "
+      "stroke=\"teal\" stroke-width=\"7\" stroke-opacity=\"0.3\"/>");
+  const Pixels straight = Draw(*picture);
+  std::vector<std::uint8_t> bgra(straight.rgba.size());
+  const SvgRasterizerOwner rasterizer = CreateSvgRasterizer();
+  RasterizeSvgPicture(*rasterizer, *picture, 0, 0, 1.0f, bgra.data(), 100, 100, 400, 0,
+                      SvgRasterOutput::kPremultipliedBgra);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    const std::uint32_t a = straight.rgba[i + 3];
+    ASSERT_EQ(bgra[i], (a * straight.rgba[i + 2] + 127) / 255) << i / 4;
+    ASSERT_EQ(bgra[i + 1], (a * straight.rgba[i + 1] + 127) / 255) << i / 4;
+    ASSERT_EQ(bgra[i + 2], (a * straight.rgba[i] + 127) / 255) << i / 4;
+    ASSERT_EQ(bgra[i + 3], a) << i / 4;
+  }
+}
+
 TEST(SvgRasterizerTest, HostileGeometryStaysBounded) {
   // Coordinates far past float range after scaling, a stroke a million pixels wide, a dash
   // pattern of a millionth of a pixel on a long path and an outline of many tiny dashes all finish
