@@ -67,7 +67,7 @@ std::unique_ptr<VectorFrameReader> OpenFrames(std::u16string_view path, std::int
 
 std::optional<VideoFrame> RasterizeStill(const rhv::project::MediaItem& item,
                                          std::u16string_view path, std::string* error) {
-  const VectorRaster raster = RasterizeSvgFile(path, item.width, item.height);
+  const VectorRaster raster = RenderSvgFile(path, item.width, item.height);
   if (!raster.pixels) {
     SetError(error, raster.error);
     return std::nullopt;
@@ -88,7 +88,7 @@ void InstallVectorMedia() {
   VectorFilmstripRenderers renderers;
   renderers.loadLottie = LoadLottieSource;
   renderers.loadSvgAnimation = LoadSvgSource;
-  renderers.rasterizeSvgFile = RasterizeSvgFile;
+  renderers.rasterizeSvgFile = RenderSvgFile;
   InstallVectorFilmstripRenderers(std::move(renderers));
 
   VectorFrameOpeners openers;

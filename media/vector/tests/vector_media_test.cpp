@@ -67,8 +67,7 @@ TEST_F(VectorMediaTest, ImportProbeReadsLottieAndSvgFiles) {
   ASSERT_EQ(fromMemory.error, "");
   EXPECT_EQ(fromMemory.item.duration, 2 * crl::kTicksPerSecond);
 
-  // librsvg draws the document's first state, so an animated SVG comes in as a still that says
-  // so.
+  // Animation is not evaluated yet, so an animated SVG comes in as a still that says so.
   const MediaProbeResult svg = ProbeMedia(Path("green.svg"));
   ASSERT_EQ(svg.error, "");
   EXPECT_EQ(svg.item.codec, u"svg");
@@ -81,7 +80,8 @@ TEST_F(VectorMediaTest, ImportProbeReadsLottieAndSvgFiles) {
             u"as a still image; its animation is not evaluated.");
 
   crl::platform::testing::WriteText(folder_ / "broken.svg", "<svg");
-  EXPECT_EQ(ProbeMedia(Path("broken.svg")).error.rfind("RHV could not read this SVG file.", 0), 0u);
+  EXPECT_EQ(ProbeMedia(Path("broken.svg")).error,
+            "The SVG XML is invalid at byte 3: Error parsing start element tag");
 }
 
 TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
