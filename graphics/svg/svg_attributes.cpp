@@ -35,7 +35,7 @@ std::string UrlReference(std::string_view value) {
   return CappedId(value.substr(0, value.find(')')));
 }
 
-float ClampedUnit(std::string_view text) { return std::clamp(ParseSvgNumber(text), 0.0f, 1.0f); }
+float ClampedUnit(std::string_view text) { return std::clamp(LeadingSvgNumber(text), 0.0f, 1.0f); }
 
 std::uint8_t LineCapCode(std::string_view value) {
   if (value == "round") return 1;
@@ -111,7 +111,7 @@ bool SvgParser::ApplyPresentationAttribute(std::string_view name, std::string_vi
   } else if (name == "stroke-linejoin") {
     state.lineJoin = LineJoinCode(value);
   } else if (name == "stroke-miterlimit") {
-    state.miterLimit = std::max(ParseSvgNumber(value), 0.0f);
+    state.miterLimit = std::max(LeadingSvgNumber(value), 0.0f);
   } else if (name == "fill-rule") {
     state.fillRule = value == "evenodd" ? 1 : 0;
   } else if (name == "transform") {
@@ -119,7 +119,7 @@ bool SvgParser::ApplyPresentationAttribute(std::string_view name, std::string_vi
   } else if (name == "stop-color") {
     state.stopColor = ParseSvgColor(value);
   } else if (name == "offset") {
-    state.stopOffset = ToPixels(ParseSvgLength(value), 0.0f, 1.0f);
+    state.stopOffset = ToPixels(LeadingSvgLength(value), 0.0f, 1.0f);
   } else if (name == "paint-order") {
     state.paintOrder = PaintOrderCode(value);
   } else if (name == "id") {

@@ -243,7 +243,7 @@ bool ParsePercentRgb(std::string_view args, std::uint32_t& color) {
       if (at >= args.size() || !IsDecimalDigit(args[at])) return false;
       while (at < args.size() && IsDecimalDigit(args[at])) ++at;
     }
-    const double percent = ParseSvgNumber(args.substr(start, at - start));
+    const double percent = LeadingSvgNumber(args.substr(start, at - start));
     if (at >= args.size() || args[at] != '%') return false;
     ++at;
     SkipColorSpace(args, at);

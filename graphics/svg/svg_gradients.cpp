@@ -73,23 +73,23 @@ void SvgParser::AddGradientDefinition(std::int8_t type,
     } else if (name == "gradientTransform") {
       definition.gradientTransform = ParseSvgTransformList(value);
     } else if (name == "cx") {
-      definition.cx = ParseSvgLength(value);
+      definition.cx = LeadingSvgLength(value);
     } else if (name == "cy") {
-      definition.cy = ParseSvgLength(value);
+      definition.cy = LeadingSvgLength(value);
     } else if (name == "r") {
-      definition.r = ParseSvgLength(value);
+      definition.r = LeadingSvgLength(value);
     } else if (name == "fx") {
-      definition.fx = ParseSvgLength(value);
+      definition.fx = LeadingSvgLength(value);
     } else if (name == "fy") {
-      definition.fy = ParseSvgLength(value);
+      definition.fy = LeadingSvgLength(value);
     } else if (name == "x1") {
-      definition.x1 = ParseSvgLength(value);
+      definition.x1 = LeadingSvgLength(value);
     } else if (name == "y1") {
-      definition.y1 = ParseSvgLength(value);
+      definition.y1 = LeadingSvgLength(value);
     } else if (name == "x2") {
-      definition.x2 = ParseSvgLength(value);
+      definition.x2 = LeadingSvgLength(value);
     } else if (name == "y2") {
-      definition.y2 = ParseSvgLength(value);
+      definition.y2 = LeadingSvgLength(value);
     } else if (name == "spreadMethod") {
       if (value == "pad") definition.spread = 0;
       if (value == "reflect") definition.spread = 1;

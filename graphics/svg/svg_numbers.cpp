@@ -63,7 +63,7 @@ std::size_t ReadSvgNumber(std::string_view text, double& value) {
   return at;
 }
 
-float ParseSvgNumber(std::string_view text) {
+float LeadingSvgNumber(std::string_view text) {
   double value = 0.0;
   ReadSvgNumber(text, value);
   return static_cast<float>(value);
@@ -86,7 +86,7 @@ SvgUnit ParseSvgUnit(std::string_view text) {
   return kSvgUnitUser;
 }
 
-SvgLength ParseSvgLength(std::string_view text) {
+SvgLength LeadingSvgLength(std::string_view text) {
   double value = 0.0;
   const std::size_t used = ReadSvgNumber(text, value);
   return {static_cast<float>(value), ParseSvgUnit(text.substr(used))};

@@ -34,13 +34,13 @@ bool StartsSvgNumber(char c);
 std::size_t ReadSvgNumber(std::string_view text, double& value);
 
 // The number at the start of `text`, as a 32-bit float.
-float ParseSvgNumber(std::string_view text);
+float LeadingSvgNumber(std::string_view text);
 
 // Recognised by the first one or two characters; anything else is user units.
 SvgUnit ParseSvgUnit(std::string_view text);
 
 // A number followed directly by a unit suffix.
-SvgLength ParseSvgLength(std::string_view text);
+SvgLength LeadingSvgLength(std::string_view text);
 
 // Converts to output pixels; percentages are `origin` plus a share of `reference`.
 float SvgLengthToPixels(SvgLength length, float origin, float reference, float dpi,

@@ -106,23 +106,23 @@ float SvgParser::ViewportDiagonal() const {
 }
 
 float SvgParser::LengthX(std::string_view text) const {
-  return ToPixels(ParseSvgLength(text), viewMinX_, viewWidth_);
+  return ToPixels(LeadingSvgLength(text), viewMinX_, viewWidth_);
 }
 
 float SvgParser::LengthY(std::string_view text) const {
-  return ToPixels(ParseSvgLength(text), viewMinY_, viewHeight_);
+  return ToPixels(LeadingSvgLength(text), viewMinY_, viewHeight_);
 }
 
 float SvgParser::LengthWidth(std::string_view text) const {
-  return ToPixels(ParseSvgLength(text), 0.0f, viewWidth_);
+  return ToPixels(LeadingSvgLength(text), 0.0f, viewWidth_);
 }
 
 float SvgParser::LengthHeight(std::string_view text) const {
-  return ToPixels(ParseSvgLength(text), 0.0f, viewHeight_);
+  return ToPixels(LeadingSvgLength(text), 0.0f, viewHeight_);
 }
 
 float SvgParser::LengthDiagonal(std::string_view text) const {
-  return ToPixels(ParseSvgLength(text), 0.0f, ViewportDiagonal());
+  return ToPixels(LeadingSvgLength(text), 0.0f, ViewportDiagonal());
 }
 
 void SvgParser::ApplyPresentationAttributes(const std::vector<SvgAttribute>& attributes) {
@@ -198,9 +198,9 @@ void SvgParser::ReadViewport(const std::vector<SvgAttribute>& attributes) {
     const std::string_view value = attribute.value;
     if (ApplyPresentationAttribute(name, value)) continue;
     if (name == "width") {
-      picture_->width = ToPixels(ParseSvgLength(value), 0.0f, 0.0f);
+      picture_->width = ToPixels(LeadingSvgLength(value), 0.0f, 0.0f);
     } else if (name == "height") {
-      picture_->height = ToPixels(ParseSvgLength(value), 0.0f, 0.0f);
+      picture_->height = ToPixels(LeadingSvgLength(value), 0.0f, 0.0f);
     } else if (name == "viewBox") {
       float* const targets[4] = {&viewMinX_, &viewMinY_, &viewWidth_, &viewHeight_};
       std::size_t at = 0;

@@ -41,7 +41,7 @@ TEST(SvgNumbersTest, LongDigitRunsNeitherOverflowNorWrap) {
   EXPECT_TRUE(std::isinf(value));
   ReadSvgNumber("-1e-400", value);
   EXPECT_EQ(value, 0.0);
-  EXPECT_TRUE(std::isinf(ParseSvgNumber("1e39")));
+  EXPECT_TRUE(std::isinf(LeadingSvgNumber("1e39")));
 }
 
 TEST(SvgNumbersTest, ConvertsEveryUnit) {
@@ -55,7 +55,7 @@ TEST(SvgNumbersTest, ConvertsEveryUnit) {
   };
   for (const Case& c : cases) {
     // Origin 5 and reference length 200 for percentages, a font size of 12.
-    EXPECT_NEAR(SvgLengthToPixels(ParseSvgLength(c.text), 5.0f, 200.0f, 96.0f, 12.0f), c.pixels,
+    EXPECT_NEAR(SvgLengthToPixels(LeadingSvgLength(c.text), 5.0f, 200.0f, 96.0f, 12.0f), c.pixels,
                 1e-4f)
         << c.text;
   }
