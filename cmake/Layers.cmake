@@ -163,13 +163,11 @@ rhv_layer(vector
   # What the editor draws from shapes and generators and the vector media readers below the media
   # layer that calls them: the carried fonts' catalogue (which Lottie text is matched against),
   # clip masks rasterised on the shared pool, SVG text parsed into pictures and rasterised, SVG
-  # files checked, normalised and drawn into frames, SMIL animation values read, dotLottie archives
-  # read.
+  # files checked, normalised, animated by SMIL and drawn into frames, dotLottie archives read.
   rhv_graphics_catalogs
   rhv_graphics_masks
   rhv_graphics_svg
   rhv_graphics_svg_media
-  rhv_graphics_svg_animation
   rhv_graphics_lottie
 )
 

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "graphics/svg/svg_parser.h"
+#include "graphics/svg_media/svg_animation.h"
 #include "graphics/svg_media/svg_document_check.h"
 #include "platform/files/posix_file.h"
 #include "platform/text/text_conversion.h"
@@ -84,6 +86,19 @@ SvgImportInfo InspectSvgText(std::string text) {
   }
   info.width = PixelSide(inspection.picture->width);
   info.height = PixelSide(inspection.picture->height);
+  auto smil = std::find(info.unsupportedFeatures.begin(), info.unsupportedFeatures.end(),
+                        "SVG animation (SMIL)");
+  if (smil != info.unsupportedFeatures.end()) {
+    // Opened on the caller's own text at the smallest raster, only to learn whether it plays
+    // and how long it lasts; otherwise the picture is used still and the note says why.
+    SvgAnimation animation;
+    if (animation.Open(std::move(text), 1, 1)) {
+      info.duration = std::max(kShortestSvgAnimation, animation.End());
+      info.unsupportedFeatures.erase(smil);
+    } else {
+      info.animationNote = animation.Error();
+    }
+  }
   return info;
 }
 

@@ -50,28 +50,34 @@ VectorRaster RenderSvgFile(std::u16string_view path, std::int32_t width, std::in
   return ToVectorRaster(RasterizeSvgFile(path, width, height));
 }
 
-bool SvgAnimation::Load(std::u16string_view path, std::int32_t width, std::int32_t height) {
-  picture_ = RenderSvgFile(path, width, height);
-  error_ = picture_.pixels ? std::string() : picture_.error;
-  return picture_.pixels != nullptr;
+bool SvgAnimationFrames::Load(std::u16string_view path, std::int32_t width,
+                              std::int32_t height) {
+  error_.clear();
+  if (!animation_.OpenFile(path, width, height)) {
+    error_ = animation_.Error();
+    return false;
+  }
+  return true;
 }
 
-VectorRaster SvgAnimation::SerializeAt(std::int64_t) const {
-  if (picture_.pixels) return picture_;
-  VectorRaster raster;
-  raster.error = "The SVG animation is not open.";
-  return raster;
+VectorRaster SvgAnimationFrames::SerializeAt(std::int64_t ticks) {
+  if (!error_.empty()) {
+    VectorRaster raster;
+    raster.error = error_;
+    return raster;
+  }
+  return ToVectorRaster(animation_.SerializeAt(ticks));
 }
 
-std::optional<VideoFrame> SvgAnimation::FrameAt(const rhv::project::MediaItem& item,
-                                                std::int64_t& time) {
-  const std::int64_t recorded = item.videoDuration > 0 ? item.videoDuration : item.duration;
-  const std::int64_t duration = std::max<std::int64_t>(recorded, 8467200000);
-  if (time >= duration) return std::nullopt;
+std::optional<VideoFrame> SvgAnimationFrames::FrameAt(const rhv::project::MediaItem& item,
+                                                      std::int64_t& time) {
+  const std::int64_t end = std::max<std::int64_t>(animation_.End(), kShortestSvgAnimation);
+  if (time >= end) return std::nullopt;
   const std::int64_t step = ItemFrameStep(item);
   const std::int64_t start = std::max<std::int64_t>(time, 0) / step * step;
+  const VectorRaster raster = SerializeAt(start);
   std::optional<VideoFrame> frame =
-      RasterFrameAt(SerializeAt(start), item, start, std::min(duration - start, step), &error_);
+      RasterFrameAt(raster, item, start, std::min(end - start, step), &error_);
   if (frame) time = start + frame->duration;
   return frame;
 }

@@ -31,7 +31,7 @@ VectorFrameSource LoadLottieSource(std::u16string_view path, std::int32_t width,
 
 VectorFrameSource LoadSvgSource(std::u16string_view path, std::int32_t width, std::int32_t height,
                                 std::string* error) {
-  auto animation = std::make_shared<SvgAnimation>();
+  auto animation = std::make_shared<SvgAnimationFrames>();
   if (!animation->Load(path, width, height)) {
     SetError(error, animation->LastError());
     return {};
@@ -93,7 +93,7 @@ void InstallVectorMedia() {
 
   VectorFrameOpeners openers;
   openers.openLottie = OpenFrames<LottieRasterizer>;
-  openers.openSvgAnimation = OpenFrames<SvgAnimation>;
+  openers.openSvgAnimation = OpenFrames<SvgAnimationFrames>;
   openers.rasterizeSvgStill = RasterizeStill;
   InstallVectorFrameOpeners(std::move(openers));
 }

@@ -101,19 +101,26 @@ TEST(SvgReaderTest, RasterizesAtExactlyTheRequestedSize) {
             "The SVG file could not be read.");
 }
 
-TEST(SvgReaderTest, AnimationGivesTheDocumentAtEveryTime) {
+TEST(SvgReaderTest, AnimationDrawsTheDocumentAtEachTime) {
   crl::platform::testing::TempFolder folder;
+  crl::platform::testing::WriteText(
+      folder / "fade.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" )"
+      R"(height="4" fill="red"><animate attributeName="opacity" values="1;0" dur="2s"/>)"
+      R"(</rect></svg>)");
   crl::platform::testing::WriteText(folder / "square.svg", kRedSquare);
-  SvgAnimation animation;
-  EXPECT_EQ(animation.SerializeAt(0).error, "The SVG animation is not open.");
+  SvgAnimationFrames animation;
   EXPECT_FALSE(animation.Load(u"/no/such.svg", 8, 4));
-  EXPECT_EQ(animation.LastError(), "The SVG file could not be read.");
-  ASSERT_TRUE(animation.Load(crl::platform::WidenText((folder / "square.svg").string()), 8, 4));
+  EXPECT_EQ(animation.LastError(), "The SVG file is empty.");
+  EXPECT_FALSE(animation.Load(crl::platform::WidenText((folder / "square.svg").string()), 8, 4));
+  EXPECT_EQ(animation.LastError(), "The SVG contains no supported animation tracks.");
+  ASSERT_TRUE(animation.Load(crl::platform::WidenText((folder / "fade.svg").string()), 8, 4));
   const VectorRaster early = animation.SerializeAt(0);
-  const VectorRaster late = animation.SerializeAt(254016000000);
-  ASSERT_TRUE(early.pixels && late.pixels);
-  EXPECT_EQ(*early.pixels, *late.pixels);
-  EXPECT_EQ((*early.pixels)[2], 255);
+  const VectorRaster half = animation.SerializeAt(254016000000);
+  ASSERT_TRUE(early.pixels && half.pixels);
+  EXPECT_EQ((*early.pixels)[3], 255);
+  EXPECT_EQ((*half.pixels)[3], 127);
+  EXPECT_EQ((*half.pixels)[2], 127);  // premultiplied red
 }
 
 }  // namespace

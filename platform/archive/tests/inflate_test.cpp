@@ -238,7 +238,9 @@ for name, data in inputs.items():
     ASSERT_TRUE(InflateBytes(stream, expected.size(), out)) << entry.path();
     ASSERT_EQ(out, std::string(expected.begin(), expected.end())) << entry.path();
     if (expected.size() < 1000) {
-      if (!expected.empty()) EXPECT_FALSE(InflateBytes(stream, expected.size() - 1, out));
+      if (!expected.empty()) {
+        EXPECT_FALSE(InflateBytes(stream, expected.size() - 1, out));
+      }
       EXPECT_FALSE(InflateBytes(stream, expected.size() + 1, out));
     }
     ++checked;

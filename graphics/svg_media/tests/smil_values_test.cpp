@@ -1,4 +1,4 @@
-#include "graphics/svg_animation/smil_values.h"
+#include "graphics/svg_media/smil_values.h"
 
 #include <string>
 #include <vector>
@@ -45,7 +45,9 @@ TEST(SmilValuesTest, ReadsClockValues) {
   for (const Case& c : cases) {
     std::int64_t ticks = -7;
     EXPECT_EQ(ParseSvgClockValue(c.text, ticks), c.accepted) << c.text;
-    if (c.accepted) EXPECT_EQ(ticks, c.ticks) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(ticks, c.ticks) << c.text;
+    }
   }
 }
 
@@ -70,7 +72,9 @@ TEST(SmilValuesTest, ValueListsShareOneUnit) {
     SmilValues values;
     EXPECT_EQ(ParseSvgValueList(c.text, values), c.accepted) << c.text;
     EXPECT_EQ(values.values, c.values) << c.text;
-    if (c.accepted) EXPECT_EQ(values.unit, c.unit) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(values.unit, c.unit) << c.text;
+    }
   }
   std::string many;
   for (int i = 0; i < 4096; ++i) many += (i == 0 ? "" : ";") + std::string("1");

@@ -1,4 +1,4 @@
-#include "graphics/svg_animation/smil_values.h"
+#include "graphics/svg_media/smil_values.h"
 
 #include <charconv>
 #include <cmath>

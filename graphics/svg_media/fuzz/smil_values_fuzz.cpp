@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/svg_animation/smil_values.h"
+#include "graphics/svg_media/smil_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
