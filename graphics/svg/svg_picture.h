@@ -29,13 +29,12 @@ struct SvgGradient {
   std::vector<SvgGradientStop> stops;  // sorted by offset
 };
 
-enum : std::int8_t {
-  kSvgPaintUnresolved = -1,
-  kSvgPaintNone = 0,
-  kSvgPaintColor = 1,
-  kSvgPaintLinear = 2,
-  kSvgPaintRadial = 3,
-};
+// Paint types; unresolved only while a parse runs, for a gradient not yet found.
+inline constexpr std::int8_t kSvgPaintUnresolved = -1;
+inline constexpr std::int8_t kSvgPaintNone = 0;
+inline constexpr std::int8_t kSvgPaintColor = 1;
+inline constexpr std::int8_t kSvgPaintLinear = 2;
+inline constexpr std::int8_t kSvgPaintRadial = 3;
 
 struct SvgPaint {
   std::int8_t type = kSvgPaintNone;
