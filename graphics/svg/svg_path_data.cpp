@@ -151,25 +151,16 @@ void SvgParser::ReadPathData(std::string_view data) {
         at.controlY = at.y;
         started = true;
         break;
-      case 'L': case 'l':
-        at.x = ox + n[0];
-        at.y = oy + n[1];
+      case 'L': case 'l': case 'H': case 'h': case 'V': case 'v': {
+        const char upper = rel ? static_cast<char>(command - 'a' + 'A') : command;
+        if (upper != 'V') at.x = ox + n[0];
+        if (upper == 'L') at.y = oy + n[1];
+        if (upper == 'V') at.y = oy + n[0];
         LineTo(at.x, at.y);
         at.controlX = at.x;
         at.controlY = at.y;
         break;
-      case 'H': case 'h':
-        at.x = ox + n[0];
-        LineTo(at.x, at.y);
-        at.controlX = at.x;
-        at.controlY = at.y;
-        break;
-      case 'V': case 'v':
-        at.y = oy + n[0];
-        LineTo(at.x, at.y);
-        at.controlX = at.x;
-        at.controlY = at.y;
-        break;
+      }
       case 'C': case 'c':
         CubicTo(ox + n[0], oy + n[1], ox + n[2], oy + n[3], ox + n[4], oy + n[5]);
         at.controlX = ox + n[2];
