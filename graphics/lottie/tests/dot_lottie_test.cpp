@@ -18,6 +18,7 @@ struct Entry {
   std::uint16_t flags = 0;          // bit 3: sizes in a data descriptor after the data
   bool descriptorSignature = true;  // with bit 3
   std::int64_t crcChange = 0;       // added to the stored CRC-32, to damage it
+  std::uint32_t declaredSize = 0;   // when set, the uncompressed size the headers claim
 };
 
 void Put16(std::string& out, std::uint32_t value) {
@@ -61,7 +62,9 @@ std::string Zip(const std::vector<Entry>& entries, const std::string& comment = 
     Put32(out, 0);
     Put32(out, later ? 0 : crc);
     Put32(out, later ? 0 : static_cast<std::uint32_t>(body.size()));
-    Put32(out, later ? 0 : static_cast<std::uint32_t>(e.data.size()));
+    const std::uint32_t declared =
+        e.declaredSize != 0 ? e.declaredSize : static_cast<std::uint32_t>(e.data.size());
+    Put32(out, later ? 0 : declared);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
     Put16(out, 0);
     out += e.name + body;
@@ -69,7 +72,7 @@ std::string Zip(const std::vector<Entry>& entries, const std::string& comment = 
       if (e.descriptorSignature) Put32(out, 0x08074B50);
       Put32(out, crc);
       Put32(out, static_cast<std::uint32_t>(body.size()));
-      Put32(out, static_cast<std::uint32_t>(e.data.size()));
+      Put32(out, declared);
     }
     Put32(directory, 0x02014B50);
     Put16(directory, 20);
@@ -79,7 +82,7 @@ std::string Zip(const std::vector<Entry>& entries, const std::string& comment = 
     Put32(directory, 0);
     Put32(directory, crc);
     Put32(directory, static_cast<std::uint32_t>(body.size()));
-    Put32(directory, static_cast<std::uint32_t>(e.data.size()));
+    Put32(directory, declared);
     Put16(directory, static_cast<std::uint32_t>(e.name.size()));
     Put16(directory, 0);
     Put16(directory, 0);
@@ -227,17 +230,17 @@ TEST(DotLottieTest, LimitsAreInclusive) {
   const std::string largest(16777216, '0');
   EXPECT_EQ(read(Zip({{"manifest.json", ManifestV1()}, {"animations/main.json", largest}})), "");
   // Zeros deflate to almost nothing, so the sizes can be large without a large archive.
+  // Sizes past the limits are refused from the directory alone, before any data is read.
   EXPECT_EQ(read(Zip({{"manifest.json", ManifestV1()},
-                      {"animations/main.json", largest + "0", true}})),
+                      {"animations/main.json", kAnimation, false, 0, true, 0, 16777217}})),
             "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
-  const std::string big(16000000, '0');
-  std::vector<Entry> five = {{"manifest.json", ManifestV1()}};
-  for (int i = 0; i < 5; ++i) five.push_back({"m" + std::to_string(i), big, true});
+  std::vector<Entry> five = {{"manifest.json", ManifestV1()},
+                             {"animations/main.json", kAnimation}};
+  for (int i = 0; i < 4; ++i) five.push_back({"m" + std::to_string(i), "0", false, 0, true, 0, 16000000});
+  EXPECT_EQ(read(Zip(five)), "");
+  five.push_back({"m4", "0", false, 0, true, 0, 16000000});
   EXPECT_EQ(read(Zip(five)),
             "The dotLottie ZIP member exceeds limits or uses unsupported encoding.");
-  five.pop_back();
-  five.push_back({"animations/main.json", kAnimation});
-  EXPECT_EQ(read(Zip(five)), "");
 }
 
 }  // namespace

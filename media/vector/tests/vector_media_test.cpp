@@ -203,7 +203,7 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
 }
 
 TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
-  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30)");
+  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30,"w":8)");
   project::MediaItem item;
   item.path = Path("broken.json");
   item.width = 64;
