@@ -64,6 +64,9 @@ packages=(
   libpugixml-dev
   # W3C SVG 1.1 pictures with reference renders, and files that broke renderers: SVG test data
   librsvg2-tests
+  # dotLottie tests: archives written by Info-ZIP's zip and by 7-Zip
+  zip
+  p7zip-full
   libpng-dev
   libjpeg62-turbo-dev
   libgif-dev
