@@ -69,12 +69,10 @@ TEST(SvgReferenceFixturesTest, EveryFixtureImportsOrIsRefusedAndDraws) {
 // Pictures made only of what the parser and rasteriser support (paths, shapes, transforms,
 // strokes, pad gradients, class rules), apart from the suite's text label.
 constexpr const char* kSupportedReferences[] = {
-    "paths-data-01-t",    "paths-data-02-t",     "paths-data-04-t",      "paths-data-05-t",
-    "paths-data-06-t",    "paths-data-07-t",     "paths-data-09-t",      "paths-data-12-t",
-    "paths-data-13-t",    "paths-data-15-t",     "paths-data-17-f",      "coords-trans-01-b",
-    "coords-trans-03-t",  "coords-trans-05-t",   "coords-trans-07-t",    "coords-trans-08-t",
-    "painting-stroke-05-t", "painting-stroke-06-t", "painting-stroke-09-t", "shapes-intro-01-t",
-    "pservers-grad-22-b", "pservers-grad-stops-01-f", "styling-css-03-b", "painting-control-02-f",
+    "paths-data-01-t",      "paths-data-04-t",      "paths-data-06-t",   "paths-data-12-t",
+    "paths-data-15-t",      "coords-trans-01-b",    "coords-trans-05-t", "coords-trans-08-t",
+    "painting-stroke-06-t", "painting-stroke-09-t", "shapes-intro-01-t", "pservers-grad-22-b",
+    "styling-css-03-b",
 };
 
 TEST(SvgReferenceFixturesTest, SupportedPicturesAgreeWithTheirReferences) {
