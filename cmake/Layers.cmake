@@ -117,6 +117,9 @@ rhv_layer(commands
   # What changes the document and needs the catalogues to do so: the captions effect state, the
   # generic edits with the project's undo stack, and the edit command families.
   rhv_project_captions
+  # Particle layers: their settings, simulation and presets, which clip edits place and the GPU
+  # runtime draws; here, above the captions effect's parameter equality that preset matching uses.
+  rhv_graphics_particles
   rhv_project_commands
   rhv_project_commands_testing
   rhv_project_commands_common
@@ -157,6 +160,18 @@ rhv_layer(commands
   rhv_project_commands_transcription
   rhv_project_commands_audio_edits
   rhv_project_commands_caption_clips_testing
+)
+
+rhv_layer(vector
+  # What the editor draws from shapes and generators and the vector media readers below the media
+  # layer that calls them: the carried fonts' catalogue (which Lottie text is matched against),
+  # clip masks rasterised on the shared pool, SVG text parsed into pictures and rasterised, SVG
+  # files checked, normalised, animated by SMIL and drawn into frames, dotLottie archives read.
+  rhv_graphics_catalogs
+  rhv_graphics_masks
+  rhv_graphics_svg
+  rhv_graphics_svg_media
+  rhv_graphics_lottie
 )
 
 rhv_layer(media
@@ -250,8 +265,8 @@ rhv_layer(ui
 rhv_layer(graphics
   # What the editor draws itself: graphic packages resolved at a tick, shapes and titles
   # rasterised, the carried fonts and sounds. Above the interface's text engine and font
-  # registry, which it uses; the rest of the interface toolkit sits above it.
-  rhv_graphics_catalogs
+  # registry, which it uses; the rest of the interface toolkit sits above it. The catalogues and
+  # the vector media code the media layer calls stand lower, on the vector layer.
   rhv_graphics_shipped
   rhv_graphics_fonts
   rhv_graphics_testing

@@ -62,6 +62,13 @@ packages=(
   libfreetype-dev
   libfontconfig-dev
   librsvg2-dev
+  # SVG import: the XML check and normalisation (1.13; its byte offsets appear in messages)
+  libpugixml-dev
+  # W3C SVG 1.1 pictures with reference renders, and files that broke renderers: SVG test data
+  librsvg2-tests
+  # dotLottie tests: archives written by Info-ZIP's zip and by 7-Zip
+  zip
+  p7zip-full
   libpng-dev
   libjpeg62-turbo-dev
   libgif-dev

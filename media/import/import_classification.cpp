@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "graphics/lottie/lottie_file.h"
 #include "platform/text/char_class.h"
 #include "platform/text/text_conversion.h"
 
@@ -45,11 +46,6 @@ std::u16string_view FileNamePart(std::u16string_view path) {
 
 fs::path ToPath(std::u16string_view path) { return fs::path(crl::platform::NarrowText(path)); }
 
-bool IsRegularFile(const fs::path& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec) && !ec;
-}
-
 }  // namespace
 
 std::u16string ImportExtension(std::u16string_view path) {
@@ -66,22 +62,9 @@ std::u16string ImportExtension(std::u16string_view path) {
 }
 
 bool IsLottieFile(std::u16string_view path) {
-  const std::u16string extension = ImportExtension(path);
-  if (extension == u".lottie") return true;
-  if (extension != u".json") return false;
-  const fs::path file = ToPath(path);
-  if (!IsRegularFile(file)) return false;
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size == 0) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string head(static_cast<size_t>(std::min<std::uintmax_t>(size, 8192)), '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (head.size() >= 4 && head.compare(0, 4, "PK\x03\x04") == 0) return true;
-  return head.size() >= 8 && head.find("\"layers\"") != std::string::npos &&
-         head.find("\"fr\"") != std::string::npos;
+  // The vector layer's one sniff, which reads the whole file: a head cut short would miss the
+  // keys of a Lottie that embeds large images, which would then import but not decode.
+  return IsLottiePath(path);
 }
 
 ImportKind ClassifyImportPath(std::u16string_view path) {

@@ -219,7 +219,7 @@ MediaProbeResult ProbeLottie(std::u16string_view path, const std::string& bytes)
 
 MediaProbeResult ProbeSvg(std::u16string_view path, const std::string& bytes) {
   MediaProbeResult result = NewResult(path);
-  const SvgInfo info = bytes.empty() ? InspectSvgFile(path) : InspectSvgBytes(bytes);
+  const SvgInfo info = bytes.empty() ? ProbeSvgFile(path) : ProbeSvgBytes(bytes);
   if (!info.error.empty() || info.width <= 0 || info.height <= 0) {
     result.error = info.error.empty() ? "RHV could not read this SVG file." : info.error;
     return result;

@@ -43,7 +43,7 @@ LottieInfo InspectLottieBytes(std::string bytes, std::u16string_view name) {
                                      : LottieInfo{};
 }
 
-SvgInfo InspectSvgFile(std::u16string_view path) {
+SvgInfo ProbeSvgFile(std::u16string_view path) {
   const auto readers = Readers();
   if (readers->inspectSvgFile) return readers->inspectSvgFile(path);
   SvgInfo info;
@@ -51,7 +51,7 @@ SvgInfo InspectSvgFile(std::u16string_view path) {
   return info;
 }
 
-SvgInfo InspectSvgBytes(std::string bytes) {
+SvgInfo ProbeSvgBytes(std::string bytes) {
   const auto readers = Readers();
   if (readers->inspectSvgBytes) return readers->inspectSvgBytes(std::move(bytes));
   SvgInfo info;

@@ -42,7 +42,7 @@ void InstallVectorMediaReaders(VectorMediaReaders readers);
 
 LottieInfo InspectLottieFile(std::u16string_view path);
 LottieInfo InspectLottieBytes(std::string bytes, std::u16string_view name);
-SvgInfo InspectSvgFile(std::u16string_view path);
-SvgInfo InspectSvgBytes(std::string bytes);
+SvgInfo ProbeSvgFile(std::u16string_view path);
+SvgInfo ProbeSvgBytes(std::string bytes);
 
 }  // namespace rhv::media

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "media/vector/dot_lottie.h"
+#include "graphics/lottie/dot_lottie.h"
 #include "media/vector/raster_frame.h"
 #include "platform/files/posix_file.h"
 #include "platform/json/json.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/svg_media/svg_animation.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/probe/vector_readers.h"
 #include "media/video/video_frame.h"
@@ -12,28 +13,28 @@
 
 namespace rhv::media {
 
-// SVG documents, read and drawn by librsvg. librsvg draws a document's static state only, so an
-// animated document is reported as a still with its animation named among the features not drawn.
+// SVG documents, read, checked, animated and drawn by the vector layer's own SVG code.
 SvgInfo InspectSvgDocumentFile(std::u16string_view path);
 SvgInfo InspectSvgDocumentBytes(std::string bytes);
 
 // The document drawn once at exactly this size: premultiplied BGRA rows, or an error.
-VectorRaster RasterizeSvgFile(std::u16string_view path, std::int32_t width, std::int32_t height);
+VectorRaster RenderSvgFile(std::u16string_view path, std::int32_t width, std::int32_t height);
 
-// A loaded SVG document for the callers that ask for pictures by time. Since animation is not
-// evaluated, every time gives the same picture, drawn once at load.
-class SvgAnimation {
+// An SVG document with SMIL animation for the callers that ask for pictures by time: the vector
+// layer's animation evaluated at each time and drawn at the size it was opened with.
+class SvgAnimationFrames {
  public:
   bool Load(std::u16string_view path, std::int32_t width, std::int32_t height);
-  VectorRaster SerializeAt(std::int64_t ticks) const;
+  // The document at `ticks`; after a drawing failure, that failure from then on.
+  VectorRaster SerializeAt(std::int64_t ticks);
   // The frame of the item's frame step that holds `time` (clamped to 0, snapped down to the
-  // step), advancing `time` past it; nothing at or after the end. With no animation evaluated,
-  // the document lasts as long as the item (at least 1/30 s).
+  // step), advancing `time` past it; nothing at or after the end, which is the animation's end
+  // and at least 1/30 s.
   std::optional<VideoFrame> FrameAt(const rhv::project::MediaItem& item, std::int64_t& time);
   const std::string& LastError() const { return error_; }
 
  private:
-  VectorRaster picture_;
+  SvgAnimation animation_;
   std::string error_;
 };
 

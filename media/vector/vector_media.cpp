@@ -31,7 +31,7 @@ VectorFrameSource LoadLottieSource(std::u16string_view path, std::int32_t width,
 
 VectorFrameSource LoadSvgSource(std::u16string_view path, std::int32_t width, std::int32_t height,
                                 std::string* error) {
-  auto animation = std::make_shared<SvgAnimation>();
+  auto animation = std::make_shared<SvgAnimationFrames>();
   if (!animation->Load(path, width, height)) {
     SetError(error, animation->LastError());
     return {};
@@ -67,7 +67,7 @@ std::unique_ptr<VectorFrameReader> OpenFrames(std::u16string_view path, std::int
 
 std::optional<VideoFrame> RasterizeStill(const rhv::project::MediaItem& item,
                                          std::u16string_view path, std::string* error) {
-  const VectorRaster raster = RasterizeSvgFile(path, item.width, item.height);
+  const VectorRaster raster = RenderSvgFile(path, item.width, item.height);
   if (!raster.pixels) {
     SetError(error, raster.error);
     return std::nullopt;
@@ -88,12 +88,12 @@ void InstallVectorMedia() {
   VectorFilmstripRenderers renderers;
   renderers.loadLottie = LoadLottieSource;
   renderers.loadSvgAnimation = LoadSvgSource;
-  renderers.rasterizeSvgFile = RasterizeSvgFile;
+  renderers.rasterizeSvgFile = RenderSvgFile;
   InstallVectorFilmstripRenderers(std::move(renderers));
 
   VectorFrameOpeners openers;
   openers.openLottie = OpenFrames<LottieRasterizer>;
-  openers.openSvgAnimation = OpenFrames<SvgAnimation>;
+  openers.openSvgAnimation = OpenFrames<SvgAnimationFrames>;
   openers.rasterizeSvgStill = RasterizeStill;
   InstallVectorFrameOpeners(std::move(openers));
 }

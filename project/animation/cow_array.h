@@ -43,6 +43,8 @@ class CowArray {
 
   size_type size() const { return items_ ? items_->size() : 0; }
   bool empty() const { return size() == 0; }
+  // What the block has room for, for estimates of the memory a record holds.
+  size_type capacity() const { return items_ ? items_->capacity() : 0; }
   const T* data() const { return items_ ? items_->data() : nullptr; }
   const T* begin() const { return data(); }
   const T* end() const { return data() + size(); }

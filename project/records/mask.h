@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "project/animation/curve.h"
@@ -22,6 +25,11 @@ inline constexpr std::int32_t kMaxScoreImageSide = 1024;
 inline constexpr std::size_t kMaxMaskScorePixels = 1024 * 1024;  // over all contours
 inline constexpr std::size_t kMaxTrackedFrames = 8192;           // over all contours
 inline constexpr std::size_t kMaxTrackedScoreBytes = 134217728;  // over all contours
+inline constexpr std::size_t kMaxMaskModelBytes = 256;
+// The magnitude every value of a mask curve stays within.
+inline constexpr double kMaskCurveLimit = 1000000.0;
+// The model of a contour emptied because its tracker lost the subject on that frame.
+inline constexpr std::string_view kTrackGapModel = "rhv-track-gap";
 
 enum class MaskShape : std::int32_t {
   Rectangle = 0,
@@ -58,6 +66,8 @@ struct MaskTrackFrame {
   float confidence = 0.0f;
   // Empty, or as many bytes as the contour's score image.
   std::vector<std::uint8_t> scores;
+
+  friend bool operator==(const MaskTrackFrame&, const MaskTrackFrame&) = default;
 };
 
 // Tracked motion of a contour. The frames are shared read-only between copies of the mask
@@ -65,9 +75,10 @@ struct MaskTrackFrame {
 struct MaskTracking {
   std::int64_t start = 0;  // ticks
   std::int64_t end = 0;
+  // Null: the contour is not tracked.
   std::shared_ptr<const std::vector<MaskTrackFrame>> frames;
-  // TrackFramesDigest of the frames; computed, never stored in the file.
-  std::uint64_t digest = 0;
+  // HashMaskTrackFrames of the frames; computed on reading, never stored in the file.
+  std::uint64_t fingerprint = 0;
   std::int64_t identityHigh = 0;
   std::int64_t identityLow = 0;
 };
@@ -97,9 +108,19 @@ struct MaskContour {
   // Identity of the segmentation model that produced the scores.
   std::string model;
   std::optional<MaskTracking> tracking;
+
+  // Whether the contour carries tracked frames to apply.
+  bool IsTracked() const { return tracking.has_value() && tracking->frames != nullptr; }
 };
 
 struct Mask {
+  // An empty mask for readers to fill: no contours yet, so it does not pass Validate.
+  Mask() = default;
+  // A new mask of one shape, as the editor makes them: named after the shape, every edge value
+  // at its default, one default contour of that shape. Path, brush and object contours span the
+  // whole frame (size 1 × 1) so that their points and score image reach every pixel.
+  Mask(MaskShape shape, std::uint64_t maskId, std::uint64_t contourId);
+
   std::uint64_t id = 0;  // unique within the clip, never 0
   std::u16string name = u"Mask";
   bool enabled = true;
@@ -115,11 +136,80 @@ struct Mask {
   std::map<std::u16string, Curve> optionCurves;
   std::vector<MaskContour> contours;
 
-  // The whole-mask check. On failure the message (when given) receives one sentence.
+  // The whole-mask check, its rules in a fixed order. On failure the message (when given)
+  // receives the first broken rule's sentence.
   bool Validate(std::string* message = nullptr) const;
+
+  // Values by parameter name: "Feather", "Expand", "Opacity", "Threshold" and the switches
+  // "Enabled", "Invert", "Antialias", "Falloff", "Direction"; "Contour " + id + "/" followed by
+  // "Position X", "Position Y", "Width", "Height", "Rotation", "Brush Size", "Opacity", "Blur",
+  // "Enabled" or "Combine"; that prefix + "Point " + id + "/" followed by "X", "Y", "In X",
+  // "In Y", "Out X" or "Out Y". Ids are decimal without leading zeros; names compare exactly.
+  //
+  // The curve of the name, or null. A switch has a curve only once KeyOption made one.
+  Curve* FindCurve(std::u16string_view name);
+  const Curve* FindCurve(std::u16string_view name) const;
+  // The curve's value at the tick, else the stored switch as a number (booleans 0 or 1, codes
+  // as they are); -1 for a name that addresses nothing.
+  double ParameterValue(std::u16string_view name, std::int64_t tick) const;
+  // Gives a switch an unkeyed curve holding its value at tick 0, unless it has one. False,
+  // changing nothing, for every name that is not a switch.
+  bool KeyOption(std::u16string_view name);
+  // KeyOption of every switch of the mask and of each contour.
+  void KeyAllOptions();
+  // Every curve, edge curves first, then each contour's curves and option curves, then its
+  // points' curves, in the order the retiming and freezing callers rely on.
+  void VisitCurves(const std::function<void(Curve&)>& visit);
+
+  // Appends a contour with the combine mode, renumbering it and its points after every id the
+  // mask holds; Replace drops the existing contours first. The mask changes only when the result
+  // passes Validate; otherwise the message (when given) says why.
+  bool AddContour(MaskContour contour, MaskCombine combine, std::string* message = nullptr);
+
+  // What the mask holds in bytes, by reserved capacity, for the undo history's budget.
+  std::uint64_t MemoryCost() const;
+
+  // Every field, down to each tracked frame's values.
+  friend bool operator==(const Mask&, const Mask&);
 };
 
-// FNV-1a over each frame's time, position, confidence and score bytes.
-std::uint64_t TrackFramesDigest(const std::vector<MaskTrackFrame>& frames);
+// A mask drawn as coverage: one byte per pixel of a working raster, row-major, top row first;
+// 255 keeps the layer's pixel, 0 removes it.
+struct MaskRaster {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// The name a new mask of the shape gets; any value but 0 to 3 gives "Object (Held)".
+std::u16string_view MaskShapeDisplayName(MaskShape shape);
+
+// A contour from a user's selection in frame fractions: rectangle and ellipse take the first and
+// last point as opposite corners, a path is the polygon through every point. Nothing for another
+// shape, fewer than 2 or more than 1024 points, a coordinate outside 0 to 1 or not finite, corners
+// that share an x or a y, or a path of fewer than 3 points.
+std::optional<MaskContour> MakeMaskContour(MaskShape shape,
+                                           const std::vector<std::pair<float, float>>& points);
+
+// Turns every enabled tracked contour into a plain one for the source frame: the frame in force
+// moves it and may replace its score image; a lost subject leaves a contour that covers nothing
+// but still combines. Fails at the first contour whose range the tick leaves (contours handled
+// before stay changed, so callers pass a copy). Position keys are dropped, so callers freeze the
+// curves at the clip time first.
+bool ApplyMaskTracking(Mask& mask, std::int64_t sourceTick, std::string* message = nullptr);
+
+// A finite constant, keys and handle values within the limit, finite handle times, and at most
+// 65536 keys.
+bool IsBoundedCurve(const Curve& curve, double limit);
+
+// The option curves of a mask (contourLevel false) or of a contour: known names only, whole
+// values within each option's range on Hold keys, their keys added to the running count of the
+// mask, which may not pass 65536.
+bool ValidateOptionCurves(const std::map<std::u16string, Curve>& curves, bool contourLevel,
+                          std::size_t& keyCount);
+
+// 64-bit FNV-1a over each frame's time (8 bytes), x, y and confidence (4 bytes each, as stored),
+// all little-endian, then its score bytes.
+std::uint64_t HashMaskTrackFrames(const std::vector<MaskTrackFrame>& frames);
 
 }  // namespace rhv::project

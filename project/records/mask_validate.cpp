@@ -1,13 +1,13 @@
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
 #include "platform/text/fail_with.h"
-#include "project/records/curve_checks.h"
 #include "project/records/mask.h"
 
 namespace rhv::project {
@@ -16,138 +16,172 @@ using crl::platform::FailWith;
 
 namespace {
 
-constexpr std::array<std::u16string_view, 5> kMaskOptionNames{u"Enabled", u"Invert", u"Antialias",
-                                                              u"Falloff", u"Direction"};
-constexpr std::array<std::u16string_view, 2> kContourOptionNames{u"Enabled", u"Combine"};
+struct OptionRule {
+  std::u16string_view name;
+  double largest;
+};
 
-// Known option names only, each curve well formed with hold keys alone, keys counted.
-template <std::size_t N>
-bool OptionCurvesValid(const std::map<std::u16string, Curve>& curves,
-                       const std::array<std::u16string_view, N>& names, std::size_t& keys) {
-  for (const auto& [name, curve] : curves) {
-    bool known = false;
-    for (std::u16string_view allowed : names)
-      known = known || name == allowed;
-    if (!known || !IsWellFormedCurve(curve) || !HasOnlyHoldKeys(curve) ||
-        !CountKeys(curve, kMaxMaskKeys, keys)) {
-      return false;
-    }
-  }
-  return true;
+constexpr OptionRule kMaskOptions[] = {
+    {u"Enabled", 1}, {u"Invert", 1}, {u"Antialias", 1}, {u"Falloff", 3}, {u"Direction", 2}};
+constexpr OptionRule kContourOptions[] = {{u"Enabled", 1}, {u"Combine", 4}};
+
+bool Within(double value, double limit) {
+  return std::isfinite(value) && std::fabs(value) <= limit;
 }
 
-bool CurvesValid(std::initializer_list<const Curve*> curves, std::size_t& keys) {
-  for (const Curve* curve : curves) {
-    if (!IsWellFormedCurve(*curve) || !CountKeys(*curve, kMaxMaskKeys, keys)) return false;
-  }
-  return true;
+bool WholeUpTo(double value, double largest) {
+  return value >= 0.0 && value <= largest && std::floor(value) == value;
 }
 
-bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
-  return value >= low && value <= high;
-}
-
-// Width and height both 1 to 1024 with the bytes to match, or no score image at all.
-bool ScoreImageConsistent(const MaskContour& contour) {
-  if (contour.scoreWidth == 0 && contour.scoreHeight == 0 && contour.scores.empty()) return true;
-  return InRange(contour.scoreWidth, 1, kMaxScoreImageSide) &&
-         InRange(contour.scoreHeight, 1, kMaxScoreImageSide) &&
-         contour.scores.size() == static_cast<std::size_t>(contour.scoreWidth) *
-                                      static_cast<std::size_t>(contour.scoreHeight);
-}
-
+// What one mask may hold in total, counted as the rules go.
 struct MaskTotals {
   std::size_t keys = 0;
   std::size_t points = 0;
-  std::size_t scorePixels = 0;
+  std::size_t scoreBytes = 0;
   std::size_t frames = 0;
   std::size_t trackedScoreBytes = 0;
-  std::unordered_set<std::uint64_t> contourIds;
-  std::unordered_set<std::uint64_t> pointIds;
+  std::unordered_set<std::uint64_t> ids;
 };
+
+// Rule B for every curve, each one's keys kept within the mask's key budget.
+bool CurvesWithinBudget(std::initializer_list<const Curve*> curves, MaskTotals& totals) {
+  for (const Curve* curve : curves) {
+    if (!IsBoundedCurve(*curve, kMaskCurveLimit)) return false;
+    totals.keys += curve->keys.size();
+    if (totals.keys > kMaxMaskKeys) return false;
+  }
+  return true;
+}
 
 bool TrackingValid(const MaskContour& contour, MaskTotals& totals, std::string* message) {
   const MaskTracking& tracking = *contour.tracking;
-  if (tracking.frames == nullptr || tracking.frames->empty() || tracking.start >= tracking.end) {
+  if (tracking.frames->empty() || tracking.start >= tracking.end) {
     return FailWith(message, "The tracked mask range is invalid.");
   }
-  const char* badFrames = "Tracked mask frames exceed their bounds or are invalid.";
-  totals.frames += tracking.frames->size();
-  if (totals.frames > kMaxTrackedFrames) return FailWith(message, badFrames);
   const MaskTrackFrame* previous = nullptr;
   for (const MaskTrackFrame& frame : *tracking.frames) {
-    const bool timeOk = frame.time >= tracking.start && frame.time < tracking.end &&
-                        (previous == nullptr || frame.time > previous->time);
-    const bool valuesOk = std::isfinite(frame.x) && std::isfinite(frame.y) &&
-                          frame.confidence >= 0.0f && frame.confidence <= 1.0f;
-    const bool scoresOk = frame.scores.empty() || frame.scores.size() == contour.scores.size();
     totals.trackedScoreBytes += frame.scores.size();
-    if (!timeOk || !valuesOk || !scoresOk || totals.trackedScoreBytes > kMaxTrackedScoreBytes) {
-      return FailWith(message, badFrames);
-    }
+    ++totals.frames;
+    const bool ok =
+        totals.trackedScoreBytes <= kMaxTrackedScoreBytes && totals.frames <= kMaxTrackedFrames &&
+        frame.time >= tracking.start && frame.time < tracking.end &&
+        (previous == nullptr || frame.time > previous->time) && std::isfinite(frame.x) &&
+        std::isfinite(frame.y) && std::isfinite(frame.confidence) && frame.confidence >= 0.0f &&
+        frame.confidence <= 1.0f &&
+        (frame.scores.empty() || frame.scores.size() == contour.scores.size());
+    if (!ok) return FailWith(message, "Tracked mask frames exceed their bounds or are invalid.");
     previous = &frame;
   }
   return true;
 }
 
 bool ContourValid(const MaskContour& contour, MaskTotals& totals, std::string* message) {
-  if (contour.id == 0 || !totals.contourIds.insert(contour.id).second ||
-      !InRange(static_cast<std::int32_t>(contour.shape), 0, 4) ||
-      !InRange(static_cast<std::int32_t>(contour.combine), 0, 4)) {
-    return FailWith(message, "A mask contour has an invalid or duplicate id or type.");
-  }
-  if (!OptionCurvesValid(contour.optionCurves, kContourOptionNames, totals.keys)) {
+  if (!ValidateOptionCurves(contour.optionCurves, true, totals.keys)) {
     return FailWith(message, "Shape option animation requires valid Hold keys.");
   }
-  if (!CurvesValid({&contour.x, &contour.y, &contour.width, &contour.height, &contour.rotation,
-                    &contour.brushSize, &contour.opacity, &contour.blur},
-                   totals.keys)) {
+  const auto shape = static_cast<std::int32_t>(contour.shape);
+  const auto combine = static_cast<std::int32_t>(contour.combine);
+  if (contour.id == 0 || !totals.ids.insert(contour.id).second || shape < 0 || shape > 4 ||
+      combine < 0 || combine > 4) {
+    return FailWith(message, "A mask contour has an invalid or duplicate id or type.");
+  }
+  if (!CurvesWithinBudget({&contour.x, &contour.y, &contour.width, &contour.height,
+                           &contour.rotation, &contour.brushSize, &contour.opacity, &contour.blur},
+                          totals)) {
     return FailWith(message, "A mask contour curve is invalid or exceeds 65536 keys.");
   }
+  totals.scoreBytes += contour.scores.size();
+  if (totals.scoreBytes > kMaxMaskScorePixels) {
+    return FailWith(message, "A mask exceeds the one-megapixel score limit.");
+  }
+  if (contour.shape == MaskShape::Object) {
+    const bool sides = contour.scoreWidth >= 1 && contour.scoreWidth <= kMaxScoreImageSide &&
+                       contour.scoreHeight >= 1 && contour.scoreHeight <= kMaxScoreImageSide;
+    if (!sides || contour.model.size() > kMaxMaskModelBytes ||
+        contour.scores.size() != static_cast<std::size_t>(contour.scoreWidth) *
+                                     static_cast<std::size_t>(contour.scoreHeight)) {
+      return FailWith(message, "An object mask needs a bounded score image and model identity.");
+    }
+  }
+  if (contour.IsTracked() && !TrackingValid(contour, totals, message)) return false;
   totals.points += contour.points.size();
-  if ((contour.shape == MaskShape::Path && contour.points.size() < 3) ||
-      (contour.shape == MaskShape::Brush && contour.points.empty()) ||
-      totals.points > kMaxMaskPoints) {
+  if (totals.points > kMaxMaskPoints ||
+      (contour.shape == MaskShape::Path && contour.points.size() < 3) ||
+      (contour.shape == MaskShape::Brush && contour.points.empty())) {
     return FailWith(message,
                     "A mask path needs 3 points, a brush needs 1, and a mask permits 4096 "
                     "points.");
   }
   for (const MaskPoint& point : contour.points) {
-    if (point.id == 0 || !totals.pointIds.insert(point.id).second) {
+    if (point.id == 0 || !totals.ids.insert(point.id).second) {
       return FailWith(message, "Mask point ids must be nonzero and unique.");
     }
-    if (!CurvesValid({&point.x, &point.y, &point.inX, &point.inY, &point.outX, &point.outY},
-                     totals.keys)) {
+    if (!CurvesWithinBudget({&point.x, &point.y, &point.inX, &point.inY, &point.outX, &point.outY},
+                            totals)) {
       return FailWith(message, "A mask point curve is invalid or exceeds 65536 keys.");
     }
   }
-  if (!ScoreImageConsistent(contour) ||
-      (contour.shape == MaskShape::Object && (contour.scores.empty() || contour.model.empty()))) {
-    return FailWith(message, "An object mask needs a bounded score image and model identity.");
-  }
-  totals.scorePixels += contour.scores.size();
-  if (totals.scorePixels > kMaxMaskScorePixels) {
-    return FailWith(message, "A mask exceeds the one-megapixel score limit.");
-  }
-  return !contour.tracking || TrackingValid(contour, totals, message);
+  return true;
 }
 
 }  // namespace
+
+bool IsBoundedCurve(const Curve& curve, double limit) {
+  if (!Within(curve.constant, limit) || curve.keys.size() > kMaxMaskKeys) return false;
+  for (const CurveKey& key : curve.keys) {
+    if (!Within(key.value, limit) || !Within(key.outHandleY, limit) ||
+        !Within(key.inHandleY, limit) || !std::isfinite(key.outHandleX) ||
+        !std::isfinite(key.inHandleX)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ValidateOptionCurves(const std::map<std::u16string, Curve>& curves, bool contourLevel,
+                          std::size_t& keyCount) {
+  const std::span<const OptionRule> rules =
+      contourLevel ? std::span<const OptionRule>(kContourOptions)
+                   : std::span<const OptionRule>(kMaskOptions);
+  if (curves.size() > rules.size()) return false;
+  for (const auto& [name, curve] : curves) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& candidate : rules) {
+      if (candidate.name == name) rule = &candidate;
+    }
+    if (rule == nullptr || !IsBoundedCurve(curve, kMaskCurveLimit) ||
+        !WholeUpTo(curve.constant, rule->largest)) {
+      return false;
+    }
+    keyCount += curve.keys.size();
+    if (keyCount > kMaxMaskKeys) return false;
+    for (const CurveKey& key : curve.keys) {
+      if (!WholeUpTo(key.value, rule->largest) || key.interpolation != Interpolation::Hold) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 bool Mask::Validate(std::string* message) const {
   if (id == 0 || name.empty() || name.size() > kMaxMaskNameLength || contours.empty() ||
       contours.size() > kMaxMaskContours) {
     return FailWith(message, "A mask needs an id, a name, and 1-64 contours.");
   }
-  // Compared as unsigned so that negative numbers fail too.
-  if (static_cast<std::uint32_t>(falloff) > 3 || static_cast<std::uint32_t>(direction) > 2) {
+  if (falloff < 0 || falloff > 3 || direction < 0 || direction > 2) {
     return FailWith(message, "The mask edge mode is invalid.");
   }
-  MaskTotals totals;
-  if (!CurvesValid({&feather, &expand, &opacity, &threshold}, totals.keys)) {
-    return FailWith(message, "The mask edge curve is invalid.");
+  for (const Curve* curve : {&feather, &expand, &opacity, &threshold}) {
+    if (!IsBoundedCurve(*curve, kMaskCurveLimit)) {
+      return FailWith(message, "The mask edge curve is invalid.");
+    }
   }
-  if (!OptionCurvesValid(optionCurves, kMaskOptionNames, totals.keys)) {
+  MaskTotals totals;
+  totals.keys = feather.keys.size() + expand.keys.size() + opacity.keys.size() +
+                threshold.keys.size();
+  totals.ids.insert(id);
+  if (!ValidateOptionCurves(optionCurves, false, totals.keys)) {
     return FailWith(message, "Mask option animation requires valid Hold keys.");
   }
   for (const MaskContour& contour : contours) {

@@ -64,16 +64,20 @@ class LottieJsonTest : public ::testing::Test {
 };
 
 TEST_F(LottieJsonTest, ContentDecides) {
-  EXPECT_EQ(ClassifyImportPath(Write("a.json", R"({"v":"5.7","fr":30,"layers":[]})")),
+  EXPECT_EQ(ClassifyImportPath(Write("a.json", R"({"v":"5.7","fr":30,"ip":0,"layers":[]})")),
             ImportKind::Video);
+  // Without any of "ip", "op" or "w" the keys do not make a Lottie.
+  EXPECT_EQ(ClassifyImportPath(Write("a2.json", R"({"v":"5.7","fr":30,"layers":[]})")),
+            ImportKind::Unsupported);
   EXPECT_EQ(ClassifyImportPath(Write("b.json", R"({"layers":[],"rate":30})")),
             ImportKind::Unsupported);
   EXPECT_EQ(ClassifyImportPath(Write("c.json", std::string("PK\x03\x04rest", 8))),
             ImportKind::Video);
   EXPECT_EQ(ClassifyImportPath(Write("d.json", "")), ImportKind::Unsupported);
+  // The whole file is sniffed, so keys far into it (past large embedded images) still count.
   EXPECT_EQ(ClassifyImportPath(Write("e.json", R"({"layers":[)" + std::string(8200, ' ') +
-                                                   R"(],"fr":30})")),
-            ImportKind::Unsupported);
+                                                   R"(],"fr":30,"w":8})")),
+            ImportKind::Video);
   std::filesystem::create_directory(folder_ / "f.json");
   EXPECT_EQ(ClassifyImportPath(WidenText((folder_ / "f.json").string())),
             ImportKind::Unsupported);

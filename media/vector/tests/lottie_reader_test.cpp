@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/archive/zip_writer.h"
+#include "platform/files/posix_file.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/rational.h"
@@ -149,6 +151,27 @@ TEST(LottieReaderTest, LoadRefusesMissingFilesAndAbsurdSizes) {
   EXPECT_EQ(rasterizer.LastError(), "The vector media cannot be drawn at 0 x 24 pixels.");
   EXPECT_FALSE(rasterizer.Load(path, 100000, 100000));
   EXPECT_EQ(rasterizer.RenderAt(0).error, "The Lottie animation is not open.");
+}
+
+TEST(LottieReaderTest, OpensDotLottieArchives) {
+  crl::platform::testing::TempFolder folder("lottie-archive");
+  const auto bytesOf = [](const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const std::string manifest = R"({"version":"1","animations":[{"id":"main"}]})";
+  const auto archive = [&](const std::string& name, const std::string& manifestText) {
+    const std::filesystem::path path = folder.path() / name;
+    EXPECT_TRUE(crl::platform::WriteZip(path,
+                                        {{"manifest.json", bytesOf(manifestText)},
+                                         {"animations/main.json", bytesOf(FadingSolid("30", 30))}},
+                                        {}));
+    return *crl::platform::ReadRegularFile(path, 1 << 20);
+  };
+  const LottieInfo info = InspectLottieDocumentBytes(archive("a.lottie", manifest), u"a.lottie");
+  EXPECT_EQ(info.error, "");
+  EXPECT_EQ(info.width, 64);
+  EXPECT_EQ(InspectLottieDocumentBytes(archive("b.lottie", "[]"), u"b.lottie").error,
+            "The dotLottie manifest is not a JSON object.");
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ TEST(SvgReaderTest, RefusesDocumentsItCannotUse) {
     std::string errorStart;
   };
   const Case cases[] = {
-      {"empty", "", "RHV could not read this SVG file."},
-      {"not XML", "hello", "RHV could not read this SVG file."},
-      {"truncated", kRedSquare.substr(0, 30), "RHV could not read this SVG file."},
+      {"empty", "", "The SVG file is empty."},
+      {"not XML", "hello", "The SVG XML is invalid at byte "},
+      {"truncated", kRedSquare.substr(0, 30), "The SVG XML is invalid at byte "},
       {"no size", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)",
-       "The SVG file gives no picture size."},
-      {"absurd size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="99999999" height="9"/>)",
-       "The SVG file gives no picture size."},
+       "This SVG does not declare finite, representable dimensions"},
+      {"absurd size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3e9" height="9"/>)",
+       "This SVG does not declare finite, representable dimensions"},
   };
   for (const Case& c : cases) {
     const SvgInfo info = InspectSvgDocumentBytes(c.text);
@@ -81,7 +81,7 @@ TEST(SvgReaderTest, RasterizesAtExactlyTheRequestedSize) {
   EXPECT_EQ(InspectSvgDocumentFile(path).width, 40);
 
   // The document is 2:1 and its left half is red, drawn here at twice its size.
-  const VectorRaster raster = RasterizeSvgFile(path, 80, 40);
+  const VectorRaster raster = RenderSvgFile(path, 80, 40);
   ASSERT_TRUE(raster.pixels) << raster.error;
   EXPECT_EQ(raster.width, 80);
   EXPECT_EQ(raster.height, 40);
@@ -94,26 +94,33 @@ TEST(SvgReaderTest, RasterizesAtExactlyTheRequestedSize) {
   EXPECT_EQ(pixel(10, 20), (std::vector<int>{0, 0, 255, 255}));
   EXPECT_EQ(pixel(70, 20), (std::vector<int>{0, 0, 0, 0}));
 
-  EXPECT_EQ(RasterizeSvgFile(path, 0, 10).error,
+  EXPECT_EQ(RenderSvgFile(path, 0, 10).error,
             "The vector media cannot be drawn at 0 x 10 pixels.");
-  EXPECT_EQ(RasterizeSvgFile(u"/no/such.svg", 10, 10).error, "RHV could not read this SVG file.");
-  EXPECT_EQ(RasterizeSvgFile(crl::platform::WidenText(folder.path().string()), 10, 10).error,
-            "RHV could not read this SVG file.");
+  EXPECT_EQ(RenderSvgFile(u"/no/such.svg", 10, 10).error, "The SVG file could not be read.");
+  EXPECT_EQ(RenderSvgFile(crl::platform::WidenText(folder.path().string()), 10, 10).error,
+            "The SVG file could not be read.");
 }
 
-TEST(SvgReaderTest, AnimationGivesTheDocumentAtEveryTime) {
+TEST(SvgReaderTest, AnimationDrawsTheDocumentAtEachTime) {
   crl::platform::testing::TempFolder folder;
+  crl::platform::testing::WriteText(
+      folder / "fade.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" )"
+      R"(height="4" fill="red"><animate attributeName="opacity" values="1;0" dur="2s"/>)"
+      R"(</rect></svg>)");
   crl::platform::testing::WriteText(folder / "square.svg", kRedSquare);
-  SvgAnimation animation;
-  EXPECT_EQ(animation.SerializeAt(0).error, "The SVG animation is not open.");
+  SvgAnimationFrames animation;
   EXPECT_FALSE(animation.Load(u"/no/such.svg", 8, 4));
-  EXPECT_EQ(animation.LastError(), "RHV could not read this SVG file.");
-  ASSERT_TRUE(animation.Load(crl::platform::WidenText((folder / "square.svg").string()), 8, 4));
+  EXPECT_EQ(animation.LastError(), "The SVG file is empty.");
+  EXPECT_FALSE(animation.Load(crl::platform::WidenText((folder / "square.svg").string()), 8, 4));
+  EXPECT_EQ(animation.LastError(), "The SVG contains no supported animation tracks.");
+  ASSERT_TRUE(animation.Load(crl::platform::WidenText((folder / "fade.svg").string()), 8, 4));
   const VectorRaster early = animation.SerializeAt(0);
-  const VectorRaster late = animation.SerializeAt(254016000000);
-  ASSERT_TRUE(early.pixels && late.pixels);
-  EXPECT_EQ(*early.pixels, *late.pixels);
-  EXPECT_EQ((*early.pixels)[2], 255);
+  const VectorRaster half = animation.SerializeAt(254016000000);
+  ASSERT_TRUE(early.pixels && half.pixels);
+  EXPECT_EQ((*early.pixels)[3], 255);
+  EXPECT_EQ((*half.pixels)[3], 127);
+  EXPECT_EQ((*half.pixels)[2], 127);  // premultiplied red
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ const std::string kLottie =
     R"("s":{"a":0,"k":[100,100,100]}},"ao":0,"sw":64,"sh":32,"sc":"#0000ff","ip":0,"op":20,)"
     R"("st":0,"bm":0}]})";
 
+const std::string kStillSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" )"
+    R"(height="32" fill="#00ff00"/></svg>)";
+
+// Fades out over four seconds.
 const std::string kAnimatedSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" )"
     R"(height="32" fill="#00ff00"><animate attributeName="opacity" from="1" to="0" dur="4s"/>)"
@@ -38,6 +43,7 @@ class VectorMediaTest : public ::testing::Test {
     InstallVectorMedia();
     crl::platform::testing::WriteText(folder_ / "blue.json", kLottie);
     crl::platform::testing::WriteText(folder_ / "green.svg", kAnimatedSvg);
+    crl::platform::testing::WriteText(folder_ / "still.svg", kStillSvg);
   }
   void TearDown() override {
     InstallVectorMediaReaders({});
@@ -67,21 +73,24 @@ TEST_F(VectorMediaTest, ImportProbeReadsLottieAndSvgFiles) {
   ASSERT_EQ(fromMemory.error, "");
   EXPECT_EQ(fromMemory.item.duration, 2 * crl::kTicksPerSecond);
 
-  // librsvg draws the document's first state, so an animated SVG comes in as a still that says
-  // so.
+  const MediaProbeResult still = ProbeMedia(Path("still.svg"));
+  ASSERT_EQ(still.error, "");
+  EXPECT_EQ(still.item.codec, u"svg");
+  EXPECT_EQ(still.item.width, 64);
+  EXPECT_TRUE(still.item.stillImage);
+  EXPECT_EQ(still.item.frameRate, (crl::Rational{25, 1}));
+  EXPECT_EQ(still.item.duration, 10160640000);
+
+  // SMIL animation plays: the item lasts as long as the animation.
   const MediaProbeResult svg = ProbeMedia(Path("green.svg"));
   ASSERT_EQ(svg.error, "");
-  EXPECT_EQ(svg.item.codec, u"svg");
-  EXPECT_EQ(svg.item.width, 64);
-  EXPECT_TRUE(svg.item.stillImage);
-  EXPECT_EQ(svg.item.frameRate, (crl::Rational{25, 1}));
-  EXPECT_EQ(svg.item.duration, 10160640000);
-  EXPECT_EQ(svg.item.metadata.description,
-            u"Some SVG features are not drawn: SVG animation (SMIL). This SVG is currently shown "
-            u"as a still image; its animation is not evaluated.");
+  EXPECT_FALSE(svg.item.stillImage);
+  EXPECT_EQ(svg.item.frameRate, (crl::Rational{30, 1}));
+  EXPECT_EQ(svg.item.duration, 4 * crl::kTicksPerSecond);
 
   crl::platform::testing::WriteText(folder_ / "broken.svg", "<svg");
-  EXPECT_EQ(ProbeMedia(Path("broken.svg")).error.rfind("RHV could not read this SVG file.", 0), 0u);
+  EXPECT_EQ(ProbeMedia(Path("broken.svg")).error,
+            "The SVG XML is invalid at byte 3: Error parsing start element tag");
 }
 
 TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
@@ -92,7 +101,7 @@ TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
   };
   const Case cases[] = {
       {"blue.json", 2, {255, 0, 0, 255}},  // one tile per whole second
-      {"green.svg", 1, {0, 255, 0, 255}},
+      {"still.svg", 1, {0, 255, 0, 255}},
   };
   for (const Case& c : cases) {
     const MediaProbeResult probe = ProbeMedia(Path(c.file));
@@ -155,7 +164,7 @@ TEST_F(VectorMediaTest, TheVideoDecoderWalksALottieDocumentFrameByFrame) {
 }
 
 TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
-  MediaProbeResult probe = ProbeMedia(Path("green.svg"));
+  MediaProbeResult probe = ProbeMedia(Path("still.svg"));
   ASSERT_EQ(probe.error, "");
   ASSERT_TRUE(probe.item.stillImage);
   VideoDecoder decoder = VideoDecoder::Create();
@@ -168,10 +177,10 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
   EXPECT_EQ(CentreBgra(*still), (std::vector<int>{0, 255, 0, 255}));
   EXPECT_EQ(decoder.ReadFrame()->pixels, still->pixels);  // drawn once
 
-  // An item recorded as animated is read step by step at its rate, snapped to the step.
-  probe.item.stillImage = false;
-  probe.item.frameRate = crl::Rational{30, 1};
-  probe.item.duration = probe.item.videoDuration = crl::kTicksPerSecond;
+  // An animated item is read step by step at its rate, snapped to the step, each frame drawn at
+  // its own time.
+  probe = ProbeMedia(Path("green.svg"));
+  ASSERT_EQ(probe.error, "");
   ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
   ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond / 20));
   const std::optional<VideoFrame> stepped = decoder.ReadFrame();
@@ -179,7 +188,11 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
   EXPECT_EQ(stepped->time, crl::kTicksPerSecond / 30);
   EXPECT_EQ(stepped->duration, crl::kTicksPerSecond / 30);
   EXPECT_EQ(decoder.ReadFrame()->time, 2 * crl::kTicksPerSecond / 30);
-  ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond));
+  ASSERT_TRUE(decoder.Seek(2 * crl::kTicksPerSecond));
+  const std::optional<VideoFrame> half = decoder.ReadFrame();
+  ASSERT_TRUE(half);
+  EXPECT_EQ(CentreBgra(*half), (std::vector<int>{0, 127, 0, 127}));
+  ASSERT_TRUE(decoder.Seek(4 * crl::kTicksPerSecond));
   EXPECT_FALSE(decoder.ReadFrame());
 
   // Without the vector media code the decoder says what is missing.
@@ -190,7 +203,7 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
 }
 
 TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
-  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30)");
+  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30,"w":8)");
   project::MediaItem item;
   item.path = Path("broken.json");
   item.width = 64;

@@ -6,7 +6,6 @@
 
 #include "catalog/effects/effect_types.h"
 #include "project/commands/common/command_support.h"
-#include "project/commands/masks/mask_parameters.h"
 
 namespace rhv::project::commands {
 
@@ -17,7 +16,7 @@ std::uint64_t MaskEdit<Base>::ClipMaskBytes(const Project& project) const {
   std::uint64_t bytes = 0;
   if (clip != nullptr) {
     for (const Mask& mask : clip->masks)
-      bytes += ApproximateMaskBytes(mask);
+      bytes += mask.MemoryCost();
   }
   return bytes;
 }
@@ -89,7 +88,7 @@ Mask* FindMaskIn(Clip& clip, std::uint64_t maskId) {
 
 std::unique_ptr<crl::Command<Project>> AddMask(std::uint64_t sequenceId, std::uint64_t clipId,
                                                Mask mask, bool bindAsAlpha) {
-  const std::uint64_t extra = ApproximateMaskBytes(mask);
+  const std::uint64_t extra = mask.MemoryCost();
   return SequenceMaskCommand(u"Add Mask", sequenceId, clipId, extra,
                              [mask = std::move(mask), bindAsAlpha](Project& project, Clip& clip) {
                                if (!IsVisual(clip) || clip.masks.size() >= kMaxMasksPerClip)
@@ -158,12 +157,12 @@ std::unique_ptr<crl::Command<Project>> RemoveMask(std::uint64_t sequenceId, std:
 std::unique_ptr<crl::Command<Project>> UpdateMask(std::uint64_t sequenceId, std::uint64_t clipId,
                                                   Mask mask) {
   if (!mask.Validate()) return nullptr;
-  const std::uint64_t extra = ApproximateMaskBytes(mask);
+  const std::uint64_t extra = mask.MemoryCost();
   return SequenceMaskCommand(u"Edit Mask", sequenceId, clipId, extra,
                              [mask = std::move(mask)](Project& project, Clip& clip) {
                                Mask* old = FindMaskIn(clip, mask.id);
                                if (old == nullptr) return EditResult::Refused;
-                               if (SameMask(*old, mask)) return EditResult::NothingToChange;
+                               if (*old == mask) return EditResult::NothingToChange;
                                std::set<std::uint64_t> kept;
                                for (const MaskContour& contour : old->contours) {
                                  kept.insert(contour.id);
@@ -195,8 +194,8 @@ std::unique_ptr<crl::Command<Project>> SetMaskCurve(std::uint64_t sequenceId, st
     Mask* mask = FindMaskIn(clip, maskId);
     if (mask == nullptr) return EditResult::Refused;
     Mask changed = *mask;
-    KeyMaskOption(changed, name);
-    Curve* present = FindMaskCurve(changed, name);
+    changed.KeyOption(name);
+    Curve* present = changed.FindCurve(name);
     if (present == nullptr) return EditResult::Refused;
     if (*present == curve) return EditResult::NothingToChange;
     *present = curve;

@@ -264,7 +264,7 @@ bool MaskReader::Tracking(const Json& value, MaskContour& contour) {
     }
     list->push_back(std::move(frame));
   }
-  tracking.digest = TrackFramesDigest(*list);
+  tracking.fingerprint = HashMaskTrackFrames(*list);
   tracking.frames = std::move(list);
   contour.tracking = std::move(tracking);
   return true;

@@ -36,7 +36,7 @@ Mask ValidMask() {
   MaskContour path;
   path.id = 11;
   path.shape = MaskShape::Path;
-  path.points = {Point(1), Point(2), Point(3)};
+  path.points = {Point(21), Point(22), Point(23)};
   MaskContour object;
   object.id = 12;
   object.shape = MaskShape::Object;
@@ -110,6 +110,41 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
          m.contours[0].optionCurves[u"Enabled"].SetKeyValue(5, 1, Interpolation::Bezier);
        },
        "Shape option animation requires valid Hold keys."},
+      {"opacity beyond the bound", [](Mask& m) { m.opacity = Curve(1000001); },
+       "The mask edge curve is invalid."},
+      {"edge key not finite",
+       [](Mask& m) { m.threshold.SetKeyValue(0, INFINITY, Interpolation::Linear); },
+       "The mask edge curve is invalid."},
+      {"edge key handle beyond the bound",
+       [](Mask& m) {
+         CurveKey key;
+         key.outHandleY = 2e6;
+         m.expand.SetKey(key);
+       },
+       "The mask edge curve is invalid."},
+      {"Falloff option of 2.5", [](Mask& m) { m.optionCurves[u"Falloff"] = Curve(2.5); },
+       "Mask option animation requires valid Hold keys."},
+      {"Falloff option key at 4",
+       [](Mask& m) { m.optionCurves[u"Falloff"].SetKeyValue(0, 4, Interpolation::Hold); },
+       "Mask option animation requires valid Hold keys."},
+      {"Direction option of 3", [](Mask& m) { m.optionCurves[u"Direction"] = Curve(3); },
+       "Mask option animation requires valid Hold keys."},
+      {"Invert on a contour", [](Mask& m) { m.contours[1].optionCurves[u"Invert"] = Curve(0); },
+       "Shape option animation requires valid Hold keys."},
+      {"Combine option of 5", [](Mask& m) { m.contours[0].optionCurves[u"Combine"] = Curve(5); },
+       "Shape option animation requires valid Hold keys."},
+      {"contour id equal to the mask id", [](Mask& m) { m.contours[0].id = 1; }, contourId},
+      {"contour id equal to an earlier point id",
+       [](Mask& m) {
+         m.contours.push_back(m.contours[0]);
+         m.contours.back().optionCurves.clear();
+         m.contours.back().id = 22;
+       },
+       contourId},
+      {"point id equal to the mask id", [](Mask& m) { m.contours[1].points[0].id = 1; }, pointIds},
+      {"point id equal to a contour id", [](Mask& m) { m.contours[1].points[0].id = 10; },
+       pointIds},
+      {"confidence of 1.01", [](Mask& m) { SetFrames(m, {{0, 0, 0, 1.01f, {}}}); }, frames},
       {"contour id 0", [](Mask& m) { m.contours[1].id = 0; }, contourId},
       {"duplicate contour id", [](Mask& m) { m.contours[1].id = 10; }, contourId},
       {"shape 5", [](Mask& m) { m.contours[0].shape = static_cast<MaskShape>(5); }, contourId},
@@ -136,14 +171,14 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
        [](Mask& m) {
          m.contours[1].points.clear();
          for (std::uint64_t id = 1; id <= 4097; ++id)
-           m.contours[1].points.push_back(Point(id));
+           m.contours[1].points.push_back(Point(100000 + id));
        },
        points},
       {"point id 0", [](Mask& m) { m.contours[1].points[2].id = 0; }, pointIds},
-      {"duplicate point id", [](Mask& m) { m.contours[1].points[2].id = 1; }, pointIds},
+      {"duplicate point id", [](Mask& m) { m.contours[1].points[2].id = 21; }, pointIds},
       {"point curve not finite", [](Mask& m) { m.contours[1].points[0].outX = Curve(NAN); },
        "A mask point curve is invalid or exceeds 65536 keys."},
-      {"object without a model", [](Mask& m) { m.contours[2].model.clear(); }, object},
+      {"model of 257 bytes", [](Mask& m) { m.contours[2].model.assign(257, 'm'); }, object},
       {"object without scores",
        [](Mask& m) {
          m.contours[2].scores.clear();
@@ -167,7 +202,6 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
          m.contours.back().id = 13;
        },
        "A mask exceeds the one-megapixel score limit."},
-      {"tracking without frames", [](Mask& m) { m.contours[2].tracking->frames = nullptr; }, range},
       {"tracking with an empty frame list", [](Mask& m) { SetFrames(m, {}); }, range},
       {"start not below end", [](Mask& m) { m.contours[2].tracking->end = 0; }, range},
       {"frame at the end",
@@ -236,7 +270,29 @@ TEST(MaskValidateTest, LimitsThemselvesAreAccepted) {
        [](Mask& m) {
          m.contours[1].points.clear();
          for (std::uint64_t id = 1; id <= 4096; ++id)
-           m.contours[1].points.push_back(Point(id));
+           m.contours[1].points.push_back(Point(100000 + id));
+       }},
+      {"opacity at the bound", [](Mask& m) { m.opacity = Curve(1000000); }},
+      {"tracking without frames", [](Mask& m) { m.contours[2].tracking->frames = nullptr; }},
+      {"object without a model", [](Mask& m) { m.contours[2].model.clear(); }},
+      {"64 contours",
+       [](Mask& m) {
+         while (m.contours.size() < 64) {
+           m.contours.push_back(m.contours[0]);
+           m.contours.back().optionCurves.clear();
+           m.contours.back().id = 1000 + m.contours.size();
+         }
+       }},
+      {"two paths of 2048 points each",
+       [](Mask& m) {
+         m.contours[1].points.clear();
+         MaskContour second = m.contours[1];
+         second.id = 20;
+         for (std::uint64_t id = 1; id <= 2048; ++id) {
+           m.contours[1].points.push_back(Point(10000 + id));
+           second.points.push_back(Point(20000 + id));
+         }
+         m.contours.push_back(second);
        }},
       {"one full score image",
        [](Mask& m) {
@@ -251,6 +307,48 @@ TEST(MaskValidateTest, LimitsThemselvesAreAccepted) {
     std::string message;
     EXPECT_TRUE(mask.Validate(&message)) << what << ": " << message;
   }
+}
+
+// Keys of one curve each, from tick 0 on.
+Curve KeyedCurve(std::size_t count, Interpolation interpolation = Interpolation::Linear) {
+  std::vector<CurveKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keys[i].time = static_cast<std::int64_t>(i);
+    keys[i].interpolation = interpolation;
+  }
+  return Curve(0, CowArray<CurveKey>(std::move(keys)));
+}
+
+TEST(MaskValidateTest, OneKeyBudgetCoversTheWholeMask) {
+  // 65536 keys spread over the edge, contour and point curves pass.
+  Mask mask = ValidMask();
+  mask.optionCurves.clear();
+  mask.contours[0].optionCurves.clear();
+  mask.feather = KeyedCurve(20000);
+  mask.contours[0].x = KeyedCurve(20000);
+  mask.contours[1].points[0].outY = KeyedCurve(25536);
+  std::string message;
+  EXPECT_TRUE(mask.Validate(&message)) << message;
+
+  // The key that goes over belongs to the rule whose curve pushed the count past the budget.
+  Mask point = mask;
+  point.contours[1].points[0].outY = KeyedCurve(25537);
+  EXPECT_FALSE(point.Validate(&message));
+  EXPECT_EQ(message, "A mask point curve is invalid or exceeds 65536 keys.");
+
+  Mask option = mask;
+  option.contours[1].points[0].outY = Curve();
+  option.contours[0].optionCurves[u"Enabled"] = KeyedCurve(45537, Interpolation::Hold);
+  EXPECT_FALSE(option.Validate(&message));
+  EXPECT_EQ(message, "Shape option animation requires valid Hold keys.");
+}
+
+TEST(MaskValidateTest, ANewPathMaskNeedsItsPoints) {
+  const Mask path(MaskShape::Path, 7, 8);
+  std::string message;
+  EXPECT_FALSE(path.Validate(&message));
+  EXPECT_EQ(message, "A mask path needs 3 points, a brush needs 1, and a mask permits 4096 points.");
+  EXPECT_TRUE(Mask(MaskShape::Ellipse, 7, 8).Validate(&message)) << message;
 }
 
 }  // namespace

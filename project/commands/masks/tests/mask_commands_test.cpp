@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "project/commands/masks/mask_parameters.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
 
@@ -264,7 +263,7 @@ TEST(MaskCommandsTest, CurveDragsOfOneValueFoldIntoOneStep) {
 TEST(MaskCommandsTest, MemoryCostCountsTheMasksOfBothSnapshots) {
   MaskProject d;
   const std::uint64_t masks =
-      ApproximateMaskBytes(d.Get(d.clip).masks[0]) + ApproximateMaskBytes(d.Get(d.clip).masks[1]);
+      d.Get(d.clip).masks[0].MemoryCost() + d.Get(d.clip).masks[1].MemoryCost();
   const Mask added = PathMask(1);
   auto command = AddMask(d.sequenceId, d.clip, added, false);
   const auto* edit = dynamic_cast<const MaskEdit<command_detail::SequenceEdit>*>(command.get());
@@ -272,8 +271,8 @@ TEST(MaskCommandsTest, MemoryCostCountsTheMasksOfBothSnapshots) {
   ASSERT_TRUE(command->Apply(d.project));
   const std::uint64_t peak = edit->PeakMaskBytes();
   // Before: the two masks; after: those and a copy of the added one.
-  EXPECT_GE(peak, 2 * masks + ApproximateMaskBytes(added));
-  EXPECT_GE(command->MemoryCost(), peak + ApproximateMaskBytes(added));
+  EXPECT_GE(peak, 2 * masks + added.MemoryCost());
+  EXPECT_GE(command->MemoryCost(), peak + added.MemoryCost());
   ASSERT_TRUE(command->Revert(d.project));
   ASSERT_TRUE(command->Apply(d.project));
   EXPECT_EQ(edit->PeakMaskBytes(), peak);

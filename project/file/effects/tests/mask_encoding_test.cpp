@@ -36,7 +36,7 @@ MaskContour ObjectContour() {
   tracking.end = 100;
   tracking.identityHigh = -5;
   tracking.identityLow = 77;
-  tracking.digest = TrackFramesDigest(*frames);
+  tracking.fingerprint = HashMaskTrackFrames(*frames);
   tracking.frames = frames;
   contour.tracking = tracking;
   return contour;
@@ -84,7 +84,7 @@ TEST(MaskEncoding, RoundTripsWithScoresAndTracking) {
   const MaskContour& contour = back.contours[2];
   EXPECT_EQ(contour.scores, ObjectContour().scores);
   ASSERT_TRUE(contour.tracking.has_value());
-  EXPECT_EQ(contour.tracking->digest, ObjectContour().tracking->digest);
+  EXPECT_EQ(contour.tracking->fingerprint, ObjectContour().tracking->fingerprint);
   EXPECT_EQ(contour.tracking->frames->size(), 2u);
   EXPECT_EQ(back.optionCurves.at(u"Invert"), Curve(1));
 }
