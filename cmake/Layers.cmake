@@ -240,6 +240,12 @@ rhv_layer(graphics
   rhv_graphics_renderer
 )
 
+rhv_layer(engine
+  # The program renderer: sequences at a time as frame plans, drawn on the shared device through
+  # frame queues, and the lookup tables their output treatment applies.
+  rhv_engine_luts
+)
+
 rhv_layer(ui
   # The rest of the interface toolkit.
   crl_ui_images
