@@ -244,6 +244,7 @@ rhv_layer(engine
   # The program renderer: sequences at a time as frame plans, drawn on the shared device through
   # frame queues, and the lookup tables their output treatment applies.
   rhv_engine_luts
+  rhv_engine_plans
 )
 
 rhv_layer(ui
