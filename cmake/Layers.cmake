@@ -245,6 +245,7 @@ rhv_layer(engine
   # frame queues, and the lookup tables their output treatment applies.
   rhv_engine_luts
   rhv_engine_plans
+  rhv_engine_builder
   rhv_engine_queue
 )
 
