@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/queue/program_trace.h"
 #include "engine/queue/queue_internals.h"
 #include "platform/threads/thread_start.h"
 #include "platform/time/saturating_ticks.h"
@@ -28,6 +29,7 @@ void DropProvisionalOf(std::vector<ProgramFrameResult>& results,
 
 ProgramFrameQueue::ProgramFrameQueue(Setup setup)
     : setup_(std::move(setup)),
+      traceFolder_(ProgramTrace::FolderFromEnvironment()),
       settings_(std::make_unique<Settings>()),
       counters_(std::make_unique<Counters>()) {
   lastScrubSequence_.reset();
@@ -270,6 +272,8 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.compositeUsLast = c.compositeUsLast.load();
   stats.totalUsLast = c.totalUsLast.load();
   stats.coarseAnswers = c.coarseAnswers.load();
+  stats.titleRasterizes = c.titleRasterizes.load();
+  stats.graphicRasterizes = c.graphicRasterizes.load();
   return stats;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,8 @@ class ProgramFrameQueue {
   void WorkerMain();
 
   const Setup setup_;
+  // Read as the worker starts, so the environment of the queue's creator decides.
+  const std::string traceFolder_;
 
   mutable std::mutex noticeMutex_;
   std::vector<ProgramFontNotice> notices_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,14 @@ struct ProgramFrameAnswer {
   std::uint64_t decodeUs = 0;
   std::uint64_t convertUs = 0;
   std::uint64_t compositeUs = 0;
+  // What the trace reports of the drawing: rasterisations, time spent on graphics, titles and
+  // masks, and the graphic renderer's eleven shape statistics in the trace's column order.
+  std::uint32_t graphicRasterizes = 0;
+  std::uint32_t titleRasterizes = 0;
+  std::uint64_t graphicUs = 0;
+  std::uint64_t titleUs = 0;
+  std::uint64_t maskUs = 0;
+  std::array<std::uint64_t, 11> shapeStatistics{};
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

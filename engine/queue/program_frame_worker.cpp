@@ -5,6 +5,7 @@
 #include "engine/plans/plan_previews.h"
 #include "engine/plans/plan_queries.h"
 #include "engine/queue/playback_ahead.h"
+#include "engine/queue/program_trace.h"
 #include "engine/queue/program_frame_queue.h"
 #include "engine/queue/queue_internals.h"
 #include "gpu/device/graphics_device.h"
@@ -161,7 +162,7 @@ class ProgramFrameQueue::Worker {
       Finish(request, plan, answer, cancelled, result);
     }
     times.t3 = queue_.Now();
-    Publish(std::move(result), answer, times);
+    Publish(std::move(result), answer, times, plan, request.options.playback.playing);
   }
 
   // The request's plan: built from its snapshot, or the one it came with. Sets up the next
@@ -348,8 +349,8 @@ class ProgramFrameQueue::Worker {
     queue_.counters_->supersededRequests.fetch_add(1);
   }
 
-  void Publish(ProgramFrameResult result, const ProgramFrameAnswer& answer,
-               const Timings& times) {
+  void Publish(ProgramFrameResult result, const ProgramFrameAnswer& answer, const Timings& times,
+               const ProgramFramePlan& plan, bool playing) {
     const std::uint64_t now = queue_.Now();
     result.openUs = answer.openUs;
     result.decodeUs = answer.decodeUs;
@@ -361,6 +362,9 @@ class ProgramFrameQueue::Worker {
     result.retireUs = now - times.t3;
     result.totalUs = now - times.t0;
     Counters& c = *queue_.counters_;
+    c.titleRasterizes.fetch_add(answer.titleRasterizes);
+    c.graphicRasterizes.fetch_add(answer.graphicRasterizes);
+    if (playing) Trace(result, answer, plan);
     c.completedRequests.fetch_add(1);
     c.framesDecoded.fetch_add(answer.decodedFrames);
     c.decoderOpens.fetch_add(answer.decoderOpens);
@@ -388,7 +392,42 @@ class ProgramFrameQueue::Worker {
     queue_.resultAvailable_.notify_all();
   }
 
+  void Trace(const ProgramFrameResult& result, const ProgramFrameAnswer& answer,
+             const ProgramFramePlan& plan) {
+    auto count = [](auto value) { return static_cast<std::int64_t>(value); };
+    const Counters& c = *queue_.counters_;
+    ProgramTraceRow row{count(result.sequenceId),
+                        result.time,
+                        plan.outputWidth,
+                        plan.outputHeight,
+                        count(plan.layers.size()),
+                        result.playerPath ? 1 : 0,
+                        result.hardwareDecoded ? 1 : 0,
+                        result.fromPlaybackPreview ? 1 : 0,
+                        count(result.openUs),
+                        count(result.decodeUs),
+                        count(result.convertUs),
+                        count(result.compositeUs),
+                        count(result.planUs),
+                        count(result.prepareUs),
+                        count(result.renderUs),
+                        count(result.retireUs),
+                        count(result.totalUs),
+                        count(c.graphicRasterizes.load()),
+                        count(c.titleRasterizes.load())};
+    for (std::size_t i = 0; i < answer.shapeStatistics.size(); ++i) {
+      row[19 + i] = count(answer.shapeStatistics[i]);
+    }
+    row[30] = count(answer.graphicUs);
+    row[31] = count(answer.titleUs);
+    row[32] = count(answer.maskUs);
+    row[33] = answer.seeks;
+    row[34] = answer.decodedFrames;
+    trace_.Write(row);
+  }
+
   ProgramFrameQueue& queue_;
+  ProgramTrace trace_{queue_.traceFolder_};
   std::unique_ptr<ProgramFrameRenderer> renderer_;
   std::shared_ptr<crl::ui::GraphicsDevice> device_;
   std::uint64_t frameCounter_ = 0;

@@ -1,6 +1,8 @@
 #include "engine/queue/program_frame_queue.h"
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -12,6 +14,8 @@
 
 #include "engine/queue/tests/tick_units.h"
 #include "gpu/device/graphics_device.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
 #include "project/model/project.h"
 
@@ -459,6 +463,29 @@ TEST_F(ProgramFrameQueueTest, KeepsAtMost64FontNotices) {
   for (int i = 0; i < 65; ++i) queue->PostFontNotice({u"Inter", u"Missing " + std::u16string(1, u'a' + i % 26), false});
   EXPECT_EQ(queue->TakeFontNotices().size(), 64u);
   EXPECT_TRUE(queue->TakeFontNotices().empty());
+}
+
+TEST_F(ProgramFrameQueueTest, PlayingFramesAreTracedWhenAFolderIsNamed) {
+  const crl::platform::testing::TempFolder folder;
+  auto queue = [&] {
+    const crl::platform::testing::ScopedEnvironment trace("RHV_PROGRAM_TRACE_DIR",
+                                                          folder.path().c_str());
+    return MakeQueue();  // the worker reads the folder as it starts
+  }();
+  queue->SetFramesAhead(3);
+  Post(*queue, 0, Playing());
+  ASSERT_TRUE(WaitCompleted(*queue, 3));
+  ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 1), false), nullptr));
+  queue.reset();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = crl::platform::testing::ReadText(files[0]).value_or("");
+  // The header and one row per playing frame; the still frame is not traced.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+  EXPECT_NE(text.find("\n5,0,4,2,1,"), std::string::npos);
 }
 
 }  // namespace
