@@ -1,6 +1,8 @@
 #include "engine/plans/plan_queries.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <memory>
 
 #include "catalog/effects/effect_judgements.h"
@@ -62,7 +64,142 @@ void ChangeWithNestedPlans(ProgramFramePlan& plan, const Change& change) {
   }
 }
 
+// Effects that move or frame the picture themselves.
+bool HasPlacingEffect(const rhv::project::Clip& clip) {
+  for (const rhv::project::Effect& effect : clip.effects) {
+    const auto type = static_cast<std::int32_t>(effect.type);
+    if (effect.enabled && (type == 0 || type == 8 || type == 41 || type == 78)) return true;
+  }
+  return false;
+}
+
+// The picture's size as it is shown: pixel aspect applied, turned by the orientation.
+std::pair<std::int32_t, std::int32_t> DisplaySize(const rhv::project::MediaItem& media) {
+  const crl::Rational interpreted = media.interpretation.pixelAspect;
+  const crl::Rational aspectRatio =
+      interpreted.num > 0 && interpreted.den > 0 ? interpreted : media.pixelAspect;
+  double aspect = aspectRatio.num > 0 && aspectRatio.den > 0
+                      ? static_cast<double>(aspectRatio.num) / static_cast<double>(aspectRatio.den)
+                      : 1.0;
+  aspect = std::clamp(aspect, 0.1, 10.0);
+  const auto width = static_cast<std::int32_t>(std::max<double>(
+      1.0, std::round(static_cast<double>(std::max(media.width, 1)) * aspect)));
+  const std::int32_t height = std::max(media.height, 1);
+  using Rotation = rhv::project::InterpretRotation;
+  const Rotation rotation = media.interpretation.rotation;
+  const bool turned = rotation == Rotation::Clockwise90 || rotation == Rotation::Clockwise270 ||
+                      (rotation == Rotation::Source &&
+                       (media.rotationDegrees % 360 == 90 || media.rotationDegrees % 360 == 270));
+  return turned ? std::pair{height, width} : std::pair{width, height};
+}
+
+// The file a media layer decodes: its ready optimized copy, else the file itself.
+const std::u16string& DecodePath(const rhv::project::MediaItem& media) {
+  if (media.optimizedState == rhv::project::OptimizedMediaState::Ready &&
+      !media.optimizedPath.empty()) {
+    return media.optimizedPath;
+  }
+  return media.path;
+}
+
+// Every layer of the plan, nested plans and both sides of smart transitions included.
+template <typename Visit>
+void VisitLayers(const ProgramFramePlan& plan, const Visit& visit) {
+  for (const ProgramLayer& layer : plan.layers) {
+    if (layer.smartTransition) {
+      for (const auto& side : {layer.smartTransition->outgoingPlan,
+                               layer.smartTransition->incomingPlan}) {
+        if (side) VisitLayers(*side, visit);
+      }
+    } else if (layer.nestedPlan) {
+      VisitLayers(*layer.nestedPlan, visit);
+    }
+    visit(layer);
+  }
+}
+
 }  // namespace
+
+bool CanDrawLayerDirectly(const ProgramLayer& layer, std::int32_t width, std::int32_t height) {
+  const rhv::project::Motion& motion = layer.clip.motion;
+  if (layer.isFill != 0 || layer.smartTransition) return false;
+  if (layer.nestedOwnerClipId != 0 &&
+      (layer.nestedMotionIsIdentity == 0 || layer.nestedCanvasWidth != width ||
+       layer.nestedCanvasHeight != height)) {
+    return false;
+  }
+  if (motion.uv.enabled || motion.background.a > 0.0f || !motion.IsIdentity(width, height) ||
+      HasPlacingEffect(layer.clip)) {
+    return false;
+  }
+  if (layer.isTitle != 0) return !layer.clip.title.animation.enabled;
+  if (layer.isGraphic != 0 || layer.isColorMatte != 0 || layer.isBackdrop != 0 ||
+      layer.isParticle != 0 || layer.isVisualization != 0 || layer.slate) {
+    return true;
+  }
+  const auto [c, d] = layer.nestedPlan ? std::pair{layer.nestedPlan->canvasWidth,
+                                                   layer.nestedPlan->canvasHeight}
+                                       : DisplaySize(layer.media);
+  if (c < 1 || d < 1) return false;
+  switch (motion.EffectiveScaleMode()) {
+    case rhv::project::ScaleMode::None:
+      return width >= c && height >= d;
+    case rhv::project::ScaleMode::Stretch:
+    case rhv::project::ScaleMode::AspectFit:
+      return true;
+    case rhv::project::ScaleMode::AspectFill:
+      return std::int64_t{width} * d == std::int64_t{height} * c;
+    default:
+      return false;
+  }
+}
+
+void OverlayGeneratedLayers(ProgramFramePlan& base, const ProgramFramePlan& live) {
+  if (base.layers.empty()) {
+    base = live;
+    return;
+  }
+  ProgramLayer preview = base.layers.front();
+  preview.compositeKind = LayerCompositeKind::Media;
+  const std::int32_t width = live.canvasWidth > 0 ? live.canvasWidth : live.outputWidth;
+  const std::int32_t height = live.canvasHeight > 0 ? live.canvasHeight : live.outputHeight;
+  if (width > 0 && height > 0) preview.clip.motion.Reset(width, height);
+  preview.clip.motion.scaleMode = rhv::project::ScaleMode::Stretch;
+  ProgramFramePlan result = live;
+  result.layers.clear();
+  result.layers.push_back(std::move(preview));
+  for (const ProgramLayer& layer : live.layers) {
+    if (IsGeneratedLayer(layer)) result.layers.push_back(layer);
+  }
+  result.compositionClass = ClassifyPlan(result);
+  base = std::move(result);
+}
+
+void CollectDecodeSources(const ProgramFramePlan& plan, std::int64_t time,
+                          const std::vector<std::uint64_t>& clipIds,
+                          std::vector<DecodeSource>& sources) {
+  VisitLayers(plan, [&](const ProgramLayer& layer) {
+    if (!IsDecodableMediaLayer(layer) || DecodePath(layer.media).empty()) return;
+    const std::uint64_t clipId = layer.clip.id;
+    if (std::any_of(sources.begin(), sources.end(),
+                    [&](const DecodeSource& s) { return s.clipId == clipId; })) {
+      return;
+    }
+    DecodeSource& source = sources.emplace_back();
+    source.media = layer.media;
+    source.clipId = clipId;
+    source.planTime = time;
+    source.sourceTime = layer.sourceTime;
+    source.clipEnd = rhv::project::ClipEnd(layer.clip);
+    source.motion = layer.clip.motion;
+    source.clipTime = std::clamp<std::int64_t>(time - layer.clip.timelineStart, 0,
+                                               std::max<std::int64_t>(layer.clip.timelineDuration,
+                                                                      0));
+    source.width = plan.canvasWidth > 0 ? plan.canvasWidth : plan.outputWidth;
+    source.height = plan.canvasHeight > 0 ? plan.canvasHeight : plan.outputHeight;
+    source.planClipIds = clipIds;
+  });
+}
 
 bool IsGeneratedLayer(const ProgramLayer& layer) {
   return layer.compositeKind == LayerCompositeKind::Generated || layer.isTitle != 0 ||
@@ -133,20 +270,12 @@ CompositionClass RemoveGeneratedLayers(ProgramFramePlan& plan) {
 }
 
 void CollectMediaClipIds(const ProgramFramePlan& plan, std::vector<std::uint64_t>& clipIds) {
-  for (const ProgramLayer& layer : plan.layers) {
-    if (layer.smartTransition) {
-      for (const auto& side : {layer.smartTransition->outgoingPlan,
-                               layer.smartTransition->incomingPlan}) {
-        if (side) CollectMediaClipIds(*side, clipIds);
-      }
-    } else if (layer.nestedPlan) {
-      CollectMediaClipIds(*layer.nestedPlan, clipIds);
-    }
+  VisitLayers(plan, [&](const ProgramLayer& layer) {
     if (IsDecodableMediaLayer(layer) &&
         std::find(clipIds.begin(), clipIds.end(), layer.clip.id) == clipIds.end()) {
       clipIds.push_back(layer.clip.id);
     }
-  }
+  });
 }
 
 void SetPlanFrameBlending(ProgramFramePlan& plan, bool frameBlending) {

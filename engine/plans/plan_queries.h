@@ -23,6 +23,34 @@ bool GeneratedLayersOnTop(const ProgramFramePlan& plan);
 // Has layers, and its media part needs no general compositing.
 bool IsSimplePlan(const ProgramFramePlan& plan);
 
+// Whether the layer can be drawn at width x height without compositing work (for merging a
+// nested sequence into its outer plan).
+bool CanDrawLayerDirectly(const ProgramLayer& layer, std::int32_t width, std::int32_t height);
+
+// Puts the live plan's generated layers over a plan whose only layer shows a cached preview
+// frame, stretched to the live frame.
+void OverlayGeneratedLayers(ProgramFramePlan& base, const ProgramFramePlan& live);
+
+// One media clip that a coming frame decodes, for opening its decoder ahead of time.
+struct DecodeSource {
+  rhv::project::MediaItem media;
+  std::uint64_t clipId = 0;
+  std::int64_t planTime = 0;
+  std::int64_t sourceTime = 0;
+  std::int64_t clipEnd = 0;
+  rhv::project::Motion motion;
+  std::int64_t clipTime = 0;  // of the plan, clamped to the clip
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint64_t> planClipIds;  // every decoded clip of that plan
+};
+
+// Adds a source for every decodable media layer with a file to decode whose clip has none in
+// `sources` yet, through nested plans and both sides of smart transitions.
+void CollectDecodeSources(const ProgramFramePlan& plan, std::int64_t time,
+                          const std::vector<std::uint64_t>& clipIds,
+                          std::vector<DecodeSource>& sources);
+
 // Drops every generated layer, also from private copies of the nested plans (a nested plan that
 // another plan shares stays as it was); sets and returns the new class.
 CompositionClass RemoveGeneratedLayers(ProgramFramePlan& plan);

@@ -243,5 +243,107 @@ TEST(PlanQueriesTest, CollectsEachDecodedClipOnceThroughNestedAndSmartPlans) {
   EXPECT_EQ(ids, (std::vector<std::uint64_t>{5, 7, 21}));
 }
 
+TEST(PlanQueriesTest, DirectDrawingNeedsTheSourceToFitUnmoved) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramLayer&)> change;
+    bool direct;
+  };
+  const std::vector<Case> cases = {
+      {"same size", [](ProgramLayer&) {}, true},
+      {"larger source, unscaled", [](ProgramLayer& l) { l.media.width = 3840; }, false},
+      {"larger source fitted",
+       [](ProgramLayer& l) {
+         l.media.width = 3840;
+         l.clip.motion.scaleMode = rhv::project::ScaleMode::AspectFit;
+       },
+       true},
+      {"filling with another aspect",
+       [](ProgramLayer& l) {
+         l.media.width = 1080;
+         l.clip.motion.scaleMode = rhv::project::ScaleMode::AspectFill;
+       },
+       false},
+      {"turned a quarter", [](ProgramLayer& l) { l.media.rotationDegrees = 90; }, false},
+      {"turned a quarter and told not to",
+       [](ProgramLayer& l) {
+         l.media.rotationDegrees = 90;
+         l.media.interpretation.rotation = rhv::project::InterpretRotation::None;
+       },
+       true},
+      {"moved", [](ProgramLayer& l) { l.clip.motion.positionX.constant += 1; }, false},
+      {"with a Border", [](ProgramLayer& l) {
+         l.clip.effects.emplace_back().type = rhv::project::EffectType{41};
+       },
+       false},
+      {"a fill", [](ProgramLayer& l) { l.isFill = 1; }, false},
+      {"a still title", [](ProgramLayer& l) { l.isTitle = 1; }, true},
+      {"an animated title",
+       [](ProgramLayer& l) {
+         l.isTitle = 1;
+         l.clip.title.animation.enabled = true;
+       },
+       false},
+      {"taken from a nested sequence of another size",
+       [](ProgramLayer& l) {
+         l.nestedOwnerClipId = 4;
+         l.nestedCanvasWidth = 1280;
+         l.nestedCanvasHeight = 720;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramLayer layer = FullFrameClipPlan().layers.front();
+    layer.media.width = kWidth;
+    layer.media.height = kHeight;
+    c.change(layer);
+    EXPECT_EQ(CanDrawLayerDirectly(layer, kWidth, kHeight), c.direct);
+  }
+}
+
+TEST(PlanQueriesTest, APreviewFrameTakesTheLiveGeneratedLayersOverIt) {
+  ProgramFramePlan preview;
+  ProgramLayer& cached = preview.layers.emplace_back();
+  cached.clip.id = 99;
+  cached.compositeKind = LayerCompositeKind::Generated;
+  ProgramFramePlan live = FullFrameClipPlan();
+  live.layers.push_back(TitleLayer());
+  OverlayGeneratedLayers(preview, live);
+  ASSERT_EQ(preview.layers.size(), 2u);
+  EXPECT_EQ(preview.layers[0].clip.id, 99u);
+  EXPECT_EQ(preview.layers[0].compositeKind, LayerCompositeKind::Media);
+  EXPECT_EQ(preview.layers[0].clip.motion.scaleMode, rhv::project::ScaleMode::Stretch);
+  EXPECT_EQ(preview.layers[1].isTitle, 1);
+  EXPECT_EQ(preview.canvasWidth, kWidth);
+
+  ProgramFramePlan empty;
+  OverlayGeneratedLayers(empty, live);
+  EXPECT_EQ(empty.layers.size(), live.layers.size());
+}
+
+TEST(PlanQueriesTest, DecodeSourcesNameEachFileOnce) {
+  ProgramFramePlan plan = FullFrameClipPlan();
+  plan.layers[0].media.path = u"/media/a.mov";
+  plan.layers[0].media.optimizedPath = u"/cache/a.mov";
+  plan.layers[0].media.optimizedState = rhv::project::OptimizedMediaState::Ready;
+  plan.layers[0].sourceTime = 500;
+  plan.layers.push_back(plan.layers[0]);  // the same clip again
+  ProgramLayer pathless = plan.layers[0];
+  pathless.clip.id = 8;
+  pathless.media.path.clear();
+  pathless.media.optimizedState = rhv::project::OptimizedMediaState::Queued;
+  plan.layers.push_back(pathless);
+  std::vector<DecodeSource> sources;
+  CollectDecodeSources(plan, 40, {7}, sources);
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0].clipId, 7u);
+  EXPECT_EQ(sources[0].sourceTime, 500);
+  EXPECT_EQ(sources[0].planTime, 40);
+  EXPECT_EQ(sources[0].clipTime, 40);
+  EXPECT_EQ(sources[0].width, kWidth);
+  EXPECT_EQ(sources[0].planClipIds, (std::vector<std::uint64_t>{7}));
+}
+
 }  // namespace
 }  // namespace rhv::engine
