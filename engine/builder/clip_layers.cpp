@@ -3,10 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "catalog/effects/effect_judgements.h"
+#include "catalog/effects/effect_types.h"
 #include "catalog/music_visualization/visualization_sources.h"
 #include "engine/builder/clip_time.h"
 #include "engine/builder/plan_builder.h"
+#include "engine/plans/clip_placement.h"
 #include "engine/plans/media_slates.h"
+#include "engine/plans/plan_queries.h"
 #include "graphics/model/graphic_instance_values.h"
 #include "media/cutout/cutout_effect.h"
 #include "platform/time/tick_math.h"
@@ -211,11 +215,100 @@ class ClipLayerBuilder {
     context_.visitedSequences.insert(nestedId);
     PlanBuildOptions options = context_.options;
     options.includeCaptions = true;
-    layer_.nestedPlan = std::make_shared<ProgramFramePlan>(
-        BuildProgramFramePlanAt(context_.project, *nested, nestedTime, options,
-                                context_.visitedSequences, context_.depth + 1));
+    ProgramFramePlan sub = BuildProgramFramePlanAt(context_.project, *nested, nestedTime, options,
+                                                   context_.visitedSequences, context_.depth + 1);
     context_.visitedSequences.erase(nestedId);
+    const NestedFrame frame = PlaceNestedFrame(*nested);
+    if (CanMerge(sub, frame)) return Merge(std::move(sub), frame);
+    layer_.nestedPlan = std::make_shared<ProgramFramePlan>(std::move(sub));
     Append();
+  }
+
+  // The nested sequence's frame in the outer canvas.
+  struct NestedFrame {
+    std::int64_t clipTime = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    LayerPlacement placement;
+    bool fillsCanvas = false;
+  };
+
+  NestedFrame PlaceNestedFrame(const rhv::project::Sequence& nested) const {
+    const ProgramFramePlan& plan = context_.plan;
+    NestedFrame frame;
+    frame.clipTime = std::clamp<std::int64_t>(time_ - clip_.timelineStart, 0,
+                                              std::max<std::int64_t>(clip_.timelineDuration, 0));
+    frame.width = nested->settings.width;
+    frame.height = nested->settings.height;
+    const PlacementSizes sizes{frame.width,      frame.height,      plan.canvasWidth,
+                               plan.canvasHeight, plan.canvasWidth, plan.canvasHeight};
+    const LayerPlacement& p = frame.placement =
+        ComputeClipPlacement(clip_.motion, layer_, sizes, frame.clipTime, false, false);
+    frame.fillsCanvas = plan.canvasWidth > 0 && plan.canvasHeight > 0 && !clip_.motion.uv.enabled &&
+                        std::fabs(p.rotationDegrees) < 0.001f &&
+                        std::fabs(frame.width * p.scaleX - plan.canvasWidth) < 0.5f &&
+                        std::fabs(frame.height * p.scaleY - plan.canvasHeight) < 0.5f &&
+                        std::fabs(p.positionX - p.anchorX * p.scaleX) < 0.5f &&
+                        std::fabs(p.positionY - p.anchorY * p.scaleY) < 0.5f;
+    return frame;
+  }
+
+  // A nested frame that needs nothing of its own is drawn as its layers in the outer plan.
+  bool CanMerge(const ProgramFramePlan& sub, const NestedFrame& frame) const {
+    if (context_.options.forceNestedSubPlans || !clip_.masks.empty() ||
+        clip_.opacity.blendMode != rhv::project::BlendMode::Normal || !clip_.crop.IsEmpty() ||
+        layer_.transitionMode != LayerTransitionMode::Plain || layer_.transitionOpacity < 1.0f) {
+      return false;
+    }
+    for (const rhv::project::Effect& effect : clip_.effects) {
+      if (effect.enabled && !rhv::project::IsAudioEffect(effect.type) &&
+          !rhv::project::IsEffectNeutralAt(effect, frame.clipTime)) {
+        return false;
+      }
+    }
+    bool direct = true;
+    for (const ProgramLayer& layer : sub.layers) {
+      if (layer.isAdjustment != 0 ||
+          layer.clip.opacity.blendMode != rhv::project::BlendMode::Normal) {
+        return false;
+      }
+      direct = direct && CanDrawLayerDirectly(layer, frame.width, frame.height);
+    }
+    return frame.fillsCanvas || direct;
+  }
+
+  void Merge(ProgramFramePlan sub, const NestedFrame& frame) {
+    const ProgramFramePlan& plan = context_.plan;
+    const float k = static_cast<float>(clip_.opacity.opacity.ValueAt(frame.clipTime) / 100.0) *
+                    layer_.transitionOpacity;
+    const bool identity = plan.canvasWidth > 0 && plan.canvasHeight > 0 &&
+                          !clip_.motion.uv.enabled &&
+                          clip_.motion.IsIdentity(plan.canvasWidth, plan.canvasHeight);
+    for (ProgramLayer& layer : sub.layers) {
+      // The layer's clip keeps its own local time at the outer frame.
+      rhv::project::Clip& inner = layer.clip;
+      inner.timelineStart =
+          time_ - std::clamp<std::int64_t>(sub.time - inner.timelineStart, 0,
+                                           std::max<std::int64_t>(inner.timelineDuration, 0));
+      if (layer.nestedCanvasWidth == 0 && layer.nestedCanvasHeight == 0) {
+        layer.nestedCanvasWidth = frame.width;
+        layer.nestedCanvasHeight = frame.height;
+        layer.nestedPlacement = frame.placement;
+        layer.nestedMotion = clip_.motion;
+        layer.nestedClipTime = frame.clipTime;
+        layer.nestedMotionIsIdentity = identity ? 1 : 0;
+      } else {
+        layer.nestedPlacement = ComposePlacement(frame.placement, layer.nestedPlacement);
+        layer.nestedMotionIsIdentity = layer.nestedMotionIsIdentity != 0 && identity ? 1 : 0;
+        if (!identity) layer.nestedMotion = clip_.motion;
+      }
+      layer.nestedOwnerClipId = clip_.id;
+      layer.inheritedOpacity *= k;
+      layer.nestedCrop = clip_.crop;
+      layer.nestedTransitionMode = layer_.transitionMode;
+      layer.nestedTransitionProgress = layer_.transitionProgress;
+      context_.plan.layers.push_back(std::move(layer));
+    }
   }
 
   void AttachVisualizationAudio() {

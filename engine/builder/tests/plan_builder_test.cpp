@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/effect_families/effect_family_defaults.h"
+#include "catalog/effects/make_effect.h"
 #include "engine/plans/plan_queries.h"
 #include "project/testing/document_fixtures.h"
 
@@ -170,29 +172,67 @@ TEST(PlanBuilderTest, AnUnknownSmartPackageCutsAtTheMiddle) {
   EXPECT_EQ(f.Build(98).layers[0].clip.id, f.clipId);
 }
 
-TEST(PlanBuilderTest, NestedSequencesBecomePlansAndCyclesSlates) {
-  Fixture f;
-  const std::uint64_t outer = rhv::project::testing::AddPlainSequence(f.project, u"Outer");
-  const std::uint64_t outerTrack = rhv::project::testing::VideoTrackOf(f.project, outer);
-  const std::uint64_t nestedClip = rhv::project::testing::AppendClip(
-      f.project, outer, outerTrack, ClipKind::Nested, f.sequenceId);
-  ProgramFramePlan plan =
-      BuildProgramFramePlan(f.project, *f.project.FindSequence(outer), Frames(10), {});
-  ASSERT_EQ(plan.layers.size(), 1u);
-  ASSERT_TRUE(plan.layers[0].nestedPlan);
-  EXPECT_EQ(plan.layers[0].compositeKind, LayerCompositeKind::NestedPlan);
-  EXPECT_EQ(plan.layers[0].nestedPlan->layers.at(0).clip.id, f.clipId);
+// The small project's sequence nested for a second at the start of an outer one.
+struct Nesting : Fixture {
+  std::uint64_t outer = rhv::project::testing::AddPlainSequence(project, u"Outer");
+  std::uint64_t nestedClip = rhv::project::testing::AppendClip(
+      project, outer, rhv::project::testing::VideoTrackOf(project, outer), ClipKind::Nested,
+      sequenceId);
+  Nesting() { NestedClip().motion.Reset(1920, 1080); }
+  rhv::project::Clip& NestedClip() {
+    return *project.MutableSequence(outer)->MutableClip(nestedClip);
+  }
+  ProgramFramePlan BuildOuter(std::int64_t frame, PlanBuildOptions options = {}) const {
+    return BuildProgramFramePlan(project, *project.FindSequence(outer), Frames(frame), options);
+  }
+};
 
-  // The inner sequence nests the outer one: the cycle closes in the inner sequence.
-  const std::uint64_t back = f.AddTrackAbove();
-  rhv::project::testing::AppendClip(f.project, f.sequenceId, back, ClipKind::Nested, outer);
-  plan = BuildProgramFramePlan(f.project, *f.project.FindSequence(outer), Frames(10), {});
-  ASSERT_EQ(plan.layers.size(), 1u);
-  const ProgramFramePlan& inner = *plan.layers[0].nestedPlan;
-  ASSERT_EQ(inner.layers.size(), 2u);
-  ASSERT_TRUE(inner.layers[1].slate);
-  EXPECT_EQ(inner.layers[1].slate->heading, u"SEQUENCE UNAVAILABLE");
-  EXPECT_NE(nestedClip, 0u);
+TEST(PlanBuilderTest, ANestedFrameThatNeedsNothingOfItsOwnIsMerged) {
+  Nesting f;
+  const ProgramFramePlan merged = f.BuildOuter(10);
+  ASSERT_EQ(merged.layers.size(), 1u);
+  const ProgramLayer& layer = merged.layers[0];
+  EXPECT_EQ(layer.clip.id, f.clipId);
+  EXPECT_EQ(layer.nestedOwnerClipId, f.nestedClip);
+  EXPECT_EQ(layer.inheritedOpacity, 1.0f);
+  EXPECT_EQ(layer.nestedCanvasWidth, 1920);
+  EXPECT_EQ(layer.nestedMotionIsIdentity, 1);
+  EXPECT_EQ(layer.sourceTime, Frames(10));
+  EXPECT_FALSE(layer.nestedPlan);
+
+  PlanBuildOptions separate;
+  separate.forceNestedSubPlans = true;
+  const ProgramFramePlan forced = f.BuildOuter(10, separate);
+  ASSERT_EQ(forced.layers.size(), 1u);
+  ASSERT_TRUE(forced.layers[0].nestedPlan);
+  EXPECT_EQ(forced.layers[0].compositeKind, LayerCompositeKind::NestedPlan);
+  EXPECT_EQ(forced.layers[0].nestedPlan->layers.at(0).clip.id, f.clipId);
+
+  // A visible effect on the nested clip keeps the frame a plan of its own.
+  ASSERT_TRUE(rhv::project::RegisterEffectFamilyDefaults());
+  rhv::project::Effect blur = rhv::project::MakeEffect(rhv::project::EffectType{100}, 1);
+  blur.FindParam(u"Amount")->value.constant = blur.FindParam(u"Amount")->maximum;
+  f.NestedClip().effects.push_back(blur);
+  const ProgramFramePlan blurred = f.BuildOuter(10);
+  ASSERT_EQ(blurred.layers.size(), 1u);
+  EXPECT_TRUE(blurred.layers[0].nestedPlan);
+}
+
+TEST(PlanBuilderTest, CyclesShowASlateAndTimesPastTheNestedEndShowNothing) {
+  Nesting f;
+  // The inner sequence nests the outer one: the cycle closes inside.
+  rhv::project::testing::AppendClip(f.project, f.sequenceId, f.AddTrackAbove(), ClipKind::Nested,
+                                    f.outer);
+  const ProgramFramePlan plan = f.BuildOuter(10);
+  ASSERT_EQ(plan.layers.size(), 2u);
+  EXPECT_FALSE(plan.layers[0].slate);
+  ASSERT_TRUE(plan.layers[1].slate);
+  EXPECT_EQ(plan.layers[1].slate->heading, u"SEQUENCE UNAVAILABLE");
+
+  Nesting late;
+  late.NestedClip().sourceIn = Frames(120);
+  late.NestedClip().sourceOut = Frames(145);
+  EXPECT_TRUE(late.BuildOuter(10).layers.empty());
 }
 
 }  // namespace
