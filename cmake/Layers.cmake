@@ -246,6 +246,7 @@ rhv_layer(engine
   rhv_engine_luts
   rhv_engine_plans
   rhv_engine_builder
+  rhv_engine_effects
   rhv_engine_queue
 )
 
