@@ -9,6 +9,7 @@
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/time_effects.h"
 #include "catalog/gradients/gradient_model.h"
+#include "platform/time/rational.h"
 
 namespace rhv::engine {
 namespace {

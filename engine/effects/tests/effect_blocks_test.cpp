@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/effects/effect_slots.h"
+#include "platform/time/rational.h"
 
 namespace rhv::engine {
 namespace {
