@@ -9,6 +9,7 @@
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/time_effects.h"
 #include "catalog/gradients/gradient_model.h"
+#include "engine/effects/analysis_paths.h"
 #include "platform/time/rational.h"
 
 namespace rhv::engine {
@@ -106,8 +107,9 @@ std::vector<rhv::project::Effect> EffectsToPack(
 
 class EffectPacker {
  public:
-  EffectPacker(const EffectBlockFrame& frame, const EffectBlockOptions& options)
-      : frame_(frame), options_(options) {}
+  EffectPacker(const rhv::project::MediaItem& media, const EffectBlockFrame& frame,
+               const EffectBlockOptions& options)
+      : media_(media), frame_(frame), options_(options) {}
 
   // The effect's block, or nothing when its type has no rule here. `earlier` is the list before
   // it, which decides the timecode and overlay-slot rules.
@@ -147,13 +149,18 @@ class EffectPacker {
         block.kind = 0;
         FillSlots(block, effect, rhv::project::kTransformSlots, tick);
         return block;
-      case 8:
-        // The correction offset comes from the clip's stabilisation path; without one the
-        // picture stays where it is.
+      case 8: {
         block.kind = 0;
+        const auto [x, y] = SampleStabilizationOffset(
+            media_, frame_.sourceTick, frame_.surfaceWidth, frame_.surfaceHeight,
+            rhv::project::EffectParamValueAt(effect, u"Strength", tick),
+            rhv::project::EffectParamValueAt(effect, u"Smoothness", tick));
+        block.p[0] = x;
+        block.p[1] = y;
         FillSlots(block, effect, rhv::project::kStabilizeSlots, tick);
         block.p[4] = 100.0f;
         return block;
+      }
       case 1:
         return Simple(block, 1, effect, rhv::project::kGaussianBlurSlots);
       case 2:
@@ -244,6 +251,7 @@ class EffectPacker {
     return block;
   }
 
+  const rhv::project::MediaItem& media_;  // with the analysis "Stabilize" follows
   const EffectBlockFrame& frame_;
   const EffectBlockOptions& options_;
 };
@@ -251,11 +259,10 @@ class EffectPacker {
 }  // namespace
 
 std::vector<rhv::gfx::EffectBlock> BuildEffectBlocks(
-    const rhv::project::Clip& clip, [[maybe_unused]] const ProgramLayer& layer,
-    const EffectBlockFrame& frame, const std::optional<rhv::project::Effect>& extra,
-    const EffectBlockOptions& options) {
+    const rhv::project::Clip& clip, const ProgramLayer& layer, const EffectBlockFrame& frame,
+    const std::optional<rhv::project::Effect>& extra, const EffectBlockOptions& options) {
   const std::vector<rhv::project::Effect> effects = EffectsToPack(clip, extra);
-  const EffectPacker packer(frame, options);
+  const EffectPacker packer(layer.media, frame, options);
   std::vector<rhv::gfx::EffectBlock> blocks;
   for (std::size_t i = 0; i < effects.size(); ++i) {
     const rhv::project::Effect& effect = effects[i];
