@@ -52,35 +52,13 @@ EffectBlock FamilyBlock(std::int32_t kind, float familyIndex) {
   return block;
 }
 
-std::span<const EffectSlot> LensSlots(std::int32_t index) {
-  switch (index) {
-    case 0:
-      return rhv::project::kAnamorphicSlots;
-    case 1:
-      return rhv::project::kSwirlLensSlots;
-    case 2:
-      return rhv::project::kMistFilterSlots;
-    case 3:
-      return rhv::project::kOldGlassSlots;
-    default:
-      return rhv::project::kTiltShiftSlots;
-  }
-}
-
-std::span<const EffectSlot> FilmLookSlots(std::int32_t index) {
-  switch (index) {
-    case 0:
-      return rhv::project::kVhsSlots;
-    case 1:
-      return rhv::project::kOldFilmSlots;
-    case 2:
-      return rhv::project::kFilmBurnSlots;
-    case 3:
-      return rhv::project::kNightScopeSlots;
-    default:
-      return rhv::project::kToyCameraSlots;
-  }
-}
+// The slot lists of the family members, in family-index order.
+const std::array<std::span<const EffectSlot>, 5> kLensSlotLists{
+    rhv::project::kAnamorphicSlots, rhv::project::kSwirlLensSlots,
+    rhv::project::kMistFilterSlots, rhv::project::kOldGlassSlots, rhv::project::kTiltShiftSlots};
+const std::array<std::span<const EffectSlot>, 5> kFilmLookSlotLists{
+    rhv::project::kVhsSlots, rhv::project::kOldFilmSlots, rhv::project::kFilmBurnSlots,
+    rhv::project::kNightScopeSlots, rhv::project::kToyCameraSlots};
 
 // The effect list being packed, with an extra effect tried on it.
 std::vector<rhv::project::Effect> EffectsToPack(
@@ -133,7 +111,7 @@ class EffectPacker {
     }
     if (type >= 79 && type <= 83) {
       EffectBlock block = FamilyBlock(16, static_cast<float>(type - 79));
-      FillSlots(block, effect, LensSlots(type - 79), tick);
+      FillSlots(block, effect, kLensSlotLists[static_cast<std::size_t>(type - 79)], tick);
       return block;
     }
     return PackSingle(effect, earlier);
@@ -287,7 +265,7 @@ rhv::gfx::EffectBlock PackFilmLookEffect(const rhv::project::Effect& effect,
                                          std::int64_t clipTick, std::int64_t animationTick) {
   const std::int32_t index = std::clamp(TypeOf(effect) - 13, 0, 4);
   EffectBlock block = FamilyBlock(11, static_cast<float>(index));
-  FillSlots(block, effect, FilmLookSlots(index), clipTick);
+  FillSlots(block, effect, kFilmLookSlotLists[static_cast<std::size_t>(index)], clipTick);
   const double speed = rhv::project::EffectParamValueAt(effect, u"Speed", clipTick);
   block.p[6] = WrappedEffectSeconds(animationTick) * static_cast<float>(std::max(speed / 100, 0.0));
   return block;

@@ -47,6 +47,17 @@ void MarkLayers(ProgramFramePlan& plan, const std::vector<std::uint64_t>& matteV
   }
 }
 
+// A result of the serial for the plan's frame, still without a picture.
+ProgramFrameResult ResultFor(std::uint64_t serial, const ProgramFramePlan& plan, bool provisional) {
+  ProgramFrameResult result;
+  result.serial = serial;
+  result.provisional = provisional;
+  result.sequenceId = plan.sequenceId;
+  result.time = plan.time;
+  result.revision = plan.revision;
+  return result;
+}
+
 // An effect on trial must show on a clip the frame draws: when none of its clips has a layer
 // here, it goes to the topmost layer that has a clip.
 void AimEffectPreview(ProgramFramePlan& plan) {
@@ -129,7 +140,7 @@ class ProgramFrameQueue::Worker {
     if (cancelled()) return Abandon();
 
     ApplyPreviews(plan, request.options);
-    ProgramFrameResult result;
+    ProgramFrameResult result = ResultFor(serial, plan, false);
     if (const auto hold = PlanHoldRange(plan, 0)) {
       result.validFrom = hold->from;
       result.validUntil = hold->until;
@@ -141,10 +152,6 @@ class ProgramFrameQueue::Worker {
     ++frameCounter_;
 
     times.t2 = queue_.Now();
-    result.serial = serial;
-    result.sequenceId = plan.sequenceId;
-    result.time = plan.time;
-    result.revision = plan.revision;
     result.fromPlaybackPreview = request.fromPlaybackPreview;
     result.playbackPreviewKey = request.playbackPreviewKey;
     ProgramFrameAnswer answer;
@@ -248,12 +255,7 @@ class ProgramFrameQueue::Worker {
     const std::function<void(rhv::media::VideoFrame)> earlyFrame =
         [&](rhv::media::VideoFrame frame) {
           if (settings.background != 0) return;
-          ProgramFrameResult early;
-          early.serial = request.serial;
-          early.provisional = true;
-          early.sequenceId = plan.sequenceId;
-          early.time = plan.time;
-          early.revision = plan.revision;
+          ProgramFrameResult early = ResultFor(request.serial, plan, true);
           early.picture = std::move(frame);
           PublishProvisional(std::move(early));
         };
@@ -268,12 +270,7 @@ class ProgramFrameQueue::Worker {
     if (answer.coarse && answer.picture && !answer.canceled) {
       queue_.counters_->coarseAnswers.fetch_add(1);
       if (!cancelled()) {
-        ProgramFrameResult coarse;
-        coarse.serial = request.serial;
-        coarse.provisional = true;
-        coarse.sequenceId = plan.sequenceId;
-        coarse.time = plan.time;
-        coarse.revision = plan.revision;
+        ProgramFrameResult coarse = ResultFor(request.serial, plan, true);
         coarse.picture = answer.picture;
         coarse.hardwareDecoded = answer.hardwareDecoded;
         coarse.playerPath = answer.playerPath;
