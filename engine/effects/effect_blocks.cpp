@@ -10,6 +10,7 @@
 #include "catalog/effects/time_effects.h"
 #include "catalog/gradients/gradient_model.h"
 #include "engine/effects/analysis_paths.h"
+#include "engine/effects/texture_look_packing.h"
 #include "platform/time/rational.h"
 
 namespace rhv::engine {
@@ -85,9 +86,9 @@ std::vector<rhv::project::Effect> EffectsToPack(
 
 class EffectPacker {
  public:
-  EffectPacker(const rhv::project::MediaItem& media, const EffectBlockFrame& frame,
-               const EffectBlockOptions& options)
-      : media_(media), frame_(frame), options_(options) {}
+  EffectPacker(std::uint64_t clipId, const rhv::project::MediaItem& media,
+               const EffectBlockFrame& frame, const EffectBlockOptions& options)
+      : clipId_(clipId), media_(media), frame_(frame), options_(options) {}
 
   // The effect's block, or nothing when its type has no rule here. `earlier` is the list before
   // it, which decides the timecode and overlay-slot rules.
@@ -102,6 +103,10 @@ class EffectPacker {
       return block;
     }
     if (type >= 13 && type <= 17) return PackFilmLookEffect(effect, tick, frame_.sequenceTick);
+    if ((type >= 31 && type <= 38) || type == 84 || type == 85) {
+      return PackTextureEffect(effect, tick, frame_.sequenceTick, clipId_);
+    }
+    if (type == kLookType) return PackLookEffect(effect, tick, clipId_, frame_.sequenceTick);
     if (type >= 93 && type <= 122) {
       EffectBlock block = FamilyBlock(type - 76, 0.0f);
       FillSlots(block, effect, rhv::project::PostFxSlots(static_cast<std::size_t>(type - 93)),
@@ -229,6 +234,7 @@ class EffectPacker {
     return block;
   }
 
+  const std::uint64_t clipId_;  // seeds the randoms of textures and looks
   const rhv::project::MediaItem& media_;  // with the analysis "Stabilize" follows
   const EffectBlockFrame& frame_;
   const EffectBlockOptions& options_;
@@ -240,7 +246,7 @@ std::vector<rhv::gfx::EffectBlock> BuildEffectBlocks(
     const rhv::project::Clip& clip, const ProgramLayer& layer, const EffectBlockFrame& frame,
     const std::optional<rhv::project::Effect>& extra, const EffectBlockOptions& options) {
   const std::vector<rhv::project::Effect> effects = EffectsToPack(clip, extra);
-  const EffectPacker packer(layer.media, frame, options);
+  const EffectPacker packer(clip.id, layer.media, frame, options);
   std::vector<rhv::gfx::EffectBlock> blocks;
   for (std::size_t i = 0; i < effects.size(); ++i) {
     const rhv::project::Effect& effect = effects[i];
