@@ -111,7 +111,9 @@ TEST(EffectBlocksTest, EveryFamilyFillsItsSlots) {
     const std::vector<EffectBlock> blocks = Pack({effect});
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].kind, family.kind);
-    if (family.index) EXPECT_EQ(blocks[0].p[0], *family.index);
+    if (family.index) {
+      EXPECT_EQ(blocks[0].p[0], *family.index);
+    }
     for (const EffectSlot& slot : family.slots) {
       EXPECT_EQ(blocks[0].p[slot.slot], 10.0f + slot.slot) << std::string(slot.param.begin(),
                                                                           slot.param.end());

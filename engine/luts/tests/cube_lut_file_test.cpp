@@ -96,7 +96,9 @@ TEST(CubeLutFileTest, ParsesOrRefusesEachTextWithTheRightMessage) {
     const bool loaded = ParseCubeLut(c.text, &lut, &error);
     EXPECT_EQ(loaded, c.error.empty());
     EXPECT_EQ(error, c.error);
-    if (!loaded) EXPECT_EQ(lut.size, 7);
+    if (!loaded) {
+      EXPECT_EQ(lut.size, 7);
+    }
   }
 }
 
