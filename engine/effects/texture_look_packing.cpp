@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 
 #include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/effect_slots.h"
+#include "catalog/effects/effect_types.h"
 #include "catalog/gradients/gradient_model.h"
 #include "engine/effects/effect_blocks.h"
 #include "platform/time/rational.h"
@@ -30,14 +32,41 @@ constexpr std::int32_t kDustAndScratches = 4;
 constexpr std::int32_t kLightLeak = 5;
 constexpr std::int32_t kShadowPattern = 9;
 
-std::int32_t TextureIndex(std::int32_t type) {
+// The texture's index, or nothing for a type without a texture row (a backdrop).
+std::optional<std::int32_t> TextureIndex(std::int32_t type) {
   if (type == 84) return 8;
   if (type == 85) return 9;
-  return std::clamp(type - 31, 0, 7);
+  if (type >= 31 && type <= 38) return type - 31;
+  return std::nullopt;
 }
 
 double Read(const rhv::project::Effect& effect, std::u16string_view name, std::int64_t tick) {
   return rhv::project::EffectParamValueAt(effect, name, tick);
+}
+
+double Read(const EffectParamList& params, std::u16string_view name, std::int64_t tick) {
+  return params.ValueAt(name, tick);
+}
+
+EffectParamList ListOf(const rhv::project::Effect& effect) {
+  return EffectParamList{effect.type, effect.params};
+}
+
+// The backdrops with values of their own, by backdrop index.
+std::span<const EffectSlot> BackdropSlots(int index) {
+  static const std::array<std::span<const EffectSlot>, 13> own{
+      rhv::project::kFieldRecorderSlots, rhv::project::kLongRangeScopeSlots,
+      rhv::project::kWatchtowerSlots,    rhv::project::kNeonCircuitSlots,
+      rhv::project::kInkNotesSlots,      rhv::project::kGildedGardenSlots,
+      rhv::project::kLightwellSlots,     rhv::project::kBulletinLayersSlots,
+      rhv::project::kElasticBlocksSlots, rhv::project::kPaperHillsSlots,
+      rhv::project::kOffsetPrintSlots,   rhv::project::kSignalLedgerSlots,
+      rhv::project::kMorningLinenSlots};
+  constexpr int kFieldRecorder = 24;
+  if (index >= kFieldRecorder && index < kFieldRecorder + static_cast<int>(own.size())) {
+    return own[static_cast<std::size_t>(index - kFieldRecorder)];
+  }
+  return rhv::project::kBackdropSlots;
 }
 
 double ClipSeconds(std::int64_t clipTick) {
@@ -45,7 +74,7 @@ double ClipSeconds(std::int64_t clipTick) {
 }
 
 // Textures whose motion runs on the clip's own clock rather than the wrapped sequence clock.
-bool RunsOnClipClock(std::int32_t index, const rhv::project::Effect& effect, std::int64_t tick) {
+bool RunsOnClipClock(std::int32_t index, const EffectParamList& effect, std::int64_t tick) {
   switch (index) {
     case kBokeh:
     case kDustAndScratches:
@@ -60,7 +89,7 @@ bool RunsOnClipClock(std::int32_t index, const rhv::project::Effect& effect, std
 }
 
 // The leak drifts and breathes along the clip's clock.
-void MoveLightLeak(rhv::gfx::EffectBlock& block, const rhv::project::Effect& effect,
+void MoveLightLeak(rhv::gfx::EffectBlock& block, const EffectParamList& effect,
                    std::int64_t tick) {
   const double amount = Read(effect, u"Motion Amount", tick) / 100.0;
   const double breathing = Read(effect, u"Light Breathing", tick) / 100.0;
@@ -145,25 +174,75 @@ float MixEffectSeed(std::uint64_t seed, std::uint64_t value) {
   return static_cast<float>(h & 0xFFFF) / 65536.0f;
 }
 
+const rhv::project::EffectParam* EffectParamList::Find(std::u16string_view name) const {
+  const auto found = std::find_if(params.begin(), params.end(),
+                                  [&](const rhv::project::EffectParam& p) { return p.name == name; });
+  return found != params.end() ? &*found : nullptr;
+}
+
+double EffectParamList::ValueAt(std::u16string_view name, std::int64_t tick) const {
+  const rhv::project::EffectParam* param = Find(name);
+  return param != nullptr ? param->value.ValueAt(tick) : 0.0;
+}
+
 rhv::gfx::EffectBlock PackTextureEffect(const rhv::project::Effect& effect,
                                         std::int64_t clipTick, std::int64_t animationTick,
                                         std::uint64_t seed) {
-  const std::int32_t index = TextureIndex(static_cast<std::int32_t>(effect.type));
+  return PackTextureEffect(ListOf(effect), clipTick, animationTick, seed);
+}
+
+rhv::gfx::EffectBlock PackTextureEffect(const EffectParamList& params, std::int64_t clipTick,
+                                        std::int64_t animationTick, std::uint64_t seed) {
+  const std::optional<std::int32_t> index = TextureIndex(static_cast<std::int32_t>(params.type));
   rhv::gfx::EffectBlock block;
   block.kind = 10;
-  block.p[0] = static_cast<float>(index);
-  for (const EffectSlot& slot : kTextureSlotLists[static_cast<std::size_t>(index)]) {
-    block.p[slot.slot] = static_cast<float>(Read(effect, slot.param, clipTick));
+  block.p[0] = static_cast<float>(index.value_or(0));
+  block.p[1] = static_cast<float>(Read(params, u"Blend Mode", clipTick));
+  block.p[2] = static_cast<float>(Read(params, u"Opacity", clipTick));
+  block.p[3] = static_cast<float>(Read(params, u"Ramp Source", clipTick));
+  if (index) {
+    for (const EffectSlot& slot : kTextureSlotLists[static_cast<std::size_t>(*index)]) {
+      block.p[slot.slot] = static_cast<float>(Read(params, slot.param, clipTick));
+    }
   }
   block.p[4] = MixEffectSeed(static_cast<std::uint64_t>(animationTick), seed);
-  block.p[5] = RunsOnClipClock(index, effect, clipTick)
+  block.p[5] = index && RunsOnClipClock(*index, params, clipTick)
                    ? static_cast<float>(ClipSeconds(clipTick))
                    : WrappedEffectSeconds(animationTick);
-  if (index == kLightLeak) MoveLightLeak(block, effect, clipTick);
-  if (const rhv::project::EffectParam* gradient = effect.FindParam(u"Gradient")) {
+  if (index == kLightLeak) MoveLightLeak(block, params, clipTick);
+  if (const rhv::project::EffectParam* gradient = params.Find(u"Gradient")) {
     PackGradient(block.gradient, gradient->gradient, clipTick);
   }
   return block;
+}
+
+rhv::gfx::EffectBlock PackBackdropEffect(const rhv::project::Effect& effect,
+                                         std::int64_t clipTick, std::int64_t animationTick,
+                                         std::uint64_t seed) {
+  return PackBackdropEffect(ListOf(effect), clipTick, animationTick, seed);
+}
+
+rhv::gfx::EffectBlock PackBackdropEffect(const EffectParamList& params, std::int64_t clipTick,
+                                         std::int64_t animationTick, std::uint64_t seed) {
+  rhv::gfx::EffectBlock block = PackTextureEffect(params, clipTick, animationTick, seed);
+  const int index = rhv::project::BackdropIndex(params.type);
+  block.kind = 14;
+  block.p[0] = static_cast<float>(index);
+  block.p[3] = Read(params, u"Ramp Source", clipTick) < 0.5 ? 2.0f : 0.0f;
+  block.p[4] = MixEffectSeed(seed, static_cast<std::uint64_t>(index));
+  const double speed = Read(params, u"Speed", clipTick);
+  block.p[5] = static_cast<float>(static_cast<double>(animationTick) /
+                                  static_cast<double>(crl::kTicksPerSecond) * speed / 100.0);
+  block.p[rhv::project::kEffectSlotHeldBackdrop] = speed == 0.0 ? 1.0f : 0.0f;
+  PackBackdropExtras(params, clipTick, block.p);
+  return block;
+}
+
+void PackBackdropExtras(const EffectParamList& params, std::int64_t clipTick,
+                        std::array<float, 128>& slots) {
+  for (const EffectSlot& slot : BackdropSlots(rhv::project::BackdropIndex(params.type))) {
+    if (slot.slot >= 6) slots[slot.slot] = static_cast<float>(Read(params, slot.param, clipTick));
+  }
 }
 
 rhv::gfx::EffectBlock PackLookEffect(const rhv::project::Effect& effect, std::int64_t clipTick,

@@ -128,5 +128,37 @@ TEST(TextureLookPackingTest, ALookFillsItsSlotsAndAsksForThePyramidOnlyWhenItNee
   EXPECT_EQ(blocks[1].kind, 10);
 }
 
+TEST(TextureLookPackingTest, BackdropsKeepTheirSeedAndRunOnTheirSpeed) {
+  rhv::project::Effect recorder = Typed(72);  // "Field Recorder"
+  Set(recorder, u"Scale", 150);
+  Set(recorder, u"Layout", 2);
+  Set(recorder, u"Meter Activity", 40);
+  Set(recorder, u"Seed", 9);
+  Set(recorder, u"Speed", 50);
+  const std::int64_t second = crl::kTicksPerSecond;
+  const rhv::gfx::EffectBlock block = PackBackdropEffect(recorder, 0, 2 * second, 5);
+  EXPECT_EQ(block.kind, 14);
+  EXPECT_EQ(block.p[0], 24.0f);
+  EXPECT_EQ(block.p[3], 2.0f);  // no ramp source
+  EXPECT_EQ(block.p[5], 1.0f);  // two seconds at half speed
+  EXPECT_EQ(block.p[6], 150.0f);
+  EXPECT_EQ(block.p[10], 9.0f);
+  EXPECT_EQ(block.p[12], 2.0f);
+  EXPECT_EQ(block.p[17], 40.0f);
+  EXPECT_EQ(block.p[95], 0.0f);
+  // The seed stays the same on every frame of the clip; the list form packs the same block.
+  const rhv::gfx::EffectBlock later = PackBackdropEffect(recorder, 0, 3 * second, 5);
+  EXPECT_EQ(later.p[4], block.p[4]);
+  const EffectParamList list{recorder.type, recorder.params};
+  EXPECT_EQ(PackBackdropEffect(list, 0, 2 * second, 5).p, block.p);
+
+  rhv::project::Effect still = Typed(46);
+  Set(still, u"Speed", 0);
+  EXPECT_EQ(PackBackdropEffect(still, 0, 2 * second, 5).p[5], 0.0f);
+  EXPECT_EQ(PackBackdropEffect(still, 0, 2 * second, 5).p[95], 1.0f);
+  still.params[0].value.constant = 0.0001;
+  EXPECT_EQ(PackBackdropEffect(still, 0, 2 * second, 5).p[95], 0.0f);
+}
+
 }  // namespace
 }  // namespace rhv::engine
