@@ -247,6 +247,7 @@ rhv_layer(engine
   rhv_engine_plans
   rhv_engine_builder
   rhv_engine_effects
+  rhv_engine_layers
   rhv_engine_queue
 )
 
