@@ -174,6 +174,7 @@ rhv_layer(media
   rhv_media_scene_colors
   rhv_media_frame_store
   rhv_media_frame_timing
+  rhv_media_previews
   rhv_media_vector
 )
 

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "media/previews/playback_preview_index.h"
 #include "media/video/video_frame.h"
 #include "project/records/effect.h"
 #include "project/titles/title_animation.h"
 
 namespace rhv::project {
 class Project;
-}
-
-namespace rhv::media {
-// A sequence's playback preview index; built by the preview queues, only carried here.
-struct PlaybackPreviewIndex;
 }
 
 // The records that pass through a program frame queue: what a caller asks for, what comes back,

@@ -4,6 +4,7 @@
 
 #include "engine/plans/plan_previews.h"
 #include "engine/plans/plan_queries.h"
+#include "engine/plans/playback_preview_plan.h"
 #include "engine/queue/playback_ahead.h"
 #include "engine/queue/program_trace.h"
 #include "engine/queue/program_frame_queue.h"
@@ -190,6 +191,7 @@ class ProgramFrameQueue::Worker {
     } else {
       plan = std::move(build->plan);
       ScaleProgramFramePlan(plan, request.options.previewDivisor);
+      SubstitutePlaybackPreview(request, plan);
     }
     plan.revision = request.revision;
     MarkLayers(plan, settings.matteViewClips, settings.omittedClipId, settings.omittedEffectId);
@@ -205,6 +207,33 @@ class ProgramFrameQueue::Worker {
     }
     request.snapshot.reset();
     return plan;
+  }
+
+  // A stretch already rendered into a preview file plays from it, with the live generated
+  // layers over it unless the file holds them too.
+  static void SubstitutePlaybackPreview(ProgramFrameRequest& request, ProgramFramePlan& plan) {
+    const ProgramFrameOptions& options = request.options;
+    const auto& index = options.playbackPreviews;
+    if (options.ignoreOptimizedMedia || options.effectPreview || options.excludedClipId != 0 ||
+        options.exact || !index || index->sequenceId != request.sequenceId) {
+      return;
+    }
+    const rhv::media::PlaybackPreviewSegment* segment = index->Find(request.time);
+    if (segment == nullptr) return;
+    const std::int32_t divisor = std::max(options.previewDivisor, 1);
+    if (segment->width != std::max(plan.canvasWidth / divisor, 1) ||
+        segment->height != std::max(plan.canvasHeight / divisor, 1)) {
+      return;
+    }
+    if (segment->ownFlag == 0 &&
+        !(GeneratedLayersOnTop(plan) && (index->ownFlag != 0 || !IsSimplePlan(plan)))) {
+      return;
+    }
+    ProgramFramePlan preview = MakePlaybackPreviewPlan(*segment, request.time);
+    if (segment->ownFlag == 0) OverlayGeneratedLayers(preview, plan);
+    plan = std::move(preview);
+    request.fromPlaybackPreview = true;
+    request.playbackPreviewKey = segment->identity;
   }
 
   // The first frame of a playing request tells the queue how far playback must be prepared.

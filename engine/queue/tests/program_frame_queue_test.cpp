@@ -40,6 +40,7 @@ struct Script {
     bool allowCoarse = false;
     bool exact = false;
     std::int64_t scrubDelta = 0;
+    std::u16string firstMedia;  // the name of the bottom layer's media
   };
   std::vector<Drawn> Log() {
     std::lock_guard lock(mutex);
@@ -62,7 +63,8 @@ class ScriptedRenderer final : public ProgramFrameRenderer {
   ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) override {
     {
       std::lock_guard lock(script_->mutex);
-      script_->drawn.push_back({draw.plan.time, draw.allowCoarse, draw.exact, draw.scrubDelta});
+      script_->drawn.push_back({draw.plan.time, draw.allowCoarse, draw.exact, draw.scrubDelta,
+                                draw.plan.layers.empty() ? u"" : draw.plan.layers[0].media.name});
     }
     return script_->draw(draw);
   }
@@ -456,6 +458,43 @@ TEST_F(ProgramFrameQueueTest, TimingsComeFromTheQueueClock) {
   const ProgramFrameQueueStats stats = queue->Statistics();
   EXPECT_EQ(stats.totalUsLast, 40u);
   EXPECT_EQ(stats.requestUsTotal, 40u);
+}
+
+TEST_F(ProgramFrameQueueTest, PlaybackPlaysAStretchFromItsPreviewFile) {
+  const crl::platform::testing::TempFolder folder;
+  const std::filesystem::path file = folder.path() / "preview.mp4";
+  crl::platform::testing::WriteText(file, "x");
+  auto index = std::make_shared<rhv::media::PlaybackPreviewIndex>();
+  index->sequenceId = 5;
+  rhv::media::PlaybackPreviewSegment& segment = index->segments.emplace_back();
+  segment.sequenceId = 5;
+  segment.end = 10 * kSecond;
+  segment.path = file.u16string();
+  segment.width = 2;  // the 4 x 2 test frame at half size
+  segment.height = 1;
+  segment.state = rhv::media::kPlaybackPreviewReady;
+  segment.ownFlag = 1;
+  segment.identity[0] = 42;
+  auto queue = MakeQueue();
+  ProgramFrameOptions options;
+  options.previewDivisor = 2;
+  options.playbackPreviews = index;
+  auto result = queue->WaitForResult(Post(*queue, kFrame, options), nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->fromPlaybackPreview);
+  ASSERT_TRUE(result->playbackPreviewKey);
+  EXPECT_EQ((*result->playbackPreviewKey)[0], 42);
+  EXPECT_EQ(script_->Log().back().firstMedia, u"Playback Preview");
+
+  options.exact = true;  // an exact still is always composed
+  result = queue->WaitForResult(Post(*queue, kFrame, options), nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->fromPlaybackPreview);
+  options.exact = false;
+  options.previewDivisor = 1;  // a preview of another size does not fit
+  result = queue->WaitForResult(Post(*queue, kFrame, options), nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->fromPlaybackPreview);
 }
 
 TEST_F(ProgramFrameQueueTest, KeepsAtMost64FontNotices) {
