@@ -18,6 +18,10 @@ namespace crl::ui {
 class GraphicsDevice;
 }
 
+namespace rhv::gfx {
+class VideoCompositor;
+}
+
 namespace rhv::media {
 class AudioAnalysisStore;
 class CutoutMatteCache;
@@ -37,11 +41,18 @@ class ProgramFrameQueue {
   // Microseconds of a monotonic clock; tests replace it.
   using MicrosecondClock = std::function<std::uint64_t()>;
 
+  // How much slower effects run on this device than on the reference machine; nothing when it
+  // cannot tell. Run once per device by background queues.
+  using GpuCostProbe = std::function<std::optional<double>(rhv::gfx::VideoCompositor* compositor,
+                                                           crl::ui::GraphicsDevice& device)>;
+
   struct Setup {
     // Makes the worker's renderer on the worker thread; without one, frames that need drawing
     // come back with a message.
     RendererFactory renderer;
     MicrosecondClock clock;  // the steady clock when empty
+    // Empty: the default probe, which has nothing to measure on the software adapter.
+    GpuCostProbe costProbe;
   };
 
   // Starts the worker thread; a failure to start it throws the standard thread error.

@@ -21,6 +21,10 @@ namespace rhv::media {
 class AudioAnalysisStore;
 }
 
+namespace rhv::gfx {
+class VideoCompositor;
+}
+
 namespace rhv::engine {
 
 // The plan of one request, with what playback needs to know of its sequence.
@@ -92,6 +96,8 @@ class ProgramFrameRenderer {
   // device is dropped.
   virtual void SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) = 0;
   virtual ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) = 0;
+  // The compositor the GPU cost probe measures; null when the renderer has none yet.
+  virtual rhv::gfx::VideoCompositor* MainCompositor() { return nullptr; }
 };
 
 }  // namespace rhv::engine

@@ -10,6 +10,7 @@
 #include "engine/queue/program_frame_queue.h"
 #include "engine/queue/queue_internals.h"
 #include "gpu/device/graphics_device.h"
+#include "media/previews/effect_cost_factor.h"
 #include "platform/threads/thread_priority.h"
 #include "platform/time/tick_math.h"
 
@@ -148,8 +149,10 @@ class ProgramFrameQueue::Worker {
     }
     if (settings.device != device_) {
       device_ = settings.device;
+      probedDevice_ = false;
       if (renderer_) renderer_->SwitchDevice(device_);
     }
+    if (settings.background == 1 && device_ && !probedDevice_) ProbeCost();
     ++frameCounter_;
 
     times.t2 = queue_.Now();
@@ -452,10 +455,22 @@ class ProgramFrameQueue::Worker {
     trace_.Write(row);
   }
 
+  // Background queues measure the device once and tell the preview queues what effects cost.
+  void ProbeCost() {
+    probedDevice_ = true;
+    rhv::gfx::VideoCompositor* compositor = renderer_ ? renderer_->MainCompositor() : nullptr;
+    // The default probe times effects against a hardware device; the software adapter has
+    // nothing to tell.
+    const std::optional<double> factor =
+        queue_.setup_.costProbe ? queue_.setup_.costProbe(compositor, *device_) : std::nullopt;
+    if (factor) rhv::media::SetEffectCostFactor(*factor);
+  }
+
   ProgramFrameQueue& queue_;
   ProgramTrace trace_{queue_.traceFolder_};
   std::unique_ptr<ProgramFrameRenderer> renderer_;
   std::shared_ptr<crl::ui::GraphicsDevice> device_;
+  bool probedDevice_ = false;
   std::uint64_t frameCounter_ = 0;
 };
 

@@ -14,6 +14,7 @@
 
 #include "engine/queue/tests/tick_units.h"
 #include "gpu/device/graphics_device.h"
+#include "media/previews/effect_cost_factor.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
@@ -119,7 +120,7 @@ class ProgramFrameQueueTest : public ::testing::Test {
                                                ProgramFrameQueue::MicrosecondClock clock = {}) {
     auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
         [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
-        std::move(clock)});
+        std::move(clock), {}});
     queue->SetGraphicsDevice(device_, nullptr, background);
     return queue;
   }
@@ -495,6 +496,39 @@ TEST_F(ProgramFrameQueueTest, PlaybackPlaysAStretchFromItsPreviewFile) {
   result = queue->WaitForResult(Post(*queue, kFrame, options), nullptr);
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->fromPlaybackPreview);
+}
+
+TEST_F(ProgramFrameQueueTest, BackgroundQueuesProbeEachDeviceOnce) {
+  auto probes = std::make_shared<std::atomic<int>>(0);
+  auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
+      [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
+      {},
+      [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
+        probes->fetch_add(1);
+        return std::optional<double>(3.0);
+      }});
+  queue->SetGraphicsDevice(device_, nullptr, 1);
+  ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 1), false), nullptr));
+  ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 2), false), nullptr));
+  EXPECT_EQ(probes->load(), 1);
+  EXPECT_EQ(rhv::media::EffectCostFactor(), 3.0);
+  queue->SetGraphicsDevice(crl::ui::GraphicsDevice::Create(true, false, 0), nullptr, 1);
+  ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 3), false), nullptr));
+  EXPECT_EQ(probes->load(), 2);
+  rhv::media::SetEffectCostFactor(1.0);
+
+  // An interactive queue never probes.
+  auto interactive = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
+      [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
+      {},
+      [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
+        probes->fetch_add(1);
+        return std::optional<double>();
+      }});
+  interactive->SetGraphicsDevice(device_, nullptr, 0);
+  ASSERT_TRUE(interactive->WaitForResult(interactive->RequestPlan(OneLayerPlan(5, 1), false),
+                                         nullptr));
+  EXPECT_EQ(probes->load(), 2);
 }
 
 TEST_F(ProgramFrameQueueTest, KeepsAtMost64FontNotices) {
