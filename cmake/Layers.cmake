@@ -192,6 +192,7 @@ rhv_layer(media
   rhv_media_scene_colors
   rhv_media_frame_store
   rhv_media_frame_timing
+  rhv_media_previews
   rhv_media_vector
   rhv_media_capture_frames
   rhv_media_capture_testing
@@ -276,6 +277,17 @@ rhv_layer(graphics
   rhv_graphics_shape_raster
   rhv_graphics_titles
   rhv_graphics_renderer
+)
+
+rhv_layer(engine
+  # The program renderer: sequences at a time as frame plans, drawn on the shared device through
+  # frame queues, and the lookup tables their output treatment applies.
+  rhv_engine_luts
+  rhv_engine_plans
+  rhv_engine_builder
+  rhv_engine_effects
+  rhv_engine_layers
+  rhv_engine_queue
 )
 
 rhv_layer(ui
