@@ -12,7 +12,7 @@
 namespace rhv::project {
 namespace {
 
-MaskPoint Point(std::uint64_t id, double x = 0.5, double y = 0.5) {
+MaskPoint PlacedPoint(std::uint64_t id, double x = 0.5, double y = 0.5) {
   MaskPoint point;
   point.id = id;
   point.x = Curve(x);
@@ -79,7 +79,7 @@ Mask TwoContourMask() {
   MaskContour brush;
   brush.id = 9;
   brush.shape = MaskShape::Brush;
-  brush.points = {Point(12)};
+  brush.points = {PlacedPoint(12)};
   mask.contours.push_back(brush);
   return mask;
 }

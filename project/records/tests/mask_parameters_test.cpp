@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "project/records/mask.h"
+#include "project/records/tests/mask_point_with_id.h"
 
 namespace rhv::project {
 namespace {
 
-MaskPoint Point(std::uint64_t id) {
-  MaskPoint point;
-  point.id = id;
-  return point;
-}
+using testing::MaskPointWithId;
 
 // Mask 1 with contour 5 (points 12 and 13) and contour 6 (no points).
 Mask TwoContours() {
@@ -23,7 +20,7 @@ Mask TwoContours() {
   MaskContour five;
   five.id = 5;
   five.shape = MaskShape::Brush;
-  five.points = {Point(12), Point(13)};
+  five.points = {MaskPointWithId(12), MaskPointWithId(13)};
   MaskContour six;
   six.id = 6;
   mask.contours = {five, six};

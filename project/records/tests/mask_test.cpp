@@ -1,4 +1,5 @@
 #include "project/records/mask.h"
+#include "project/records/tests/mask_point_with_id.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,13 @@
 namespace rhv::project {
 namespace {
 
+using testing::MaskPointWithId;
+
 Curve HoldKeys() {
   Curve curve;
   curve.SetKeyValue(0, 1, Interpolation::Hold);
   curve.SetKeyValue(100, 0, Interpolation::Hold);
   return curve;
-}
-
-MaskPoint Point(std::uint64_t id) {
-  MaskPoint point;
-  point.id = id;
-  return point;
 }
 
 // An ellipse, a path, and a tracked object contour: every part the check looks at.
@@ -36,7 +33,7 @@ Mask ValidMask() {
   MaskContour path;
   path.id = 11;
   path.shape = MaskShape::Path;
-  path.points = {Point(21), Point(22), Point(23)};
+  path.points = {MaskPointWithId(21), MaskPointWithId(22), MaskPointWithId(23)};
   MaskContour object;
   object.id = 12;
   object.shape = MaskShape::Object;
@@ -171,7 +168,7 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
        [](Mask& m) {
          m.contours[1].points.clear();
          for (std::uint64_t id = 1; id <= 4097; ++id)
-           m.contours[1].points.push_back(Point(100000 + id));
+           m.contours[1].points.push_back(MaskPointWithId(100000 + id));
        },
        points},
       {"point id 0", [](Mask& m) { m.contours[1].points[2].id = 0; }, pointIds},
@@ -270,7 +267,7 @@ TEST(MaskValidateTest, LimitsThemselvesAreAccepted) {
        [](Mask& m) {
          m.contours[1].points.clear();
          for (std::uint64_t id = 1; id <= 4096; ++id)
-           m.contours[1].points.push_back(Point(100000 + id));
+           m.contours[1].points.push_back(MaskPointWithId(100000 + id));
        }},
       {"opacity at the bound", [](Mask& m) { m.opacity = Curve(1000000); }},
       {"tracking without frames", [](Mask& m) { m.contours[2].tracking->frames = nullptr; }},
@@ -289,8 +286,8 @@ TEST(MaskValidateTest, LimitsThemselvesAreAccepted) {
          MaskContour second = m.contours[1];
          second.id = 20;
          for (std::uint64_t id = 1; id <= 2048; ++id) {
-           m.contours[1].points.push_back(Point(10000 + id));
-           second.points.push_back(Point(20000 + id));
+           m.contours[1].points.push_back(MaskPointWithId(10000 + id));
+           second.points.push_back(MaskPointWithId(20000 + id));
          }
          m.contours.push_back(second);
        }},
