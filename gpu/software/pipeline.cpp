@@ -808,7 +808,8 @@ void Sample3DRow(const ShaderResourceView& view, const float* u, const float* v,
   const Resource& r = *view.resource;
   const Subresource& sub = r.Sub(view.mostDetailedMip);
   const std::byte* base = r.Data(view.mostDetailedMip);
-  for (std::uint32_t i = 0; i < count; ++i)
+  // Eight reads at a time where the machine allows; the rest here.
+  for (std::uint32_t i = Sample3DRowX86V3(view, u, v, w, count, out); i < count; ++i)
     out[i] = BlendFloatTaps(base, sub, Taps3DOf(sub, u[i], v[i], w[i]));
 }
 

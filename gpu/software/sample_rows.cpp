@@ -144,6 +144,79 @@ RHV_X86_V3 std::uint32_t SampleBlocks(const ShaderResourceView& view, const floa
   return i;
 }
 
+// Where the reads of eight lanes fall along one axis of a 3D table of `size` entries, as
+// Sample3D places them: the coordinate (0 where it is not finite) onto the entries' centres,
+// clamped to the table, the entries below and above and the weight between them.
+struct Axis3D {
+  __m256i i0, i1;
+  __m256 t;
+};
+
+RHV_X86_V3 inline Axis3D Axis3DOf(__m256 coordinate, std::int32_t size) {
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 finite = _mm256_cmp_ps(_mm256_and_ps(coordinate, magnitude),
+                                      _mm256_set1_ps(std::numeric_limits<float>::infinity()),
+                                      _CMP_LT_OQ);
+  const float last = static_cast<float>(size - 1);
+  __m256 c = _mm256_and_ps(
+      finite, _mm256_sub_ps(_mm256_mul_ps(coordinate, _mm256_set1_ps(static_cast<float>(size))),
+                            _mm256_set1_ps(0.5f)));
+  // std::clamp's choices: below 0 gives 0, above the last entry the last, anything else itself.
+  c = _mm256_blendv_ps(c, _mm256_setzero_ps(), _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_LT_OQ));
+  c = _mm256_blendv_ps(c, _mm256_set1_ps(last), _mm256_cmp_ps(_mm256_set1_ps(last), c, _CMP_LT_OQ));
+  const __m256 f = _mm256_floor_ps(c);
+  Axis3D axis;
+  axis.i0 = _mm256_cvttps_epi32(f);
+  axis.i1 = _mm256_min_epi32(_mm256_add_epi32(axis.i0, _mm256_set1_epi32(1)),
+                             _mm256_set1_epi32(size - 1));
+  axis.t = _mm256_sub_ps(c, f);
+  return axis;
+}
+
+// The byte offsets of the texels at columns x, rows y and slices z.
+RHV_X86_V3 inline __m256i Offsets3D(__m256i x, __m256i y, __m256i z, std::int32_t rowPitch,
+                                   std::int32_t depthPitch) {
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(z, _mm256_set1_epi32(depthPitch)),
+                                           _mm256_mullo_epi32(y, _mm256_set1_epi32(rowPitch))),
+                          _mm256_slli_epi32(x, 4));
+}
+
+// Eight trilinear reads of a table of four floats a texel, two pixels to a vector, with the
+// blends of the plain read in its order.
+RHV_X86_V3 void Sample3DBlock(const std::byte* base, std::int32_t rowPitch,
+                              std::int32_t depthPitch, const std::int32_t size[3], const float* u,
+                              const float* v, const float* w, Float4* out) {
+  const Axis3D x = Axis3DOf(_mm256_loadu_ps(u), size[0]);
+  const Axis3D y = Axis3DOf(_mm256_loadu_ps(v), size[1]);
+  const Axis3D z = Axis3DOf(_mm256_loadu_ps(w), size[2]);
+  // corners[c][lane]: corner c = x + 2 y + 4 z (0 below, 1 above on each axis).
+  alignas(32) std::int32_t corners[8][8];
+  for (int c = 0; c < 8; ++c) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(corners[c]),
+                       Offsets3D((c & 1) != 0 ? x.i1 : x.i0, (c & 2) != 0 ? y.i1 : y.i0,
+                                 (c & 4) != 0 ? z.i1 : z.i0, rowPitch, depthPitch));
+  }
+  const auto* bytes = reinterpret_cast<const char*>(base);
+  auto* to = reinterpret_cast<float*>(out);
+  for (int pair = 0; pair < 4; ++pair) {
+    const int first = 2 * pair;
+    const __m256 tx = PerPixel(x.t, first);
+    const __m256 ty = PerPixel(y.t, first);
+    const __m256 tz = PerPixel(z.t, first);
+    __m256 texels[8];
+    for (int c = 0; c < 8; ++c) {
+      texels[c] =
+          _mm256_loadu2_m128(reinterpret_cast<const float*>(bytes + corners[c][first + 1]),
+                             reinterpret_cast<const float*>(bytes + corners[c][first]));
+    }
+    const __m256 c00 = Lerp(texels[0], texels[1], tx);
+    const __m256 c10 = Lerp(texels[2], texels[3], tx);
+    const __m256 c01 = Lerp(texels[4], texels[5], tx);
+    const __m256 c11 = Lerp(texels[6], texels[7], tx);
+    _mm256_storeu_ps(to + pair * 8, Lerp(Lerp(c00, c10, ty), Lerp(c01, c11, ty), tz));
+  }
+}
+
 }  // namespace
 
 std::uint32_t SampleRowX86V3(const ShaderResourceView& view, const SamplerDesc& sampler,
@@ -160,6 +233,28 @@ std::uint32_t SampleRowX86V3(const ShaderResourceView& view, const SamplerDesc& 
           static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     return 0;
   return SampleBlocks(view, u, v, count, out);
+}
+
+std::uint32_t Sample3DRowX86V3(const ShaderResourceView& view, const float* u, const float* v,
+                               const float* w, std::uint32_t count, Float4* out) {
+  if (!RowKernelsUseX86V3() || view.format != Format::R32G32B32A32Float) return 0;
+  const Resource& r = *view.resource;
+  const Subresource& sub = r.Sub(view.mostDetailedMip);
+  // Byte offsets of every texel must fit 32-bit lanes.
+  if (sub.width == 0 || sub.height == 0 || sub.depth == 0 ||
+      sub.depthPitch * sub.depth >=
+          static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return 0;
+  const std::int32_t size[3] = {static_cast<std::int32_t>(sub.width),
+                                static_cast<std::int32_t>(sub.height),
+                                static_cast<std::int32_t>(sub.depth)};
+  const std::byte* base = r.Data(view.mostDetailedMip);
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Sample3DBlock(base, static_cast<std::int32_t>(sub.rowPitch),
+                  static_cast<std::int32_t>(sub.depthPitch), size, u + i, v + i, w + i, out + i);
+  }
+  return i;
 }
 
 }  // namespace crl::gpu::soft

@@ -433,5 +433,51 @@ TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
   EXPECT_EQ(corner.b, 1.0f);
 }
 
+// Rows of 3D reads (eight at a time on x86-64-v3 machines) give the bits of single reads:
+// between entries, on their centres, at and past the edges, and at coordinates that are not
+// finite.
+TEST(PipelineTest, ThreeDimensionalSampleRowsEqualSingleSamples) {
+  TextureDesc desc;
+  desc.dimension = Dimension::Texture3D;
+  desc.width = 5;
+  desc.height = 4;
+  desc.depth = 3;
+  desc.format = Format::R32G32B32A32Float;
+  desc.bindFlags = kBindShaderResource;
+  auto texture = Resource::MakeTexture(desc);
+  std::vector<Float4> texels(desc.width * desc.height * desc.depth);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    const float v = static_cast<float>((i * 7) % 11) / 10.0f;
+    texels[i] = {v, 1.0f - v * v, i % 4 == 0 ? -0.0f : v / 3.0f, 0.25f + v};
+  }
+  std::memcpy(texture->Data(0), texels.data(), texels.size() * sizeof(Float4));
+  const ShaderResourceView view{texture, desc.format, 0, 1};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> us;
+  std::vector<float> vs;
+  std::vector<float> ws;
+  for (int i = 0; i < 61; ++i) {
+    us.push_back(static_cast<float>(i % 13) / 10.0f - 0.1f);
+    vs.push_back((static_cast<float>(i % 4) + 0.5f) / 4.0f);
+    ws.push_back(static_cast<float>((i * 5) % 17) / 15.0f + 1e-7f * static_cast<float>(i % 3));
+  }
+  us.insert(us.end(), {nan, 0.5f, inf, -inf, 0.1f, 1e30f, 0.0f});
+  vs.insert(vs.end(), {0.5f, nan, 0.5f, 0.2f, -inf, 0.5f, 1.0f});
+  ws.insert(ws.end(), {0.5f, 0.5f, nan, 0.7f, 0.3f, -1e30f, 1.0f});
+  const auto count = static_cast<std::uint32_t>(us.size());
+  for (const bool x86v3 : {false, MachineHasX86V3()}) {
+    ASSERT_TRUE(UseX86V3RowKernels(x86v3));
+    std::vector<Float4> row(count);
+    Sample3DRow(view, us.data(), vs.data(), ws.data(), count, row.data());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Float4 expected = Sample3D(view, nullptr, us[i], vs[i], ws[i]);
+      EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
+          << us[i] << "," << vs[i] << "," << ws[i] << (x86v3 ? " (x86-64-v3)" : "");
+    }
+  }
+  UseX86V3RowKernels(MachineHasX86V3());
+}
+
 }  // namespace
 }  // namespace crl::gpu::soft

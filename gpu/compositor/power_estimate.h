@@ -1,0 +1,77 @@
+#pragma once
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+// Only estimates whose error is bounded, not their bits, may use fused multiply-adds: callers
+// round the estimate and keep it only where no value within that bound rounds otherwise.
+#define RHV_X86_V3_FMA __attribute__((target("avx2,f16c,fma,bmi,bmi2,popcnt")))
+
+namespace rhv::gfx {
+
+// What PowerEstimate needs of one exponent p: every value from 2^kFirstBinade up to 2^(kLast +
+// 1) is h (1 + d) with h its nearest half float and |d| below 2^-11, and h^p is the power of h's
+// binade times that of its ten mantissa bits.
+struct PowerTables {
+  static constexpr int kFirstBinade = -14;  // the smallest normal half float
+  static constexpr int kLastBinade = 15;
+  double exponent = 0.0;
+  std::array<double, kLastBinade - kFirstBinade + 1> binade{};  // (2^E)^p
+  std::array<double, 1024> mantissa{};                          // (1 + k / 1024)^p
+  std::array<double, 1024> inverse{};                           // 1 / (1 + k / 1024)
+  std::array<double, 4> series{};  // the binomial series of (1 + d)^p from d^1 to d^4
+};
+
+// The tables of x^2.4 and of x^(1 / 2.4f), the powers of the sRGB curve and its inverse.
+const PowerTables& PowerTablesOfSrgbDecode();
+const PowerTables& PowerTablesOfSrgbEncode();
+
+// x^p of eight floats as four doubles each (`low` the first four lanes), within 1e-15 relative
+// error, for x from 2^-14 to 60000; other lanes give meaningless values, which callers do not
+// use. A table read and a short series, without division or logarithm.
+RHV_X86_V3_FMA __attribute__((always_inline)) inline void PowerEstimate(const PowerTables& tables,
+                                                                        __m256 x, __m256d& low,
+                                                                        __m256d& high) {
+  const __m256 nearest =
+      _mm256_cvtph_ps(_mm256_cvtps_ph(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  // Exact: x and its nearest half float are within a factor of two of each other.
+  const __m256 rest = _mm256_sub_ps(x, nearest);
+  const __m256i bits = _mm256_castps_si256(nearest);
+  __m256i binade = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+  // Outside the tables' binades the lanes read the first entry.
+  binade = _mm256_min_epi32(_mm256_max_epi32(binade, _mm256_set1_epi32(PowerTables::kFirstBinade)),
+                            _mm256_set1_epi32(PowerTables::kLastBinade));
+  const __m256i mantissa = _mm256_and_si256(_mm256_srli_epi32(bits, 13), _mm256_set1_epi32(1023));
+  const __m256i binadeIndex = _mm256_sub_epi32(binade, _mm256_set1_epi32(PowerTables::kFirstBinade));
+  // 2^-E as doubles, on the exponent bits.
+  const __m256i down = _mm256_sub_epi32(_mm256_set1_epi32(1023), binade);
+  const __m128i halves[2] = {_mm256_castsi256_si128(down), _mm256_extracti128_si256(down, 1)};
+  const __m128i mantissas[2] = {_mm256_castsi256_si128(mantissa),
+                                _mm256_extracti128_si256(mantissa, 1)};
+  const __m128i binades[2] = {_mm256_castsi256_si128(binadeIndex),
+                              _mm256_extracti128_si256(binadeIndex, 1)};
+  const __m128 rests[2] = {_mm256_castps256_ps128(rest), _mm256_extractf128_ps(rest, 1)};
+  __m256d results[2];
+  for (int part = 0; part < 2; ++part) {
+    const __m256d scale =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(halves[part]), 52));
+    const __m256d inverse = _mm256_i32gather_pd(tables.inverse.data(), mantissas[part], 8);
+    const __m256d d =
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(rests[part]), scale), inverse);
+    __m256d series = _mm256_set1_pd(tables.series[3]);
+    series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[2]));
+    series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[1]));
+    series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[0]));
+    series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(1.0));
+    const __m256d power =
+        _mm256_mul_pd(_mm256_i32gather_pd(tables.binade.data(), binades[part], 8),
+                      _mm256_i32gather_pd(tables.mantissa.data(), mantissas[part], 8));
+    results[part] = _mm256_mul_pd(power, series);
+  }
+  low = results[0];
+  high = results[1];
+}
+
+}  // namespace rhv::gfx
