@@ -691,13 +691,17 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 
 // --- the blobs ---------------------------------------------------------------------------
 
-const PixelKernel kLayerKernel{"compositor layer", ShadeLayer};
-const PixelKernel kPresentKernel{"compositor present", ShadePresent};
+// The layer and present passes read the composite below at each pixel's own place, and the
+// output LUT and colour passes read their input at each pixel's centre, through the sampler's
+// blend of the texels around it.
+const PixelKernel kLayerKernel{"compositor layer", ShadeLayer, 1u << kSlotPrevious};
+const PixelKernel kPresentKernel{"compositor present", ShadePresent, 1u << kSlotPrevious};
 const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};
 const PixelKernel kLookKernel{"compositor look", ShadeLook};
-const PixelKernel kLutKernel{"compositor output lut", ShadeLut};
-const PixelKernel kOutputColorKernel{"compositor output color", ShadeOutputColor};
+const PixelKernel kLutKernel{"compositor output lut", ShadeLut, 1u << kSlotSource};
+const PixelKernel kOutputColorKernel{"compositor output color", ShadeOutputColor,
+                                     1u << kSlotSource};
 const PixelKernel kPyramidKernel{"compositor pyramid", ShadePyramid};
 const PixelKernel kParticlePixelKernel{"compositor particle", ShadeParticle};
 const VertexKernel kParticleVertexKernel{"compositor particle quad", false, 8, ParticleVertex};

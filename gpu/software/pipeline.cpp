@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "gpu/software/half.h"
@@ -252,32 +254,39 @@ bool Inside(const Triangle& t, double x, double y) {
   return true;
 }
 
-void DrawFullScreen(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
-                    const Bounds& bounds) {
+// Shades and merges rows [begin, end) of a full-screen pass's bounds.
+void ShadeFullScreenRows(const Pass& pass, Resource& target, std::uint32_t subresource,
+                         Format format, const Bounds& bounds, std::uint32_t begin,
+                         std::uint32_t end) {
   const Viewport& vp = pass.viewport;
   const PixelKernel& kernel = *pass.pixelShader->kernel;
   const float du = 1.0f / vp.width;
   const float dv = 1.0f / vp.height;
-  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
   const std::uint32_t width = static_cast<std::uint32_t>(bounds.right - bounds.left);
+  std::vector<Float4>& shaded = ScratchRow(0, width);
+  const float steps[2] = {du, 0.0f};
+  for (std::uint32_t r = begin; r < end; ++r) {
+    const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
+    const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
+                               (static_cast<float>(y) + 0.5f - vp.y) * dv};
+    Span span;
+    span.y = y;
+    span.x0 = bounds.left;
+    span.x1 = bounds.right;
+    span.varyings = varyings;
+    span.steps = steps;
+    span.varyingCount = 2;
+    kernel.shade(pass.pixelStage, span, shaded.data());
+    MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
+  }
+}
+
+void DrawFullScreen(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
+                    const Bounds& bounds) {
+  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
   crl::platform::ProcessParallelForPool().ParallelFor(
       rows, kRowsPerBand, [&](std::uint32_t begin, std::uint32_t end) {
-        std::vector<Float4>& shaded = ScratchRow(0, width);
-        const float steps[2] = {du, 0.0f};
-        for (std::uint32_t r = begin; r < end; ++r) {
-          const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
-          const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
-                                     (static_cast<float>(y) + 0.5f - vp.y) * dv};
-          Span span;
-          span.y = y;
-          span.x0 = bounds.left;
-          span.x1 = bounds.right;
-          span.varyings = varyings;
-          span.steps = steps;
-          span.varyingCount = 2;
-          kernel.shade(pass.pixelStage, span, shaded.data());
-          MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
-        }
+        ShadeFullScreenRows(pass, target, subresource, format, bounds, begin, end);
       });
 }
 
@@ -608,30 +617,171 @@ ShaderBlob FullScreenVertexBlob(std::size_t byteSize) {
   return blob;
 }
 
-void ExecutePass(const Pass& pass) {
+namespace {
+
+// A pass ready to draw: its target and the pixels it covers. `drawn` is false for a pass that
+// draws nothing.
+struct PreparedPass {
+  const Pass* pass = nullptr;
+  Resource* target = nullptr;
+  std::uint32_t subresource = 0;
+  Format format = Format::Unknown;
+  Bounds bounds{0, 0, 0, 0};
+  bool drawn = false;
+  bool fullScreen = false;
+};
+
+PreparedPass Prepare(const Pass& pass) {
+  PreparedPass prepared;
+  prepared.pass = &pass;
   if (!pass.target || !pass.target->resource || !pass.pixelShader || !pass.pixelShader->kernel ||
       !pass.vertexShader || !pass.vertexShader->kernel || pass.vertexCount == 0 ||
       pass.instanceCount == 0) {
-    return;
+    return prepared;
   }
   Resource& target = *pass.target->resource;
-  if (target.IsBuffer()) return;
+  if (target.IsBuffer()) return prepared;
   const TextureDesc& desc = target.Desc();
   const std::uint32_t subresource =
       pass.target->mipSlice + pass.target->arraySlice * desc.mipLevels;
-  if (subresource >= target.SubresourceCount()) return;
+  if (subresource >= target.SubresourceCount()) return prepared;
   const Format format = pass.target->format;
-  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format)) return;
-  if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return;
+  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format))
+    return prepared;
+  if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return prepared;
   const Subresource& sub = target.Sub(subresource);
-  const Bounds bounds = ClipBounds(pass, sub.width, sub.height);
-  if (bounds.Empty()) return;
-  if (pass.vertexShader->kernel->fullScreenTriangle && pass.vertexCount == 3 &&
-      pass.startVertex == 0 && pass.instanceCount == 1) {
-    DrawFullScreen(pass, target, subresource, format, bounds);
+  prepared.bounds = ClipBounds(pass, sub.width, sub.height);
+  if (prepared.bounds.Empty()) return prepared;
+  prepared.target = &target;
+  prepared.subresource = subresource;
+  prepared.format = format;
+  prepared.drawn = true;
+  prepared.fullScreen = pass.vertexShader->kernel->fullScreenTriangle && pass.vertexCount == 3 &&
+                        pass.startVertex == 0 && pass.instanceCount == 1;
+  return prepared;
+}
+
+void Draw(const PreparedPass& p) {
+  if (!p.drawn) return;
+  if (p.fullScreen) {
+    DrawFullScreen(*p.pass, *p.target, p.subresource, p.format, p.bounds);
   } else {
-    DrawTriangles(pass, target, subresource, format, bounds);
+    DrawTriangles(*p.pass, *p.target, p.subresource, p.format, p.bounds);
   }
+}
+
+bool SameBounds(const Bounds& a, const Bounds& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether `next` can join a run of passes drawn band by band: it covers the same pixels, writes
+// what none of them touched, and reads what they wrote only through slots its kernel reads near
+// its own row, as a single-level view of exactly the level written.
+bool CanJoin(const std::vector<PreparedPass>& run, const PreparedPass& next) {
+  if (!next.drawn || !next.fullScreen || !run.front().fullScreen ||
+      !SameBounds(run.front().bounds, next.bounds)) {
+    return false;
+  }
+  const std::uint32_t nearRows = next.pass->pixelShader->kernel->nearRowSlots;
+  const std::uint32_t width = next.target->Sub(next.subresource).width;
+  const std::uint32_t height = next.target->Sub(next.subresource).height;
+  for (const PreparedPass& earlier : run) {
+    if (earlier.target == next.target) return false;
+    for (const auto& view : earlier.pass->pixelStage.textures) {
+      if (view && view->resource.get() == next.target) return false;
+    }
+  }
+  for (std::size_t slot = 0; slot < kTextureSlots; ++slot) {
+    const ShaderResourceView* view = next.pass->pixelStage.textures[slot].get();
+    if (view == nullptr) continue;
+    if (view->resource.get() == next.target) return false;
+    for (const PreparedPass& earlier : run) {
+      if (view->resource.get() != earlier.target) continue;
+      const bool near = (nearRows >> slot & 1u) != 0;
+      if (!near || ViewMipCount(*view) != 1 ||
+          view->resource->GetDimension() != Dimension::Texture2D ||
+          view->mostDetailedMip != earlier.pass->target->mipSlice ||
+          earlier.pass->target->arraySlice != 0 || ViewWidth(*view) != width ||
+          ViewHeight(*view) != height) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Rows a band of a run holds: few enough that every surface of the run keeps a band of 1080p
+// half-float rows in a core's second-level cache while the band goes through the run.
+constexpr std::uint32_t kRunBandRows = 4;
+
+// Draws the run band by band. Step k of the loop draws pass j over band k - j, so pass j meets
+// band b once the earlier passes have drawn bands up to b + 1: their steps up to k - 1, which it
+// waits for. Steps are handed out in order, so the earliest unfinished step always runs and
+// nothing waits for ever.
+void DrawInBands(const std::vector<PreparedPass>& run) {
+  const Bounds& bounds = run.front().bounds;
+  const auto rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
+  const std::uint32_t bands = (rows + kRunBandRows - 1) / kRunBandRows;
+  const auto passes = static_cast<std::uint32_t>(run.size());
+  const std::uint32_t steps = bands + passes - 1;
+  // The passes each step has finished.
+  std::vector<std::atomic<std::uint32_t>> finished(steps);
+  const auto waitFor = [&](std::uint32_t step, std::uint32_t count) {
+    for (std::uint32_t spins = 0; finished[step].load(std::memory_order_acquire) < count;
+         ++spins) {
+      if (spins < 256) {
+        _mm_pause();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  };
+  crl::platform::ProcessParallelForPool().ParallelFor(
+      steps, 1, [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t step = begin; step < end; ++step) {
+          for (std::uint32_t j = 0; j < passes; ++j) {
+            if (j > 0) {
+              if (step >= 1) waitFor(step - 1, j);
+              if (step >= 2) waitFor(step - 2, j);
+            }
+            if (step >= j && step - j < bands) {
+              const std::uint32_t first = (step - j) * kRunBandRows;
+              const PreparedPass& p = run[j];
+              ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, first,
+                                  std::min(first + kRunBandRows, rows));
+            }
+            finished[step].store(j + 1, std::memory_order_release);
+          }
+        }
+      });
+}
+
+void DrawRun(const std::vector<PreparedPass>& run) {
+  if (run.size() == 1) {
+    Draw(run.front());
+  } else if (!run.empty()) {
+    DrawInBands(run);
+  }
+}
+
+}  // namespace
+
+void ExecutePass(const Pass& pass) {
+  Draw(Prepare(pass));
+}
+
+void ExecutePasses(const std::vector<const Pass*>& passes) {
+  std::vector<PreparedPass> run;
+  for (const Pass* pass : passes) {
+    const PreparedPass next = Prepare(*pass);
+    if (!next.drawn) continue;  // draws nothing, touches nothing
+    if (!run.empty() && !CanJoin(run, next)) {
+      DrawRun(run);
+      run.clear();
+    }
+    run.push_back(next);
+  }
+  DrawRun(run);
 }
 
 void ClearTarget(const RenderTargetView& view, const Float4& color) {

@@ -433,6 +433,105 @@ TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
   EXPECT_EQ(corner.b, 1.0f);
 }
 
+// Kernels of chains of passes over float pictures of one size: a picture made from the pixel's
+// place, a three-row vertical blur of slot 0, the sum of slots 0 and 1, and slot 0 upside down.
+void ShadePattern(const StageBindings&, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto v = static_cast<float>((x * 7 + span.y * 13) % 17);
+    out[x - span.x0] = {v, v * 0.5f, static_cast<float>(span.y), 1.0f};
+  }
+}
+void ShadeRowBlur(const StageBindings& bindings, const Span& span, Float4* out) {
+  const ShaderResourceView& in = *bindings.Texture(0);
+  const auto last = static_cast<std::int32_t>(ViewHeight(in)) - 1;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    Float4 sum;
+    for (std::int32_t dy = -1; dy <= 1; ++dy) {
+      const Float4 t = LoadTexel(in, x, std::clamp(span.y + dy, 0, last));
+      sum = {sum.r + t.r, sum.g + t.g, sum.b + t.b, sum.a + t.a};
+    }
+    out[x - span.x0] = sum;
+  }
+}
+void ShadeSum(const StageBindings& bindings, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const Float4 a = LoadTexel(*bindings.Texture(0), x, span.y);
+    const Float4 b = LoadTexel(*bindings.Texture(1), x, span.y);
+    out[x - span.x0] = {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+  }
+}
+void ShadeFlip(const StageBindings& bindings, const Span& span, Float4* out) {
+  const ShaderResourceView& in = *bindings.Texture(0);
+  const auto y = static_cast<std::int32_t>(ViewHeight(in)) - 1 - span.y;
+  for (std::int32_t x = span.x0; x < span.x1; ++x)
+    out[x - span.x0] = LoadTexel(in, x, y);
+}
+const PixelKernel kPattern{"pattern", ShadePattern};
+const PixelKernel kRowBlur{"row blur", ShadeRowBlur, 1u << 0};
+const PixelKernel kSum{"sum", ShadeSum, 1u << 0 | 1u << 1};
+const PixelKernel kFlip{"flip", ShadeFlip};
+
+// Chains of passes run together leave the bytes of each pass run in turn: where later passes
+// read near their own rows what earlier ones wrote (and so run band by band on the pool's
+// threads), and where a read from far away, a second write to a target, or a pass the blend
+// makes read its target keeps them apart.
+TEST(PipelineTest, PassesRunTogetherLeaveTheBytesOfPassesRunInTurn) {
+  struct Step {
+    const PixelKernel* kernel;
+    int target;
+    std::vector<int> sources;
+    bool blendOver = false;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"near reads",
+       {{&kPattern, 0, {}}, {&kRowBlur, 1, {0}}, {&kSum, 2, {0, 1}}, {&kRowBlur, 3, {2}}}},
+      {"a far read", {{&kPattern, 0, {}}, {&kFlip, 1, {0}}, {&kRowBlur, 2, {1}}}},
+      {"a target written twice",
+       {{&kPattern, 0, {}}, {&kQuarter, 0, {}, true}, {&kRowBlur, 1, {0}}}},
+      {"a near read of a later target", {{&kRowBlur, 1, {0}}, {&kPattern, 0, {}}}},
+  };
+  constexpr std::uint32_t kWidth = 23;
+  constexpr std::uint32_t kHeight = 45;
+  for (const Case& c : cases) {
+    std::vector<std::shared_ptr<Resource>> together;
+    std::vector<std::shared_ptr<Resource>> inTurn;
+    for (int i = 0; i < 4; ++i) {
+      together.push_back(MakeTarget(kWidth, kHeight, Format::R32G32B32A32Float));
+      inTurn.push_back(MakeTarget(kWidth, kHeight, Format::R32G32B32A32Float));
+    }
+    const auto passesOver = [&](const std::vector<std::shared_ptr<Resource>>& textures) {
+      std::vector<Pass> passes;
+      for (const Step& step : c.steps) {
+        Pass pass = FullScreenPass(textures[static_cast<std::size_t>(step.target)], *step.kernel);
+        for (std::size_t slot = 0; slot < step.sources.size(); ++slot) {
+          const auto& source = textures[static_cast<std::size_t>(step.sources[slot])];
+          pass.pixelStage.textures[slot] = std::make_shared<ShaderResourceView>(
+              ShaderResourceView{source, source->Desc().format, 0, 1});
+        }
+        if (step.blendOver) pass.blend = PremultipliedOverBlend();
+        passes.push_back(pass);
+      }
+      return passes;
+    };
+    const std::vector<Pass> first = passesOver(together);
+    std::vector<const Pass*> run;
+    for (const Pass& pass : first)
+      run.push_back(&pass);
+    ExecutePasses(run);
+    for (const Pass& pass : passesOver(inTurn))
+      ExecutePass(pass);
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      const std::size_t bytes = together[i]->Sub(0).rowPitch * kHeight;
+      EXPECT_EQ(std::memcmp(together[i]->Data(0), inTurn[i]->Data(0), bytes), 0)
+          << c.name << ", texture " << i;
+    }
+  }
+}
+
 // Rows of 3D reads (eight at a time on x86-64-v3 machines) give the bits of single reads:
 // between entries, on their centres, at and past the edges, and at coordinates that are not
 // finite.
