@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "gpu/software/half.h"
@@ -714,46 +712,65 @@ bool CanJoin(const std::vector<PreparedPass>& run, const PreparedPass& next) {
 // half-float rows in a core's second-level cache while the band goes through the run.
 constexpr std::uint32_t kRunBandRows = 4;
 
-// Draws the run band by band. Step k of the loop draws pass j over band k - j, so pass j meets
-// band b once the earlier passes have drawn bands up to b + 1: their steps up to k - 1, which it
-// waits for. Steps are handed out in order, so the earliest unfinished step always runs and
-// nothing waits for ever.
+// Strips a run is drawn in at most: a few for each participant of the process's pool, whatever
+// its size, so that the same strips are drawn on every machine.
+constexpr std::uint32_t kMostStrips = 8;
+
+// Rows [begin, end) of pass j of the run, of those it may draw in the strip [top, bottom)
+// without rows of the strips beside it: pass j reads rows up to j rows away through the passes
+// before it, so it leaves j rows at each inner edge of the strip.
+void DrawStripRows(const std::vector<PreparedPass>& run, std::uint32_t j, std::uint32_t rows,
+                   std::uint32_t top, std::uint32_t bottom, std::uint32_t begin,
+                   std::uint32_t end) {
+  const std::uint32_t first = std::max(begin, top == 0 ? 0 : top + j);
+  const std::uint32_t last = std::min(end, bottom == rows ? rows : bottom - j);
+  if (first >= last) return;
+  const PreparedPass& p = run[j];
+  ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, first, last);
+}
+
+// Draws the run over horizontal strips, each on one participant of the pool. In a
+// strip, step k draws pass j over band k - j, so pass j meets a band once the passes before it
+// have drawn the band below it too. The rows near the strips' inner edges, which need rows of
+// the next strip, are drawn afterwards, pass by pass.
 void DrawInBands(const std::vector<PreparedPass>& run) {
   const Bounds& bounds = run.front().bounds;
   const auto rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
-  const std::uint32_t bands = (rows + kRunBandRows - 1) / kRunBandRows;
   const auto passes = static_cast<std::uint32_t>(run.size());
-  const std::uint32_t steps = bands + passes - 1;
-  // The passes each step has finished.
-  std::vector<std::atomic<std::uint32_t>> finished(steps);
-  const auto waitFor = [&](std::uint32_t step, std::uint32_t count) {
-    for (std::uint32_t spins = 0; finished[step].load(std::memory_order_acquire) < count;
-         ++spins) {
-      if (spins < 256) {
-        _mm_pause();
-      } else {
-        std::this_thread::yield();
+  crl::platform::ParallelForPool& pool = crl::platform::ProcessParallelForPool();
+  // Strips tall enough that the rows left at their edges are a small part of them.
+  const std::uint32_t tallest = std::max<std::uint32_t>(rows, 1);
+  const std::uint32_t least = std::max<std::uint32_t>(16 * passes, 64);
+  const std::uint32_t strips = std::clamp<std::uint32_t>(tallest / least, 1, kMostStrips);
+  const auto edgeOf = [&](std::uint32_t strip) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(rows) * strip / strips);
+  };
+  pool.ParallelFor(strips, 1, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t strip = begin; strip < end; ++strip) {
+      const std::uint32_t top = edgeOf(strip);
+      const std::uint32_t bottom = edgeOf(strip + 1);
+      const std::uint32_t bands = (bottom - top + kRunBandRows - 1) / kRunBandRows;
+      for (std::uint32_t step = 0; step < bands + passes - 1; ++step) {
+        for (std::uint32_t j = 0; j < passes && j <= step; ++j) {
+          if (step - j >= bands) continue;
+          const std::uint32_t first = top + (step - j) * kRunBandRows;
+          DrawStripRows(run, j, rows, top, bottom, first, std::min(first + kRunBandRows, bottom));
+        }
       }
     }
-  };
-  crl::platform::ProcessParallelForPool().ParallelFor(
-      steps, 1, [&](std::uint32_t begin, std::uint32_t end) {
-        for (std::uint32_t step = begin; step < end; ++step) {
-          for (std::uint32_t j = 0; j < passes; ++j) {
-            if (j > 0) {
-              if (step >= 1) waitFor(step - 1, j);
-              if (step >= 2) waitFor(step - 2, j);
-            }
-            if (step >= j && step - j < bands) {
-              const std::uint32_t first = (step - j) * kRunBandRows;
-              const PreparedPass& p = run[j];
-              ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, first,
-                                  std::min(first + kRunBandRows, rows));
-            }
-            finished[step].store(j + 1, std::memory_order_release);
-          }
-        }
-      });
+  });
+  if (strips == 1) return;
+  // Pass j draws the 2 j rows around each inner edge; pass j - 1 has drawn every row they read.
+  pool.ParallelFor(strips - 1, 1, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t edge = begin + 1; edge <= end; ++edge) {
+      const std::uint32_t at = edgeOf(edge);
+      for (std::uint32_t j = 1; j < passes; ++j) {
+        const PreparedPass& p = run[j];
+        ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, at - j,
+                            std::min(at + j, rows));
+      }
+    }
+  });
 }
 
 void DrawRun(const std::vector<PreparedPass>& run) {

@@ -495,7 +495,8 @@ TEST(PipelineTest, PassesRunTogetherLeaveTheBytesOfPassesRunInTurn) {
       {"a near read of a later target", {{&kRowBlur, 1, {0}}, {&kPattern, 0, {}}}},
   };
   constexpr std::uint32_t kWidth = 23;
-  constexpr std::uint32_t kHeight = 45;
+  // Tall enough for strips drawn apart and the rows at their edges drawn after.
+  constexpr std::uint32_t kHeight = 301;
   for (const Case& c : cases) {
     std::vector<std::shared_ptr<Resource>> together;
     std::vector<std::shared_ptr<Resource>> inTurn;
