@@ -714,7 +714,7 @@ constexpr std::uint32_t kRunBandRows = 4;
 
 // Strips a run is drawn in at most: a few for each participant of the process's pool, whatever
 // its size, so that the same strips are drawn on every machine.
-constexpr std::uint32_t kMostStrips = 8;
+constexpr std::uint32_t kMostStrips = 16;
 
 // Rows [begin, end) of pass j of the run, of those it may draw in the strip [top, bottom)
 // without rows of the strips beside it: pass j reads rows up to j rows away through the passes
