@@ -27,10 +27,25 @@ PowerTables MakePowerTables(double exponent) {
   return tables;
 }
 
+FloatPowerTables MakeFloatPowerTables(double exponent) {
+  FloatPowerTables tables;
+  const long double p = exponent;
+  for (std::size_t i = 0; i < tables.binade.size(); ++i) {
+    const auto e = static_cast<long double>(static_cast<int>(i) + FloatPowerTables::kFirstBinade);
+    tables.binade[i] = static_cast<float>(std::pow(2.0L, e * p));
+  }
+  for (std::size_t k = 0; k < tables.mantissa.size(); ++k) {
+    tables.mantissa[k] =
+        static_cast<float>(std::pow(1.0L + static_cast<long double>(k) / 1024.0L, p));
+  }
+  tables.series = {static_cast<float>(p), static_cast<float>(p * (p - 1.0L) / 2.0L)};
+  return tables;
+}
+
 }  // namespace
 
-const PowerTables& PowerTablesOfSrgbDecode() {
-  static const PowerTables tables = MakePowerTables(2.4f);
+const FloatPowerTables& FloatPowerTablesOfSrgbDecode() {
+  static const FloatPowerTables tables = MakeFloatPowerTables(2.4f);
   return tables;
 }
 

@@ -24,9 +24,20 @@ struct PowerTables {
   std::array<double, 4> series{};  // the binomial series of (1 + d)^p from d^1 to d^4
 };
 
-// The tables of x^2.4 and of x^(1 / 2.4f), the powers of the sRGB curve and its inverse.
-const PowerTables& PowerTablesOfSrgbDecode();
+// The tables of x^(1 / 2.4f), the power of the sRGB encode.
 const PowerTables& PowerTablesOfSrgbEncode();
+
+// What FloatPowerEstimate needs of one exponent p, in floats, for the sixteen binades from
+// 2^kFirstBinade.
+struct FloatPowerTables {
+  static constexpr int kFirstBinade = -8;
+  std::array<float, 16> binade{};      // (2^E)^p
+  std::array<float, 1024> mantissa{};  // (1 + k / 1024)^p
+  std::array<float, 2> series{};       // p and p (p - 1) / 2
+};
+
+// The tables of x^2.4, the power of the sRGB decode.
+const FloatPowerTables& FloatPowerTablesOfSrgbDecode();
 
 // x^p of eight floats as four doubles each (`low` the first four lanes), within 1e-15 relative
 // error, for x from 2^-14 to 60000; other lanes give meaningless values, which callers do not
@@ -72,6 +83,40 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline void PowerEstimate(const Po
   }
   low = results[0];
   high = results[1];
+}
+
+// x^p of eight floats within four float steps, for x from 2^-8 to 250; other lanes give
+// meaningless values, which callers do not use. As PowerEstimate, in floats: the binade's
+// power from two vectors, one table read, and 1 / h from the reciprocal estimate refined once.
+RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 FloatPowerEstimate(
+    const FloatPowerTables& tables, __m256 x) {
+  const __m256 nearest =
+      _mm256_cvtph_ps(_mm256_cvtps_ph(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  // Exact: x and its nearest half float are within a factor of two of each other.
+  const __m256 rest = _mm256_sub_ps(x, nearest);
+  const __m256i bits = _mm256_castps_si256(nearest);
+  const __m256i binade = _mm256_min_epi32(
+      _mm256_max_epi32(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23),
+                                        _mm256_set1_epi32(127 + FloatPowerTables::kFirstBinade)),
+                       _mm256_setzero_si256()),
+      _mm256_set1_epi32(15));
+  const __m256 lowBinades = _mm256_permutevar8x32_ps(_mm256_loadu_ps(tables.binade.data()), binade);
+  const __m256 highBinades =
+      _mm256_permutevar8x32_ps(_mm256_loadu_ps(tables.binade.data() + 8), binade);
+  const __m256 binadePower = _mm256_blendv_ps(
+      lowBinades, highBinades,
+      _mm256_castsi256_ps(_mm256_cmpgt_epi32(binade, _mm256_set1_epi32(7))));
+  const __m256i mantissa = _mm256_and_si256(_mm256_srli_epi32(bits, 13), _mm256_set1_epi32(1023));
+  const __m256 mantissaPower = _mm256_i32gather_ps(tables.mantissa.data(), mantissa, 4);
+  // 1 / h: the estimate's 12 bits doubled by one Newton step.
+  const __m256 estimate = _mm256_rcp_ps(nearest);
+  const __m256 inverse =
+      _mm256_mul_ps(estimate, _mm256_fnmadd_ps(nearest, estimate, _mm256_set1_ps(2.0f)));
+  const __m256 d = _mm256_mul_ps(rest, inverse);
+  const __m256 series = _mm256_fmadd_ps(
+      _mm256_fmadd_ps(_mm256_set1_ps(tables.series[1]), d, _mm256_set1_ps(tables.series[0])), d,
+      _mm256_set1_ps(1.0f));
+  return _mm256_mul_ps(_mm256_mul_ps(binadePower, mantissaPower), series);
 }
 
 }  // namespace rhv::gfx

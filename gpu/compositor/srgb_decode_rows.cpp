@@ -9,15 +9,6 @@ namespace v3 = crl::gpu::soft::x86v3;
 
 namespace {
 
-// The power of eight floats, as floats.
-RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 PowerOf(__m256 base) {
-  static const PowerTables& tables = PowerTablesOfSrgbDecode();
-  __m256d low;
-  __m256d high;
-  PowerEstimate(tables, base, low, high);
-  return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
-}
-
 // One channel of eight pixels: the premultiplied linear value where it is settled, and the
 // lanes that still need the plain evaluation in `unsettled`.
 RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 ChannelBlock(__m256 v, __m256 alpha,
@@ -33,11 +24,12 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 ChannelBlock(__m256 
       _mm256_div_ps(_mm256_add_ps(v, _mm256_set1_ps(0.055f)), _mm256_set1_ps(1.055f));
   // Outside the curve's lanes the base is replaced by 1, which the evaluation takes safely.
   const __m256 safeBase = _mm256_blendv_ps(_mm256_set1_ps(1.0f), base, curve);
-  const __m256 power = PowerOf(safeBase);
+  static const FloatPowerTables& tables = FloatPowerTablesOfSrgbDecode();
+  const __m256 power = FloatPowerEstimate(tables, safeBase);
   const __m256 value = _mm256_mul_ps(_mm256_blendv_ps(power, linearValue, linear), alpha);
   // A curve value is settled when its product is a normal half float far (more than 32 float
   // steps) from the midpoint between two half floats: powf is within one step of the true power
-  // and this evaluation within one step of powf's, so both products round alike.
+  // and this evaluation within four steps of it, so both products round alike.
   const __m256i bits = _mm256_castps_si256(value);
   const __m256i rest = _mm256_and_si256(bits, _mm256_set1_epi32(0x1FFF));
   const __m256i distance = _mm256_abs_epi32(_mm256_sub_epi32(rest, _mm256_set1_epi32(0x1000)));

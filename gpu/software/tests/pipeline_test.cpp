@@ -407,6 +407,51 @@ TEST(PipelineTest, SampleRowsEqualSingleSamples) {
   }
 }
 
+// Rows read across a picture at about its own size, as a pass reads the picture below it:
+// each read's left column is its pixel's or the one before, which eight reads at a time take
+// from runs of texels instead of gathering them; the bits are those of single reads, on rows
+// that end mid-block and at the picture's right edge too.
+TEST(PipelineTest, SampleRowsAcrossAPictureOfTheirOwnSizeEqualSingleSamples) {
+  constexpr std::uint32_t kWidth = 61;
+  constexpr std::uint32_t kHeight = 7;
+  for (const Format format : {Format::R16G16B16A16Float, Format::B8G8R8A8Unorm}) {
+    const auto texture =
+        MipTexture(format, kWidth, kHeight, 1, [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+          const float v = static_cast<float>((x * 5 + y * 11) % 13) / 12.0f;
+          return Float4{v, 1.0f - v, v * v, 0.25f + 0.75f * v};
+        });
+    const ShaderResourceView view{texture, format, 0, 1};
+    // Texel centres as a pass over the picture computes them, and slightly off them either way.
+    for (const float stretch : {1.0f, 1.00003f, 0.99997f}) {
+      const float du = 1.0f / static_cast<float>(kWidth) * stretch;
+      std::vector<float> us;
+      std::vector<float> vs;
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(kHeight) * stretch;
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          us.push_back(0.5f * du + du * static_cast<float>(x));
+          vs.push_back(v);
+        }
+      }
+      for (const bool x86v3 : {false, MachineHasX86V3()}) {
+        ASSERT_TRUE(UseX86V3RowKernels(x86v3));
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+          const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+          std::vector<Float4> row(kWidth);
+          SampleRow(view, nullptr, us.data() + at, vs.data() + at, kWidth, 0.0f, row.data());
+          for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const Float4 expected = Sample(view, nullptr, us[at + x], vs[at + x]);
+            EXPECT_EQ(std::memcmp(&row[x], &expected, sizeof expected), 0)
+                << static_cast<int>(format) << " stretch " << stretch << " at " << x << "," << y
+                << (x86v3 ? " (x86-64-v3)" : "");
+          }
+        }
+      }
+    }
+  }
+  UseX86V3RowKernels(MachineHasX86V3());
+}
+
 TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
   TextureDesc desc;
   desc.dimension = Dimension::Texture3D;
