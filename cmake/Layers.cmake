@@ -39,6 +39,17 @@ rhv_layer(platform
   crl_platform_secrets
 )
 
+rhv_layer(link
+  # What the editor and rhv-cli share without the interface: the local link between the two
+  # programs, the automation session file, tool schemas and argument checks, tool results, and
+  # the automation host that answers tool calls.
+  crl_automation_link
+  crl_automation_session
+  crl_automation_schema
+  crl_automation_results
+  crl_automation_host
+)
+
 rhv_layer(services
   # Project services that hold no document value: the undo history, watch folders, media volume
   # reachability, caption sidecar files.
@@ -46,6 +57,7 @@ rhv_layer(services
   rhv_project_watch
   rhv_project_volumes
   rhv_export_captions
+  rhv_export_bit_rate
 )
 
 rhv_layer(document
@@ -210,6 +222,26 @@ rhv_layer(ui
   crl_ui_raster
   crl_ui_decorations
   crl_ui_text
+)
+
+rhv_layer(graphics
+  # What the editor draws itself: graphic packages resolved at a tick, shapes and titles
+  # rasterised, the carried fonts and sounds. Above the interface's text engine and font
+  # registry, which it uses; the rest of the interface toolkit sits above it.
+  rhv_graphics_catalogs
+  rhv_graphics_shipped
+  rhv_graphics_fonts
+  rhv_graphics_testing
+  rhv_graphics_model
+  rhv_graphics_scene
+  rhv_graphics_shapes
+  rhv_graphics_shape_raster
+  rhv_graphics_titles
+  rhv_graphics_renderer
+)
+
+rhv_layer(ui
+  # The rest of the interface toolkit.
   crl_ui_images
   crl_ui_icons
   crl_ui_gpu
@@ -227,6 +259,12 @@ rhv_layer(ui
   crl_ui_text_editing
   crl_ui_controls_fields
   crl_ui_testing
+)
+
+rhv_layer(choreography
+  # Scripted interface performances: choreography files read, compiled, played against the
+  # element tree and recorded to frames.
+  crl_automation_choreography
 )
 
 rhv_layer(context

@@ -10,6 +10,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 at -O3 reports impossible overlaps inside libstdc++'s string concatenation
   # (-Wrestrict); the warning says nothing about our code, so it is off.
   target_compile_options(rhv_build_options INTERFACE -Wno-restrict)
+  # In a unity batch every source is an included file, and GCC takes a class with a member of a
+  # file-local type in an included file for a header's ODR hazard; one source's own class that
+  # keeps its file-local helpers is none.
+  target_compile_options(rhv_build_options INTERFACE -Wno-subobject-linkage)
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(rhv_build_options INTERFACE Threads::Threads)
@@ -32,22 +36,33 @@ else()
   set(_rhv_line_tables -g1)
 endif()
 
+# What the code under test is compiled with (libraries, benchmarks, fuzz targets) and what the
+# tests' own sources are compiled with. In a sanitizer build the code under test is optimised a
+# little, so that tests of heavy code stay fast, while the tests' own sources, which are most of
+# the build's objects and do little work, are not optimised at all: that halves their compile
+# time, and the sanitizers check unoptimised code as fully as optimised code.
+add_library(rhv_code_options INTERFACE)
+add_library(rhv_test_code_options INTERFACE)
+
 if(RHV_SANITIZE)
   set(_rhv_san_flags -fsanitize=${RHV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   if(RHV_SANITIZE MATCHES "undefined")
     list(APPEND _rhv_san_flags -fsanitize=float-cast-overflow)
   endif()
-  target_compile_options(rhv_build_options INTERFACE ${_rhv_san_flags} -O1 ${_rhv_line_tables})
+  target_compile_options(rhv_build_options INTERFACE ${_rhv_san_flags} ${_rhv_line_tables})
   target_link_options(rhv_build_options INTERFACE ${_rhv_san_flags})
+  target_compile_options(rhv_code_options INTERFACE -O1)
+  target_compile_options(rhv_test_code_options INTERFACE -O0)
 endif()
 
 if(RHV_FUZZ)
-  # One build serves the tests and the fuzz targets: every object carries the fuzzer's coverage
-  # instrumentation, which the sanitizer runtime answers in the test binaries.
+  # One build serves the tests and the fuzz targets: the code under test carries the fuzzer's
+  # coverage instrumentation, which the sanitizer runtime answers in the test binaries. The tests'
+  # own sources are never fuzzed, so they go without it.
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT RHV_SANITIZE MATCHES "address")
     message(FATAL_ERROR "RHV_FUZZ needs clang and RHV_SANITIZE with address")
   endif()
-  target_compile_options(rhv_build_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(rhv_code_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # --- The layer table -------------------------------------------------------------------------
@@ -193,6 +208,18 @@ function(rhv_write_layer_manifest)
   file(WRITE ${CMAKE_BINARY_DIR}/layers.json "[\n${entries}]\n")
 endfunction()
 
+# --- Unity builds ------------------------------------------------------------------------------
+# Most of a build's time goes to parsing the same headers and generating the same inline code in
+# every source of a library; compiling a library's sources together in a few batches pays that
+# once per batch. Every source of a target must therefore compile beside any other: no two may
+# define file-local names alike.
+function(_rhv_unity name)
+  if(RHV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${RHV_UNITY_BATCH})
+  endif()
+endfunction()
+
 # --- Targets -----------------------------------------------------------------------------------
 # rhv_library(<name> SOURCES <files...> [DEPS <targets...>]): a static library in a folder of its
 # own, linking only libraries below it in the layer table. DEPS names every library whose
@@ -204,7 +231,9 @@ function(rhv_library name)
   _rhv_check_deps(${name} ${rank} TRUE ${ARG_DEPS})
   _rhv_record(library ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   add_library(${name} STATIC ${ARG_SOURCES})
+  _rhv_unity(${name})
   target_link_libraries(${name} PUBLIC rhv_build_options ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE rhv_code_options)
   _rhv_use_std_headers_pch(${name})
 endfunction()
 
@@ -271,7 +300,7 @@ function(rhv_make_std_headers_pch)
   if(precompiles)
     find_file(RHV_STD_HEADER bits/stdc++.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
               NO_DEFAULT_PATH REQUIRED)
-    _rhv_precompile(rhv_std_headers ${RHV_STD_HEADER} pch)
+    _rhv_precompile(rhv_std_headers ${RHV_STD_HEADER} pch rhv_code_options)
     set(RHV_STD_HEADERS_PCH ${pch} PARENT_SCOPE)
   endif()
 endfunction()
@@ -280,7 +309,8 @@ function(rhv_make_test_headers_pch)
   _rhv_precompiles_headers(precompiles)
   if(precompiles)
     find_file(RHV_GMOCK_HEADER gmock/gmock.h REQUIRED)
-    _rhv_precompile(rhv_test_headers ${RHV_GMOCK_HEADER} pch GTest::gmock GTest::gtest)
+    _rhv_precompile(rhv_test_headers ${RHV_GMOCK_HEADER} pch rhv_test_code_options GTest::gmock
+                    GTest::gtest)
     set(RHV_TEST_HEADERS_PCH ${pch} PARENT_SCOPE)
   endif()
 endfunction()
@@ -335,14 +365,18 @@ function(rhv_test name)
   if(RHV_SANITIZE STREQUAL "thread")
     if(tsan_sources)
       add_executable(${name} ${tsan_sources})
-      target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+      _rhv_unity(${name})
+      target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main
+                                            rhv_test_code_options)
       set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
       add_dependencies(rhv_tsan_tests ${name})
     endif()
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  _rhv_unity(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main
+                                        rhv_test_code_options)
   _rhv_use_test_headers_pch(${name})
   # One test per binary, not one per case: a process per case paid the sanitizer's start-up and
   # every once-per-binary fixture thousands of times over, twenty times the cost of the tests.
@@ -364,7 +398,8 @@ function(rhv_bench name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  _rhv_unity(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark rhv_code_options)
   _rhv_use_std_headers_pch(${name})
 endfunction()
 
@@ -382,7 +417,7 @@ function(rhv_fuzz name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} rhv_code_options)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   _rhv_use_std_headers_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)

@@ -75,6 +75,11 @@ packages=(
   # Interface toolkit: the program's own pointer cursors, ARGB cursors through RENDER
   libxcb-render0-dev
   libxcb-render-util0-dev
+  # automation: the link benchmark's reference copy, the argument checker's cross-check, the check
+  # of recorded frames
+  socat
+  python3-jsonschema
+  pngcheck
 )
 
 missing=()

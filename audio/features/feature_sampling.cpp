@@ -8,7 +8,6 @@
 namespace crl::audio {
 namespace {
 
-constexpr size_t kBands = 64;
 
 // The frames of the window with their weights, visited in order.
 template <typename Visit>
@@ -73,10 +72,10 @@ FeatureSample SampleFeatures(const FeatureTrack& track, const FeatureSampleQuery
   const double attack = query.attackSeconds / s;
   const double release = query.releaseSeconds / s;
   ForWindow(h, attack, release, frames, [&](size_t i, float weight) {
-    for (size_t b = 0; b < kBands; ++b) {
+    for (size_t b = 0; b < kFeatureBands; ++b) {
       float sum = 0.0f;
       for (size_t c = 0; c < track.channels; ++c) {
-        const float v = track.bands[(i * track.channels + c) * kBands + b] / 255.0f;
+        const float v = track.bands[(i * track.channels + c) * kFeatureBands + b] / 255.0f;
         sum += v;
         if (query.perChannelBands && c < 2) {
           sample.channelBands[c][b] = std::max(sample.channelBands[c][b], v * weight);
@@ -99,7 +98,7 @@ FeatureSample SampleFeatures(const FeatureTrack& track, const FeatureSampleQuery
   const double high_edge = layout.Position(4000.0);
   float sums[3] = {};
   int counts[3] = {};
-  for (size_t b = 0; b < kBands; ++b) {
+  for (size_t b = 0; b < kFeatureBands; ++b) {
     const double middle = static_cast<double>(b) + 0.5;
     const int group = middle < low_edge ? 0 : (middle < high_edge ? 1 : 2);
     sums[group] += sample.bands[b];
@@ -114,13 +113,13 @@ FeatureSample SampleFeatures(const FeatureTrack& track, const FeatureSampleQuery
 
 bool FeatureTrack::SampleBands(double seconds, std::span<float> out) const {
   const size_t frames = peak.size();
-  if (channels == 0 || frames == 0 || out.size() != kBands || !std::isfinite(seconds)) return false;
+  if (channels == 0 || frames == 0 || out.size() != kFeatureBands || !std::isfinite(seconds)) return false;
   const double x = FrameAt(seconds);
-  for (size_t b = 0; b < kBands; ++b) {
+  for (size_t b = 0; b < kFeatureBands; ++b) {
     double sum = 0.0;
     for (size_t c = 0; c < channels; ++c) {
       const auto band = [&](size_t f) {
-        return static_cast<double>(bands[(f * channels + c) * kBands + b]);
+        return static_cast<double>(bands[(f * channels + c) * kFeatureBands + b]);
       };
       double v;
       if (x <= 0.0) {

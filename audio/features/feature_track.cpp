@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kHop = 512;
 constexpr size_t kBlock = 2048;
-constexpr uint32_t kBands = 64;
 constexpr uint64_t kMaxFrames = 8000000;
 constexpr uint64_t kMaxBeats = 1000000;
 constexpr uint32_t kMaxRate = 768000;
@@ -49,7 +48,7 @@ double FeatureTrack::FrameAt(double seconds) const {
 bool FeatureTrack::IsValid() const {
   if (sampleRate < 1 || sampleRate > kMaxRate || (channels != 1 && channels != 2)) return false;
   const uint64_t f = peak.size();
-  if (f > kMaxFrames || bands.size() != channels * f * kBands || rms.size() != channels * f ||
+  if (f > kMaxFrames || bands.size() != channels * f * kFeatureBands || rms.size() != channels * f ||
       onset.size() != f || waveform.size() != 16 * f) {
     return false;
   }
@@ -107,7 +106,7 @@ FeatureFrame FeatureTrackBuilder::BuildFrame(SpectrumAnalyzer& analyzer, size_t 
                                              size_t available) const {
   FeatureFrame frame;
   std::array<float, kBlock> block{};
-  std::array<float, kBands> levels{};
+  std::array<float, kFeatureBands> levels{};
   const size_t span = std::min(available, kBlock);
   for (uint32_t c = 0; c < channels_; ++c) {
     const std::vector<float>& buffer = buffers_[c];
@@ -122,7 +121,7 @@ FeatureFrame FeatureTrackBuilder::BuildFrame(SpectrumAnalyzer& analyzer, size_t 
         levels.fill(0.0f);
       }
     }
-    for (uint32_t b = 0; b < kBands; ++b)
+    for (uint32_t b = 0; b < kFeatureBands; ++b)
       frame.bytes[64 * c + b] = LevelByte(levels[b]);
   }
   const size_t m = std::min(available, kHop);
@@ -183,7 +182,7 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
   }
   const size_t f_count = frames.size();
   const size_t channels = channels_;
-  track.bands.resize(f_count * channels * kBands);
+  track.bands.resize(f_count * channels * kFeatureBands);
   track.rms.resize(f_count * channels);
   track.peak.resize(f_count);
   track.onset.assign(f_count, 0);
@@ -197,10 +196,10 @@ FeatureTrack FeatureTrackBuilder::Finish(bool complete) const {
     uint8_t frame_band = 0;
     uint8_t frame_rms = 0;
     for (size_t c = 0; c < channels; ++c) {
-      std::memcpy(track.bands.data() + (f * channels + c) * kBands, bytes + 64 * c, kBands);
+      std::memcpy(track.bands.data() + (f * channels + c) * kFeatureBands, bytes + 64 * c, kFeatureBands);
       track.rms[f * channels + c] = bytes[128 + c];
       frame_rms = std::max(frame_rms, bytes[128 + c]);
-      for (size_t b = 0; b < kBands; ++b)
+      for (size_t b = 0; b < kFeatureBands; ++b)
         frame_band = std::max(frame_band, bytes[64 * c + b]);
     }
     track.peak[f] = bytes[130];
@@ -278,7 +277,7 @@ bool WriteFeatureFile(const std::filesystem::path& path, const FeatureTrack& tra
     WriteU32LE(out, track.sampleRate);
     WriteU32LE(out, kHop);
     WriteU32LE(out, kBlock);
-    WriteU32LE(out, kBands);
+    WriteU32LE(out, kFeatureBands);
     WriteFloatLE(out, 30.0f);
     WriteFloatLE(out, 16000.0f);
     WriteU32LE(out, 8);
@@ -335,7 +334,7 @@ std::optional<FeatureTrack> ReadFeatureFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   if (std::memcmp(magic, "CRAF", 4) != 0 || version != 1 || hop != kHop || block != kBlock ||
-      bands != kBands || low != 30.0f || high != 16000.0f || pairs != 8 || t.sampleRate < 1 ||
+      bands != kFeatureBands || low != 30.0f || high != 16000.0f || pairs != 8 || t.sampleRate < 1 ||
       t.sampleRate > kMaxRate || (t.channels != 1 && t.channels != 2) || complete > 1 ||
       frames > kMaxFrames || beats > kMaxBeats) {
     return std::nullopt;

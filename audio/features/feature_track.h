@@ -19,6 +19,9 @@ struct BeatGrid {
   std::vector<double> beats;  // seconds, strictly increasing
 };
 
+// The bands each frame of a feature track holds.
+inline constexpr std::uint32_t kFeatureBands = 64;
+
 // Per 512 samples: 64 band levels and an RMS level per channel, a peak level, an onset strength
 // and eight waveform (min, max) pairs; for the stream, four summary levels and a beat grid.
 // Levels are bytes on a −90 dB to 0 dB scale, waveform values signed bytes of ±127.

@@ -12,7 +12,6 @@ namespace rhv::engine {
 namespace {
 
 constexpr int64_t kTicksPerSecond = 254016000000;
-constexpr int kMaxNestingDepth = 8;
 
 bool HasAudio(const project::MediaItem& item) {
   return !item.offline && item.audioStreams >= 1;

@@ -17,6 +17,9 @@
 
 namespace rhv::engine {
 
+// How deep the mix follows sequences nested in sequences; deeper ones are left out of the mix.
+inline constexpr int kMaxNestingDepth = 8;
+
 // One piece of media audio placed on the mix's timeline, shaped by its clip.
 struct AudioMixSource {
   project::MediaItem mediaItem;

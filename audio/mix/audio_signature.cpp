@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint64_t kOffsetBasis = 0x14650fb0739d0383ull;
 constexpr uint64_t kPrime = 0x100000001b3ull;
-constexpr int kMaxNestingDepth = 8;
 
 struct Hash {
   uint64_t h = kOffsetBasis;

@@ -11,7 +11,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
 
 constexpr std::array<std::u16string_view, 3> kRecorderLayouts{u"Minimal", u"Standard", u"Detailed"};
 constexpr std::array<std::u16string_view, 3> kReadouts{u"Counter", u"Fixed", u"Off"};

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "catalog/effects/effect_param_builders.h"
+
 namespace rhv::project {
 namespace {
 

@@ -2,13 +2,12 @@
 
 #include <array>
 
+#include "catalog/effects/effect_param_builders.h"
 #include "catalog/effects/effect_types.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 // A texture's plain entries are finer-stepped than the other families' (0.3, not 0.4).
 constexpr EffectParamSpec Pct(std::u16string_view name, double defaultValue,

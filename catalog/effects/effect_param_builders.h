@@ -68,6 +68,9 @@ enum class DefaultGradient : std::uint8_t {
 inline constexpr std::uint8_t kParamPercent = 1;
 inline constexpr std::uint8_t kParamAngle = 2;
 inline constexpr std::uint8_t kParamLogarithmic = 4;
+// Short forms for the catalogue tables, whose rows these flags would otherwise push past a line.
+inline constexpr std::uint8_t kPct = kParamPercent;
+inline constexpr std::uint8_t kAngle = kParamAngle;
 // The choice whose value the applies-to-choice masks of the other parameters refer to.
 inline constexpr std::uint8_t kParamGating = 8;
 // A hue angle that gets a hue control, whatever its range.

@@ -13,8 +13,6 @@ namespace {
 
 using Choices = std::span<const std::u16string_view>;
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 constexpr std::array<std::u16string_view, 2> kResultMatte{u"Result", u"Matte"};
 constexpr std::array<std::u16string_view, 3> kResultMatteOutline{u"Result", u"Matte", u"Outline"};

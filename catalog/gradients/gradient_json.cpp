@@ -30,11 +30,11 @@ std::int32_t NameIndex(const Json& value, const std::array<std::string_view, N>&
   return fallback;
 }
 
-constexpr std::array<std::string_view, 5> kShapeNames{"linear", "radial", "angular", "reflected",
+constexpr std::array<std::string_view, 5> kShapeKeys{"linear", "radial", "angular", "reflected",
                                                       "diamond"};
-constexpr std::array<std::string_view, 3> kRepeatNames{"clamp", "repeat", "mirror"};
-constexpr std::array<std::string_view, 3> kSpaceNames{"srgb", "linear", "oklab"};
-constexpr std::array<std::string_view, 3> kInterpolationNames{"linear", "smooth", "hold"};
+constexpr std::array<std::string_view, 3> kRepeatKeys{"clamp", "repeat", "mirror"};
+constexpr std::array<std::string_view, 3> kSpaceKeys{"srgb", "linear", "oklab"};
+constexpr std::array<std::string_view, 3> kInterpolationKeys{"linear", "smooth", "hold"};
 // The gradient reader puts its own sentence in place of any curve failure, so this answers only
 // whether every curve is valid.
 bool ReadCurves(const Json& value, std::initializer_list<std::pair<const char*, Curve*>> curves) {
@@ -46,7 +46,7 @@ bool ReadCurves(const Json& value, std::initializer_list<std::pair<const char*, 
 
 GradientStopInterpolation StopInterpolation(const Json& stop) {
   return static_cast<GradientStopInterpolation>(
-      NameIndex(stop.Member("interpolation"), kInterpolationNames, 0));
+      NameIndex(stop.Member("interpolation"), kInterpolationKeys, 0));
 }
 
 // An id read as a signed integer and kept as its unsigned bits, as the file's writer stores it.
@@ -95,7 +95,7 @@ Json StopObject(std::uint64_t id,
   for (const auto& [key, curve] : curves)
     object.Set(key, WriteCurve(*curve));
   object.Set("interpolation",
-             NameOf(kInterpolationNames, static_cast<std::int32_t>(interpolation)));
+             NameOf(kInterpolationKeys, static_cast<std::int32_t>(interpolation)));
   return object;
 }
 
@@ -103,11 +103,11 @@ Json StopObject(std::uint64_t id,
 
 Json WriteGradient(const Gradient& gradient) {
   Json object = Json::MakeObject();
-  object.Set("shape", NameOf(kShapeNames, static_cast<std::int32_t>(gradient.shape)));
+  object.Set("shape", NameOf(kShapeKeys, static_cast<std::int32_t>(gradient.shape)));
   // An unknown repeat or space is written as the value a default gradient has, as names are.
-  object.Set("repeat", NameOf(kRepeatNames, static_cast<std::int32_t>(gradient.repeat)));
+  object.Set("repeat", NameOf(kRepeatKeys, static_cast<std::int32_t>(gradient.repeat)));
   const auto space = static_cast<std::int32_t>(gradient.space);
-  object.Set("space", std::string(kSpaceNames[space >= 0 && space < 3 ? space : 2]));
+  object.Set("space", std::string(kSpaceKeys[space >= 0 && space < 3 ? space : 2]));
   object.Set("reverse", gradient.reverse);
   object.Set("dither", gradient.dither);
   object.Set("angle", WriteCurve(gradient.angle));
@@ -140,10 +140,10 @@ bool ReadGradient(const Json& value, Gradient* out, std::string* message) {
   if (out == nullptr || value.Kind() != JsonKind::kObject)
     return FailWith(message, "Expected a gradient object.");
   Gradient gradient;
-  gradient.shape = static_cast<GradientShape>(NameIndex(value.Member("shape"), kShapeNames, 0));
-  gradient.repeat = static_cast<GradientRepeat>(NameIndex(value.Member("repeat"), kRepeatNames, 0));
+  gradient.shape = static_cast<GradientShape>(NameIndex(value.Member("shape"), kShapeKeys, 0));
+  gradient.repeat = static_cast<GradientRepeat>(NameIndex(value.Member("repeat"), kRepeatKeys, 0));
   gradient.space =
-      static_cast<GradientColorSpace>(NameIndex(value.Member("space"), kSpaceNames, 2));
+      static_cast<GradientColorSpace>(NameIndex(value.Member("space"), kSpaceKeys, 2));
   gradient.reverse = value.Member("reverse").BoolOr(false);
   gradient.dither = value.Member("dither").BoolOr(true);
   if (!ReadCurves(value, {{"angle", &gradient.angle},

@@ -11,7 +11,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
 // The record's logarithmic mapping is what makes the editor treat a value as a frequency.
 constexpr std::uint8_t kFrequency = kParamLogarithmic;
 

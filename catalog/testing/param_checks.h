@@ -37,7 +37,7 @@ inline const EffectParam* GatingChoice(const std::vector<EffectParam>& params) {
 }
 
 // Whether the Inspector shows the parameter with the choices at their present values.
-inline bool Applies(const std::vector<EffectParam>& params, const EffectParam& param) {
+inline bool ParamIsShown(const std::vector<EffectParam>& params, const EffectParam& param) {
   if (param.appliesToChoiceMask == 0) return true;
   const EffectParam* gate = GatingChoice(params);
   const int bit = gate ? SelectedBit(*gate) : -1;

@@ -9,8 +9,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 constexpr EffectParamSpec kKineticParams[] = {
     NumberSpec(u"Intensity", 100, 0, 200, 0.4, kPct),
@@ -80,7 +78,7 @@ constexpr std::u16string_view kWipeReads[] = {u"Angle", u"Softness", u"Border", 
 
 constexpr TransitionType kFirstSpatial = 6;
 constexpr TransitionType kLastSpatial = 8;
-constexpr TransitionType kSphereReveal = 7;
+constexpr TransitionType kSphereRevealType = 7;
 
 void FillPackage(TransitionPackage& package, std::string_view id, std::u16string_view name,
                  std::u16string_view category, std::u16string_view description,
@@ -139,7 +137,7 @@ PackageValues SpatialValues(TransitionType type, const Transition& transition, s
   result.values.push_back(static_cast<float>(type - kFirstSpatial));
   for (std::size_t i = 0; i < std::size(kSpatialReads); ++i) {
     std::u16string_view name = kSpatialReads[i].name;
-    if (i == 0 && type == kSphereReveal) name = u"Refraction";
+    if (i == 0 && type == kSphereRevealType) name = u"Refraction";
     const EffectParam* param = FindTransitionParam(transition, name);
     const double value = param != nullptr ? param->value.ValueAt(tick) : kSpatialReads[i].fallback;
     result.values.push_back(static_cast<float>(value));

@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "catalog/effects/effect_param_builders.h"
+#include "catalog/transitions/transition_types.h"
 #include "platform/time/rational.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
 // Number parameters as the tables write them: a percentage, an angle, or a plain number, each
 // with its usual step unless the row gives one.
@@ -30,7 +29,6 @@ constexpr EffectParamSpec Num(std::u16string_view name, double value, double min
 constexpr std::u16string_view kCurves[] = {u"Linear", u"Film", u"Optical"};
 constexpr std::u16string_view kDipColors[] = {u"Black", u"White"};
 constexpr std::u16string_view kWipeShapes[] = {u"Linear", u"Barn Door", u"Iris", u"Clock"};
-constexpr std::u16string_view kBorderColors[] = {u"White", u"Black"};
 constexpr std::u16string_view kLumaOrders[] = {u"Darks First", u"Highlights First"};
 
 // A choice defaults to its first option.
@@ -43,7 +41,7 @@ constexpr EffectParamSpec kDissolve[] = {Choice(u"Curve", kCurves), Pct(u"Dip", 
                                          Choice(u"Dip Color", kDipColors), Pct(u"Hold", 30)};
 constexpr EffectParamSpec kWipe[] = {Choice(u"Shape", kWipeShapes), Deg(u"Angle", 0, 0, 360),
                                      Pct(u"Softness", 4), Pct(u"Border", 0),
-                                     Choice(u"Border Color", kBorderColors)};
+                                     Choice(u"Border Color", kTransitionBorderColors)};
 constexpr EffectParamSpec kChromaBloom[] = {Pct(u"Separation", 35), Deg(u"Spin", 25, -180, 180),
                                             Pct(u"Softness", 30)};
 constexpr EffectParamSpec kMelt[] = {Pct(u"Drip Length", 55, 0, 200), Pct(u"Variation", 60),

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "catalog/effects/effect_param_builders.h"
+
 namespace rhv::project {
 namespace {
 
@@ -79,11 +81,8 @@ constexpr TransitionType kLastStylize = 54;
 constexpr TransitionType kFirstKinetic = 9;
 constexpr TransitionType kLastKinetic = 14;
 
-constexpr std::uint8_t kPct = kParamPercent;
-constexpr std::uint8_t kAngle = kParamAngle;
 
-constexpr std::u16string_view kBorderColors[] = {u"White", u"Black"};
-constexpr std::span<const std::u16string_view> kBorderColorChoices{kBorderColors};
+constexpr std::span<const std::u16string_view> kBorderColorChoices{kTransitionBorderColors};
 
 constexpr EffectParamSpec kWipeLeft[] = {NumberSpec(u"Angle", 180, 0, 360, 0.5, kAngle),
                                          NumberSpec(u"Softness", 2, 0, 100, 0.4, kPct),

@@ -16,6 +16,9 @@ namespace rhv::project {
 // table may come from files; they get the fallbacks below and no parameters.
 using TransitionType = std::int32_t;
 
+// The colours a transition's border may take, in the order its "Border Color" choice counts.
+inline constexpr std::u16string_view kTransitionBorderColors[] = {u"White", u"Black"};
+
 inline constexpr TransitionType kTransitionTypeCount = 58;  // 0 to 57
 
 // One row of the type table.

@@ -224,8 +224,6 @@ struct DecodeTable {
   std::vector<Code> multiplied16;
 };
 
-constexpr std::uint32_t kTableTransfers = 6;
-
 std::unique_ptr<DecodeTable> MakeDecodeTable(std::uint32_t transfer) {
   auto table = std::make_unique<DecodeTable>();
   const auto code = [transfer](float in) {
@@ -244,10 +242,10 @@ std::unique_ptr<DecodeTable> MakeDecodeTable(std::uint32_t transfer) {
 // Every decoded channel asks for its table, so a made table is found with one acquire load;
 // call_once, which is far dearer per call, runs only until the table is published.
 const DecodeTable& DecodeTableFor(std::uint32_t transfer) {
-  static std::array<std::atomic<const DecodeTable*>, kTableTransfers> ready{};
+  static std::array<std::atomic<const DecodeTable*>, kTransferCodeCount> ready{};
   if (const DecodeTable* table = ready[transfer].load(std::memory_order_acquire)) return *table;
-  static std::array<std::once_flag, kTableTransfers> made;
-  static std::array<std::unique_ptr<DecodeTable>, kTableTransfers> tables;
+  static std::array<std::once_flag, kTransferCodeCount> made;
+  static std::array<std::unique_ptr<DecodeTable>, kTransferCodeCount> tables;
   std::call_once(made[transfer], [transfer] {
     tables[transfer] = MakeDecodeTable(transfer);
     ready[transfer].store(tables[transfer].get(), std::memory_order_release);
@@ -260,7 +258,7 @@ const DecodeTable& DecodeTableFor(std::uint32_t transfer) {
 float DecodeTransfer(float v, std::uint32_t transfer) {
   // Linear needs no curve; anything past the known codes decodes as sRGB, as code 0.
   if (transfer == 3 || !(v >= 0.0f && v <= 1.0f)) return DecodeCurve(v, transfer);
-  const DecodeTable& table = DecodeTableFor(transfer < kTableTransfers ? transfer : 0);
+  const DecodeTable& table = DecodeTableFor(transfer < kTransferCodeCount ? transfer : 0);
   const auto index8 = static_cast<std::uint32_t>(v * 255.0f + 0.5f);
   if (table.divided8[index8].in == v) return table.divided8[index8].out;
   if (table.multiplied8[index8].in == v) return table.multiplied8[index8].out;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gpu/software/clamp.h"
 #include "gpu/software/pixel_rows.h"
 
 namespace rhv::gfx {
@@ -18,15 +19,16 @@ using crl::gpu::soft::Float4;
 // 5 gamma 2.2. Primaries codes: 0 BT.709, 1 BT.2020, 2 Display P3, 3 DCI-P3. Other values count
 // as 0.
 
+// How many transfer codes there are.
+inline constexpr std::uint32_t kTransferCodeCount = 6;
+
 struct Rgb {
   float r = 0.0f;
   float g = 0.0f;
   float b = 0.0f;
 };
 
-inline float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
 inline float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }

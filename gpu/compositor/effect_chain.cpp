@@ -7,7 +7,6 @@
 namespace rhv::gfx {
 namespace {
 
-constexpr const char* kEffectBlockMessage = "The shared GPU could not update effect parameters.";
 
 bool NeedsLinearInput(const CompositeEffect& effect) {
   const std::uint32_t t = effect.type;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gpu/compositor/color_math.h"
 #include "gpu/software/half.h"
 #include "gpu/software/pixel_rows.h"
 
@@ -28,8 +29,6 @@ struct ByteDecodeTable {
   std::array<float, 256> alpha{};
   std::array<float, 256> opaqueSrgb{};
 };
-
-constexpr std::uint32_t kTableTransfers = 6;
 
 std::unique_ptr<ByteDecodeTable> MakeByteDecodeTable(bool premultiplied, std::uint32_t transfer) {
   auto table = std::make_unique<ByteDecodeTable>();
@@ -56,7 +55,7 @@ const ByteDecodeTable& ByteDecodeTableFor(bool premultiplied, std::uint32_t tran
     std::once_flag once;
     std::unique_ptr<ByteDecodeTable> table;
   };
-  static std::array<Slot, kTableTransfers * 2> slots;
+  static std::array<Slot, kTransferCodeCount * 2> slots;
   Slot& slot = slots[transfer * 2 + (premultiplied ? 1 : 0)];
   std::call_once(slot.once, [&] { slot.table = MakeByteDecodeTable(premultiplied, transfer); });
   return *slot.table;
@@ -101,7 +100,7 @@ bool ReadsOneToOne(const CompositeLayer& layer, const CompositeRequest& request,
 ByteDecoding ByteDecodingFor(soft::Format format, const SourceDecoding& decoding) {
   // Primaries past the known codes count as BT.709, as the decode does.
   const bool bt709 = decoding.primaries == 0 || decoding.primaries > 3;
-  if (format != soft::Format::B8G8R8A8Unorm || !bt709 || decoding.transfer >= kTableTransfers)
+  if (format != soft::Format::B8G8R8A8Unorm || !bt709 || decoding.transfer >= kTransferCodeCount)
     return {};
   const ByteDecodeTable& table = ByteDecodeTableFor(decoding.premultiplied, decoding.transfer);
   return {table.channel.data(), table.alpha.data(), table.opaqueSrgb.data()};

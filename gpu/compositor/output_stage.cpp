@@ -6,7 +6,6 @@
 namespace rhv::gfx {
 namespace {
 
-constexpr const char* kEffectBlockMessage = "The shared GPU could not update effect parameters.";
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 namespace rhv::gfx {
 namespace {
 
-constexpr const char* kEffectBlockMessage = "The shared GPU could not update effect parameters.";
 constexpr std::uint64_t kHeldBudget = 134217728;  // 128 MiB
 
 std::int32_t HalfLevel(std::int32_t size) {

@@ -17,6 +17,9 @@
 
 namespace rhv::gfx {
 
+// What a compose says when it cannot write an effect's parameter block.
+inline constexpr const char* kEffectBlockMessage = "The shared GPU could not update effect parameters.";
+
 namespace soft = crl::gpu::soft;
 
 // A surface of the compositor: texture with its target and resource views.

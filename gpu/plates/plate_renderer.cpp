@@ -3,12 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "gpu/software/clamp.h"
+
 namespace rhv::gfx {
 namespace {
 
-float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
 
 std::uint8_t Byte(float v) {
   const float scaled = v * 255.0f + 0.5f;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gpu/plates/visualization_plate_painter.h"
+#include "gpu/software/clamp.h"
 
 namespace rhv::gfx {
 namespace {
@@ -13,9 +14,8 @@ using soft::Float4;
 
 constexpr float kPi = 3.14159265358979f;
 
-float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
+
 float Smooth(float e0, float e1, float x) {
   if (e0 == e1) return x < e0 ? 0.0f : 1.0f;
   const float t = Clamp01((x - e0) / (e1 - e0));

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "gpu/software/clamp.h"
 #include "gpu/transitions/transition_programs.h"
 #include "gpu/transitions/transition_shaders.h"
 
@@ -16,11 +18,10 @@ namespace {
 namespace soft = crl::gpu::soft;
 using soft::Float4;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
-float Clamp01(float v) {
-  return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using crl::gpu::soft::Clamp01;
+
 float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }

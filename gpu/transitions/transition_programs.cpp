@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <numbers>
 
 #include "catalog/transitions/transition_catalog.h"
 #include "platform/curves/easing.h"
@@ -20,7 +21,6 @@ void SmartTransitionProgram::Plan(const TransitionProgramContext& context,
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 enum class Conversion : std::uint8_t { None, Raw, Percent, Degrees, PerMille };
 
@@ -38,7 +38,7 @@ float Converted(const TransitionProgramContext& context, const Slot& slot) {
     case Conversion::Percent:
       return static_cast<float>(value * 0.01);
     case Conversion::Degrees:
-      return static_cast<float>(value * kPi / 180.0);
+      return static_cast<float>(value * std::numbers::pi / 180.0);
     case Conversion::PerMille:
       return static_cast<float>(value * 0.001);
     case Conversion::Raw:
@@ -1130,7 +1130,7 @@ TransitionConstants MakeKineticConstants(const TransitionProgramContext& context
   const double smooth = (3.0 - 2.0 * g) * g * g;
   const double w = 0.25 * s + 0.18;
   const double o = std::clamp((g - 0.5 + w) / (2.0 * w), 0.0, 1.0);
-  block.params0[0] = static_cast<float>(TransitionParameter(context, u"Direction") * kPi / 180.0);
+  block.params0[0] = static_cast<float>(TransitionParameter(context, u"Direction") * std::numbers::pi / 180.0);
   block.params0[1] = static_cast<float>(a);
   block.params0[2] = static_cast<float>(e);
   block.params0[3] = static_cast<float>(s);

@@ -11,6 +11,7 @@
 #include "media/ffmpeg/ffmpeg_libraries.h"
 #include "media/ffmpeg/media_input.h"
 #include "media/ffmpeg/readable_media.h"
+#include "media/filmstrips/cancel_flag.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/import/import_classification.h"
 #include "platform/text/fail_with.h"
@@ -28,10 +29,6 @@ namespace rhv::media {
 using crl::platform::FailWith;
 
 namespace {
-
-bool Cancelled(const std::atomic<bool>* cancel) {
-  return cancel != nullptr && cancel->load();
-}
 
 std::int32_t QuarterTurns(std::int32_t rotation) {
   std::int32_t degrees = rotation % 360;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "media/filmstrips/cancel_flag.h"
 #include "media/filmstrips/filmstrip_builder.h"
 #include "media/import/import_classification.h"
 #include "platform/text/fail_with.h"
@@ -26,10 +27,6 @@ VectorFilmstripRenderers& Renderers() {
 VectorFilmstripRenderers CurrentRenderers() {
   std::lock_guard lock(RenderersMutex());
   return Renderers();
-}
-
-bool Cancelled(const std::atomic<bool>* cancel) {
-  return cancel != nullptr && cancel->load();
 }
 
 bool Usable(const VectorRaster& raster, std::int32_t width, std::int32_t height) {

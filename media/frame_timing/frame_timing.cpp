@@ -12,6 +12,7 @@
 #include "platform/files/file_identity.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/thread_start.h"
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
 extern "C" {
@@ -29,10 +30,7 @@ std::int64_t ToTicks(std::int64_t units, AVRational base) {
   return crl::FrameStartTicks(units, crl::Rational{base.den, base.num});
 }
 
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-  if (b > 0 && a > kMaxTicks - b) return kMaxTicks;
-  return a + b;
-}
+using crl::ticks::SaturatingAdd;
 
 struct ScanInput {
   AVFormatContext* format = nullptr;

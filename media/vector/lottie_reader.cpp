@@ -23,7 +23,7 @@ namespace {
 // before it is read.
 constexpr std::size_t kMaxLottieBytes = 256u << 20;
 
-constexpr const char* kNotReadable = "RHV could not read this Lottie file.";
+constexpr const char* kLottieNotReadable = "RHV could not read this Lottie file.";
 
 bool IsZipArchive(const std::string& bytes) {
   return bytes.rfind("PK\x03\x04", 0) == 0;
@@ -105,7 +105,7 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
   loaded.animation = rlottie::Animation::loadFromData(std::move(bytes), key, resourceFolder,
                                                       /*cachePolicy=*/false);
   if (!loaded.animation) {
-    loaded.info.error = kNotReadable;
+    loaded.info.error = kLottieNotReadable;
     return loaded;
   }
   std::size_t width = 0;
@@ -117,7 +117,7 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
   if (width == 0 || height == 0 || width > kMaxVectorSide || height > kMaxVectorSide ||
       rate.num == 0 || total == 0 || total > (std::size_t{1} << 31)) {
     loaded.animation.reset();
-    loaded.info.error = kNotReadable;
+    loaded.info.error = kLottieNotReadable;
     return loaded;
   }
   loaded.frames = static_cast<std::int64_t>(total);
@@ -131,7 +131,7 @@ LoadedDocument LoadDocument(std::string bytes, const std::string& key,
   return loaded;
 }
 
-std::optional<std::string> ReadDocument(std::u16string_view path) {
+std::optional<std::string> ReadLottieDocument(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
   return crl::platform::ReadRegularFile(std::filesystem::path(crl::platform::NarrowText(path)),
                                         kMaxLottieBytes);
@@ -145,10 +145,10 @@ std::string FolderOf(std::u16string_view path) {
 }
 
 LoadedDocument LoadFile(std::u16string_view path) {
-  std::optional<std::string> bytes = ReadDocument(path);
+  std::optional<std::string> bytes = ReadLottieDocument(path);
   if (!bytes) {
     LoadedDocument failed;
-    failed.info.error = kNotReadable;
+    failed.info.error = kLottieNotReadable;
     return failed;
   }
   return LoadDocument(std::move(*bytes), crl::platform::NarrowText(path), FolderOf(path));

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxSvgBytes = 64u << 20;
 
-constexpr const char* kNotReadable = "RHV could not read this SVG file.";
+constexpr const char* kSvgNotReadable = "RHV could not read this SVG file.";
 constexpr const char* kNoSize =
     "The SVG file gives no picture size. Give its root element a width and height or a viewBox, "
     "then import it again.";
@@ -81,7 +81,7 @@ RsvgPtr OpenHandle(const std::string& bytes, const std::string& base, std::strin
   if (baseFile != nullptr) g_object_unref(baseFile);
   g_object_unref(stream);
   if (handle == nullptr) {
-    *error = kNotReadable;
+    *error = kSvgNotReadable;
     if (failure != nullptr && failure->message != nullptr && failure->message[0] != '\0') {
       *error += " ";
       *error += failure->message;
@@ -169,7 +169,7 @@ VectorRaster Draw(RsvgHandle* handle, std::int32_t width, std::int32_t height) {
   return raster;
 }
 
-std::optional<std::string> ReadDocument(std::u16string_view path) {
+std::optional<std::string> ReadSvgDocument(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
   return crl::platform::ReadRegularFile(std::filesystem::path(crl::platform::NarrowText(path)),
                                         kMaxSvgBytes);
@@ -188,10 +188,10 @@ VectorRaster RasterizeBytes(const std::string& bytes, const std::string& base, s
 }  // namespace
 
 SvgInfo InspectSvgDocumentFile(std::u16string_view path) {
-  std::optional<std::string> bytes = ReadDocument(path);
+  std::optional<std::string> bytes = ReadSvgDocument(path);
   if (!bytes) {
     SvgInfo info;
-    info.error = kNotReadable;
+    info.error = kSvgNotReadable;
     return info;
   }
   return Inspect(*bytes, crl::platform::NarrowText(path));
@@ -202,10 +202,10 @@ SvgInfo InspectSvgDocumentBytes(std::string bytes) {
 }
 
 VectorRaster RasterizeSvgFile(std::u16string_view path, std::int32_t width, std::int32_t height) {
-  std::optional<std::string> bytes = ReadDocument(path);
+  std::optional<std::string> bytes = ReadSvgDocument(path);
   if (!bytes) {
     VectorRaster raster;
-    raster.error = kNotReadable;
+    raster.error = kSvgNotReadable;
     return raster;
   }
   return RasterizeBytes(*bytes, crl::platform::NarrowText(path), width, height);

@@ -1,36 +1,26 @@
 #include "platform/clipboard/clipboard_backend.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/clipboard/in_process_clipboard.h"
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-struct BackendSlot {
-  std::mutex mutex;
-  std::shared_ptr<ClipboardBackend> backend = std::make_shared<InProcessClipboard>();
-};
-
-BackendSlot& Slot() {
-  static BackendSlot slot;
+BackendSlot<ClipboardBackend>& ClipboardBackendSlot() {
+  static BackendSlot<ClipboardBackend> slot([] { return std::shared_ptr<ClipboardBackend>(std::make_shared<InProcessClipboard>()); });
   return slot;
 }
 
 }  // namespace
 
 std::shared_ptr<ClipboardBackend> SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend) {
-  if (!backend) backend = std::make_shared<InProcessClipboard>();
-  BackendSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  return std::exchange(slot.backend, std::move(backend));
+  return ClipboardBackendSlot().Replace(std::move(backend), std::make_shared<InProcessClipboard>());
 }
 
 std::shared_ptr<ClipboardBackend> CurrentClipboardBackend() {
-  BackendSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  return slot.backend;
+  return ClipboardBackendSlot().Current();
 }
 
 }  // namespace crl::platform

@@ -15,6 +15,12 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+// The same colour with another alpha.
+inline Color WithAlpha(Color color, float alpha) {
+  color.a = alpha;
+  return color;
+}
+
 // Reads "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (the "#" optional, white space around it
 // allowed). Leaves out untouched and returns false for anything else.
 bool ParseHexColor(std::u16string_view text, Color& out);

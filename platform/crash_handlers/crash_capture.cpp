@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -104,16 +105,6 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-void WriteRaw(const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::size_t written = 0;
-  while (written < length) {
-    const ssize_t n = write(STDERR_FILENO, text + written, length - written);
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
-}
-
 [[noreturn]] void SleepForever() {
   for (;;) {
     timespec minute{60, 0};
@@ -135,8 +126,15 @@ void WriteRaw(const char* text) {
   _exit(128 + signal);
 }
 
+// Ends the process once its crash was reported.
 [[noreturn]] void EndProcess(const CrashCapture& capture) {
-  if (capture.fromSignal) DieBySignal(capture.signal);
+  if (capture.fromSignal) {
+    // The report's dump holds what a core file would; without this, every crash of a user whose
+    // limit allows core files would also leave one, tens of megabytes, in the working folder.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    DieBySignal(capture.signal);
+  }
   _exit(kCrashExitCode);
 }
 
@@ -188,7 +186,7 @@ void WaitForReport() {
     if (!CrashDialogOpenFlag().load()) left -= now - last;
     last = now;
     if (left <= 0) {
-      WriteRaw("The crash report could not be completed in time.\n");
+      WriteCrashText("The crash report could not be completed in time.\n");
       return;
     }
   }
@@ -216,7 +214,7 @@ void ReportAndWait(CrashCapture& capture) {
 [[noreturn]] void OnReporterFault() {
   Reporter& reporter = TheReporter();
   if (reporter.recoveryArmed.exchange(false)) siglongjmp(reporter.recovery, 1);
-  WriteRaw("The crash report failed while it was being written.\n");
+  WriteCrashText("The crash report failed while it was being written.\n");
   CrashCapture& capture = *reporter.capture;
   if (reporter.threadId.load() == capture.threadId) {
     // The report ran on the crashing thread itself.
@@ -513,7 +511,7 @@ void OnTerminate() {
 
 void OnPureCall() {
   if (!gInstalled.load()) {
-    WriteRaw("pure virtual method called\n");
+    WriteCrashText("pure virtual method called\n");
     std::abort();
   }
   CrashDetails details;

@@ -16,7 +16,9 @@ namespace crl::platform {
 // second thread that crashes meanwhile waits until the process ends.
 //
 // How the process ends: a signal is raised again with its default action, so the parent sees the
-// signal itself; std::terminate and a pure virtual call end with exit code 3.
+// signal itself, with the core file limit at zero since the report's dump holds what a core would;
+// std::terminate and a pure virtual call end with exit code 3. Standard error closed by its reader
+// changes neither.
 
 inline constexpr int kCrashExitCode = 3;
 

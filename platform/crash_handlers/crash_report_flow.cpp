@@ -1,6 +1,10 @@
 #include "platform/crash_handlers/crash_report_flow.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -21,17 +25,23 @@ std::u16string ProductName() {
   return product.empty() ? ui::CurrentAppIdentity().displayName : product;
 }
 
-// Straight to the descriptor: the stream's lock may belong to the thread that crashed.
-void WriteToStandardError(const std::string& text) {
+}  // namespace
+
+void WriteCrashText(std::string_view text) {
+  // A write to a pipe without a reader then fails with EPIPE; the signal it leaves pending on
+  // this thread is never delivered, as the mask is not restored on a path that ends the process.
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = write(STDERR_FILENO, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     written += static_cast<std::size_t>(n);
   }
 }
-
-}  // namespace
 
 void ReportCapturedCrash(CrashDetails& details) {
   CrashReporterState& state = GetCrashReporterState();
@@ -47,7 +57,7 @@ void ReportCapturedCrash(CrashDetails& details) {
   if (!details.details.empty()) lines += ", " + NarrowText(details.details);
   lines += written ? "\nCrash report: " : "\nCrash report could not be written to: ";
   lines += reportPath.string() + "\n";
-  WriteToStandardError(lines);
+  WriteCrashText(lines);
 
   if (!state.showDialog) return;
   const CrashDialogTexts texts = MakeCrashDialogTexts(text, reportPathText);

@@ -16,6 +16,12 @@ namespace crl::platform {
 // "Crash report could not be written to: <path>").
 void ReportCapturedCrash(CrashDetails& details);
 
+// Writes `text` straight to standard error's descriptor, from any thread on the crash path
+// (async-signal-safe): the stream's lock may belong to the thread that crashed. SIGPIPE stays
+// blocked on the calling thread afterwards, so that a reader that went away cannot end the
+// process before it ends by its own signal or exit code.
+void WriteCrashText(std::string_view text);
+
 // The dialog's texts, translated: headline, message, labels and feedback around the report.
 CrashDialogTexts MakeCrashDialogTexts(std::u16string_view reportText,
                                       std::u16string_view reportPath);

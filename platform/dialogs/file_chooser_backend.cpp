@@ -1,10 +1,10 @@
 #include "platform/dialogs/file_chooser_backend.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/dialogs/portal_file_chooser.h"
 #include "platform/dialogs/zenity_file_chooser.h"
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
@@ -27,11 +27,9 @@ class DesktopFileChooserBackend final : public FileChooserBackend {
   std::shared_ptr<FileChooserBackend> fallback_;
 };
 
-std::mutex backendMutex;
-
-std::shared_ptr<FileChooserBackend>& InstalledBackend() {
-  static std::shared_ptr<FileChooserBackend> backend = MakeDesktopFileChooserBackend();
-  return backend;
+BackendSlot<FileChooserBackend>& FileChooserBackendSlot() {
+  static BackendSlot<FileChooserBackend> slot([] { return MakeDesktopFileChooserBackend(); });
+  return slot;
 }
 
 }  // namespace
@@ -48,15 +46,12 @@ std::shared_ptr<FileChooserBackend> MakeDesktopFileChooserBackend(
 
 std::shared_ptr<FileChooserBackend> SetFileChooserBackend(
     std::shared_ptr<FileChooserBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailableFileChooserBackend>();
-  std::lock_guard lock(backendMutex);
-  std::swap(InstalledBackend(), backend);
-  return backend;
+  return FileChooserBackendSlot().Replace(std::move(backend),
+                                          std::make_shared<UnavailableFileChooserBackend>());
 }
 
 std::shared_ptr<FileChooserBackend> CurrentFileChooserBackend() {
-  std::lock_guard lock(backendMutex);
-  return InstalledBackend();
+  return FileChooserBackendSlot().Current();
 }
 
 }  // namespace crl::platform

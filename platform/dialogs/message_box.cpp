@@ -1,18 +1,15 @@
 #include "platform/dialogs/message_box.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-struct BackendSlot {
-  std::mutex mutex;
-  std::shared_ptr<MessageBoxBackend> backend = std::make_shared<UnavailableMessageBoxBackend>();
-};
-
-BackendSlot& Slot() {
-  static BackendSlot slot;
+BackendSlot<MessageBoxBackend>& MessageBoxBackendSlot() {
+  static BackendSlot<MessageBoxBackend> slot(
+      [] { return std::shared_ptr<MessageBoxBackend>(std::make_shared<UnavailableMessageBoxBackend>()); });
   return slot;
 }
 
@@ -60,19 +57,12 @@ MessageBoxResult UnavailableMessageBoxBackend::Show(NativeWindowHandle, const Me
 
 std::shared_ptr<MessageBoxBackend> SetMessageBoxBackend(
     std::shared_ptr<MessageBoxBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailableMessageBoxBackend>();
-  BackendSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  return std::exchange(slot.backend, std::move(backend));
+  return MessageBoxBackendSlot().Replace(std::move(backend),
+                                         std::make_shared<UnavailableMessageBoxBackend>());
 }
 
 MessageBoxResult ShowMessageBox(NativeWindowHandle owner, const MessageBoxRequest& request) {
-  std::shared_ptr<MessageBoxBackend> backend;
-  {
-    BackendSlot& slot = Slot();
-    std::lock_guard lock(slot.mutex);
-    backend = slot.backend;
-  }
+  const std::shared_ptr<MessageBoxBackend> backend = MessageBoxBackendSlot().Current();
   // Shown outside the lock: a modal box may wait for the user for as long as it likes, and
   // another thread may swap the backend meanwhile without waiting for it.
   return backend->Show(owner, request);

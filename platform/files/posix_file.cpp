@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace crl::platform {
 namespace {
@@ -112,7 +113,14 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            std::size_t max_bytes) {
   UniqueFd fd = OpenRegularFile(path, O_RDONLY);
   if (!fd.valid()) return std::nullopt;
+  // A file already over the limit is refused unread; files of the kernel's own report a size of
+  // zero, and one that grows while it is read is still cut off by the loop.
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > max_bytes) return std::nullopt;
   std::string content;
+  content.reserve(static_cast<std::size_t>(size));
   char buffer[8192];
   for (;;) {
     const auto n = ReadUpTo(fd.get(), buffer, sizeof buffer);

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text/c_locale.h"
 
@@ -93,9 +96,12 @@ bool ToDouble(const char* first, const char* last, double& value) {
   return true;
 }
 
-class Reader {
+}  // namespace
+
+// A friend of JsonObject, so that an object takes its members from the stack in one step.
+class JsonReader {
  public:
-  Reader(std::string_view text, const std::function<bool()>& cancel)
+  JsonReader(std::string_view text, const std::function<bool()>& cancel)
       : begin_(text.data()),
         end_(text.data() + text.size()),
         p_(begin_),
@@ -104,9 +110,9 @@ class Reader {
 
   bool ReadDocument(Json& out) {
     if (!Check() || !SkipWhitespace()) return false;
-    Json value;
-    if (!ReadValue(0, value)) return false;
-    out = std::move(value);
+    stack_.emplace_back();
+    if (!ReadValue(0, 0)) return false;
+    out = std::move(stack_[0].second);
     if (!SkipWhitespace() || !Check()) return false;
     if (p_ != end_) return Fail("trailing content");
     return true;
@@ -141,7 +147,9 @@ class Reader {
     return Check();
   }
 
-  bool ReadValue(int depth, Json& out) {
+  // Reads into the value of stack slot `slot`. The stack may grow meanwhile, so the slot is
+  // named by its place, never held by reference across the reading of nested values.
+  bool ReadValue(int depth, size_t slot) {
     if (!Check()) return false;
     if (depth > kMaxDepth) return Fail("nesting too deep");
     if (p_ == end_) return Fail("unexpected end of input");
@@ -149,48 +157,51 @@ class Reader {
       case '"': {
         std::string text;
         if (!ReadString(text)) return false;
-        out = Json(std::move(text));
+        stack_[slot].second = Json(std::move(text));
         return true;
       }
       case '[':
-        return ReadArray(depth, out);
+        return ReadArray(depth, slot);
       case '{':
-        return ReadObject(depth, out);
+        return ReadObject(depth, slot);
       case 't':
-        return ReadLiteral("true", Json(true), "expected true", out);
+        return ReadLiteral("true", Json(true), "expected true", slot);
       case 'f':
-        return ReadLiteral("false", Json(false), "expected false", out);
+        return ReadLiteral("false", Json(false), "expected false", slot);
       case 'n':
-        return ReadLiteral("null", Json(), "expected null", out);
+        return ReadLiteral("null", Json(), "expected null", slot);
       default:
-        return ReadNumber(out);
+        return ReadNumber(slot);
     }
   }
 
   // The bytes after the literal are left for the caller to judge.
-  bool ReadLiteral(std::string_view literal, Json value, const char* message, Json& out) {
+  bool ReadLiteral(std::string_view literal, Json value, const char* message, size_t slot) {
     if (static_cast<size_t>(end_ - p_) < literal.size() ||
         std::memcmp(p_, literal.data(), literal.size()) != 0) {
       return Fail(message);
     }
     p_ += literal.size();
-    out = std::move(value);
+    stack_[slot].second = std::move(value);
     return true;
   }
 
-  bool ReadArray(int depth, Json& out) {
+  // Elements gather on the stack above the array's own slot and move into an array of their
+  // exact size once it is complete.
+  bool ReadArray(int depth, size_t slot) {
     ++p_;
     if (!SkipWhitespace()) return false;
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      out = Json::MakeArray();
+      stack_[slot].second = Json::MakeArray();
       return true;
     }
     if (!Check()) return false;
-    Json::Array items;
+    const size_t first = stack_.size();
     for (;;) {
       if (!SkipWhitespace()) return false;
-      if (!ReadValue(depth + 1, items.emplace_back())) return false;
+      stack_.emplace_back();
+      if (!ReadValue(depth + 1, stack_.size() - 1)) return false;
       if (!SkipWhitespace()) return false;
       if (p_ == end_) return Fail("unterminated array");
       if (*p_ == ',') {
@@ -200,39 +211,39 @@ class Reader {
       }
       if (*p_ != ']') return Fail("expected , or ] in array");
       ++p_;
-      out = Json(std::move(items));
+      Json::Array items;
+      items.reserve(stack_.size() - first);
+      for (size_t i = first; i < stack_.size(); ++i)
+        items.push_back(std::move(stack_[i].second));
+      stack_.resize(first);
+      stack_[slot].second = Json(std::move(items));
       return true;
     }
   }
 
-  bool ReadObject(int depth, Json& out) {
+  // Members gather on the stack like array elements. Writers emit them in key order, which the
+  // object takes as it is; any other order is sorted once, a repeated key keeping its later
+  // value.
+  bool ReadObject(int depth, size_t slot) {
     ++p_;
     if (!SkipWhitespace()) return false;
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      out = Json::MakeObject();
+      stack_[slot].second = Json::MakeObject();
       return true;
     }
     if (!Check()) return false;
-    Json::Object members;
+    const size_t first = stack_.size();
     for (;;) {
       if (!SkipWhitespace()) return false;
       if (p_ == end_ || *p_ != '"') return Fail("expected a quoted key");
-      std::string key;
-      if (!ReadString(key)) return false;
+      stack_.emplace_back();
+      if (!ReadString(stack_.back().first)) return false;
       if (!SkipWhitespace()) return false;
       if (p_ == end_ || *p_ != ':') return Fail("expected : after key");
       ++p_;
       if (!SkipWhitespace()) return false;
-      // Writers emit members in key order, so the usual case appends at the end without a
-      // search. A repeated key keeps its place and takes the later value.
-      Json* member;
-      if (members.empty() || members.rbegin()->first < key) {
-        member = &members.emplace_hint(members.end(), std::move(key), Json())->second;
-      } else {
-        member = &members[std::move(key)];
-      }
-      if (!ReadValue(depth + 1, *member)) return false;
+      if (!ReadValue(depth + 1, stack_.size() - 1)) return false;
       if (!SkipWhitespace()) return false;
       if (p_ == end_) return Fail("unterminated object");
       if (*p_ == ',') {
@@ -242,7 +253,9 @@ class Reader {
       }
       if (*p_ != '}') return Fail("expected , or } in object");
       ++p_;
-      out = Json(std::move(members));
+      Json::Object members(stack_.data() + first, stack_.data() + stack_.size());
+      stack_.resize(first);
+      stack_[slot].second = Json(std::move(members));
       return true;
     }
   }
@@ -332,7 +345,8 @@ class Reader {
     return true;
   }
 
-  bool ReadNumber(Json& out) {
+  bool ReadNumber(size_t slot) {
+    Json& out = stack_[slot].second;
     const char* start = p_;
     bool negative = false;
     if (*p_ == '-') {
@@ -399,15 +413,16 @@ class Reader {
   size_t next_check_;
   bool canceled_ = false;
   const char* message_ = "invalid JSON";
+  // The values being read, from the document down to the current one, each container's
+  // elements or members above it. Keys are empty for everything but object members.
+  std::vector<Json::Object::value_type> stack_;
 };
-
-}  // namespace
 
 bool Json::Parse(std::string_view text, Json* out, std::string* error,
                  const std::function<bool()>& cancel) {
   if (!out) return false;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  Reader reader(text, cancel);
+  JsonReader reader(text, cancel);
   if (reader.ReadDocument(*out)) return true;
   if (error) {
     *error = reader.message();

@@ -1,7 +1,7 @@
-#include "platform/json/json.h"
-
 #include <limits>
+#include <new>
 
+#include "platform/json/json.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
@@ -13,12 +13,81 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 
 }  // namespace
 
-Json::Json(const char* utf8)
-    : value_(utf8 ? Storage(std::in_place_type<std::string>, utf8) : Storage()) {}
+Json::Json(std::string utf8) : Json() {
+  if (utf8.size() <= kShortTextBytes) {
+    std::memcpy(payload_, utf8.data(), utf8.size());
+    textSize_ = static_cast<uint8_t>(utf8.size());
+  } else {
+    SetScalar(JsonKind::kString, new std::string(std::move(utf8)));
+    textSize_ = kTextApart;
+  }
+  kind_ = static_cast<uint8_t>(JsonKind::kString);
+}
 
-Json::Json(const char16_t* utf16) : value_(utf16 ? Storage(NarrowText(utf16)) : Storage()) {}
+Json::Json(const char* utf8) : Json() {
+  if (utf8) *this = Json(std::string(utf8));
+}
 
-Json::Json(std::u16string_view utf16) : value_(NarrowText(utf16)) {}
+Json::Json(const char16_t* utf16) : Json() {
+  if (utf16) *this = Json(NarrowText(utf16));
+}
+
+Json::Json(std::u16string_view utf16) : Json(NarrowText(utf16)) {}
+
+Json::Json(Array items) : Json() {
+  SetScalar(JsonKind::kArray, items.empty() ? nullptr : new Array(std::move(items)));
+}
+
+Json::Json(const Json& other) : Json() {
+  switch (other.Kind()) {
+    case JsonKind::kString:
+      if (other.textSize_ == kTextApart) {
+        SetScalar(JsonKind::kString, new std::string(*other.Scalar<const std::string*>()));
+        textSize_ = kTextApart;
+        return;
+      }
+      break;
+    case JsonKind::kArray: {
+      const Array* items = other.Scalar<const Array*>();
+      SetScalar(JsonKind::kArray, items ? new Array(*items) : nullptr);
+      return;
+    }
+    case JsonKind::kObject:
+      new (payload_) Object(other.ObjectRef());
+      kind_ = other.kind_;
+      return;
+    default:
+      break;
+  }
+  // Scalars and short text are held in the bytes themselves.
+  std::memcpy(payload_, other.payload_, sizeof payload_);
+  textSize_ = other.textSize_;
+  kind_ = other.kind_;
+}
+
+Json& Json::operator=(const Json& other) {
+  // The copy comes first: `other` may lie inside this value.
+  Json copy(other);
+  return *this = std::move(copy);
+}
+
+void Json::Release() noexcept {
+  switch (Kind()) {
+    case JsonKind::kString:
+      if (textSize_ == kTextApart) delete Scalar<std::string*>();
+      break;
+    case JsonKind::kArray:
+      delete Scalar<Array*>();
+      break;
+    case JsonKind::kObject:
+      ObjectRef().~Object();
+      break;
+    default:
+      break;
+  }
+  kind_ = static_cast<uint8_t>(JsonKind::kNull);
+  textSize_ = 0;
+}
 
 // Leaked on purpose: references handed out must outlive every static destructor.
 const Json& Json::NullValue() {
@@ -37,63 +106,69 @@ const Json::Object& Json::EmptyObject() {
 }
 
 Json& Json::Set(std::string key, Json value) {
-  Object* members = std::get_if<Object>(&value_);
-  if (!members) members = &value_.emplace<Object>();
-  members->insert_or_assign(std::move(key), std::move(value));
+  if (Kind() != JsonKind::kObject) *this = MakeObject();
+  ObjectRef().insert_or_assign(std::move(key), std::move(value));
   return *this;
 }
 
 Json& Json::Append(Json value) {
-  Array* items = std::get_if<Array>(&value_);
-  if (!items) items = &value_.emplace<Array>();
+  if (Kind() != JsonKind::kArray) *this = MakeArray();
+  Array* items = Scalar<Array*>();
+  if (!items) {
+    items = new Array();
+    SetScalar(JsonKind::kArray, items);
+  }
   items->push_back(std::move(value));
   return *this;
 }
 
 const Json& Json::Member(std::string_view key) const {
-  if (const Object* members = std::get_if<Object>(&value_)) {
-    auto it = members->find(key);
-    if (it != members->end()) return it->second;
+  if (Kind() == JsonKind::kObject) {
+    const Object& members = ObjectRef();
+    auto it = members.find(key);
+    if (it != members.end()) return it->second;
   }
   return NullValue();
 }
 
 const Json& Json::Item(size_t index) const {
-  if (const Array* items = std::get_if<Array>(&value_)) {
-    if (index < items->size()) return (*items)[index];
+  if (Kind() == JsonKind::kArray) {
+    const Array* items = Scalar<const Array*>();
+    if (items && index < items->size()) return (*items)[index];
   }
   return NullValue();
 }
 
 bool Json::Contains(std::string_view key) const {
-  const Object* members = std::get_if<Object>(&value_);
-  return members && members->find(key) != members->end();
+  return Kind() == JsonKind::kObject && ObjectRef().contains(key);
 }
 
 size_t Json::Size() const {
-  if (const Array* items = std::get_if<Array>(&value_)) return items->size();
-  if (const Object* members = std::get_if<Object>(&value_)) return members->size();
+  if (Kind() == JsonKind::kArray) {
+    const Array* items = Scalar<const Array*>();
+    return items ? items->size() : 0;
+  }
+  if (Kind() == JsonKind::kObject) return ObjectRef().size();
   return 0;
 }
 
 const Json::Array& Json::ArrayItems() const {
-  const Array* items = std::get_if<Array>(&value_);
+  const Array* items = Kind() == JsonKind::kArray ? Scalar<const Array*>() : nullptr;
   return items ? *items : EmptyArray();
 }
 
 const Json::Object& Json::ObjectItems() const {
-  const Object* members = std::get_if<Object>(&value_);
-  return members ? *members : EmptyObject();
+  return Kind() == JsonKind::kObject ? ObjectRef() : EmptyObject();
 }
 
 bool Json::BoolOr(bool fallback) const {
   switch (Kind()) {
     case JsonKind::kBool:
-      return std::get<bool>(value_);
+      return Scalar<bool>();
     case JsonKind::kInt:
-      return std::get<int64_t>(value_) != 0;
+      return Scalar<int64_t>() != 0;
     case JsonKind::kUnsigned:
-      return std::get<uint64_t>(value_) != 0;
+      return Scalar<uint64_t>() != 0;
     default:
       return fallback;
   }
@@ -102,17 +177,17 @@ bool Json::BoolOr(bool fallback) const {
 int64_t Json::IntOr(int64_t fallback) const {
   switch (Kind()) {
     case JsonKind::kBool:
-      return std::get<bool>(value_) ? 1 : 0;
+      return Scalar<bool>() ? 1 : 0;
     case JsonKind::kInt:
-      return std::get<int64_t>(value_);
+      return Scalar<int64_t>();
     case JsonKind::kUnsigned: {
-      uint64_t u = std::get<uint64_t>(value_);
+      uint64_t u = Scalar<uint64_t>();
       return u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                  ? static_cast<int64_t>(u)
                  : fallback;
     }
     case JsonKind::kDouble: {
-      double x = std::get<double>(value_);
+      double x = Scalar<double>();
       double rounded = x < 0 ? x - 0.5 : x + 0.5;
       // Truncation fits int64 exactly for [-2^63, 2^63); the comparisons are false for NaN.
       if (!(rounded >= -kTwoTo63 && rounded < kTwoTo63)) return fallback;
@@ -126,15 +201,15 @@ int64_t Json::IntOr(int64_t fallback) const {
 uint64_t Json::UnsignedOr(uint64_t fallback) const {
   switch (Kind()) {
     case JsonKind::kBool:
-      return std::get<bool>(value_) ? 1 : 0;
+      return Scalar<bool>() ? 1 : 0;
     case JsonKind::kInt: {
-      int64_t i = std::get<int64_t>(value_);
+      int64_t i = Scalar<int64_t>();
       return i >= 0 ? static_cast<uint64_t>(i) : fallback;
     }
     case JsonKind::kUnsigned:
-      return std::get<uint64_t>(value_);
+      return Scalar<uint64_t>();
     case JsonKind::kDouble: {
-      double x = std::get<double>(value_);
+      double x = Scalar<double>();
       if (!(x >= 0 && x < kTwoTo64)) return fallback;
       // Below 2^64 the largest double is 2^64 - 2048, and adding 0.5 to it cannot round up.
       return static_cast<uint64_t>(x + 0.5);
@@ -147,26 +222,49 @@ uint64_t Json::UnsignedOr(uint64_t fallback) const {
 double Json::DoubleOr(double fallback) const {
   switch (Kind()) {
     case JsonKind::kBool:
-      return std::get<bool>(value_) ? 1.0 : 0.0;
+      return Scalar<bool>() ? 1.0 : 0.0;
     case JsonKind::kInt:
-      return static_cast<double>(std::get<int64_t>(value_));
+      return static_cast<double>(Scalar<int64_t>());
     case JsonKind::kUnsigned:
-      return static_cast<double>(std::get<uint64_t>(value_));
+      return static_cast<double>(Scalar<uint64_t>());
     case JsonKind::kDouble:
-      return std::get<double>(value_);
+      return Scalar<double>();
     default:
       return fallback;
   }
 }
 
 std::string Json::StringOr(std::string fallback) const {
-  if (const std::string* text = std::get_if<std::string>(&value_)) return *text;
+  if (Kind() == JsonKind::kString) return std::string(Text());
   return fallback;
 }
 
 std::u16string Json::WideStringOr(std::u16string fallback) const {
-  if (const std::string* text = std::get_if<std::string>(&value_)) return WidenText(*text);
+  if (Kind() == JsonKind::kString) return WidenText(Text());
   return fallback;
+}
+
+bool operator==(const Json& a, const Json& b) {
+  if (a.Kind() != b.Kind()) return false;
+  switch (a.Kind()) {
+    case JsonKind::kNull:
+      return true;
+    case JsonKind::kBool:
+      return a.Scalar<bool>() == b.Scalar<bool>();
+    case JsonKind::kInt:
+      return a.Scalar<int64_t>() == b.Scalar<int64_t>();
+    case JsonKind::kUnsigned:
+      return a.Scalar<uint64_t>() == b.Scalar<uint64_t>();
+    case JsonKind::kDouble:
+      return a.Scalar<double>() == b.Scalar<double>();
+    case JsonKind::kString:
+      return a.Text() == b.Text();
+    case JsonKind::kArray:
+      return a.ArrayItems() == b.ArrayItems();
+    case JsonKind::kObject:
+      return a.ObjectRef() == b.ObjectRef();
+  }
+  return false;
 }
 
 }  // namespace crl::platform

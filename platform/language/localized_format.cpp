@@ -6,13 +6,10 @@
 
 #include "platform/language/translate.h"
 #include "platform/text/char_class.h"
+#include "platform/text/text_scan.h"
 
 namespace crl::platform {
 namespace {
-
-bool IsDecimalDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
 
 std::u16string FillPlaceholders(std::u16string_view pattern,
                                 std::span<const std::u16string_view> arguments) {
@@ -30,7 +27,7 @@ std::u16string FillPlaceholders(std::u16string_view pattern,
     size_t j = i + 1;
     size_t value = 0;
     bool anyDigit = false;
-    for (; j < pattern.size() && IsDecimalDigit(pattern[j]); ++j) {
+    for (; j < pattern.size() && text_scan::IsAsciiDigit(pattern[j]); ++j) {
       anyDigit = true;
       // Stops growing at the argument count, so no run of digits can overflow it.
       if (value < count) value = std::min(value * 10 + (pattern[j] - u'0'), count);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/language/ui_language.h"
+#include "platform/text/text_scan.h"
 
 namespace crl::platform {
 namespace {
@@ -25,18 +26,12 @@ std::shared_ptr<const Translator> InstalledTranslator() {
   return slot.translator;
 }
 
-// Only the ASCII digits: these are the digits the C library's wide classification reports
-// under the process's character tables.
-bool IsDecimalDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
-
 // The length of the label's core: what remains once a count tail ("Clips  (12)") or a sort
 // arrow ("Name ▲") is set aside.
 size_t CoreLength(std::u16string_view label) {
   if (label.size() >= 3) {
     const size_t p = label.find(u"  (");
-    if (p != std::u16string_view::npos && p + 3 < label.size() && IsDecimalDigit(label[p + 3])) {
+    if (p != std::u16string_view::npos && p + 3 < label.size() && text_scan::IsAsciiDigit(label[p + 3])) {
       return p;
     }
   }

@@ -1,15 +1,16 @@
 #include "platform/notifications/notification_backend.h"
 
-#include <mutex>
+#include <utility>
+
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-std::mutex backendMutex;
-
-std::shared_ptr<NotificationBackend>& InstalledBackend() {
-  static std::shared_ptr<NotificationBackend> backend = MakeFreedesktopNotificationBackend();
-  return backend;
+BackendSlot<NotificationBackend>& NotificationBackendSlot() {
+  static BackendSlot<NotificationBackend> slot(
+      [] { return std::shared_ptr<NotificationBackend>(MakeFreedesktopNotificationBackend()); });
+  return slot;
 }
 
 }  // namespace
@@ -28,15 +29,12 @@ std::vector<NotificationEvent> UnavailableNotificationBackend::TakeEvents() {
 
 std::shared_ptr<NotificationBackend> SetNotificationBackend(
     std::shared_ptr<NotificationBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailableNotificationBackend>();
-  std::lock_guard lock(backendMutex);
-  std::swap(InstalledBackend(), backend);
-  return backend;
+  return NotificationBackendSlot().Replace(std::move(backend),
+                                           std::make_shared<UnavailableNotificationBackend>());
 }
 
 std::shared_ptr<NotificationBackend> CurrentNotificationBackend() {
-  std::lock_guard lock(backendMutex);
-  return InstalledBackend();
+  return NotificationBackendSlot().Current();
 }
 
 }  // namespace crl::platform

@@ -1,16 +1,18 @@
 #include "platform/notifications/window_activation.h"
 
-#include <mutex>
+#include <utility>
+
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-std::mutex backendMutex;
-
-std::shared_ptr<WindowActivationBackend>& InstalledBackend() {
-  static std::shared_ptr<WindowActivationBackend> backend =
-      std::make_shared<UnavailableWindowActivationBackend>();
-  return backend;
+BackendSlot<WindowActivationBackend>& WindowActivationBackendSlot() {
+  static BackendSlot<WindowActivationBackend> slot([] {
+    return std::shared_ptr<WindowActivationBackend>(
+        std::make_shared<UnavailableWindowActivationBackend>());
+  });
+  return slot;
 }
 
 }  // namespace
@@ -29,15 +31,12 @@ void UnavailableWindowActivationBackend::BringToFront(NativeWindowHandle) {}
 
 std::shared_ptr<WindowActivationBackend> SetWindowActivationBackend(
     std::shared_ptr<WindowActivationBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailableWindowActivationBackend>();
-  std::lock_guard lock(backendMutex);
-  std::swap(InstalledBackend(), backend);
-  return backend;
+  return WindowActivationBackendSlot().Replace(
+      std::move(backend), std::make_shared<UnavailableWindowActivationBackend>());
 }
 
 std::shared_ptr<WindowActivationBackend> CurrentWindowActivationBackend() {
-  std::lock_guard lock(backendMutex);
-  return InstalledBackend();
+  return WindowActivationBackendSlot().Current();
 }
 
 }  // namespace crl::platform

@@ -65,6 +65,22 @@ LockAttempt TryLockByte(int fd, std::uint64_t offset) {
   return LockAttempt::kTaken;
 }
 
+// Makes attempts until one takes the lock, one fails outright or `wait` has passed; the pause
+// between attempts grows from 1 to 20 ms.
+template <typename Attempt>
+bool RetryUntilTaken(Attempt attempt, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (LockAttempt outcome = attempt(); outcome != LockAttempt::kTaken; outcome = attempt()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (outcome == LockAttempt::kFailed || now >= deadline) return false;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path NamedLockFilePath(std::u16string_view name) {
@@ -86,23 +102,19 @@ NamedLock NamedLock::Acquire(std::u16string_view name, std::chrono::milliseconds
   if (path.empty()) return NamedLock();
   const int fd = OpenLockFile(path, O_RDONLY);
   if (fd < 0) return NamedLock();
-
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
-  for (LockAttempt attempt = TryLock(fd); attempt != LockAttempt::kTaken; attempt = TryLock(fd)) {
-    const auto now = std::chrono::steady_clock::now();
-    if (attempt == LockAttempt::kFailed || now >= deadline) {
-      close(fd);
-      return NamedLock();
-    }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  if (!RetryUntilTaken([fd] { return TryLock(fd); }, wait)) {
+    close(fd);
+    return NamedLock();
   }
   return NamedLock(fd, false, 0);
 }
 
 NamedLock NamedLock::TryAcquireKey(std::u16string_view name, std::uint64_t key) {
+  return AcquireKey(name, key, std::chrono::milliseconds(0));
+}
+
+NamedLock NamedLock::AcquireKey(std::u16string_view name, std::uint64_t key,
+                                std::chrono::milliseconds wait) {
   const std::filesystem::path path = NamedLockFilePath(name);
   if (path.empty()) return NamedLock();
   const int fd = OpenLockFile(path, O_RDWR);
@@ -110,7 +122,7 @@ NamedLock NamedLock::TryAcquireKey(std::u16string_view name, std::uint64_t key) 
   // Lock offsets are signed: the key's top bit is dropped, which leaves 63 bits to tell keys
   // apart.
   const std::uint64_t offset = key & 0x7fff'ffff'ffff'ffffULL;
-  if (TryLockByte(fd, offset) != LockAttempt::kTaken) {
+  if (!RetryUntilTaken([fd, offset] { return TryLockByte(fd, offset); }, wait)) {
     close(fd);
     return NamedLock();
   }

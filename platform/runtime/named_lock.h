@@ -33,6 +33,9 @@ class NamedLock {
   // locks named after something unbounded (every file ever published): lock files are never
   // deleted, so a file per key would pile up in the runtime folder for ever.
   static NamedLock TryAcquireKey(std::u16string_view name, std::uint64_t key);
+  // The same, retrying until `wait` has passed, as Acquire does.
+  static NamedLock AcquireKey(std::u16string_view name, std::uint64_t key,
+                              std::chrono::milliseconds wait);
 
   bool IsHeld() const { return fd_ >= 0; }
   void Release();

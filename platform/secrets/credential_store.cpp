@@ -1,28 +1,21 @@
 #include "platform/secrets/credential_store.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/secrets/secret_service_credential_backend.h"
 #include "platform/text/text_conversion.h"
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-struct BackendSlot {
-  std::mutex mutex;
-  std::shared_ptr<CredentialBackend> backend = std::make_shared<SecretServiceCredentialBackend>();
-};
-
-BackendSlot& Slot() {
-  static BackendSlot slot;
+BackendSlot<CredentialBackend>& CredentialBackendSlot() {
+  static BackendSlot<CredentialBackend> slot([] { return std::shared_ptr<CredentialBackend>(std::make_shared<SecretServiceCredentialBackend>()); });
   return slot;
 }
 
 std::shared_ptr<CredentialBackend> CurrentBackend() {
-  BackendSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  return slot.backend;
+  return CredentialBackendSlot().Current();
 }
 
 }  // namespace
@@ -37,10 +30,7 @@ bool UnavailableCredentialBackend::Write(std::u16string_view, std::string_view) 
 
 std::shared_ptr<CredentialBackend> SetCredentialBackend(
     std::shared_ptr<CredentialBackend> backend) {
-  if (!backend) backend = std::make_shared<SecretServiceCredentialBackend>();
-  BackendSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  return std::exchange(slot.backend, std::move(backend));
+  return CredentialBackendSlot().Replace(std::move(backend), std::make_shared<SecretServiceCredentialBackend>());
 }
 
 std::u16string CredentialTargetName(std::string_view key) {

@@ -1,15 +1,16 @@
 #include "platform/system/power_request_backend.h"
 
-#include <mutex>
+#include <utility>
+
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-std::mutex backendMutex;
-
-std::shared_ptr<PowerRequestBackend>& InstalledBackend() {
-  static std::shared_ptr<PowerRequestBackend> backend = MakeLogindPowerRequestBackend();
-  return backend;
+BackendSlot<PowerRequestBackend>& PowerRequestBackendSlot() {
+  static BackendSlot<PowerRequestBackend> slot(
+      [] { return std::shared_ptr<PowerRequestBackend>(MakeLogindPowerRequestBackend()); });
+  return slot;
 }
 
 }  // namespace
@@ -24,15 +25,12 @@ bool UnavailablePowerRequestBackend::Release(PowerRequestHandle) {
 
 std::shared_ptr<PowerRequestBackend> SetPowerRequestBackend(
     std::shared_ptr<PowerRequestBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailablePowerRequestBackend>();
-  std::lock_guard lock(backendMutex);
-  std::swap(InstalledBackend(), backend);
-  return backend;
+  return PowerRequestBackendSlot().Replace(std::move(backend),
+                                           std::make_shared<UnavailablePowerRequestBackend>());
 }
 
 std::shared_ptr<PowerRequestBackend> CurrentPowerRequestBackend() {
-  std::lock_guard lock(backendMutex);
-  return InstalledBackend();
+  return PowerRequestBackendSlot().Current();
 }
 
 }  // namespace crl::platform

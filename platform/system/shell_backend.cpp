@@ -1,15 +1,16 @@
 #include "platform/system/shell_backend.h"
 
-#include <mutex>
+#include <utility>
+
+#include "platform/threads/backend_slot.h"
 
 namespace crl::platform {
 namespace {
 
-std::mutex backendMutex;
-
-std::shared_ptr<ShellBackend>& InstalledBackend() {
-  static std::shared_ptr<ShellBackend> backend = MakeDesktopShellBackend();
-  return backend;
+BackendSlot<ShellBackend>& ShellBackendSlot() {
+  static BackendSlot<ShellBackend> slot(
+      [] { return std::shared_ptr<ShellBackend>(MakeDesktopShellBackend()); });
+  return slot;
 }
 
 }  // namespace
@@ -25,15 +26,12 @@ bool UnavailableShellBackend::ShowItems(const std::vector<std::string>&) {
 void UnavailableShellBackend::AddRecentDocument(const std::filesystem::path&) {}
 
 std::shared_ptr<ShellBackend> SetShellBackend(std::shared_ptr<ShellBackend> backend) {
-  if (!backend) backend = std::make_shared<UnavailableShellBackend>();
-  std::lock_guard lock(backendMutex);
-  std::swap(InstalledBackend(), backend);
-  return backend;
+  return ShellBackendSlot().Replace(std::move(backend),
+                                    std::make_shared<UnavailableShellBackend>());
 }
 
 std::shared_ptr<ShellBackend> CurrentShellBackend() {
-  std::lock_guard lock(backendMutex);
-  return InstalledBackend();
+  return ShellBackendSlot().Current();
 }
 
 }  // namespace crl::platform

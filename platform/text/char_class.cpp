@@ -87,4 +87,12 @@ bool IsWhiteSpaceUnit(char16_t unit) {
   }
 }
 
+bool CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerCaseUnit(a[i]) != LowerCaseUnit(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace crl::platform

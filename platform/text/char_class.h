@@ -2,6 +2,8 @@
 
 #include <locale.h>
 
+#include <string_view>
+
 namespace crl::platform {
 
 // Unicode-aware character classes and case mapping for UTF-16 text, one unit at a time.
@@ -12,6 +14,9 @@ namespace crl::platform {
 char16_t LowerCaseUnit(char16_t unit);
 char16_t UpperCaseUnit(char16_t unit);
 bool IsLetterOrDigitUnit(char16_t unit);
+
+// Same length, and equal after LowerCaseUnit of every unit.
+bool CompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // True for the Unicode White_Space characters, the no-break spaces included. The same fixed
 // table on every machine: trimming and splitting must not depend on the C library's view.

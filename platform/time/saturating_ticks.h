@@ -22,6 +22,12 @@ inline std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
   return Saturate(Int128{a} + b);
 }
 
+// |value| as an unsigned count, exact even for kTickMin, whose magnitude no int64 holds.
+inline std::uint64_t Magnitude(std::int64_t value) {
+  return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                   : static_cast<std::uint64_t>(value);
+}
+
 inline std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
   return Saturate(Int128{a} - b);
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/time/saturating_ticks.h"
+
 namespace crl {
 namespace {
 
@@ -9,12 +11,7 @@ using Int128 = __int128;
 using Uint128 = unsigned __int128;
 
 constexpr uint64_t kUint64Max = std::numeric_limits<uint64_t>::max();
-constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
-
-uint64_t Magnitude(int64_t value) {
-  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
+using ticks::Magnitude;
 
 Uint128 Magnitude(Int128 value) {
   return value < 0 ? Uint128{0} - static_cast<Uint128>(value) : static_cast<Uint128>(value);
@@ -60,8 +57,8 @@ int64_t MulDivWide(int64_t a, Int128 b, Int128 c, bool round) {
   if (c == 0) return 0;
   const bool negative = ((a < 0) != (b < 0)) != (c < 0);
   const uint64_t quotient = QuotientMagnitude(Magnitude(a), Magnitude(b), Magnitude(c), round);
-  if (!negative) return quotient > uint64_t{kInt64Max} ? kInt64Max : static_cast<int64_t>(quotient);
-  if (quotient > uint64_t{kInt64Max}) return kInt64Min;
+  if (!negative) return quotient > uint64_t{ticks::kTickMax} ? ticks::kTickMax : static_cast<int64_t>(quotient);
+  if (quotient > uint64_t{ticks::kTickMax}) return ticks::kTickMin;
   return -static_cast<int64_t>(quotient);
 }
 
@@ -102,7 +99,7 @@ int64_t TimecodeFramesPerSecond(Rational rate) {
     den = -den;
   }
   const Int128 fps = (num + den - 1) / den;
-  return fps > kInt64Max ? kInt64Max : static_cast<int64_t>(fps);
+  return fps > ticks::kTickMax ? ticks::kTickMax : static_cast<int64_t>(fps);
 }
 
 int64_t FrameIndexAt(int64_t ticks, Rational rate) {
@@ -121,7 +118,7 @@ int64_t SnapToFrame(int64_t ticks, Rational rate) {
   const int64_t index = FrameIndexAt(ticks, rate);
   const int64_t start = FrameStartTicks(index, rate);
   // Past the last representable frame the next start saturates like every tick result.
-  const int64_t next = index == kInt64Max ? kInt64Max : FrameStartTicks(index + 1, rate);
+  const int64_t next = index == ticks::kTickMax ? ticks::kTickMax : FrameStartTicks(index + 1, rate);
   const Int128 twiceOffset = 2 * (static_cast<Int128>(ticks) - start);
   return twiceOffset < duration ? start : next;
 }

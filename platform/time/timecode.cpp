@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "platform/text/text_conversion.h"
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
 namespace crl {
 namespace {
 
-uint64_t Magnitude(int64_t value) {
-  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
+using ticks::Magnitude;
 
 int32_t SaturatedInt32(uint64_t value) {
   constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();

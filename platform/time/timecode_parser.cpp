@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/text/text_scan.h"
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 using Int128 = __int128;
 
-constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t kLargestField = 1000000;
 
 bool IsFieldSeparator(char16_t unit) {
@@ -31,7 +30,7 @@ bool HasFieldSeparator(std::u16string_view text) {
 // The frame count as ticks; nothing when the conversion saturated.
 std::optional<int64_t> UnsaturatedTicks(int64_t frames, Rational rate) {
   const int64_t ticks = FrameStartTicks(frames, rate);
-  if (ticks == kInt64Max || ticks == kInt64Min) return std::nullopt;
+  if (ticks == ticks::kTickMax || ticks == ticks::kTickMin) return std::nullopt;
   return ticks;
 }
 
@@ -86,7 +85,7 @@ bool ParseTimecode(std::u16string_view text, Rational rate, int64_t* out) {
     count -= DroppedLabels(totalMinutes, fps);
   }
   // Fields up to a million at a huge rate can name a frame past the 64-bit range.
-  if (count > kInt64Max) return false;
+  if (count > ticks::kTickMax) return false;
   const int64_t frameCount = static_cast<int64_t>(count);
   *out = FrameStartTicks(negative ? -frameCount : frameCount, rate);
   return true;
@@ -100,7 +99,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
   // Relative frames: "+10", "-10".
   if (text.size() > 1 && (text.front() == u'+' || text.front() == u'-') &&
       !HasFieldSeparator(text)) {
-    const auto count = platform::text_scan::ParseDigits(text.substr(1), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(1), ticks::kTickMax);
     if (!count) return false;
     const auto ticks = UnsaturatedTicks(*count, rate);
     if (!ticks) return false;
@@ -114,7 +113,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
 
   // Absolute frames: ".10".
   if (text.front() == u'.') {
-    const auto count = platform::text_scan::ParseDigits(text.substr(1), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(1), ticks::kTickMax);
     if (!count) return false;
     const auto ticks = UnsaturatedTicks(*count, rate);
     if (!ticks) return false;
@@ -128,15 +127,15 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
     while (dots < text.size() && text[text.size() - 1 - dots] == u'.')
       ++dots;
     if (dots > 3) return false;
-    const auto count = platform::text_scan::ParseDigits(text.substr(0, text.size() - dots), kInt64Max);
+    const auto count = platform::text_scan::ParseDigits(text.substr(0, text.size() - dots), ticks::kTickMax);
     if (!count) return false;
     constexpr std::array<int64_t, 3> kUnitSeconds = {1, 60, 3600};
     const int64_t fps = TimecodeFramesPerSecond(rate);
     const Int128 seconds = Int128{*count} * kUnitSeconds[dots - 1];
     // Checked in two steps so that the product itself stays inside 128 bits.
-    if (fps != 0 && seconds > kInt64Max) return false;
+    if (fps != 0 && seconds > ticks::kTickMax) return false;
     const Int128 frames = seconds * fps;
-    if (frames > kInt64Max || frames < kInt64Min) return false;
+    if (frames > ticks::kTickMax || frames < ticks::kTickMin) return false;
     const auto ticks = UnsaturatedTicks(static_cast<int64_t>(frames), rate);
     if (!ticks) return false;
     *out = *ticks;
@@ -146,7 +145,7 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
   if (HasFieldSeparator(text)) return ParseTimecode(text, rate, out);
 
   // Packed digits HHMMSSFF, read from the right; fields are not limited ("99" seconds).
-  const auto value = platform::text_scan::ParseDigits(text, kInt64Max);
+  const auto value = platform::text_scan::ParseDigits(text, ticks::kTickMax);
   if (!value) return false;
   const int64_t frames = *value % 100;
   const int64_t seconds = (*value / 100) % 100;
@@ -155,12 +154,12 @@ bool ParseTimeEntry(std::u16string_view text, Rational rate, int64_t current, in
   const int64_t fps = TimecodeFramesPerSecond(rate);
   const Int128 totalMinutes = Int128{hours} * 60 + minutes;
   Int128 count = (totalMinutes * 60 + seconds) * fps + frames;
-  if (count > kInt64Max) return false;
+  if (count > ticks::kTickMax) return false;
   if (IsDropFrameRate(rate) && minutes <= 59 && seconds <= 59 && frames < fps) {
     count -= DroppedLabels(totalMinutes, fps);
     if (count < 0) return false;
   }
-  if (count < kInt64Min) return false;
+  if (count < ticks::kTickMin) return false;
   const auto ticks = UnsaturatedTicks(static_cast<int64_t>(count), rate);
   if (!ticks) return false;
   *out = *ticks;

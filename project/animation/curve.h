@@ -57,6 +57,9 @@ struct Curve {
   double constant = 0.0;
   CowArray<CurveKey> keys;
 
+  // True for a plain constant of exactly that value, with no keys.
+  bool IsUnkeyedAt(double value) const { return keys.empty() && constant == value; }
+
   // Evaluation: one binary search, no allocation, never changes the curve.
   double ValueAt(std::int64_t time) const;
   // Value change per second; 0 outside the keyed range and on hold segments.

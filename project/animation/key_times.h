@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
 namespace rhv::project {
@@ -15,7 +16,7 @@ namespace rhv::project {
 double TicksBetween(std::int64_t from, std::int64_t to);
 
 // time + offset, held at the ends of the 64-bit range.
-std::int64_t SaturatingAdd(std::int64_t time, std::int64_t offset);
+using crl::ticks::SaturatingAdd;
 
 // Stable sort by time, then keys whose time repeats the one before keep only the first.
 template <typename Key>

@@ -9,10 +9,6 @@ double Half(std::int32_t size) {
   return static_cast<double>(size) * 0.5;
 }
 
-bool IsUnkeyedAt(const Curve& curve, double value) {
-  return curve.keys.empty() && curve.constant == value;
-}
-
 }  // namespace
 
 ScaleFactors ScaleModeFactors(ScaleMode mode, std::int32_t frameWidth, std::int32_t frameHeight,
@@ -66,10 +62,10 @@ bool Motion::IsAnimated() const {
 }
 
 bool Motion::IsIdentity(std::int32_t frameWidth, std::int32_t frameHeight) const {
-  return positionSpatial.empty() && IsUnkeyedAt(positionX, Half(frameWidth)) &&
-         IsUnkeyedAt(positionY, Half(frameHeight)) && IsUnkeyedAt(anchorX, Half(frameWidth)) &&
-         IsUnkeyedAt(anchorY, Half(frameHeight)) && IsUnkeyedAt(scale, 100.0) &&
-         IsUnkeyedAt(scaleWidth, 100.0) && IsUnkeyedAt(rotation, 0.0);
+  return positionSpatial.empty() && positionX.IsUnkeyedAt(Half(frameWidth)) &&
+         positionY.IsUnkeyedAt(Half(frameHeight)) && anchorX.IsUnkeyedAt(Half(frameWidth)) &&
+         anchorY.IsUnkeyedAt(Half(frameHeight)) && scale.IsUnkeyedAt(100.0) &&
+         scaleWidth.IsUnkeyedAt(100.0) && rotation.IsUnkeyedAt(0.0);
 }
 
 }  // namespace rhv::project

@@ -3,13 +3,6 @@
 #include "project/animation/curve_integral.h"
 
 namespace rhv::project {
-namespace {
-
-bool IsUnkeyedAt(const Curve& curve, double value) {
-  return curve.keys.empty() && curve.constant == value;
-}
-
-}  // namespace
 
 std::u16string_view EdgeModeDisplayName(EdgeMode mode) {
   switch (mode) {
@@ -25,9 +18,9 @@ std::u16string_view EdgeModeDisplayName(EdgeMode mode) {
 }
 
 bool UvTransform::IsIdentity() const {
-  return !enabled && wrap == EdgeMode::Repeat && IsUnkeyedAt(offsetU, 0.0) &&
-         IsUnkeyedAt(offsetV, 0.0) && IsUnkeyedAt(velocityU, 0.0) && IsUnkeyedAt(velocityV, 0.0) &&
-         IsUnkeyedAt(tileU, 1.0) && IsUnkeyedAt(tileV, 1.0) && IsUnkeyedAt(rotation, 0.0);
+  return !enabled && wrap == EdgeMode::Repeat && offsetU.IsUnkeyedAt(0.0) &&
+         offsetV.IsUnkeyedAt(0.0) && velocityU.IsUnkeyedAt(0.0) && velocityV.IsUnkeyedAt(0.0) &&
+         tileU.IsUnkeyedAt(1.0) && tileV.IsUnkeyedAt(1.0) && rotation.IsUnkeyedAt(0.0);
 }
 
 UvTransformValues UvTransformAt(const UvTransform& uv, std::int64_t time) {

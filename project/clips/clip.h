@@ -10,6 +10,7 @@
 
 #include "platform/colors/color.h"
 #include "platform/time/rational.h"
+#include "platform/time/saturating_ticks.h"
 #include "project/animation/blend_mode.h"
 #include "project/animation/crop.h"
 #include "project/animation/curve.h"
@@ -123,6 +124,10 @@ struct Clip {
   std::int64_t fadeInOffset = 0;   // part of the fade-in ramp before the clip's start
   std::int64_t fadeOutBeyond = 0;  // part of the fade-out ramp after the clip's end
 
+  // A reversed clip shows its source backwards, except a looped animated image, whose cycles
+  // run forwards whatever the direction.
+  bool PlaysBackwards() const { return speed.reverse && animatedImage.cycleDuration <= 0; }
+
   // Speed conversions of lengths: no frame snapping, no clamping; a rate with a zero part
   // returns the input.
   std::int64_t SourceDurationOf(std::int64_t timelineTicks) const;
@@ -155,11 +160,15 @@ struct Clip {
   // Fade-in times fade-out gain at a clip-local tick, 0 to 1.
   double FadeGainAt(std::int64_t clipTick) const;
 
-  // Moves one end of the source range so that the clip lasts exactly the wanted length, or
-  // the longest length below it when no source length gives it exactly. keepHead keeps the
-  // first shown frame, also for reversed clips. False, with nothing changed, when no source
-  // range gives a positive length.
+  // Moves one end of the source range so that the clip lasts exactly the wanted length; when no
+  // source length gives it exactly, the source length is the wanted length converted by the
+  // speed, and the clip lasts what that gives (for a picture clip, whole frames, so possibly
+  // longer than wanted). keepHead keeps the first shown frame, also for reversed clips. False,
+  // with nothing changed, when no source range gives a positive length.
   bool SetTimelineDuration(std::int64_t wanted, bool keepHead, crl::Rational frameRate);
+  // The same, but where no source length gives the length exactly the clip takes the longest
+  // length within it: for a piece of a cut clip, which must not reach into the piece beside it.
+  bool SetTimelineDurationWithin(std::int64_t longest, bool keepHead, crl::Rational frameRate);
   // Shortens the clip at its tail, in timeline terms, until it fits.
   bool FitWithinDuration(std::int64_t longest, crl::Rational frameRate);
   // The source length whose snapped length is exactly the wanted one; 0 when there is none.
@@ -181,5 +190,12 @@ struct Clip {
   Mask* FindMask(std::uint64_t maskId);
   const Mask* FindMask(std::uint64_t maskId) const;
 };
+
+// Where the clip ends on the timeline. A clip from a file may sit so late that start + duration
+// passes the tick range; its end is pinned to the last tick so that ordering and overlap tests
+// stay sound.
+inline std::int64_t ClipEnd(const Clip& clip) {
+  return crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+}
 
 }  // namespace rhv::project

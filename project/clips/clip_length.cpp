@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 #include "project/clips/clip.h"
-#include "platform/time/saturating_ticks.h"
 
 namespace rhv::project {
 
@@ -17,10 +17,6 @@ constexpr std::int64_t kSearchLimit = std::int64_t{1} << 60;
 std::int64_t EstimateSourceLength(const Speed& speed, std::int64_t timelineLength) {
   if (speed.rate.num == 0 || speed.rate.den == 0) return timelineLength;
   return crl::MulDiv128(timelineLength, speed.rate.num, speed.rate.den);
-}
-
-bool PlaysBackwards(const Clip& clip) {
-  return clip.speed.reverse && clip.animatedImage.cycleDuration < 1;
 }
 
 }  // namespace
@@ -100,12 +96,21 @@ std::int64_t Clip::SourceLengthForDuration(std::int64_t wanted, crl::Rational fr
   return snapped(lo) == wanted ? lo : 0;
 }
 
-bool Clip::SetTimelineDuration(std::int64_t wanted, bool keepHead, crl::Rational frameRate) {
+namespace {
+
+// What a wanted timeline length that no source length gives exactly turns into.
+enum class InexactLength {
+  Converted,      // the wanted length converted by the speed, whatever length that gives
+  LongestWithin,  // the longest source length whose timeline length stays within the wanted
+};
+
+bool ResizeToTimelineLength(Clip& clip, std::int64_t wanted, bool keepHead, crl::Rational frameRate,
+                            InexactLength inexact) {
   if (wanted <= 0) return false;
   const auto snapped = [&](std::int64_t length) {
-    return SnappedTimelineDuration(length, frameRate);
+    return clip.SnappedTimelineDuration(length, frameRate);
   };
-  const std::int64_t estimate = EstimateSourceLength(speed, wanted);
+  const std::int64_t estimate = EstimateSourceLength(clip.speed, wanted);
   std::int64_t length = std::max<std::int64_t>(estimate, 1);
   if (snapped(length) < wanted) {
     // The smallest length that reaches the wanted one, taken only when it hits it exactly.
@@ -130,27 +135,39 @@ bool Clip::SetTimelineDuration(std::int64_t wanted, bool keepHead, crl::Rational
       length = snapped(hi) == wanted ? hi : 0;
     }
   } else if (snapped(length) > wanted) {
-    const std::int64_t fit = LargestSourceLengthWithin(wanted, length, frameRate);
+    const std::int64_t fit = clip.LargestSourceLengthWithin(wanted, length, frameRate);
     length = snapped(fit) == wanted ? fit : 0;
   }
   if (length < 1) {
-    length = LargestSourceLengthWithin(wanted, estimate, frameRate);
+    length = inexact == InexactLength::Converted
+                 ? std::max<std::int64_t>(estimate, 1)
+                 : clip.LargestSourceLengthWithin(wanted, estimate, frameRate);
     if (length < 1) return false;
   }
 
   // A range that would pass the ends of the tick range is refused like any other bad range.
-  std::int64_t newIn = sourceIn;
-  std::int64_t newOut = sourceOut;
-  if (keepHead != PlaysBackwards(*this)) {
-    if (__builtin_add_overflow(sourceIn, length, &newOut)) return false;
+  std::int64_t newIn = clip.sourceIn;
+  std::int64_t newOut = clip.sourceOut;
+  if (keepHead != clip.PlaysBackwards()) {
+    if (__builtin_add_overflow(clip.sourceIn, length, &newOut)) return false;
   } else {
-    if (__builtin_sub_overflow(sourceOut, length, &newIn)) return false;
+    if (__builtin_sub_overflow(clip.sourceOut, length, &newIn)) return false;
   }
   if (newIn >= newOut || newIn < 0) return false;
-  sourceIn = newIn;
-  sourceOut = newOut;
-  UpdateTimelineDuration(frameRate);
-  return timelineDuration > 0;
+  clip.sourceIn = newIn;
+  clip.sourceOut = newOut;
+  clip.UpdateTimelineDuration(frameRate);
+  return clip.timelineDuration > 0;
+}
+
+}  // namespace
+
+bool Clip::SetTimelineDuration(std::int64_t wanted, bool keepHead, crl::Rational frameRate) {
+  return ResizeToTimelineLength(*this, wanted, keepHead, frameRate, InexactLength::Converted);
+}
+
+bool Clip::SetTimelineDurationWithin(std::int64_t longest, bool keepHead, crl::Rational frameRate) {
+  return ResizeToTimelineLength(*this, longest, keepHead, frameRate, InexactLength::LongestWithin);
 }
 
 bool Clip::FitWithinDuration(std::int64_t longest, crl::Rational frameRate) {
@@ -163,7 +180,7 @@ bool Clip::FitWithinDuration(std::int64_t longest, crl::Rational frameRate) {
   const std::int64_t fit = LargestSourceLengthWithin(longest, length, frameRate);
   if (fit <= 0) return false;
   // The tail goes in timeline terms; fit is within the range, so the sums stay in it.
-  if (PlaysBackwards(*this)) {
+  if (PlaysBackwards()) {
     sourceIn = sourceOut - fit;
   } else {
     sourceOut = sourceIn + fit;

@@ -29,10 +29,6 @@ std::int64_t ToSource(const Speed& speed, std::int64_t timelineTicks) {
 }
 
 // A looping clip plays forwards through its loops; reverse then acts inside each loop.
-bool PlaysBackwards(const Clip& clip) {
-  return clip.speed.reverse && clip.animatedImage.cycleDuration <= 0;
-}
-
 // The source tick of a position h into the source range of a looping clip.
 std::int64_t LoopedSourceTick(const Clip& clip, Int128 position) {
   const ClipAnimatedImage& loop = clip.animatedImage;
@@ -104,7 +100,7 @@ std::pair<std::int64_t, std::int64_t> Clip::TimelineRangeOfSource(std::int64_t a
 
 std::int64_t Clip::HeadHandle(std::int64_t mediaDuration) const {
   std::int64_t handle = 0;
-  if (PlaysBackwards(*this)) {
+  if (PlaysBackwards()) {
     if (mediaDuration <= 0) return kNoHandle;
     handle = std::max<std::int64_t>(SaturatingSub(mediaDuration, sourceOut), 0);
   } else {
@@ -115,7 +111,7 @@ std::int64_t Clip::HeadHandle(std::int64_t mediaDuration) const {
 
 std::int64_t Clip::TailHandle(std::int64_t mediaDuration) const {
   std::int64_t handle = 0;
-  if (PlaysBackwards(*this)) {
+  if (PlaysBackwards()) {
     handle = std::max<std::int64_t>(sourceIn, 0);
   } else {
     if (mediaDuration <= 0) return kNoHandle;
@@ -128,7 +124,7 @@ SplitSourceRange Clip::SplitSourceRanges(std::int64_t timelineOffset) const {
   // Never more than the range holds, so both pieces stay inside it.
   const std::int64_t length = std::max<std::int64_t>(
       std::min(ToSource(speed, timelineOffset), SaturatingSub(sourceOut, sourceIn)), 0);
-  if (PlaysBackwards(*this)) {
+  if (PlaysBackwards()) {
     return {sourceOut - length, sourceOut, sourceIn, sourceOut - length};
   }
   return {sourceIn, sourceIn + length, sourceIn + length, sourceOut};

@@ -30,10 +30,6 @@ bool HasTrack(const std::vector<Track>& list, std::uint64_t id) {
   return false;
 }
 
-std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
-}
-
 // What the three-way rule changes in `restored`; with `sequence` it also makes the change.
 bool CarryView(const ViewSide& restored, const ViewSide& other, const ViewSide& replaced,
                Sequence* sequence) {

@@ -42,4 +42,12 @@ inline const Track* FindTrackNear(const std::vector<Track>& list, std::size_t in
   return nullptr;
 }
 
+// The active track of a kind: 0 video, 1 transcript, 2 audio, as the edits walk them.
+inline std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
+  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
+}
+inline std::uint64_t ActiveOf(const SequenceActiveTracks& active, std::size_t kind) {
+  return ActiveOf(const_cast<SequenceActiveTracks&>(active), kind);
+}
+
 }  // namespace rhv::project::command_detail

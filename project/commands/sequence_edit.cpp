@@ -53,13 +53,6 @@ const std::vector<Track>& ListOf(const SequenceSnapshot& snapshot, std::size_t k
          : kind == 1 ? snapshot.transcriptTracks
                      : snapshot.audioTracks;
 }
-std::uint64_t& ActiveOf(SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
-}
-std::uint64_t ActiveOf(const SequenceActiveTracks& active, std::size_t kind) {
-  return kind == 0 ? active.video : kind == 1 ? active.transcript : active.audio;
-}
-
 // Installs `target` and keeps the targeting and active tracks of the present state that the
 // edit itself did not change.
 void SwapSequence(Sequence& sequence, const SequenceSnapshot& target,

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/time/rational.h"
-#include "platform/time/tick_math.h"
 #include "platform/time/saturating_ticks.h"
+#include "platform/time/tick_math.h"
 #include "project/clips/stabilization_model.h"
+#include "project/model/last_path_component.h"
 #include "project/model/project.h"
 
 namespace rhv::project {
@@ -33,12 +34,6 @@ bool SameRatio(crl::Rational a, crl::Rational b) {
 std::int32_t NormalizedRotation(std::int32_t degrees) {
   const std::int32_t rest = degrees % 360;
   return rest < 0 ? rest + 360 : rest;
-}
-
-// The file name of a path: what follows its last separator.
-std::u16string LastPathComponent(const std::u16string& path) {
-  const std::size_t separator = path.find_last_of(u'/');
-  return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 
 bool HasTrackedContour(const Clip& clip) {

@@ -1,17 +1,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/model/last_path_component.h"
 #include "project/model/project.h"
 
 namespace rhv::project {
 
 namespace {
-
-// The last component of a path, extension kept; only '/' separates on Linux.
-std::u16string LastPathComponent(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
 
 constexpr std::int32_t kDefaultSampleRate = 48000;
 constexpr std::int32_t kLowestSampleRate = 8000;

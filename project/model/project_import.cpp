@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "project/model/imported_tracks.h"
 #include "project/model/project.h"
 #include "project/records/transition_timing.h"
 
@@ -107,9 +108,7 @@ class Importer {
         if (kind == TrackKind::Audio) target.AddAudioTrack(id, u"Audio");
         if (kind == TrackKind::Transcript) target.AddTranscriptTrack(id, u"Transcript");
       }
-      const std::vector<Track>& to = target.TracksOfKind(kind);
-      for (std::size_t i = 0; i < from.size(); ++i)
-        import.tracks[from[i]->id] = to[i]->id;
+      MapImportedTracks(import.tracks, from, target.TracksOfKind(kind));
     }
   }
 

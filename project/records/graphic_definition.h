@@ -68,8 +68,17 @@ struct GraphicFontAsset {
   std::string licenseId;
   std::string copyright;
   std::string sourceUrl;
-  std::vector<std::string> supportedScripts;
+  std::vector<std::string> supportedScripts;  // ISO 15924 tags such as "Latn", "Cyrl"
+
+  // Whether every code point of the text (besides the digits, punctuation, spaces and currency
+  // signs every font is assumed to have) lies in one of the declared scripts. On false the
+  // error, when given, names the first code point outside them.
+  bool DeclaresCoverage(std::u16string_view text, std::string* error) const;
 };
+
+// Whether a script tag covers the code point; a tag that is not one of the six known ones, or
+// not four bytes long, covers everything.
+bool ScriptContains(std::string_view tag, std::uint32_t codePoint);
 
 struct GraphicSoundCue {
   std::string id;
@@ -111,7 +120,10 @@ struct GraphicParameterOverride {
 struct GraphicInstance {
   std::uint64_t definitionId = 0;
   std::vector<GraphicParameterOverride> overrides;
-  std::int64_t syncOffset = 0;  // ticks
+  std::int64_t syncOffset = 0;  // ticks, within plus or minus a day
+
+  // The first override of the parameter, compared byte for byte; null when there is none.
+  const GraphicParameterOverride* FindOverride(std::string_view parameterId) const;
 };
 
 // The project's own snapshot of a graphic package.
@@ -136,14 +148,25 @@ struct GraphicDefinition {
   std::vector<GraphicNode> nodes;  // a node's parent comes before it
   std::u16string description;
 
-  // The whole-definition check. On failure the message (when given) receives one sentence.
+  // The first record with exactly that id (no trimming, no case folding), or null.
+  const GraphicParameter* FindParameter(std::string_view parameterId) const;
+  const GraphicFontAsset* FindFontAsset(std::string_view fontId) const;
+  const GraphicNode* FindNode(std::string_view nodeId) const;
+
+  // The whole-definition check, its rules in a fixed order: the first broken one ends it and
+  // its sentence (when a message is given) replaces the message.
   bool Validate(std::string* message = nullptr) const;
   // Whether a clip's instance belongs to this definition and its overrides fit the
-  // parameters.
+  // parameters; the same way.
   bool ValidateInstance(const GraphicInstance& instance, std::string* message = nullptr) const;
-  // Drops every sound cue, every parameter of kind Sound and the bindings of those parameters.
-  // True when the definition had a cue or a sound parameter.
-  bool RemoveSoundParameters();
+  // Whether one binding is well formed against this definition: its parameter and node exist,
+  // its property suits the parameter's kind and the node's, and only numeric bindings scale
+  // or offset their values.
+  bool CheckBinding(const GraphicBinding& binding, std::string* error) const;
 };
+
+// Drops every sound cue, every parameter of kind Sound and the bindings of those parameters,
+// keeping the order of the rest. True when the definition had a cue or a sound parameter.
+bool RemoveGraphicSounds(GraphicDefinition& definition);
 
 }  // namespace rhv::project

@@ -12,7 +12,7 @@ namespace {
 std::optional<std::int64_t> TrackEnd(const Track& track) {
   const ClipList& clips = *track->clips;
   if (clips.empty()) return std::nullopt;
-  return crl::ticks::SaturatingAdd(clips.back()->timelineStart, clips.back()->timelineDuration);
+  return ClipEnd(*clips.back());
 }
 
 std::int64_t LatestEnd(const std::vector<const Track*>& tracks, bool withTranscripts) {

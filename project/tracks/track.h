@@ -144,12 +144,17 @@ class Track {
   bool InsertClips(std::vector<Clip> clips);
   // The reader's quick path: no checks, the reader sorts afterwards.
   void AppendClip(Clip clip);
-  void PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate);
+  // Places the clip over whatever lies under it, cutting clips it covers in part (the right part
+  // of one it splits takes `newId`). False for a clip without a length or whose end would pass
+  // the tick range, and for a refused rate.
+  [[nodiscard]] bool PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate);
   // The id of the new right part, or 0.
   std::uint64_t SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Rational frameRate);
   void InsertTime(std::int64_t tick, std::int64_t length, std::uint64_t newId,
                   crl::Rational frameRate);
-  void ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
+  // Moves the clips that start at (inclusive) or after the tick, but the excepted one, by the
+  // offset. False, with nothing moved, when a moved clip would leave the tick range.
+  bool ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
                       bool inclusive);
   bool TrimClipStart(std::uint64_t clipId, std::int64_t newStart, crl::Rational frameRate);
   bool TrimClipEnd(std::uint64_t clipId, std::int64_t newEnd, crl::Rational frameRate);

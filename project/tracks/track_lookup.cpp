@@ -6,7 +6,6 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::Int128;
 
 namespace {

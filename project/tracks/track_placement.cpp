@@ -6,7 +6,6 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::Int128;
 using track_detail::IsAcceptedRate;
 using track_detail::SaturatingSub;
@@ -23,8 +22,9 @@ bool StartsEarlier(const ClipHandle& a, const ClipHandle& b) {
   return a->timelineStart < b->timelineStart;
 }
 
-// The part of a cut clip on one side of the cut. Keyframes stay where they were; the duration
-// is set directly when no source length gives it exactly.
+// The part of a cut clip on one side of the cut. Keyframes stay where they were; where no source
+// length gives the part's length exactly the piece keeps the frames that fit within it, and
+// the duration is set directly when not even one does.
 // pieceStart and pieceEnd are clip-local; start is where the piece lies on the timeline.
 ClipHandle CutPiece(const Clip& uncut, std::int64_t pieceStart, std::int64_t pieceEnd,
                     std::int64_t start, std::uint64_t id, crl::Rational rate) {
@@ -36,7 +36,7 @@ ClipHandle CutPiece(const Clip& uncut, std::int64_t pieceStart, std::int64_t pie
   piece->sourceOut = left ? ranges.firstOut : ranges.secondOut;
   piece->timelineStart = start;
   const std::int64_t length = pieceEnd - pieceStart;
-  if (!piece->SetTimelineDuration(length, left, rate)) piece->timelineDuration = length;
+  if (!piece->SetTimelineDurationWithin(length, left, rate)) piece->timelineDuration = length;
   piece->InheritFades(uncut, pieceStart, pieceEnd);
   return piece;
 }
@@ -86,8 +86,8 @@ bool Track::InsertClips(std::vector<Clip> incoming) {
   return true;
 }
 
-void Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate) {
-  if (!HasPlaceableLength(clip) || !IsAcceptedRate(frameRate)) return;
+bool Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational frameRate) {
+  if (!HasPlaceableLength(clip) || !IsAcceptedRate(frameRate)) return false;
   const std::int64_t s = clip.timelineStart;
   const std::int64_t e = ClipEnd(clip);
 
@@ -114,6 +114,7 @@ void Track::PlaceClipOverwriting(Clip clip, std::uint64_t newId, crl::Rational f
   std::stable_sort(placed->begin(), placed->end(), StartsEarlier);
   Detach().clips = std::move(placed);
   RebuildClipIndex();
+  return true;
 }
 
 bool Track::RemoveClip(std::uint64_t clipId) {

@@ -5,13 +5,12 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::Int128;
 using track_detail::IsAcceptedRate;
 
 namespace {
 
-constexpr std::int64_t kTickMax = crl::ticks::kTickMax;
+using crl::ticks::kTickMax;
 constexpr std::int64_t kTickMin = crl::ticks::kTickMin;
 
 bool FitsTicks(Int128 value) {
@@ -38,7 +37,8 @@ std::uint64_t Track::SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Ra
   right->sourceIn = ranges.secondIn;
   right->sourceOut = ranges.secondOut;
   right->timelineStart = tick;
-  if (!right->SetTimelineDuration(end - tick, false, frameRate))
+  // Each part stays within its side of the cut, also where no source length fills it exactly.
+  if (!right->SetTimelineDurationWithin(end - tick, false, frameRate))
     right->timelineDuration = end - tick;
   right->ShiftAnimation(-offset, uncut.timelineDuration);
   right->InheritFades(uncut, offset, uncut.timelineDuration);
@@ -47,7 +47,7 @@ std::uint64_t Track::SplitClipAt(std::int64_t tick, std::uint64_t newId, crl::Ra
   left.ShiftAnimation(0, uncut.timelineDuration);
   left.sourceIn = ranges.firstIn;
   left.sourceOut = ranges.firstOut;
-  if (!left.SetTimelineDuration(offset, true, frameRate)) left.timelineDuration = offset;
+  if (!left.SetTimelineDurationWithin(offset, true, frameRate)) left.timelineDuration = offset;
   left.InheritFades(uncut, 0, offset);
 
   ClipList& clips = DetachClips();
@@ -100,9 +100,9 @@ void Track::InsertTime(std::int64_t tick, std::int64_t length, std::uint64_t new
   }
 }
 
-void Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
+bool Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t exceptClipId,
                            bool inclusive) {
-  if (offset == 0) return;
+  if (offset == 0) return true;
   const auto moves = [&](const Clip& clip) {
     if (clip.id == exceptClipId) return false;
     return inclusive ? clip.timelineStart >= tick : clip.timelineStart > tick;
@@ -116,11 +116,12 @@ void Track::ShiftClipsFrom(std::int64_t tick, std::int64_t offset, std::uint64_t
     const Clip& clip = *clips[i];
     if (!moves(clip)) continue;
     const Int128 start = Int128{clip.timelineStart} + offset;
-    if (!FitsTicks(start) || !FitsTicks(start + clip.timelineDuration)) return;
+    if (!FitsTicks(start) || !FitsTicks(start + clip.timelineDuration)) return false;
   }
   for (std::size_t i = first; i < data_->clips->size(); ++i) {
     if (moves(*(*data_->clips)[i])) MutableClipAt(i).timelineStart += offset;
   }
+  return true;
 }
 
 }  // namespace rhv::project

@@ -14,12 +14,6 @@ using crl::ticks::Saturate;
 using crl::ticks::SaturatingAdd;
 using crl::ticks::SaturatingSub;
 
-// A clip from a file may sit so late that start + duration passes the tick range; its end is
-// pinned to the last tick so that ordering and overlap tests stay sound.
-inline std::int64_t ClipEnd(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 // Frame rates with a negative part have no meaning for a sequence; a zero part means there is
 // no frame grid.
 inline bool IsAcceptedRate(crl::Rational rate) {

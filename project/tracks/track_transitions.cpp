@@ -7,12 +7,11 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::SaturatingAdd;
 
 namespace {
 
-constexpr std::int64_t kTickMax = crl::ticks::kTickMax;
+using crl::ticks::kTickMax;
 
 std::int64_t TransitionEnd(const Transition& transition) {
   return SaturatingAdd(TransitionStart(transition), transition.duration);

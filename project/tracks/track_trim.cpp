@@ -6,7 +6,6 @@
 
 namespace rhv::project {
 
-using track_detail::ClipEnd;
 using track_detail::Int128;
 using track_detail::IsAcceptedRate;
 using track_detail::SaturatingAdd;
@@ -26,7 +25,10 @@ bool Track::TrimClipStart(std::uint64_t clipId, std::int64_t newStart, crl::Rati
   Clip trimmed = clip;
   if (!trimmed.SetTimelineDuration(end - newStart, false, frameRate)) return false;
   trimmed.timelineStart = end - trimmed.timelineDuration;
+  // A length no source gives exactly may come out longer than asked: the head must still clear
+  // the clip before.
   if (trimmed.timelineStart < 0) return false;
+  if (at > 0 && ClipEnd(*(*data_->clips)[at - 1]) > trimmed.timelineStart) return false;
   const std::int64_t later = trimmed.timelineStart - clip.timelineStart;
   trimmed.ShiftAnimation(-later);
   if (later > 0) {
@@ -59,6 +61,9 @@ bool Track::TrimClipEnd(std::uint64_t clipId, std::int64_t newEnd, crl::Rational
   if (!trimmed.SetTimelineDuration(static_cast<std::int64_t>(wanted), true, frameRate)) {
     return false;
   }
+  // A length no source gives exactly may come out longer than asked: the tail must still clear
+  // the clip after.
+  if (at + 1 < clips.size() && clips[at + 1]->timelineStart < ClipEnd(trimmed)) return false;
   const std::int64_t shorter = clip.timelineDuration - trimmed.timelineDuration;
   if (shorter > 0 && trimmed.fadeOutBeyond > 0) {
     // The ramp keeps its place in time; the cut-away tail carries its end.

@@ -37,7 +37,7 @@ bool Track::ClipsAreValid(crl::Rational frameRate, std::size_t first, std::size_
   // The clip before the range is only the mark the first one must not start before.
   std::int64_t previousEnd = first == 0 || first > clips.size()
                                  ? std::numeric_limits<std::int64_t>::min()
-                                 : track_detail::ClipEnd(*clips[first - 1]);
+                                 : ClipEnd(*clips[first - 1]);
   for (std::size_t i = first; i < last; ++i) {
     const Clip& clip = *clips[i];
     const auto found = index.find(clip.id);

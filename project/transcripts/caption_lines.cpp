@@ -26,7 +26,7 @@ ActiveCaptionLine FindCaptionLineAt(const Clip& clip, const TranscriptLayout& la
                                     std::int64_t tick) {
   ActiveCaptionLine active;
   if (clip.kind != ClipKind::Transcript || !clip.enabled) return active;
-  const std::int64_t clipEnd = SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+  const std::int64_t clipEnd = ClipEnd(clip);
   for (const TranscriptLine& line : layout.lines) {
     const auto [mappedStart, mappedEnd] = clip.TimelineRangeOfSource(line.start, line.end);
     const std::int64_t start = std::max(mappedStart, clip.timelineStart);

@@ -373,7 +373,7 @@ void Element::ArrangeChildren(const Rect& r) {
 // --- Painting -----------------------------------------------------------------------------------
 
 void Element::PaintElement(Renderer& r) {
-  if (!visible || !(bounds.width > 0) || !(bounds.height > 0)) return;
+  if (!visible || lifted || !(bounds.width > 0) || !(bounds.height > 0)) return;
   float factor = 1;
   if (!enabled && (!parent || parent->IsEnabledInTree())) {
     factor = CurrentStyle().opacityDisabled;

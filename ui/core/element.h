@@ -248,6 +248,8 @@ class Element : public std::enable_shared_from_this<Element> {
   bool hovered = false;
   bool pressed = false;
   bool clipChildren = false;
+  // Set by a choreography that draws the element itself, above the rest: its parent then skips it.
+  bool lifted = false;
   std::u16string automationId;
   std::u16string accessibleName;
   bool accessibleNameLiteral = false;

@@ -24,11 +24,6 @@ constexpr const char kChevron[] =
 
 bool Visible(const Color& c) { return c.a > 0.001f; }
 
-Color WithAlpha(Color c, float a) {
-  c.a = a;
-  return c;
-}
-
 }  // namespace
 
 void DockHost::FillPanelBackdrop(Renderer& r, const Rect& rect, float radius, const Color& color) {

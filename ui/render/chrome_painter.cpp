@@ -45,11 +45,6 @@ bool Visible(const Color& c) {
   return c.a > 0.001f;
 }
 
-Color WithAlpha(Color c, float a) {
-  c.a = a;
-  return c;
-}
-
 // Moves a colour toward white (amount > 0) or black (< 0) on R, G and B, alpha kept.
 Color Shade(const Color& c, float amount) {
   auto ch = [amount](float v) { return amount > 0 ? v + (1 - v) * amount : v * (1 + amount); };

@@ -20,10 +20,6 @@ bool EmptyRect(const Rect& r) {
   return !(r.width > 0) || !(r.height > 0);
 }
 
-Color WithAlpha(const Color& c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
-
 }  // namespace
 
 void Renderer::DrawAnimatedFocusRing(const Rect& rect, float radius, const Color& first,

@@ -18,7 +18,7 @@ struct DecorationState {
   PanelGlassRoute route;
 };
 
-DecorationState& State() {
+DecorationState& DecorationSettings() {
   static DecorationState state;
   return state;
 }
@@ -31,23 +31,23 @@ float Clamp(float v, float lo, float hi) {
 }  // namespace
 
 void SetWallpaperSetting(std::string setting) {
-  State().wallpaper = std::move(setting);
+  DecorationSettings().wallpaper = std::move(setting);
 }
 const std::string& WallpaperSetting() {
-  return State().wallpaper;
+  return DecorationSettings().wallpaper;
 }
 void SetThemeDecorationId(std::string id) {
-  State().themeDecoration = std::move(id);
+  DecorationSettings().themeDecoration = std::move(id);
 }
 
 bool DecorationActive() {
-  const DecorationState& s = State();
+  const DecorationState& s = DecorationSettings();
   if (s.wallpaper == "none" || s.themeDecoration.empty()) return false;
   return !s.wallpaper.empty() || CurrentThemeId() != "default";
 }
 
 std::string ActiveDecorationId() {
-  return DecorationActive() ? State().themeDecoration : "";
+  return DecorationActive() ? DecorationSettings().themeDecoration : "";
 }
 
 float DockGutterWidth() {
@@ -66,25 +66,25 @@ PanelGlassValues ClampPanelGlass(PanelGlassValues v) {
 }
 
 void StorePanelGlass(PanelGlassValues v) {
-  State().glass = ClampPanelGlass(v);
-  State().glassSet = true;
+  DecorationSettings().glass = ClampPanelGlass(v);
+  DecorationSettings().glassSet = true;
 }
 
 void RoutePanelGlass(PanelGlassRoute route) {
-  State().route = route;
+  DecorationSettings().route = route;
 }
 
 void SetPanelGlass(PanelGlassValues v) {
-  if (State().route.set) {
-    State().route.set(v);
+  if (DecorationSettings().route.set) {
+    DecorationSettings().route.set(v);
     return;
   }
   StorePanelGlass(v);
 }
 
 void ResetPanelGlassToTheme() {
-  if (State().route.reset) {
-    State().route.reset();
+  if (DecorationSettings().route.reset) {
+    DecorationSettings().route.reset();
     return;
   }
   const Style& style = BaseStyle();
@@ -93,8 +93,8 @@ void ResetPanelGlassToTheme() {
 
 PanelGlassValues PanelGlass() {
   if (HighContrastEnabled() || !DecorationActive()) return {};
-  if (!State().glassSet) ResetPanelGlassToTheme();
-  return State().glass;
+  if (!DecorationSettings().glassSet) ResetPanelGlassToTheme();
+  return DecorationSettings().glass;
 }
 
 bool PanelsTranslucent() {
@@ -102,10 +102,10 @@ bool PanelsTranslucent() {
 }
 
 void SetWallpaperSpansWindowSetting(bool on) {
-  State().spansWindow = on;
+  DecorationSettings().spansWindow = on;
 }
 bool WallpaperSpansWindow() {
-  return State().spansWindow && PanelGlass().tint > 0.001f;
+  return DecorationSettings().spansWindow && PanelGlass().tint > 0.001f;
 }
 
 }  // namespace crl::ui

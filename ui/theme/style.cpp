@@ -50,13 +50,13 @@ struct ThemeState {
   bool highContrast = false;
 };
 
-ThemeState& State() {
+ThemeState& Theme() {
   static ThemeState state;
   return state;
 }
 
 void NotifyThemeListeners() {
-  ThemeState& s = State();
+  ThemeState& s = Theme();
   ++s.revision;
   // A copy, so listeners may add or remove listeners while they are called.
   const auto listeners = s.listeners;
@@ -108,14 +108,14 @@ Style DefaultThemeStyle() {
 }
 
 const Style& CurrentStyle() {
-  return State().live;
+  return Theme().live;
 }
 const Style& BaseStyle() {
-  return State().base;
+  return Theme().base;
 }
 
 void RescaleLiveStyle(float scale) {
-  ThemeState& s = State();
+  ThemeState& s = Theme();
   const auto& table = FieldTable();
   for (const FieldRef& ref : table) {
     if (ref.number && ref.scaled) s.live.*(ref.number) = s.base.*(ref.number) * scale;
@@ -123,7 +123,7 @@ void RescaleLiveStyle(float scale) {
 }
 
 void ApplyStyle(const Style& style) {
-  ThemeState& s = State();
+  ThemeState& s = Theme();
   s.base = style;
   s.live = style;
   RescaleLiveStyle(UiScale());
@@ -133,12 +133,12 @@ void ApplyStyle(const Style& style) {
 }
 
 uint64_t StyleRevision() {
-  return State().revision;
+  return Theme().revision;
 }
 
 int32_t AddThemeListener(std::function<void()> callback) {
   if (!callback) return 0;
-  ThemeState& s = State();
+  ThemeState& s = Theme();
   const int32_t id = s.nextListenerId++;
   s.listeners.emplace_back(id, std::move(callback));
   return id;
@@ -146,7 +146,7 @@ int32_t AddThemeListener(std::function<void()> callback) {
 
 void RemoveThemeListener(int32_t id) {
   if (id == 0) return;
-  auto& list = State().listeners;
+  auto& list = Theme().listeners;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->first == id) {
       list.erase(it);
@@ -158,11 +158,11 @@ void RemoveThemeListener(int32_t id) {
 void SetCurrentThemeId(std::string id, uint8_t captionMode) {
   // Kept where crash and diagnostics reports below the interface can read it.
   CurrentThemeId() = std::move(id);
-  State().captionMode = captionMode;
+  Theme().captionMode = captionMode;
 }
 
 uint8_t CurrentCaptionMode() {
-  return State().captionMode;
+  return Theme().captionMode;
 }
 
 std::string CanonicalThemeId(std::string_view id) {
@@ -170,10 +170,10 @@ std::string CanonicalThemeId(std::string_view id) {
 }
 
 bool HighContrastEnabled() {
-  return State().highContrast;
+  return Theme().highContrast;
 }
 void SetHighContrastEnabled(bool on) {
-  State().highContrast = on;
+  Theme().highContrast = on;
 }
 
 Color PlayingTitleColor(const Style& style, double seconds) {

@@ -12,10 +12,6 @@ Color Mix(const Color& a, const Color& b, float t) {
           a.a + (b.a - a.a) * t};
 }
 
-Color WithAlpha(const Color& c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
-
 // The colours that tell the presets apart; everything else follows from them.
 struct Telling {
   uint32_t background, surface, chromeSurface, hoverFill, selectionFill, inputFill, border;

@@ -19,7 +19,7 @@ struct ScaleState {
   bool bareStrip = false;
 };
 
-ScaleState& State() {
+ScaleState& Scaling() {
   static ScaleState state;
   return state;
 }
@@ -27,14 +27,14 @@ ScaleState& State() {
 }  // namespace
 
 float UiScale() {
-  return State().scale;
+  return Scaling().scale;
 }
 
 void SetUiScale(float scale) {
   // NaN fails the comparison and becomes 2, like any value of 2 or more.
   float s = scale < 2.0f ? scale : 2.0f;
   if (s < 0.75f) s = 0.75f;
-  State().scale = s;
+  Scaling().scale = s;
   RescaleLiveStyle(s);
 }
 
@@ -46,7 +46,7 @@ std::u16string FormatScaleLabel(float scale) {
 }
 
 bool AnimationsEnabled() {
-  return State().animations;
+  return Scaling().animations;
 }
 void SetMotionOverride(int32_t value) {
   gMotionOverride = value;
@@ -66,19 +66,19 @@ bool MotionEnabled() {
 }
 
 void SetAnimationsEnabled(bool on) {
-  State().animations = on;
+  Scaling().animations = on;
 }
 bool DockGuttersEnabled() {
-  return State().gutters;
+  return Scaling().gutters;
 }
 void SetDockGutters(bool on) {
-  State().gutters = on;
+  Scaling().gutters = on;
 }
 bool BareDockTabStripSetting() {
-  return State().bareStrip;
+  return Scaling().bareStrip;
 }
 void SetBareDockTabStrip(bool on) {
-  State().bareStrip = on;
+  Scaling().bareStrip = on;
 }
 
 }  // namespace crl::ui
@@ -86,34 +86,34 @@ void SetBareDockTabStrip(bool on) {
 namespace crl::ui {
 namespace {
 
-struct DecorationState {
+struct DecorationMotion {
   uint8_t level = 1;
   float pointerX = 0, pointerY = 0;
   bool inside = false;
   bool suspended = false;
 };
 
-DecorationState& Decorations() {
-  static DecorationState state;
+DecorationMotion& CurrentDecorationMotion() {
+  static DecorationMotion state;
   return state;
 }
 
 float LevelFactor() {
   if (HighContrastEnabled()) return 0;
-  const uint8_t level = Decorations().level;
+  const uint8_t level = CurrentDecorationMotion().level;
   return level == 0 ? 1.0f : level == 1 ? 0.35f : 0.0f;
 }
 
 }  // namespace
 
 void SetDecorationLevel(uint8_t level) {
-  Decorations().level = level;
+  CurrentDecorationMotion().level = level;
 }
 uint8_t DecorationLevel() {
-  return Decorations().level;
+  return CurrentDecorationMotion().level;
 }
 uint8_t EffectiveDecorationLevel() {
-  return HighContrastEnabled() ? 2 : Decorations().level;
+  return HighContrastEnabled() ? 2 : CurrentDecorationMotion().level;
 }
 
 uint8_t ParseDecorationLevel(const char* text) {
@@ -127,13 +127,13 @@ const char* DecorationLevelName(uint8_t level) {
 }
 
 void SetDecorationPointer(float x, float y, bool inside) {
-  Decorations().pointerX = x;
-  Decorations().pointerY = y;
-  Decorations().inside = inside;
+  CurrentDecorationMotion().pointerX = x;
+  CurrentDecorationMotion().pointerY = y;
+  CurrentDecorationMotion().inside = inside;
 }
 
 void SuspendDecorationPointer(bool suspended) {
-  Decorations().suspended = suspended;
+  CurrentDecorationMotion().suspended = suspended;
 }
 
 DecorationLight DecorationLighting(float x, float y, float w, float h, bool lit) {
@@ -141,7 +141,7 @@ DecorationLight DecorationLighting(float x, float y, float w, float h, bool lit)
   if (lit) light.intensity = LevelFactor();
   if (light.intensity <= 0) return light;
   float c = 0.38f;
-  const DecorationState& d = Decorations();
+  const DecorationMotion& d = CurrentDecorationMotion();
   if (d.inside && !d.suspended && w > 0 && h > 0) {
     const float px = d.pointerX, py = d.pointerY;
     const float dx = std::max({0.0f, x - px, px - (x + w)});

@@ -10,6 +10,7 @@
 #include "audio/clip_audio/testing/memory_decoder.h"
 #include "audio/devices/pulse_audio_device.h"
 #include "audio/engine/audio_playback_engine.h"
+#include "audio/engine/tests/engine_test_rate.h"
 #include "audio/mixing/clip_mix.h"
 #include "audio/testing/pulse_server.h"
 #include "platform/testing/test_sync.h"
@@ -19,7 +20,6 @@ namespace {
 
 using crl::platform::test_sync::Eventually;
 
-constexpr int32_t kRate = 48000;
 constexpr float kLevel = 0.5f;
 
 // Half a second of a constant level, in stereo.

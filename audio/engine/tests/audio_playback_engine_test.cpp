@@ -14,6 +14,7 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "audio/engine/tests/engine_test_rate.h"
 #include "audio/mixing/clip_mix.h"
 #include "media/ffmpeg/media_input.h"
 #include "media/testing/media_fixtures.h"
@@ -26,8 +27,6 @@ namespace {
 
 using crl::platform::test_sync::Eventually;
 
-constexpr int32_t kRate = 48000;
-constexpr int64_t kFrameTicks = kTicksPerSecond / kRate;
 
 // An output device whose clock the test drives: it plays only when the test says how many frames
 // went out, taking them from the ring as a sound card would.

@@ -10,13 +10,12 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "audio/engine/tests/engine_test_rate.h"
 #include "catalog/effects/make_effect.h"
 
 namespace rhv::engine {
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr int64_t kFrameTicks = kTicksPerSecond / kRate;
 constexpr int64_t kFade = kRate * 5 / 1000;
 
 // Mono media whose frame f holds f ÷ 100000, so every sample tells where it came from and stays

@@ -11,7 +11,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 const EffectParam& Param(const Effect& effect, std::u16string_view name) {
   for (const EffectParam& param : effect.params) {
@@ -74,7 +73,7 @@ TEST(ApertureMovesTest, TableWalk) {
     EXPECT_EQ(parsed, c.value);
 
     // The defaults lie within the Aperture parameters' limits.
-    const Effect effect = MakeApertureMoveEffect(move, settings, 10 * kSecond, 1);
+    const Effect effect = MakeApertureMoveEffect(move, settings, 10 * crl::kTicksPerSecond, 1);
     const EffectParam& aspect = Param(effect, u"Aspect");
     EXPECT_GE(c.aspect, aspect.minimum);
     EXPECT_LE(c.aspect, aspect.maximum);
@@ -99,7 +98,7 @@ TEST(ApertureMovesTest, OtherValuesAnswerTheFallbackRow) {
     EXPECT_EQ(settings.aspect, 2.39);
     EXPECT_EQ(settings.easing, 2);
     // Without a duration of its own the move takes three quarters of a second.
-    const Effect effect = MakeApertureMoveEffect(move, settings, 10 * kSecond, 1);
+    const Effect effect = MakeApertureMoveEffect(move, settings, 10 * crl::kTicksPerSecond, 1);
     EXPECT_EQ(Param(effect, u"Amount").value.keys.back().time, 190512000000);
   }
 }
@@ -120,7 +119,7 @@ TEST(ApertureMovesTest, ParsingIsExact) {
 TEST(ApertureMovesTest, CinemaBarsInOnTenSeconds) {
   const Effect effect = MakeApertureMoveEffect(
       ApertureMove::CinemaBarsIn, DefaultApertureMoveSettings(ApertureMove::CinemaBarsIn),
-      10 * kSecond, 77);
+      10 * crl::kTicksPerSecond, 77);
   EXPECT_EQ(effect.id, 77u);
   EXPECT_EQ(effect.type, EffectType{123});
   EXPECT_TRUE(effect.enabled);
@@ -132,7 +131,7 @@ TEST(ApertureMovesTest, CinemaBarsInOnTenSeconds) {
   const double kValues[] = {0, 42.13, 70.37, 87.5, 96.30, 99.54, 100};
   ASSERT_EQ(amount.keys.size(), 7u);
   for (std::size_t i = 0; i < 7; ++i) {
-    EXPECT_EQ(amount.keys[i].time, static_cast<std::int64_t>(i) * kSecond / 8) << i;
+    EXPECT_EQ(amount.keys[i].time, static_cast<std::int64_t>(i) * crl::kTicksPerSecond / 8) << i;
     EXPECT_NEAR(amount.keys[i].value, kValues[i], 0.005) << i;
     EXPECT_EQ(amount.keys[i].interpolation, Interpolation::Linear);
     EXPECT_EQ(amount.keys[i].outHandleX, 0.33);
@@ -140,7 +139,7 @@ TEST(ApertureMovesTest, CinemaBarsInOnTenSeconds) {
 }
 
 TEST(ApertureMovesTest, SlitCloseTallOnAShortClip) {
-  const std::int64_t clip = kSecond * 3 / 10;
+  const std::int64_t clip = crl::kTicksPerSecond * 3 / 10;
   const Effect effect =
       MakeApertureMoveEffect(ApertureMove::SlitCloseTall,
                              DefaultApertureMoveSettings(ApertureMove::SlitCloseTall), clip, 1);
@@ -157,7 +156,7 @@ TEST(ApertureMovesTest, SlitCloseTallOnAShortClip) {
 }
 
 TEST(ApertureMovesTest, TailMovesEndOnTheClipEnd) {
-  const std::int64_t clip = 4 * kSecond;
+  const std::int64_t clip = 4 * crl::kTicksPerSecond;
   const Effect effect =
       MakeApertureMoveEffect(ApertureMove::CinemaBarsOut,
                              DefaultApertureMoveSettings(ApertureMove::CinemaBarsOut), clip, 1);
@@ -182,14 +181,14 @@ TEST(ApertureMovesTest, ClipWithoutLengthGetsTheEndAmount) {
 TEST(ApertureMovesTest, LinearEasingKeysOnlyBothEnds) {
   ApertureMoveSettings settings = DefaultApertureMoveSettings(ApertureMove::SlitOpenWide);
   settings.easing = 0;
-  settings.duration = kSecond;
+  settings.duration = crl::kTicksPerSecond;
   const Effect effect =
-      MakeApertureMoveEffect(ApertureMove::SlitOpenWide, settings, 3 * kSecond, 1);
+      MakeApertureMoveEffect(ApertureMove::SlitOpenWide, settings, 3 * crl::kTicksPerSecond, 1);
   const Curve& amount = Param(effect, u"Amount").value;
   ASSERT_EQ(amount.keys.size(), 2u);
   EXPECT_EQ(amount.keys[0].time, 0);
   EXPECT_EQ(amount.keys[0].value, 0.0);
-  EXPECT_EQ(amount.keys[1].time, kSecond);
+  EXPECT_EQ(amount.keys[1].time, crl::kTicksPerSecond);
   EXPECT_EQ(amount.keys[1].value, 100.0);
 }
 
@@ -199,7 +198,7 @@ TEST(ApertureMovesTest, SettingsAreClampedToTheParameterLimits) {
   settings.aspect = 12.0;
   settings.softness = std::nan("");
   settings.bars = true;
-  const Effect effect = MakeApertureMoveEffect(ApertureMove::AcademyFrameOut, settings, kSecond, 1);
+  const Effect effect = MakeApertureMoveEffect(ApertureMove::AcademyFrameOut, settings, crl::kTicksPerSecond, 1);
   const EffectParam& aspect = Param(effect, u"Aspect");
   EXPECT_EQ(aspect.value.constant, aspect.maximum);
   const EffectParam& softness = Param(effect, u"Softness");
@@ -209,7 +208,7 @@ TEST(ApertureMovesTest, SettingsAreClampedToTheParameterLimits) {
   // Overshoot leaves 0..100 on the way; the keys stay inside.
   settings.easing = 5;
   const Effect overshoot =
-      MakeApertureMoveEffect(ApertureMove::CinemaBarsIn, settings, 10 * kSecond, 1);
+      MakeApertureMoveEffect(ApertureMove::CinemaBarsIn, settings, 10 * crl::kTicksPerSecond, 1);
   for (const CurveKey& key : Param(overshoot, u"Amount").value.keys) {
     EXPECT_GE(key.value, 0.0);
     EXPECT_LE(key.value, 100.0);

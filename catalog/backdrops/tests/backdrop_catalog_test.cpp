@@ -9,10 +9,6 @@
 namespace rhv::project {
 namespace {
 
-EffectType T(std::uint32_t value) {
-  return ToEffectType(value);
-}
-
 // The family of each index range, written out independently of the table.
 struct FamilyRange {
   int first, last;
@@ -102,7 +98,7 @@ TEST(BackdropCatalog, TableRowsAreConsistent) {
   EXPECT_EQ(authored, 7);
   EXPECT_EQ(FindBackdropRowByName(u"drift"), nullptr);
   EXPECT_EQ(FindBackdropRowByName(u"Bloom"), nullptr);
-  EXPECT_EQ(FindBackdropRow(T(117)), nullptr);
+  EXPECT_EQ(FindBackdropRow(ToEffectType(117)), nullptr);
 }
 
 TEST(BackdropCatalog, IndexIsExactAtEveryRangeEnd) {
@@ -114,11 +110,11 @@ TEST(BackdropCatalog, IndexIsExactAtEveryRangeEnd) {
                         {77, 29},  {78, -1},  {85, -1},  {86, 30}, {92, 36}, {93, -1},
                         {125, -1}, {126, 37}, {171, 82}, {172, -1}};
   for (const Case& c : cases)
-    EXPECT_EQ(BackdropIndex(T(c.type)), c.index) << c.type;
+    EXPECT_EQ(BackdropIndex(ToEffectType(c.type)), c.index) << c.type;
   for (std::uint32_t v = 78; v <= 85; ++v)
-    EXPECT_EQ(BackdropIndex(T(v)), -1) << v;
+    EXPECT_EQ(BackdropIndex(ToEffectType(v)), -1) << v;
   for (std::uint32_t v = 93; v <= 125; ++v)
-    EXPECT_EQ(BackdropIndex(T(v)), -1) << v;
+    EXPECT_EQ(BackdropIndex(ToEffectType(v)), -1) << v;
 }
 
 TEST(BackdropCatalog, ListsInIndexOrder) {
@@ -141,7 +137,7 @@ TEST(BackdropCatalog, ListsInIndexOrder) {
   }
   for (std::uint32_t held : {63u, 72u, 74u, 76u, 86u, 87u, 88u, 89u, 90u, 91u, 92u}) {
     EXPECT_EQ(values.count(held), 0u) << held;
-    EXPECT_FALSE(IsBackdropPlaceable(T(held))) << held;
+    EXPECT_FALSE(IsBackdropPlaceable(ToEffectType(held))) << held;
   }
   // The same lists on every call.
   EXPECT_EQ(AllBackdropTypes().data(), all.data());
@@ -149,17 +145,17 @@ TEST(BackdropCatalog, ListsInIndexOrder) {
 }
 
 TEST(BackdropCatalog, PerTypeAnswers) {
-  EXPECT_EQ(BackdropFamilyName(T(63)), u"Deep");
-  EXPECT_EQ(BackdropFamilyName(T(0)), u"Backdrops");
-  EXPECT_EQ(BackdropFamilyName(T(86)), u"Cinema");
-  EXPECT_EQ(BackdropFamilyName(T(128)), u"Cartoon");
-  EXPECT_EQ(BackdropDescription(T(46)), u"Slow fields of color travel gently across the frame.");
-  EXPECT_EQ(BackdropDescription(T(171)),
+  EXPECT_EQ(BackdropFamilyName(ToEffectType(63)), u"Deep");
+  EXPECT_EQ(BackdropFamilyName(ToEffectType(0)), u"Backdrops");
+  EXPECT_EQ(BackdropFamilyName(ToEffectType(86)), u"Cinema");
+  EXPECT_EQ(BackdropFamilyName(ToEffectType(128)), u"Cartoon");
+  EXPECT_EQ(BackdropDescription(ToEffectType(46)), u"Slow fields of color travel gently across the frame.");
+  EXPECT_EQ(BackdropDescription(ToEffectType(171)),
             u"A scrolling checker floor meets a striped sunset on a low-resolution horizon.");
-  EXPECT_TRUE(BackdropDescription(T(93)).empty());
+  EXPECT_TRUE(BackdropDescription(ToEffectType(93)).empty());
 
-  const std::u16string_view authored = BackdropHoldReason(T(86));
-  const std::u16string_view withdrawn = BackdropHoldReason(T(74));
+  const std::u16string_view authored = BackdropHoldReason(ToEffectType(86));
+  const std::u16string_view withdrawn = BackdropHoldReason(ToEffectType(74));
   EXPECT_EQ(authored,
             u"One of the seven authored designs. It is held out of the gallery and out of every "
             u"placement tool until the per-design release proof in BACKDROPS_AND_BORDERS_PLAN.md "
@@ -169,22 +165,22 @@ TEST(BackdropCatalog, PerTypeAnswers) {
             u"Withdrawn from the gallery and from every placement tool. A project that "
             u"already places one still loads, renders, and round-trips it.");
   for (std::uint32_t v : {63u, 72u, 76u})
-    EXPECT_EQ(BackdropHoldReason(T(v)), withdrawn) << v;
+    EXPECT_EQ(BackdropHoldReason(ToEffectType(v)), withdrawn) << v;
   for (std::uint32_t v = 86; v <= 92; ++v)
-    EXPECT_EQ(BackdropHoldReason(T(v)), authored) << v;
-  EXPECT_TRUE(BackdropHoldReason(T(46)).empty());
-  EXPECT_TRUE(BackdropHoldReason(T(0)).empty());
+    EXPECT_EQ(BackdropHoldReason(ToEffectType(v)), authored) << v;
+  EXPECT_TRUE(BackdropHoldReason(ToEffectType(46)).empty());
+  EXPECT_TRUE(BackdropHoldReason(ToEffectType(0)).empty());
 
   const int loops[] = {20, 12, 4, 16, 10, 10, 32};
   for (std::uint32_t v = 86; v <= 92; ++v)
-    EXPECT_EQ(BackdropLoopSeconds(T(v)), loops[v - 86]) << v;
-  EXPECT_EQ(BackdropLoopSeconds(T(46)), 0);
-  EXPECT_EQ(BackdropLoopSeconds(T(93)), 0);
+    EXPECT_EQ(BackdropLoopSeconds(ToEffectType(v)), loops[v - 86]) << v;
+  EXPECT_EQ(BackdropLoopSeconds(ToEffectType(46)), 0);
+  EXPECT_EQ(BackdropLoopSeconds(ToEffectType(93)), 0);
 
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v)
-    EXPECT_EQ(IsOverlayBackdrop(T(v)), v >= 72 && v <= 77) << v;
-  EXPECT_FALSE(IsOverlayBackdrop(T(0xFFFFFFFFu)));
-  EXPECT_FALSE(IsBackdropPlaceable(T(0xFFFFFFFFu)));
+    EXPECT_EQ(IsOverlayBackdrop(ToEffectType(v)), v >= 72 && v <= 77) << v;
+  EXPECT_FALSE(IsOverlayBackdrop(ToEffectType(0xFFFFFFFFu)));
+  EXPECT_FALSE(IsBackdropPlaceable(ToEffectType(0xFFFFFFFFu)));
 }
 
 struct StopCase {
@@ -212,14 +208,14 @@ void ExpectColorStops(const Gradient& g, const std::vector<StopCase>& stops) {
 }
 
 TEST(BackdropCatalog, DefaultGradients) {
-  ExpectColorStops(BackdropDefaultGradient(T(46)),
+  ExpectColorStops(BackdropDefaultGradient(ToEffectType(46)),
                    {{1, 0, 0.025, 0.055, 0.16}, {2, 100, 0.12, 0.72, 0.88}});
-  ExpectColorStops(BackdropDefaultGradient(T(164)),
+  ExpectColorStops(BackdropDefaultGradient(ToEffectType(164)),
                    {{1, 0, 0.025, 0.012, 0.09}, {5, 55, 0.65, 0.1, 0.82}, {2, 100, 0.43, 1, 0.79}});
   ExpectColorStops(
-      BackdropDefaultGradient(T(72)),
+      BackdropDefaultGradient(ToEffectType(72)),
       {{1, 0, 0.72, 0.76, 0.8}, {5, 55, 0.96, 0.96, 0.94}, {2, 100, 0.96, 0.16, 0.12}});
-  ExpectColorStops(BackdropDefaultGradient(T(93)), {{1, 0, 1, 1, 1}, {2, 100, 1, 1, 1}});
+  ExpectColorStops(BackdropDefaultGradient(ToEffectType(93)), {{1, 0, 1, 1, 1}, {2, 100, 1, 1, 1}});
   for (const BackdropRow& row : BackdropTable()) {
     const Gradient g = BackdropDefaultGradient(row.type);
     EXPECT_EQ(g.colorStops.size(), static_cast<std::size_t>(row.colorCount));

@@ -12,10 +12,6 @@
 namespace rhv::project {
 namespace {
 
-EffectType T(std::uint32_t value) {
-  return ToEffectType(value);
-}
-
 std::string Utf8(std::u16string_view text) {
   return std::string(text.begin(), text.end());  // the names are ASCII
 }
@@ -84,13 +80,13 @@ TEST(BackdropParams, EveryBackdropHasAWellFormedList) {
       EXPECT_EQ(params[8].name, u"Quiet Size") << label;
     }
   }
-  EXPECT_TRUE(BackdropEffectParams(T(0)).empty());
-  EXPECT_TRUE(BackdropEffectParams(T(70)).empty());
-  EXPECT_TRUE(BackdropEffectParams(T(172)).empty());
+  EXPECT_TRUE(BackdropEffectParams(ToEffectType(0)).empty());
+  EXPECT_TRUE(BackdropEffectParams(ToEffectType(70)).empty());
+  EXPECT_TRUE(BackdropEffectParams(ToEffectType(172)).empty());
 }
 
 TEST(BackdropParams, CommonAndClosingParameters) {
-  const std::vector<EffectParam> params = BackdropEffectParams(T(46));
+  const std::vector<EffectParam> params = BackdropEffectParams(ToEffectType(46));
   struct Case {
     std::u16string_view name;
     double defaultValue, minimum, maximum, step;
@@ -157,7 +153,7 @@ TEST(BackdropParams, OwnParametersOfTheDesigns) {
       {92, u"Light Spread", 65, 0, 100, 0.4, true, u"", 0},
   };
   for (const Case& c : cases) {
-    const std::vector<EffectParam> params = BackdropEffectParams(T(c.type));
+    const std::vector<EffectParam> params = BackdropEffectParams(ToEffectType(c.type));
     const EffectParam* p = Find(params, c.name);
     const std::string label = std::to_string(c.type) + " " + Utf8(c.name);
     ASSERT_NE(p, nullptr) << label;
@@ -169,12 +165,12 @@ TEST(BackdropParams, OwnParametersOfTheDesigns) {
     EXPECT_EQ(p->unit, c.unit) << label;
     EXPECT_EQ(p->options.size(), c.choices) << label;
   }
-  const std::vector<EffectParam> recorder = BackdropEffectParams(T(72));
+  const std::vector<EffectParam> recorder = BackdropEffectParams(ToEffectType(72));
   const EffectParam* meters = Find(recorder, u"Audio Meters");
   ASSERT_NE(meters, nullptr);
   EXPECT_TRUE(meters->toggle);
   EXPECT_EQ(meters->defaultValue, 1);
-  EXPECT_EQ(Names(BackdropEffectParams(T(77))),
+  EXPECT_EQ(Names(BackdropEffectParams(ToEffectType(77))),
             (std::vector<std::u16string>{u"Blend Mode", u"Opacity", u"Speed", u"Scale", u"Rotation",
                                          u"Offset X", u"Offset Y", u"Ornament", u"Coverage",
                                          u"Density", u"Line Weight", u"Leaf Motion", u"Shimmer",
@@ -191,10 +187,10 @@ TEST(BackdropParams, MakeEffectBuildsEveryBackdropOnceRegistered) {
         << static_cast<std::uint32_t>(type);
   }
   // A withdrawn type still builds, so a project that holds one keeps it.
-  EXPECT_EQ(MakeEffect(T(74), 0).params.size(), 17u);
-  EXPECT_EQ(MakeEffect(T(164), 0).params.back().gradient.colorStops.size(), 3u);
-  EXPECT_TRUE(MakeEffect(T(70), 0).params.size() != 11u);
-  EXPECT_TRUE(MakeEffect(T(93), 0).params.empty());  // not this library's
+  EXPECT_EQ(MakeEffect(ToEffectType(74), 0).params.size(), 17u);
+  EXPECT_EQ(MakeEffect(ToEffectType(164), 0).params.back().gradient.colorStops.size(), 3u);
+  EXPECT_TRUE(MakeEffect(ToEffectType(70), 0).params.size() != 11u);
+  EXPECT_TRUE(MakeEffect(ToEffectType(93), 0).params.empty());  // not this library's
 }
 
 }  // namespace

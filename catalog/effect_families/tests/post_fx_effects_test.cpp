@@ -11,7 +11,7 @@
 namespace rhv::project {
 namespace {
 
-using testing::Applies;
+using testing::ParamIsShown;
 using testing::ExpectWellFormed;
 using testing::Names;
 using testing::Param;
@@ -83,7 +83,7 @@ TEST(PostFxEffects, ToneMapCurveIsAChoiceThatGatesWhitePoint) {
   for (int choice = 0; choice < 3; ++choice) {
     std::vector<EffectParam> set = params;
     set[1].value = Curve(choice);
-    EXPECT_EQ(Applies(set, set[3]), choice != 1) << choice;
+    EXPECT_EQ(ParamIsShown(set, set[3]), choice != 1) << choice;
   }
 }
 

@@ -10,7 +10,7 @@
 namespace rhv::project {
 namespace {
 
-using testing::Applies;
+using testing::ParamIsShown;
 using testing::ExpectWellFormed;
 using testing::Names;
 using testing::Param;
@@ -186,7 +186,7 @@ TEST(TextureEffects, LightLeakShowsWhatEachShapeUses) {
     }
     std::vector<std::u16string> hidden;
     for (const EffectParam& p : params) {
-      if (!Applies(params, p)) hidden.push_back(p.name);
+      if (!ParamIsShown(params, p)) hidden.push_back(p.name);
     }
     EXPECT_EQ(hidden, c.hidden) << c.shape;
   }

@@ -8,10 +8,6 @@
 namespace rhv::project {
 namespace {
 
-EffectType T(std::uint32_t value) {
-  return ToEffectType(value);
-}
-
 void Set(Effect& effect, std::u16string_view name, double value) {
   EffectParam* param = FindEffectParam(effect.params, name);
   ASSERT_NE(param, nullptr) << std::string(name.begin(), name.end());
@@ -20,13 +16,13 @@ void Set(Effect& effect, std::u16string_view name, double value) {
 
 // Stands in for a family list that a higher library registers.
 Effect WithParams(std::uint32_t type, std::vector<EffectParam> params) {
-  Effect effect = MakeEffect(T(type), 0);
+  Effect effect = MakeEffect(ToEffectType(type), 0);
   effect.params = std::move(params);
   return effect;
 }
 
 TEST(EffectLookup, RetiredNamesMapOneWayOnly) {
-  const Effect blur = MakeEffect(T(1), 0);
+  const Effect blur = MakeEffect(ToEffectType(1), 0);
   EXPECT_EQ(FindEffectParam(blur.params, u"Blurriness")->name, u"Radius");
   Effect old = WithParams(1, {MakePercentParam(u"Blurriness", 3)});
   EXPECT_EQ(FindEffectParam(old.params, u"Radius"), nullptr);
@@ -35,7 +31,7 @@ TEST(EffectLookup, RetiredNamesMapOneWayOnly) {
 }
 
 TEST(EffectLookup, PathsReachNumbersAndGradientValues) {
-  Effect border = MakeEffect(T(41), 0);
+  Effect border = MakeEffect(ToEffectType(41), 0);
   EXPECT_EQ(FindEffectParamByPath(border, u"Thickness"), &border.params[1].value);
   Gradient& gradient = border.params[6].gradient;
   struct Case {
@@ -88,40 +84,40 @@ TEST(EffectNeutrality, NewEffectsOfCoreTypes) {
                         {41, false},  {42, true},   {71, true},  {70, false}, {78, false},
                         {123, false}, {124, false}, {172, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(IsEffectNeutralAt(MakeEffect(T(c.type), 0), 0), c.neutral) << c.type;
+    EXPECT_EQ(IsEffectNeutralAt(MakeEffect(ToEffectType(c.type), 0), 0), c.neutral) << c.type;
 }
 
 TEST(EffectNeutrality, Rules) {
-  Effect transform = MakeEffect(T(0), 0);
+  Effect transform = MakeEffect(ToEffectType(0), 0);
   Set(transform, u"Scale", 150);
   EXPECT_FALSE(IsEffectNeutralAt(transform, 0));
-  Effect sixth = MakeEffect(T(0), 0);
+  Effect sixth = MakeEffect(ToEffectType(0), 0);
   sixth.params.push_back(MakePercentParam(u"Extra", 0));
   EXPECT_FALSE(IsEffectNeutralAt(sixth, 0));
 
-  Effect key = MakeEffect(T(4), 0);
+  Effect key = MakeEffect(ToEffectType(4), 0);
   Set(key, u"Mix", 0);
   EXPECT_TRUE(IsEffectNeutralAt(key, 0));
 
-  Effect border = MakeEffect(T(41), 0);
+  Effect border = MakeEffect(ToEffectType(41), 0);
   Set(border, u"Thickness", 0);
   EXPECT_FALSE(IsEffectNeutralAt(border, 0));  // shadow on at 45 percent
   Set(border, u"Shadow Opacity", 0);
   EXPECT_TRUE(IsEffectNeutralAt(border, 0));
 
-  Effect stabilize = MakeEffect(T(8), 0);
+  Effect stabilize = MakeEffect(ToEffectType(8), 0);
   Set(stabilize, u"Strength", 0);
   EXPECT_TRUE(IsEffectNeutralAt(stabilize, 0));
 
-  Effect timecode = MakeEffect(T(12), 0);
+  Effect timecode = MakeEffect(ToEffectType(12), 0);
   Set(timecode, u"Opacity", 0);
   EXPECT_TRUE(IsEffectNeutralAt(timecode, 0));
 
-  Effect disabled = MakeEffect(T(6), 0);
+  Effect disabled = MakeEffect(ToEffectType(6), 0);
   disabled.enabled = false;
   EXPECT_TRUE(IsEffectNeutralAt(disabled, 0));
 
-  Effect keyed = MakeEffect(T(7), 0);
+  Effect keyed = MakeEffect(ToEffectType(7), 0);
   keyed.params[1].value.SetKeyValue(0, 0, Interpolation::Linear);
   keyed.params[1].value.SetKeyValue(100, 50, Interpolation::Linear);
   EXPECT_TRUE(IsEffectNeutralAt(keyed, 0));
@@ -146,13 +142,13 @@ TEST(EffectNeutrality, Rules) {
 }
 
 TEST(EffectTimeVariation, Rules) {
-  EXPECT_TRUE(IsEffectTimeVaryingAt(MakeEffect(T(13), 0), 0));
-  EXPECT_FALSE(IsEffectTimeVaryingAt(MakeEffect(T(17), 0), 0));  // Speed 0
-  EXPECT_FALSE(IsEffectTimeVaryingAt(MakeEffect(T(0), 0), 0));
+  EXPECT_TRUE(IsEffectTimeVaryingAt(MakeEffect(ToEffectType(13), 0), 0));
+  EXPECT_FALSE(IsEffectTimeVaryingAt(MakeEffect(ToEffectType(17), 0), 0));  // Speed 0
+  EXPECT_FALSE(IsEffectTimeVaryingAt(MakeEffect(ToEffectType(0), 0), 0));
   EXPECT_TRUE(IsEffectTimeVaryingAt(WithParams(31, {}), 0));
   EXPECT_TRUE(IsEffectTimeVaryingAt(WithParams(125, {}), 0));
 
-  Effect look = MakeEffect(T(18), 0);
+  Effect look = MakeEffect(ToEffectType(18), 0);
   EXPECT_FALSE(IsEffectTimeVaryingAt(look, 0));
   Set(look, u"Flicker", 10);
   EXPECT_TRUE(IsEffectTimeVaryingAt(look, 0));
@@ -188,22 +184,22 @@ TEST(EffectRenderCost, Table) {
                         {13, 0.018}, {14, 0.05}, {41, 0},    {78, 0},    {123, 0.242},
                         {70, 0},     {42, 0},    {4, 0.008}, {5, 0.008}, {18, 0}};
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(EffectRenderCostAt(MakeEffect(T(c.type), 0), 0), c.cost) << c.type;
+    EXPECT_DOUBLE_EQ(EffectRenderCostAt(MakeEffect(ToEffectType(c.type), 0), 0), c.cost) << c.type;
 
-  Effect transform = MakeEffect(T(0), 0);
+  Effect transform = MakeEffect(ToEffectType(0), 0);
   Set(transform, u"Rotation", 5);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(transform, 0), 0.014);
-  Effect blur = MakeEffect(T(1), 0);
+  Effect blur = MakeEffect(ToEffectType(1), 0);
   Set(blur, u"Radius", 5);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(blur, 0), 0.018);
-  Effect sharpen = MakeEffect(T(7), 0);
+  Effect sharpen = MakeEffect(ToEffectType(7), 0);
   Set(sharpen, u"Amount", 5);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(sharpen, 0), 0.019);
-  Effect key = MakeEffect(T(4), 0);
+  Effect key = MakeEffect(ToEffectType(4), 0);
   Set(key, u"Choke", 10);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(key, 0), 0.024);
 
-  Effect shutter = MakeEffect(T(9), 0);
+  Effect shutter = MakeEffect(ToEffectType(9), 0);
   const double expected[] = {0.008, 5.508, 16.508, 38.508, 77.008, 82.508};
   for (int i = 0; i < 6; ++i) {
     Set(shutter, u"Shutter", i);
@@ -212,13 +208,13 @@ TEST(EffectRenderCost, Table) {
   Set(shutter, u"Shutter", 9);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(shutter, 0), 82.508);
 
-  Effect look = MakeEffect(T(18), 0);
+  Effect look = MakeEffect(ToEffectType(18), 0);
   Set(look, u"Exposure", 1);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(look, 0), 0.121);
   Set(look, u"Clarity", -10);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(look, 0), 0.226);
 
-  Effect tv = MakeEffect(T(124), 0);
+  Effect tv = MakeEffect(ToEffectType(124), 0);
   EXPECT_DOUBLE_EQ(EffectRenderCostAt(tv, 0), 0.038 + 0.008 + 0.02);
   Set(tv, u"Chroma Bleed", 0);
   Set(tv, u"Ghosting", 0);

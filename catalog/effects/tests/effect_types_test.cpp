@@ -8,26 +8,22 @@
 namespace rhv::project {
 namespace {
 
-EffectType T(std::uint32_t value) {
-  return ToEffectType(value);
-}
-
 TEST(EffectTypes, EveryTypeInRangeIsNamedAndOutsideIsGeneric) {
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v)
-    EXPECT_NE(EffectTypeName(T(v)), u"Effect") << v;
+    EXPECT_NE(EffectTypeName(ToEffectType(v)), u"Effect") << v;
   for (std::uint32_t v : {172u, 0xFFFFFFFFu, 1000u}) {
-    EXPECT_EQ(EffectTypeName(T(v)), u"Effect");
-    EXPECT_EQ(EffectCategoryName(T(v)), u"Geometry");
-    EXPECT_EQ(EffectTypeCategory(T(v)), EffectStage::VideoPixels);
-    EXPECT_TRUE(EffectTypeDescription(T(v)).empty());
-    EXPECT_FALSE(EffectTypeHasMix(T(v)));
+    EXPECT_EQ(EffectTypeName(ToEffectType(v)), u"Effect");
+    EXPECT_EQ(EffectCategoryName(ToEffectType(v)), u"Geometry");
+    EXPECT_EQ(EffectTypeCategory(ToEffectType(v)), EffectStage::VideoPixels);
+    EXPECT_TRUE(EffectTypeDescription(ToEffectType(v)).empty());
+    EXPECT_FALSE(EffectTypeHasMix(ToEffectType(v)));
   }
 }
 
 TEST(EffectTypes, FamiliesPartitionTheValuesWithTheStatedCounts) {
   int analog = 0, stylize = 0, texture = 0, lens = 0, backdrop = 0, audio = 0, postFx = 0;
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const EffectType type = T(v);
+    const EffectType type = ToEffectType(v);
     const int families = IsAnalogEffect(type) + IsStylizeEffect(type) + IsTextureEffect(type) +
                          IsLensEffect(type) + IsBackdropEffect(type) + IsAudioEffect(type) +
                          IsPostFxEffect(type);
@@ -79,18 +75,18 @@ TEST(EffectTypes, IndexFunctionsAreExactAtBothEnds) {
       {BackdropIndex, 0xFFFFFFFFu, -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.index(T(c.value)), c.expected) << c.value;
+    EXPECT_EQ(c.index(ToEffectType(c.value)), c.expected) << c.value;
 }
 
 TEST(EffectTypes, BackdropIndexIsABijectionOntoItsRange) {
   std::set<int> seen;
   std::set<std::u16string_view> names;
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const int index = BackdropIndex(T(v));
+    const int index = BackdropIndex(ToEffectType(v));
     if (index < 0) continue;
     EXPECT_LT(index, kBackdropCount);
     EXPECT_TRUE(seen.insert(index).second) << v;
-    EXPECT_TRUE(names.insert(EffectTypeName(T(v))).second) << v;
+    EXPECT_TRUE(names.insert(EffectTypeName(ToEffectType(v))).second) << v;
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kBackdropCount));
 }
@@ -129,22 +125,22 @@ TEST(EffectTypes, NamedExamples) {
       {171, u"Checker Odyssey", u"Backdrop", EffectStage::VideoPixels, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EffectTypeName(T(c.value)), c.name) << c.value;
-    EXPECT_EQ(EffectCategoryName(T(c.value)), c.category) << c.value;
-    EXPECT_EQ(EffectTypeCategory(T(c.value)), c.stage) << c.value;
-    EXPECT_EQ(EffectTypeHasMix(T(c.value)), c.mix) << c.value;
+    EXPECT_EQ(EffectTypeName(ToEffectType(c.value)), c.name) << c.value;
+    EXPECT_EQ(EffectCategoryName(ToEffectType(c.value)), c.category) << c.value;
+    EXPECT_EQ(EffectTypeCategory(ToEffectType(c.value)), c.stage) << c.value;
+    EXPECT_EQ(EffectTypeHasMix(ToEffectType(c.value)), c.mix) << c.value;
   }
 }
 
 TEST(EffectTypes, DescriptionsComeFromTheirTypesOnly) {
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
     const bool described = v == 6 || v == 41 || v == 78 || v == 125 || (v >= 93 && v <= 122);
-    EXPECT_EQ(!EffectTypeDescription(T(v)).empty(), described) << v;
+    EXPECT_EQ(!EffectTypeDescription(ToEffectType(v)).empty(), described) << v;
   }
-  EXPECT_EQ(EffectTypeDescription(T(125)),
+  EXPECT_EQ(EffectTypeDescription(ToEffectType(125)),
             u"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on "
             u"their own video layer.");
-  EXPECT_EQ(EffectTypeDescription(T(111)),
+  EXPECT_EQ(EffectTypeDescription(ToEffectType(111)),
             u"Inverts display-space color for a photographic negative.");
 }
 
@@ -175,8 +171,8 @@ TEST(EffectTypes, PostFxTableRowsAreConsistent) {
     }
   }
   EXPECT_EQ(timeVarying, 3);
-  EXPECT_EQ(FindPostFxRow(T(92)), nullptr);
-  EXPECT_EQ(FindPostFxRow(T(123)), nullptr);
+  EXPECT_EQ(FindPostFxRow(ToEffectType(92)), nullptr);
+  EXPECT_EQ(FindPostFxRow(ToEffectType(123)), nullptr);
 }
 
 TEST(EffectTypes, MenuHoldsEightyEightDistinctOfferableTypes) {
@@ -212,7 +208,7 @@ std::vector<std::uint32_t> Types(const std::vector<Effect>& effects) {
 
 Effect Of(std::uint32_t type, std::uint64_t id) {
   Effect effect;
-  effect.type = T(type);
+  effect.type = ToEffectType(type);
   effect.id = id;
   return effect;
 }

@@ -16,16 +16,12 @@
 namespace rhv::project {
 namespace {
 
-EffectType T(std::uint32_t value) {
-  return ToEffectType(value);
-}
-
 // Every parameter of every built-in list: unique names, defaults in range, choices consistent,
 // masks naming choices that exist.
 TEST(MakeEffect, BuiltinSpecTablesAreWellFormed) {
   int lists = 0;
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const auto specs = BuiltinEffectParamSpecs(T(v));
+    const auto specs = BuiltinEffectParamSpecs(ToEffectType(v));
     if (specs.empty()) continue;
     ++lists;
     std::set<std::u16string_view> names;
@@ -58,7 +54,7 @@ TEST(MakeEffect, BuiltinSpecTablesAreWellFormed) {
                 static_cast<int>(gate->choices.size()) + 1)
           << v << " mask names a choice that does not exist";
     }
-    EXPECT_EQ(names.count(u"Mix") == 1, EffectTypeHasMix(T(v))) << v;
+    EXPECT_EQ(names.count(u"Mix") == 1, EffectTypeHasMix(ToEffectType(v))) << v;
   }
   EXPECT_EQ(lists, 28);
 }
@@ -66,9 +62,9 @@ TEST(MakeEffect, BuiltinSpecTablesAreWellFormed) {
 // What the definitions say about gating, masks and control mapping reaches the built records.
 TEST(MakeEffect, BuiltRecordsKeepGatingMasksAndControlFlags) {
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const auto specs = BuiltinEffectParamSpecs(T(v));
+    const auto specs = BuiltinEffectParamSpecs(ToEffectType(v));
     if (specs.empty()) continue;
-    const Effect effect = MakeEffect(T(v), 0);
+    const Effect effect = MakeEffect(ToEffectType(v), 0);
     ASSERT_EQ(effect.params.size(), specs.size()) << v;
     for (std::size_t i = 0; i < specs.size(); ++i) {
       const EffectParam& p = effect.params[i];
@@ -81,7 +77,7 @@ TEST(MakeEffect, BuiltRecordsKeepGatingMasksAndControlFlags) {
       }
     }
   }
-  const Effect look = MakeEffect(T(18), 0);
+  const Effect look = MakeEffect(ToEffectType(18), 0);
   const auto table = LookParamTable();
   ASSERT_EQ(look.params.size(), table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -107,7 +103,7 @@ TEST(MakeEffect, BuiltRecordsKeepGatingMasksAndControlFlags) {
       {5, u"Hue", 0, false, false, true},        {5, u"View", 0, false, false, false},
   };
   for (const Case& c : cases) {
-    const Effect effect = MakeEffect(T(c.type), 0);
+    const Effect effect = MakeEffect(ToEffectType(c.type), 0);
     const EffectParam* p = FindEffectParam(effect.params, c.name);
     ASSERT_NE(p, nullptr) << c.type;
     EXPECT_EQ(p->appliesToChoiceMask, c.mask) << c.type;
@@ -159,7 +155,7 @@ TEST(MakeEffect, LookTableIsWellFormed) {
 
 TEST(MakeEffect, EveryTypeGivesAnEnabledUnmaskedEffectAtItsDefaults) {
   for (std::uint32_t v = 0; v <= static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const Effect effect = MakeEffect(T(v), 77);
+    const Effect effect = MakeEffect(ToEffectType(v), 77);
     EXPECT_EQ(effect.id, 77u);
     EXPECT_EQ(static_cast<std::uint32_t>(effect.type), v);
     EXPECT_TRUE(effect.enabled);
@@ -174,8 +170,8 @@ TEST(MakeEffect, EveryTypeGivesAnEnabledUnmaskedEffectAtItsDefaults) {
       }
     }
   }
-  EXPECT_TRUE(MakeEffect(T(172), 0).params.empty());
-  EXPECT_TRUE(MakeEffect(T(0xFFFFFFFFu), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(172), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(0xFFFFFFFFu), 0).params.empty());
 }
 
 TEST(MakeEffect, CountsTheNeutralityRuleRelyOn) {
@@ -185,35 +181,35 @@ TEST(MakeEffect, CountsTheNeutralityRuleRelyOn) {
   };
   const Case cases[] = {{0, 5}, {1, 3}, {2, 3}, {3, 6}, {7, 2}, {18, 121}, {41, 14}, {124, 16}};
   for (const Case& c : cases)
-    EXPECT_EQ(MakeEffect(T(c.type), 0).params.size(), c.count);
+    EXPECT_EQ(MakeEffect(ToEffectType(c.type), 0).params.size(), c.count);
 }
 
 TEST(MakeEffect, ExamplesOfBuiltParameters) {
-  const Effect shutter = MakeEffect(T(9), 0);
+  const Effect shutter = MakeEffect(ToEffectType(9), 0);
   const EffectParam* s = FindEffectParam(shutter.params, u"Shutter");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->maximum, 5);
   EXPECT_EQ(s->value.constant, 2);
   EXPECT_EQ(s->options[5], u"1 s");
 
-  const Effect blur = MakeEffect(T(1), 0);
+  const Effect blur = MakeEffect(ToEffectType(1), 0);
   EXPECT_EQ(FindEffectParam(blur.params, u"Blurriness"), &blur.params[1]);
   EXPECT_EQ(blur.params[1].unit, u"px");
   EXPECT_TRUE(blur.params[2].toggle);
 
-  const Effect border = MakeEffect(T(41), 0);
+  const Effect border = MakeEffect(ToEffectType(41), 0);
   const EffectParam* color = FindEffectParam(border.params, u"Color");
   ASSERT_NE(color, nullptr);
   EXPECT_EQ(color->kind, EffectParamKind::Gradient);
   EXPECT_EQ(color->gradient.colorStops[0].red.constant, 1);
 
-  const Effect look = MakeEffect(T(18), 0);
+  const Effect look = MakeEffect(ToEffectType(18), 0);
   EXPECT_EQ(look.params[0].name, u"Basic");
   EXPECT_TRUE(look.params[0].toggle);
   EXPECT_EQ(look.params[8].defaultValue, 43.5);
   EXPECT_EQ(look.params[120].name, u"Soften Falloff");
 
-  const Effect chroma = MakeEffect(T(5), 0);
+  const Effect chroma = MakeEffect(ToEffectType(5), 0);
   EXPECT_EQ(FindEffectParam(chroma.params, u"Spill Suppression")->name, u"Despill");
 }
 
@@ -226,21 +222,21 @@ std::vector<EffectParam> OtherParams(EffectType) {
 
 TEST(MakeEffect, FamiliesRegisterTheirLists) {
   // Nothing in this binary registers backdrops, so they stay empty.
-  EXPECT_TRUE(MakeEffect(T(46), 1).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(46), 1).params.empty());
   EXPECT_FALSE(EveryEffectTypeHasDefaults());
-  EXPECT_FALSE(RegisterEffectDefaults(T(0), T(0), TwoParams));     // built in here
-  EXPECT_FALSE(RegisterEffectDefaults(T(39), T(172), TwoParams));  // beyond the types
-  EXPECT_FALSE(RegisterEffectDefaults(T(40), T(39), TwoParams));   // empty span
-  EXPECT_FALSE(RegisterEffectDefaults(T(39), T(39), nullptr));
-  EXPECT_TRUE(RegisterEffectDefaults(T(39), T(39), TwoParams));
-  EXPECT_TRUE(RegisterEffectDefaults(T(39), T(39), TwoParams));
-  EXPECT_FALSE(RegisterEffectDefaults(T(39), T(40), OtherParams));
-  EXPECT_TRUE(MakeEffect(T(40), 1).params.empty());
-  const Effect particles = MakeEffect(T(39), 5);
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(0), ToEffectType(0), TwoParams));     // built in here
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(172), TwoParams));  // beyond the types
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(40), ToEffectType(39), TwoParams));   // empty span
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(39), nullptr));
+  EXPECT_TRUE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(39), TwoParams));
+  EXPECT_TRUE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(39), TwoParams));
+  EXPECT_FALSE(RegisterEffectDefaults(ToEffectType(39), ToEffectType(40), OtherParams));
+  EXPECT_TRUE(MakeEffect(ToEffectType(40), 1).params.empty());
+  const Effect particles = MakeEffect(ToEffectType(39), 5);
   ASSERT_EQ(particles.params.size(), 2u);
   EXPECT_EQ(particles.params[0].name, u"Particles");
-  EXPECT_FALSE(HasBuiltinEffectDefaults(T(39)));
-  EXPECT_TRUE(HasBuiltinEffectDefaults(T(18)));
+  EXPECT_FALSE(HasBuiltinEffectDefaults(ToEffectType(39)));
+  EXPECT_TRUE(HasBuiltinEffectDefaults(ToEffectType(18)));
 }
 
 std::vector<EffectParam> StandInWithItsType(EffectType type) {
@@ -257,20 +253,20 @@ TEST(MakeEffect, AFamilyRegistersExactlyTheTypesTheTableGivesIt) {
   EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Texture, OtherParams));
   int built = 0;
   for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-    const Effect effect = MakeEffect(T(v), 0);
-    if (!IsTextureEffect(T(v))) continue;
+    const Effect effect = MakeEffect(ToEffectType(v), 0);
+    if (!IsTextureEffect(ToEffectType(v))) continue;
     ++built;
     ASSERT_EQ(effect.params.size(), 1u) << v;
     EXPECT_EQ(effect.params[0].defaultValue, v);
   }
   EXPECT_EQ(built, 10);
-  EXPECT_TRUE(MakeEffect(T(83), 0).params.empty());
-  EXPECT_TRUE(MakeEffect(T(86), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(83), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(86), 0).params.empty());
 
   // A family one of whose types is taken is refused whole.
-  ASSERT_TRUE(RegisterEffectDefaults(T(80), T(80), OtherParams));
+  ASSERT_TRUE(RegisterEffectDefaults(ToEffectType(80), ToEffectType(80), OtherParams));
   EXPECT_FALSE(RegisterFamilyDefaults(EffectFamily::Lens, StandInWithItsType));
-  EXPECT_TRUE(MakeEffect(T(79), 0).params.empty());
+  EXPECT_TRUE(MakeEffect(ToEffectType(79), 0).params.empty());
 }
 
 TEST(MakeEffect, ConcurrentCallsAgree) {
@@ -279,13 +275,13 @@ TEST(MakeEffect, ConcurrentCallsAgree) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kEffectTypeCount); ++v) {
-        if (MakeEffect(T(v), 0).params.size() != BuiltinEffectParamSpecs(T(v)).size() &&
-            HasBuiltinEffectDefaults(T(v)) && v != 18)
+        if (MakeEffect(ToEffectType(v), 0).params.size() != BuiltinEffectParamSpecs(ToEffectType(v)).size() &&
+            HasBuiltinEffectDefaults(ToEffectType(v)) && v != 18)
           ++mismatches;
       }
     });
   }
-  RegisterEffectDefaults(T(40), T(40), OtherParams);
+  RegisterEffectDefaults(ToEffectType(40), ToEffectType(40), OtherParams);
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(mismatches.load(), 0);

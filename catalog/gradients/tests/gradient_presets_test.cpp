@@ -11,6 +11,7 @@
 
 #include "catalog/gradients/gradient_model.h"
 #include "catalog/gradients/ready_made_gradients.h"
+#include "catalog/gradients/tests/gradient_test_checks.h"
 #include "platform/testing/temp_folder.h"
 
 namespace rhv::project {
@@ -43,11 +44,6 @@ const PresetRow kRows[] = {
     {u"Ember Edge", {1, 0.72, 0.28}, {0.92, 0.22, 0.18}, 100, 35},
     {u"Mono Edge", {0.97, 0.97, 0.98}, {0.72, 0.74, 0.8}, 100, 35},
 };
-
-void ExpectConstant(const Curve& curve, double value, const std::string& what) {
-  EXPECT_TRUE(curve.keys.empty()) << what;
-  EXPECT_EQ(curve.constant, value) << what;
-}
 
 TEST(BuiltinGradientPresets, TwelvePresetsValueByValue) {
   const std::vector<GradientPreset>& presets = BuiltinGradientPresets();

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "catalog/gradients/tests/gradient_test_values.h"
+
 namespace crl::color {
 namespace {
 
 using Interp = GradientStopInterpolation;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 GradientRamp::ColorStop Stop(double offset, double grey, double midpoint = 50,
                              Interp interpolation = Interp::Linear) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/gradients/gradient_ramp.h"
+#include "catalog/gradients/tests/gradient_test_values.h"
 
 namespace crl::color {
 namespace {
@@ -19,8 +20,6 @@ using Interp = GradientStopInterpolation;
 using ColorStop = GradientRamp::ColorStop;
 using OpacityStop = GradientRamp::OpacityStop;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A plain evaluation written straight from the rules, without preparation, walking or chunks: the
 // answers every faster path must reproduce bit for bit.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/gradients/tests/gradient_test_checks.h"
+
 namespace rhv::project {
 namespace {
 
@@ -17,11 +19,6 @@ struct Expected {
   double endAlpha;
   GradientColorSpace space;
 };
-
-void ExpectConstant(const Curve& curve, double value, const std::string& what) {
-  EXPECT_TRUE(curve.keys.empty()) << what;
-  EXPECT_EQ(curve.constant, value) << what;
-}
 
 TEST(ReadyMadeGradients, StopsAndSettingsOfEachGradient) {
   const Expected cases[] = {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/time/rational.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 const EffectParam& Param(const std::vector<EffectParam>& params, std::u16string_view name) {
   for (const EffectParam& param : params) {
@@ -116,7 +116,7 @@ TEST(KineticMovesTest, EasedRamp) {
   AnimateCurveEased(nullptr, 0, 10, 0.0, 1.0, 1);  // nothing to write into
 
   Curve far;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  using crl::platform::testing::kMax;
   AnimateCurveEased(&far, kMax - 1, kMax, 0.0, 1.0, 0);
   ASSERT_EQ(far.keys.size(), 2u);  // the end pins to the last tick instead of wrapping
   EXPECT_EQ(far.keys[0].time, kMax - 1);
@@ -125,13 +125,13 @@ TEST(KineticMovesTest, EasedRamp) {
 
 TEST(KineticMovesTest, PunchInKeysTheFirstPartOfTheClip) {
   const auto params = KineticMoveTransformParams(
-      KineticMove::PunchIn, DefaultKineticAnimationParams(KineticMove::PunchIn), 10 * kSecond, 1920,
+      KineticMove::PunchIn, DefaultKineticAnimationParams(KineticMove::PunchIn), 10 * crl::kTicksPerSecond, 1920,
       1080);
   const Curve& scale = Param(params, u"Scale").value;
   ASSERT_EQ(scale.keys.size(), 7u);
   EXPECT_EQ(scale.keys.front().time, 0);
   EXPECT_EQ(scale.keys.front().value, 100.0);
-  EXPECT_EQ(scale.keys.back().time, 22 * kSecond / 10);
+  EXPECT_EQ(scale.keys.back().time, 22 * crl::kTicksPerSecond / 10);
   EXPECT_EQ(scale.keys.back().value, 114.0);
   EXPECT_TRUE(Param(params, u"Position X").value.keys.empty());
 }

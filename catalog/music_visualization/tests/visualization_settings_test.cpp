@@ -74,7 +74,7 @@ const FieldRow kFields[] = {
 
 #undef RHV_FIELD
 
-Effect FreshEffect() {
+Effect VisualizationSettingsFreshEffect() {
   Effect effect;
   effect.type = kMusicVisualizationEffectType;
   effect.params = VisualizationParameterDefinitions();
@@ -93,18 +93,18 @@ void ExpectInitial(const VisualizationSettings& s) {
 
 TEST(VisualizationSettingsTest, InitialRecordDefaultsAndMissingAllAgree) {
   ExpectInitial(VisualizationSettings{});
-  ExpectInitial(ResolveVisualizationSettings(FreshEffect(), 0));
+  ExpectInitial(ResolveVisualizationSettings(VisualizationSettingsFreshEffect(), 0));
   Effect empty;
   empty.type = kMusicVisualizationEffectType;
   ExpectInitial(ResolveVisualizationSettings(empty, 0));
   // Every parameter that feeds the record is one of the definitions.
-  const Effect fresh = FreshEffect();
+  const Effect fresh = VisualizationSettingsFreshEffect();
   for (const FieldRow& row : kFields)
     EXPECT_NE(fresh.FindParam(row.param), nullptr);
 }
 
 TEST(VisualizationSettingsTest, OtherEffectTypesGiveTheInitialRecord) {
-  Effect effect = FreshEffect();
+  Effect effect = VisualizationSettingsFreshEffect();
   effect.type = EffectType{41};
   Set(effect, u"Style", 5);
   ExpectInitial(ResolveVisualizationSettings(effect, 0));
@@ -158,7 +158,7 @@ const Case kCases[] = {
 
 TEST(VisualizationSettingsTest, RulesPerParameter) {
   for (const Case& c : kCases) {
-    Effect effect = FreshEffect();
+    Effect effect = VisualizationSettingsFreshEffect();
     Set(effect, c.param, c.value);
     const VisualizationSettings s = ResolveVisualizationSettings(effect, 0);
     bool found = false;
@@ -175,7 +175,7 @@ TEST(VisualizationSettingsTest, RulesPerParameter) {
 TEST(VisualizationSettingsTest, HighFrequencyStaysAboveLowFrequency) {
   // The low end is limited to 2000 Hz before the two are compared, so 19000 cannot push the
   // high end to 19950.
-  Effect effect = FreshEffect();
+  Effect effect = VisualizationSettingsFreshEffect();
   Set(effect, u"Low Frequency", 19000);
   Set(effect, u"High Frequency", 16000);
   VisualizationSettings s = ResolveVisualizationSettings(effect, 0);
@@ -190,7 +190,7 @@ TEST(VisualizationSettingsTest, HighFrequencyStaysAboveLowFrequency) {
 }
 
 TEST(VisualizationSettingsTest, ValuesAreReadAtTheTick) {
-  Effect effect = FreshEffect();
+  Effect effect = VisualizationSettingsFreshEffect();
   EffectParam* intensity = effect.FindParam(u"Intensity");
   intensity->value.SetKeyValue(0, 0.0, Interpolation::Linear);
   intensity->value.SetKeyValue(100, 200.0, Interpolation::Linear);

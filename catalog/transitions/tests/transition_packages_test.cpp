@@ -36,7 +36,6 @@ const std::set<std::string_view> kWithExtraTimes = {"colorBridge",  "catchCut", 
                                                     "rewindBridge", "horrorFlash", "snapshotHold",
                                                     "timeSkip"};
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 TEST(TransitionPackagesTest, CatalogueIsWellFormed) {
   const auto& packages = BuiltinTransitions();
@@ -211,10 +210,10 @@ struct DurationCase {
 
 TEST(TransitionPackagesTest, PreferredDurationsAreExact) {
   const DurationCase cases[] = {
-      {"channelChange", kSecond * 3 / 4},  {"dvSplice", kSecond * 65 / 100},
-      {"glideSweep", kSecond * 85 / 100},  {"uhfDialSpin", kSecond},
-      {"horrorFlash", kSecond * 2 / 5},    {"plasticBurn", kSecond * 7 / 5},
-      {"contourFlow", kSecond * 95 / 100}, {"dissolve", 0},
+      {"channelChange", crl::kTicksPerSecond * 3 / 4},  {"dvSplice", crl::kTicksPerSecond * 65 / 100},
+      {"glideSweep", crl::kTicksPerSecond * 85 / 100},  {"uhfDialSpin", crl::kTicksPerSecond},
+      {"horrorFlash", crl::kTicksPerSecond * 2 / 5},    {"plasticBurn", crl::kTicksPerSecond * 7 / 5},
+      {"contourFlow", crl::kTicksPerSecond * 95 / 100}, {"dissolve", 0},
   };
   for (const DurationCase& c : cases)
     EXPECT_EQ(FindBuiltinTransition(c.package)->preferredDuration, c.ticks) << c.package;

@@ -1,4 +1,6 @@
 #include "export/captions/caption_track.h"
+#include "platform/testing/int64_range.h"
+#include "platform/time/rational.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,25 +12,24 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int64_t kSecond = 254016000000;
 
 TEST(CaptionTrackTest, ClipKeepsTheRangeShiftedAndTheTrackOrder) {
   const CaptionTrack track{{
-      {15 * kSecond, 30 * kSecond, u"straddles the end"},
-      {8 * kSecond, 12 * kSecond, u"straddles the start"},
-      {20 * kSecond, 25 * kSecond, u"after"},
-      {5 * kSecond, 10 * kSecond, u"before"},
-      {11 * kSecond, 13 * kSecond, u"inside"},
+      {15 * crl::kTicksPerSecond, 30 * crl::kTicksPerSecond, u"straddles the end"},
+      {8 * crl::kTicksPerSecond, 12 * crl::kTicksPerSecond, u"straddles the start"},
+      {20 * crl::kTicksPerSecond, 25 * crl::kTicksPerSecond, u"after"},
+      {5 * crl::kTicksPerSecond, 10 * crl::kTicksPerSecond, u"before"},
+      {11 * crl::kTicksPerSecond, 13 * crl::kTicksPerSecond, u"inside"},
   }};
-  EXPECT_THAT(ClipCaptionTrack(track, 10 * kSecond, 20 * kSecond),
-              ElementsAre(CaptionCue{5 * kSecond, 10 * kSecond, u"straddles the end"},
-                          CaptionCue{0, 2 * kSecond, u"straddles the start"},
-                          CaptionCue{1 * kSecond, 3 * kSecond, u"inside"}));
+  EXPECT_THAT(ClipCaptionTrack(track, 10 * crl::kTicksPerSecond, 20 * crl::kTicksPerSecond),
+              ElementsAre(CaptionCue{5 * crl::kTicksPerSecond, 10 * crl::kTicksPerSecond, u"straddles the end"},
+                          CaptionCue{0, 2 * crl::kTicksPerSecond, u"straddles the start"},
+                          CaptionCue{1 * crl::kTicksPerSecond, 3 * crl::kTicksPerSecond, u"inside"}));
 }
 
 TEST(CaptionTrackTest, ClipSaturatesARangeWiderThanSixtyFourBits) {
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  using crl::platform::testing::kMin;
+  using crl::platform::testing::kMax;
   const CaptionTrack track{{{-10, 10, u"around zero"}, {kMin, kMin + 5, u"first"}}};
   EXPECT_THAT(ClipCaptionTrack(track, kMin, kMax),
               ElementsAre(CaptionCue{kMax - 9, kMax, u"around zero"}, CaptionCue{0, 5, u"first"}));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "export/captions/tests/subrip_test_units.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/unprivileged.h"
 
@@ -18,7 +19,6 @@ using crl::platform::testing::WriteText;
 using ::testing::ElementsAre;
 using namespace std::string_view_literals;
 
-constexpr int64_t kMs = 254016000;
 constexpr int64_t kSecond = 1000 * kMs;
 
 CaptionCue Cue(int64_t startMs, int64_t endMs, std::u16string text) {

@@ -5,10 +5,11 @@
 #include <limits>
 #include <optional>
 
+#include "export/captions/tests/subrip_test_units.h"
+
 namespace rhv::exporting {
 namespace {
 
-constexpr int64_t kMs = kTicksPerMillisecond;
 
 TEST(SubRipTimeTest, Parse) {
   struct Case {

@@ -12,12 +12,12 @@
 #include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-constexpr std::int64_t kSecond = 254016000000;
 
 std::u16string PathOf(const char* fixture) {
   return crl::platform::WidenText(Fixture(fixture).string());
@@ -205,15 +205,15 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
     std::int64_t ticks;
     std::int64_t sample;
   };
-  const std::int64_t perSample = kSecond / 48000;  // 5292000
+  const std::int64_t perSample = crl::kTicksPerSecond / 48000;  // 5292000
   const Case cases[] = {
       {0, 0},
-      {-kSecond, 0},
+      {-crl::kTicksPerSecond, 0},
       {perSample * 1000, 1000},
       {perSample * 4700, 4700},                  // inside the second compressed FLAC block
       {perSample * 4700 + perSample / 2, 4701},  // halves round away from zero
       {perSample * 4700 + perSample / 2 - 1, 4700},
-      {kSecond / 2, 24000},
+      {crl::kTicksPerSecond / 2, 24000},
       {8475667200 * 7, 11211},  // seven frames at 30000/1001 end between two samples
       {perSample * 47999, 47999},
   };
@@ -234,7 +234,7 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
       }
     }
     // Past the end there is nothing more to read.
-    ASSERT_TRUE(decoder.Seek(2 * kSecond));
+    ASSERT_TRUE(decoder.Seek(2 * crl::kTicksPerSecond));
     float sample[2];
     EXPECT_EQ(decoder.Read(sample, 1), 0u) << fixture;
   }
@@ -243,7 +243,7 @@ TEST(AudioDecoderTest, SeekLandsOnTheSampleOfTheTime) {
 // Once a FLAC file was read to its end, its demuxer refuses seeks into the last block; an earlier
 // position and the sample trimming after it land on the same sample.
 TEST(AudioDecoderTest, SeekNearTheEndAfterReadingToTheEnd) {
-  const std::int64_t perSample = kSecond / 48000;
+  const std::int64_t perSample = crl::kTicksPerSecond / 48000;
   for (const char* fixture : {"ramp.flac", "ramp.wav"}) {
     AudioDecoder decoder = AudioDecoder::Create();
     ASSERT_TRUE(decoder.Open(PathOf(fixture), -1, 48000, 2)) << decoder.LastError();

@@ -10,13 +10,13 @@
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
 namespace fs = std::filesystem;
 using rhv::media::testing::Fixture;
-constexpr std::int64_t kSecond = 254016000000;
 
 TEST(RotateBgraTest, QuarterTurns) {
   // A 3 × 2 picture whose pixel (x, y) holds 10y + x in every byte.
@@ -211,7 +211,7 @@ TEST_F(FilmstripBuildTest, FailuresSayWhy) {
     item.path = Fixture(c.fixture).u16string();
     item.width = 320;
     item.height = 240;
-    item.duration = kSecond * 3;
+    item.duration = crl::kTicksPerSecond * 3;
     std::string error;
     EXPECT_FALSE(BuildFilmstrip(item, path_, {}, nullptr, &error, 10));
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
@@ -236,7 +236,7 @@ class VectorFilmstripTest : public FilmstripBuildTest {
       raster.stride = w * 4;
       raster.pixels = std::make_shared<std::vector<std::uint8_t>>(
           static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4,
-          static_cast<std::uint8_t>(ticks / kSecond + 100));
+          static_cast<std::uint8_t>(ticks / crl::kTicksPerSecond + 100));
       return raster;
     };
     renderers.loadLottie = [draw](std::u16string_view path, std::int32_t w, std::int32_t h,
@@ -280,9 +280,9 @@ TEST_F(VectorFilmstripTest, KindsAndTiles) {
     std::int64_t interval;
   };
   const Case cases[] = {
-      {u"/m/a.lottie", 10 * kSecond, false, 10, 0, kSecond},
-      {u"/m/a.svg", 4 * kSecond, false, 4, 0, kSecond},
-      {u"/m/b.svg", 4 * kSecond, true, 1, 1, 4 * kSecond},  // marked still: drawn once
+      {u"/m/a.lottie", 10 * crl::kTicksPerSecond, false, 10, 0, crl::kTicksPerSecond},
+      {u"/m/a.svg", 4 * crl::kTicksPerSecond, false, 4, 0, crl::kTicksPerSecond},
+      {u"/m/b.svg", 4 * crl::kTicksPerSecond, true, 1, 1, 4 * crl::kTicksPerSecond},  // marked still: drawn once
       {u"/m/c.svg", 0, true, 1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -306,7 +306,7 @@ TEST_F(VectorFilmstripTest, KindsAndTiles) {
 
 TEST_F(VectorFilmstripTest, LoadFailureCreatesNoFile) {
   std::string error;
-  EXPECT_FALSE(BuildFilmstrip(Vector(u"/m/broken.lottie", 10 * kSecond, false), path_, {}, nullptr,
+  EXPECT_FALSE(BuildFilmstrip(Vector(u"/m/broken.lottie", 10 * crl::kTicksPerSecond, false), path_, {}, nullptr,
                               &error, 10));
   EXPECT_EQ(error, "The Lottie document has no layers.");
   EXPECT_FALSE(fs::exists(fs::path(path_)));
@@ -317,7 +317,7 @@ TEST_F(VectorFilmstripTest, CancelAfterTheThirdTile) {
   int calls = 0;
   std::string error;
   EXPECT_FALSE(BuildFilmstrip(
-      Vector(u"/m/a.lottie", 10 * kSecond, false), path_,
+      Vector(u"/m/a.lottie", 10 * crl::kTicksPerSecond, false), path_,
       [&](const FilmstripTile&) {
         if (++calls == 3) cancel = true;
       },
@@ -329,7 +329,7 @@ TEST_F(VectorFilmstripTest, CancelAfterTheThirdTile) {
 }
 
 TEST_F(VectorFilmstripTest, QuarterTurnRendersInTheDecodedOrientation) {
-  project::MediaItem item = Vector(u"/m/a.lottie", 2 * kSecond, false);
+  project::MediaItem item = Vector(u"/m/a.lottie", 2 * crl::kTicksPerSecond, false);
   item.rotationDegrees = 90;
   std::vector<FilmstripTile> tiles;
   ASSERT_TRUE(BuildFilmstrip(
@@ -344,7 +344,7 @@ TEST_F(VectorFilmstripTest, WithoutRenderersVectorMediaFails) {
   InstallVectorFilmstripRenderers({});
   std::string error;
   EXPECT_FALSE(
-      BuildFilmstrip(Vector(u"/m/a.lottie", 10 * kSecond, false), path_, {}, nullptr, &error, 10));
+      BuildFilmstrip(Vector(u"/m/a.lottie", 10 * crl::kTicksPerSecond, false), path_, {}, nullptr, &error, 10));
   EXPECT_EQ(error, "No Lottie renderer is available.");
 }
 

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
 namespace fs = std::filesystem;
 using rhv::project::InterpretRotation;
-constexpr std::int64_t kSecond = 254016000000;
 
 project::MediaItem Video(std::int32_t width, std::int32_t height, std::int64_t duration) {
   project::MediaItem item;
@@ -32,14 +32,14 @@ TEST(FilmstripPlanTest, TileCountsAndIntervals) {
     std::int64_t interval;
   };
   const Case cases[] = {
-      {"0.9 s", kSecond * 9 / 10, false, 128, 1, kSecond * 9 / 10},
-      {"45.5 s", kSecond * 91 / 2, false, 128, 45, kSecond * 91 / 2 / 45},
-      {"2 hours", kSecond * 7200, false, 128, 128, kSecond * 7200 / 128},
-      {"200 asked", kSecond * 7200, false, 200, 128, kSecond * 7200 / 128},
-      {"10 asked of 60 s", kSecond * 60, false, 10, 10, kSecond * 6},
+      {"0.9 s", crl::kTicksPerSecond * 9 / 10, false, 128, 1, crl::kTicksPerSecond * 9 / 10},
+      {"45.5 s", crl::kTicksPerSecond * 91 / 2, false, 128, 45, crl::kTicksPerSecond * 91 / 2 / 45},
+      {"2 hours", crl::kTicksPerSecond * 7200, false, 128, 128, crl::kTicksPerSecond * 7200 / 128},
+      {"200 asked", crl::kTicksPerSecond * 7200, false, 200, 128, crl::kTicksPerSecond * 7200 / 128},
+      {"10 asked of 60 s", crl::kTicksPerSecond * 60, false, 10, 10, crl::kTicksPerSecond * 6},
       {"no duration", 0, false, 10, 0, 0},
-      {"nothing asked", kSecond * 60, false, 0, 0, 0},
-      {"still with a duration", kSecond * 5, true, 50, 1, kSecond * 5},
+      {"nothing asked", crl::kTicksPerSecond * 60, false, 0, 0, 0},
+      {"still with a duration", crl::kTicksPerSecond * 5, true, 50, 1, crl::kTicksPerSecond * 5},
       {"still without one", 0, true, 50, 1, 1},
   };
   for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(FilmstripPlanTest, TileCountsAndIntervals) {
     EXPECT_EQ(plan.interval, c.interval) << c.what;
     EXPECT_TRUE(plan.colors.empty());
   }
-  EXPECT_EQ(PlanFilmstrip(Video(0, 1080, kSecond * 60), 10).count, 0);
+  EXPECT_EQ(PlanFilmstrip(Video(0, 1080, crl::kTicksPerSecond * 60), 10).count, 0);
 }
 
 TEST(FilmstripPlanTest, TileShapeAndRotation) {
@@ -81,7 +81,7 @@ TEST(FilmstripPlanTest, TileShapeAndRotation) {
       {"aspect clamped to 10", {100, 1}, {0, 1}, InterpretRotation::Source, 0, 1422, 0},
   };
   for (const Case& c : cases) {
-    project::MediaItem item = Video(1920, 1080, kSecond * 10);
+    project::MediaItem item = Video(1920, 1080, crl::kTicksPerSecond * 10);
     item.pixelAspect = c.aspect;
     item.interpretation.pixelAspect = c.interpretedAspect;
     item.interpretation.rotation = c.interpreted;
@@ -109,7 +109,7 @@ TEST(FilmstripPlanTest, CacheNamesCarryIdentityShapeAndKind) {
       {{1, 1}, u"svg", true, u"_80_r0_p1x1.fstrip"},
   };
   for (const Case& c : cases) {
-    project::MediaItem item = Video(1920, 1080, kSecond);
+    project::MediaItem item = Video(1920, 1080, crl::kTicksPerSecond);
     item.identityHigh = 0xab;
     item.identityLow = 0xcd;
     item.fileSize = 1234;
@@ -127,7 +127,7 @@ TEST(FilmstripPlanTest, CacheNamesCarryIdentityShapeAndKind) {
 }
 
 TEST(FilmstripPlanTest, StoredGeometryMatchesTheItem) {
-  project::MediaItem item = Video(1920, 1080, kSecond * 10);
+  project::MediaItem item = Video(1920, 1080, crl::kTicksPerSecond * 10);
   item.pixelAspect = {4, 3};
   FilmstripInfo stored = PlanFilmstrip(item, 10);
   EXPECT_TRUE(stored.MatchesMedia(item));
@@ -145,7 +145,7 @@ class FilmstripFileTest : public ::testing::Test {
  protected:
   // A file of `tiles` tiles of 4 × 2 pixels, tile i filled with the byte i + 1.
   std::u16string Write(std::int32_t tiles) {
-    project::MediaItem item = Video(16, 8, kSecond * 20);
+    project::MediaItem item = Video(16, 8, crl::kTicksPerSecond * 20);
     plan_ = PlanFilmstrip(item, 10);
     plan_.width = 4;
     plan_.height = 2;
@@ -175,12 +175,12 @@ TEST_F(FilmstripFileTest, HeaderAndTilesReadBack) {
   ASSERT_TRUE(info);
   EXPECT_EQ(available, 3);
   EXPECT_EQ(info->count, 10);
-  EXPECT_EQ(info->interval, 2 * kSecond);
+  EXPECT_EQ(info->interval, 2 * crl::kTicksPerSecond);
   ASSERT_EQ(info->colors.size(), 3u);
   EXPECT_EQ(info->colors[2], (crl::Color{1.0f, 128 / 255.0f, 2 / 255.0f, 1.0f}));
   const std::optional<FilmstripTile> tile = ReadFilmstripTile(path_, 2);
   ASSERT_TRUE(tile);
-  EXPECT_EQ(tile->time, 4 * kSecond);
+  EXPECT_EQ(tile->time, 4 * crl::kTicksPerSecond);
   EXPECT_EQ(*tile->pixels, std::vector<std::uint8_t>(32, 3));
   EXPECT_FALSE(ReadFilmstripTile(path_, 3));
   EXPECT_FALSE(ReadFilmstripTile(path_, -1));
@@ -222,7 +222,7 @@ TEST_F(FilmstripFileTest, DamagedHeadersAndShortFiles) {
 }
 
 TEST_F(FilmstripFileTest, SkippedTileStopsTheDoneCount) {
-  project::MediaItem item = Video(16, 8, kSecond * 20);
+  project::MediaItem item = Video(16, 8, crl::kTicksPerSecond * 20);
   FilmstripInfo plan = PlanFilmstrip(item, 10);
   plan.width = 4;
   plan.height = 2;

@@ -11,6 +11,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
@@ -18,14 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using crl::platform::test_sync::Gate;
 using crl::platform::test_sync::kDeadline;
-constexpr std::int64_t kSecond = 254016000000;
 
 project::MediaItem Item(std::uint64_t identity, std::int64_t seconds = 4) {
   project::MediaItem item;
   item.identityLow = identity;
   item.width = 40;
   item.height = 80;
-  item.duration = seconds * kSecond;
+  item.duration = seconds * crl::kTicksPerSecond;
   return item;
 }
 

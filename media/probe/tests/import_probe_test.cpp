@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "media/ffmpeg/readable_media.h"
+#include "media/probe/tests/probe_test_paths.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/unprivileged.h"
@@ -14,10 +15,6 @@ namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-
-std::u16string Wide(const std::filesystem::path& path) {
-  return crl::platform::WidenText(path.string());
-}
 
 bool StartsWith(const std::string& text, const std::string& head) {
   return text.rfind(head, 0) == 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/probe/tests/probe_test_paths.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 using rhv::media::testing::Fixture;
 using namespace rhv::project;
-
-std::u16string Wide(const std::filesystem::path& path) {
-  return crl::platform::WidenText(path.string());
-}
 
 StreamProbe Probe(const char* fixture) {
   const std::filesystem::path path = Fixture(fixture);

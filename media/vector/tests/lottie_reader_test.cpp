@@ -6,11 +6,11 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
-constexpr std::int64_t kSecond = 254016000000;
 
 // A 64 × 48 red solid whose opacity rises from 0 to 100 over the document's frames.
 std::string FadingSolid(const std::string& rate, int frames) {
@@ -35,10 +35,10 @@ TEST(LottieReaderTest, InspectsSizeRateAndDuration) {
     std::int64_t duration;
   };
   const Case cases[] = {
-      {"30", 60, 30, 1, 2 * kSecond},
-      {"25", 10, 25, 1, 10 * kSecond / 25},
-      {"29.97", 30, 30000, 1001, 30 * 1001 * kSecond / 30000},
-      {"12.5", 25, 25, 2, 2 * kSecond},
+      {"30", 60, 30, 1, 2 * crl::kTicksPerSecond},
+      {"25", 10, 25, 1, 10 * crl::kTicksPerSecond / 25},
+      {"29.97", 30, 30000, 1001, 30 * 1001 * crl::kTicksPerSecond / 30000},
+      {"12.5", 25, 25, 2, 2 * crl::kTicksPerSecond},
   };
   for (const Case& c : cases) {
     const LottieInfo info = InspectLottieDocumentBytes(FadingSolid(c.rate, c.frames), u"fade.json");
@@ -106,13 +106,13 @@ TEST(LottieReaderTest, RendersTheFrameThatHoldsTheTime) {
   crl::platform::testing::WriteText(file, FadingSolid("30", 60));
   const std::u16string path = crl::platform::WidenText(file.string());
 
-  EXPECT_EQ(InspectLottieDocumentFile(path).duration, 2 * kSecond);
+  EXPECT_EQ(InspectLottieDocumentFile(path).duration, 2 * crl::kTicksPerSecond);
 
   LottieRasterizer rasterizer;
   EXPECT_EQ(rasterizer.Width(), 1920);
   EXPECT_EQ(rasterizer.RenderAt(0).error, "The Lottie animation is not open.");
   ASSERT_TRUE(rasterizer.Load(path, 32, 24)) << rasterizer.LastError();
-  EXPECT_EQ(rasterizer.Duration(), 2 * kSecond);
+  EXPECT_EQ(rasterizer.Duration(), 2 * crl::kTicksPerSecond);
 
   // Premultiplied BGRA: the red channel follows the opacity.
   const VectorRaster first = rasterizer.RenderAt(0);
@@ -123,7 +123,7 @@ TEST(LottieReaderTest, RendersTheFrameThatHoldsTheTime) {
   ASSERT_EQ(first.pixels->size(), 32u * 24 * 4);
   EXPECT_EQ((*first.pixels)[3], 0);
 
-  const VectorRaster middle = rasterizer.RenderAt(kSecond);  // frame 30 of 60
+  const VectorRaster middle = rasterizer.RenderAt(crl::kTicksPerSecond);  // frame 30 of 60
   ASSERT_TRUE(middle.pixels);
   const std::size_t centre = (12 * 32 + 16) * 4;
   EXPECT_NEAR((*middle.pixels)[centre + 3], 128, 4);
@@ -131,10 +131,10 @@ TEST(LottieReaderTest, RendersTheFrameThatHoldsTheTime) {
   EXPECT_EQ((*middle.pixels)[centre + 2], (*middle.pixels)[centre + 3]);  // red, premultiplied
 
   // Past the end draws the last frame; before the start, the first.
-  const VectorRaster late = rasterizer.RenderAt(10 * kSecond);
+  const VectorRaster late = rasterizer.RenderAt(10 * crl::kTicksPerSecond);
   ASSERT_TRUE(late.pixels);
   EXPECT_GT((*late.pixels)[centre + 3], 240);
-  EXPECT_EQ((*rasterizer.RenderAt(-kSecond).pixels)[centre + 3], 0);
+  EXPECT_EQ((*rasterizer.RenderAt(-crl::kTicksPerSecond).pixels)[centre + 3], 0);
 }
 
 TEST(LottieReaderTest, LoadRefusesMissingFilesAndAbsurdSizes) {

@@ -13,11 +13,11 @@
 #include "media/video/video_decoder.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
+#include "platform/time/rational.h"
 
 namespace rhv::media {
 namespace {
 
-constexpr std::int64_t kSecond = 254016000000;
 
 // A 64 × 32 blue solid, two seconds at 10 frames a second.
 const std::string kLottie =
@@ -58,14 +58,14 @@ TEST_F(VectorMediaTest, ImportProbeReadsLottieAndSvgFiles) {
   EXPECT_EQ(lottie.item.width, 64);
   EXPECT_EQ(lottie.item.height, 32);
   EXPECT_EQ(lottie.item.frameRate, (crl::Rational{10, 1}));
-  EXPECT_EQ(lottie.item.duration, 2 * kSecond);
+  EXPECT_EQ(lottie.item.duration, 2 * crl::kTicksPerSecond);
   EXPECT_FALSE(lottie.item.stillImage);
   EXPECT_NE(lottie.item.fileSize, 0u);
 
   // From memory the same document gives the same item, without reading the file.
   const MediaProbeResult fromMemory = ProbeLottie(u"/elsewhere/blue.json", kLottie);
   ASSERT_EQ(fromMemory.error, "");
-  EXPECT_EQ(fromMemory.item.duration, 2 * kSecond);
+  EXPECT_EQ(fromMemory.item.duration, 2 * crl::kTicksPerSecond);
 
   // librsvg draws the document's first state, so an animated SVG comes in as a still that says
   // so.
@@ -132,7 +132,7 @@ TEST_F(VectorMediaTest, TheVideoDecoderWalksALottieDocumentFrameByFrame) {
   ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
   EXPECT_TRUE(decoder.IsOpen());
 
-  const std::int64_t frame = kSecond / 10;
+  const std::int64_t frame = crl::kTicksPerSecond / 10;
   std::optional<VideoFrame> first = decoder.ReadFrame();
   ASSERT_TRUE(first) << decoder.LastError();
   EXPECT_EQ(first->time, 0);
@@ -145,12 +145,12 @@ TEST_F(VectorMediaTest, TheVideoDecoderWalksALottieDocumentFrameByFrame) {
   EXPECT_EQ(decoder.ReadFrame()->time, frame);
 
   // From a seek, reads go on to the document's end and then stop.
-  ASSERT_TRUE(decoder.Seek(kSecond + kSecond / 20));
+  ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond + crl::kTicksPerSecond / 20));
   std::vector<std::int64_t> times;
   while (std::optional<VideoFrame> next = decoder.ReadFrame())
     times.push_back(next->time);
   ASSERT_EQ(times.size(), 10u);
-  EXPECT_EQ(times.front(), kSecond + kSecond / 20);
+  EXPECT_EQ(times.front(), crl::kTicksPerSecond + crl::kTicksPerSecond / 20);
   EXPECT_EQ(decoder.LastError(), "");
 }
 
@@ -160,7 +160,7 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
   ASSERT_TRUE(probe.item.stillImage);
   VideoDecoder decoder = VideoDecoder::Create();
   ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
-  ASSERT_TRUE(decoder.Seek(3 * kSecond));
+  ASSERT_TRUE(decoder.Seek(3 * crl::kTicksPerSecond));
   const std::optional<VideoFrame> still = decoder.ReadFrame();
   ASSERT_TRUE(still);
   EXPECT_EQ(still->time, 0);
@@ -171,15 +171,15 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
   // An item recorded as animated is read step by step at its rate, snapped to the step.
   probe.item.stillImage = false;
   probe.item.frameRate = crl::Rational{30, 1};
-  probe.item.duration = probe.item.videoDuration = kSecond;
+  probe.item.duration = probe.item.videoDuration = crl::kTicksPerSecond;
   ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
-  ASSERT_TRUE(decoder.Seek(kSecond / 20));
+  ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond / 20));
   const std::optional<VideoFrame> stepped = decoder.ReadFrame();
   ASSERT_TRUE(stepped);
-  EXPECT_EQ(stepped->time, kSecond / 30);
-  EXPECT_EQ(stepped->duration, kSecond / 30);
-  EXPECT_EQ(decoder.ReadFrame()->time, 2 * kSecond / 30);
-  ASSERT_TRUE(decoder.Seek(kSecond));
+  EXPECT_EQ(stepped->time, crl::kTicksPerSecond / 30);
+  EXPECT_EQ(stepped->duration, crl::kTicksPerSecond / 30);
+  EXPECT_EQ(decoder.ReadFrame()->time, 2 * crl::kTicksPerSecond / 30);
+  ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond));
   EXPECT_FALSE(decoder.ReadFrame());
 
   // Without the vector media code the decoder says what is missing.
@@ -195,7 +195,7 @@ TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
   item.path = Path("broken.json");
   item.width = 64;
   item.height = 32;
-  item.duration = 2 * kSecond;
+  item.duration = 2 * crl::kTicksPerSecond;
   std::string error;
   EXPECT_FALSE(BuildFilmstrip(item, Path("broken.fstrip"), {}, nullptr, &error, 4));
   EXPECT_EQ(error, "RHV could not read this Lottie file.");

@@ -3,6 +3,7 @@
 #include "media/hardware/testing/scripted_decode_device.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
+#include "media/video/tests/video_test_media.h"
 #include "media/video/video_decoder.h"
 #include "platform/text/text_conversion.h"
 
@@ -13,13 +14,6 @@ using rhv::media::testing::Fixture;
 using rhv::media::testing::ScopedDecodeConfig;
 using rhv::media::testing::ScriptedDecodeDevice;
 using Script = ScriptedDecodeDevice::Script;
-constexpr std::int64_t kFrame25 = 10160640000;
-
-project::MediaItem Item(const char* fixture) {
-  const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(Fixture(fixture).string()));
-  EXPECT_EQ(probe.error, "") << fixture;
-  return probe.item;
-}
 
 std::unique_ptr<DecodeMemoryBudget> Unlimited() {
   return std::make_unique<DecodeMemoryBudget>(0, 0.0);

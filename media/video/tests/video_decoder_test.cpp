@@ -7,6 +7,7 @@
 #include "media/ffmpeg/readable_media.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
+#include "media/video/tests/video_test_media.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
@@ -14,13 +15,6 @@ namespace rhv::media {
 namespace {
 
 using rhv::media::testing::Fixture;
-constexpr std::int64_t kFrame25 = 10160640000;
-
-project::MediaItem Item(const char* fixture) {
-  const MediaProbeResult probe = ProbeMedia(crl::platform::WidenText(Fixture(fixture).string()));
-  EXPECT_EQ(probe.error, "") << fixture;
-  return probe.item;
-}
 
 std::vector<VideoFrame> ReadAll(VideoDecoder& decoder) {
   std::vector<VideoFrame> frames;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/access/grants_file.h"
+#include "platform/access/tests/grant_test_values.h"
 #include "platform/encoding/base64.h"
 #include "platform/files/file_identity.h"
 #include "platform/testing/temp_folder.h"
@@ -20,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadText;
 using testing::WriteText;
-
-// The framework's default identity heads the file; the tests install no other.
-constexpr std::string_view kTag = "CRLFOLDERGRANTS";
-
-std::u16string Text(const fs::path& path) {
-  return WidenText(path.native());
-}
 
 class FolderAccessRegistryTest : public ::testing::Test {
  protected:

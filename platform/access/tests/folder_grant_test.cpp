@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/access/tests/grant_test_values.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
@@ -12,10 +13,6 @@ namespace crl::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string Text(const fs::path& path) {
-  return WidenText(path.native());
-}
 
 class FolderGrantTest : public ::testing::Test {
  protected:

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/tests/grant_test_values.h"
+
 namespace crl::platform {
 namespace {
 
-constexpr std::string_view kTag = "CRLFOLDERGRANTS";
 
 // "/home/u/Media" in Base64.
 constexpr std::string_view kMedia = "L2hvbWUvdS9NZWRpYQ==";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/access/path_objects.h"
+#include "platform/access/tests/grant_test_values.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 
@@ -13,10 +14,6 @@ namespace crl::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string Text(const fs::path& path) {
-  return WidenText(path.native());
-}
 
 class PathMatchingFolders : public ::testing::Test {
  protected:

@@ -16,7 +16,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -114,9 +116,29 @@ int WaitForCrash() {
   return 2;
 }
 
+// The "Max core file size" soft limit of a child that has ended but is not reaped yet.
+std::string CoreLimitOf(pid_t child) {
+  std::ifstream limits("/proc/" + std::to_string(child) + "/limits");
+  std::string line;
+  while (std::getline(limits, line)) {
+    if (!line.starts_with("Max core file size")) continue;
+    std::istringstream fields(line.substr(std::strlen("Max core file size")));
+    std::string soft;
+    fields >> soft;
+    return soft;
+  }
+  return {};
+}
+
 }  // namespace
 
-int RunCrashChildScenario(const std::string& scenario, const fs::path& folder) {
+int RunCrashChildScenario(const std::string& scenario, const fs::path& folder, bool allowCore) {
+  if (allowCore) {
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+  }
   // A message loop for the UI-thread crash test: woken by the test's own thread.
   std::mutex loopMutex;
   std::condition_variable loopWoken;
@@ -232,7 +254,8 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder) {
 }
 
 ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
-                       const std::vector<std::pair<std::string, std::string>>& environment) {
+                       const std::vector<std::pair<std::string, std::string>>& environment,
+                       const ChildOptions& options) {
   ChildRun run;
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -268,7 +291,13 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   std::string childSwitch = kCrashChildSwitch;
   std::string scenarioText = scenario;
   std::string folderText = folder.string();
-  char* argv[] = {self.data(), childSwitch.data(), scenarioText.data(), folderText.data(), nullptr};
+  std::string allowCore = kAllowCoreSwitch;
+  char* argv[] = {self.data(),
+                  childSwitch.data(),
+                  scenarioText.data(),
+                  folderText.data(),
+                  options.allowCore ? allowCore.data() : nullptr,
+                  nullptr};
 
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) return run;
@@ -278,15 +307,18 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
     dup2(errors[1], STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    if (!options.allowCore) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+    }
     if (chdir(folder.c_str()) != 0) _exit(71);
     execve("/proc/self/exe", argv, envp.data());
     _exit(72);
   }
   close(errors[1]);
+  if (options.errorsClosed) close(errors[0]);
   const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
-  for (;;) {
+  while (!options.errorsClosed) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -297,11 +329,14 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
     if (n <= 0) break;
     run.errors.append(buffer, static_cast<std::size_t>(n));
   }
-  close(errors[0]);
+  if (!options.errorsClosed) close(errors[0]);
   // The pipe closes when the child ends; give it the rest of the deadline to be reaped.
   while (std::chrono::steady_clock::now() < deadline) {
-    const pid_t reaped = waitpid(child, &run.status, WNOHANG);
-    if (reaped == child) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == child) {
+      run.coreLimitAtEnd = CoreLimitOf(child);
+      waitpid(child, &run.status, 0);
       run.finished = true;
       return run;
     }
@@ -316,8 +351,11 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
 }  // namespace crl::platform::test
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::string_view(argv[1]) == crl::platform::test::kCrashChildSwitch)
-    return crl::platform::test::RunCrashChildScenario(argv[2], argv[3]);
+  if (argc >= 4 && std::string_view(argv[1]) == crl::platform::test::kCrashChildSwitch) {
+    const bool allowCore =
+        argc >= 5 && std::string_view(argv[4]) == crl::platform::test::kAllowCoreSwitch;
+    return crl::platform::test::RunCrashChildScenario(argv[2], argv[3], allowCore);
+  }
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }

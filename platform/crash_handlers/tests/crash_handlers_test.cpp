@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -18,12 +19,13 @@
 namespace crl::platform {
 namespace {
 
+using test::kBinary;
+
 namespace fs = std::filesystem;
 
 using test::ChildRun;
 using test::RunCrashChild;
 
-constexpr char kBinary[] = "crl_platform_crash_handlers_tests";
 
 std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& extension) {
   std::vector<fs::path> found;
@@ -67,6 +69,18 @@ std::string Describe(const ChildRun& run) {
   return "exited with " + std::to_string(WEXITSTATUS(run.status));
 }
 
+// The process ended by the signal, or for 0 with the crash exit code.
+void ExpectEndedBy(const ChildRun& run, int signal) {
+  if (signal != 0) {
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << Describe(run) << "\n"
+                                                                           << run.errors;
+  } else {
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
+        << Describe(run) << "\n"
+        << run.errors;
+  }
+}
+
 struct CrashCase {
   const char* scenario;
   const char* kind;
@@ -92,15 +106,7 @@ TEST_P(CrashChildTest, WritesOneReportWithTheKindOurFramesAndTheExitStatus) {
   const ChildRun run = RunCrashChild(c.scenario, folder.path(), c.environment);
 
   ASSERT_TRUE(run.finished) << run.errors;
-  if (c.signal != 0) {
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
-        << Describe(run) << "\n"
-        << run.errors;
-  } else {
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
-        << Describe(run) << "\n"
-        << run.errors;
-  }
+  ExpectEndedBy(run, c.signal);
 
   const fs::path crashes = folder / "Crashes";
   const std::vector<fs::path> reports = FilesEndingWith(crashes, ".log");
@@ -216,12 +222,7 @@ TEST_P(CrashTestFromEnvironment, CrashesAWorkerTheWayItNames) {
   testing::TempFolder folder;
   const ChildRun run = RunCrashChild("environment", folder.path(), WorkerCrashTest(c.kind));
   ASSERT_TRUE(run.finished);
-  if (c.signal != 0) {
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << Describe(run);
-  } else {
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == kCrashExitCode)
-        << Describe(run);
-  }
+  ExpectEndedBy(run, c.signal);
   const std::vector<fs::path> reports = FilesEndingWith(folder / "Crashes", ".log");
   ASSERT_EQ(reports.size(), 1u) << run.errors;
   bool crlf = false;
@@ -274,6 +275,49 @@ TEST(CrashReportDeadline, AReportStuckOnALockEndsTheProcessInTime) {
   EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << Describe(run);
   EXPECT_NE(run.errors.find("The crash report could not be completed in time."), std::string::npos)
       << run.errors;
+}
+
+// Nobody reads standard error any more (the terminal or the agent that started the editor went
+// first): the lines the report writes there must not end the process before its own ending.
+struct ClosedErrorsCase {
+  const char* scenario;
+  int signal;  // 0: exit code 3
+  std::size_t reports;
+};
+
+TEST(CrashWithStandardErrorClosed, EndsByItsOwnSignalOrExitCode) {
+  const ClosedErrorsCase cases[] = {
+      {"null-write", SIGSEGV, 1},
+      {"throw-main", 0, 1},
+      // Writes that the report could not be completed in time instead.
+      {"stuck-report", SIGSEGV, 0},
+  };
+  for (const ClosedErrorsCase& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    testing::TempFolder folder;
+    const ChildRun run = RunCrashChild(c.scenario, folder.path(), {}, {.errorsClosed = true});
+    ASSERT_TRUE(run.finished);
+    ExpectEndedBy(run, c.signal);
+    EXPECT_EQ(FilesEndingWith(folder / "Crashes", ".log").size(), c.reports);
+  }
+}
+
+// The report's dump already holds what a core file would: a user whose limits allow core files
+// must not find one beside every crash.
+TEST(CrashCoreFile, NoneIsLeftWhereTheLimitAllowsOne) {
+  rlimit core{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  if (core.rlim_max == 0) GTEST_SKIP() << "core files are not allowed on this machine";
+  testing::TempFolder folder;
+  const ChildRun run = RunCrashChild("null-write", folder.path(), {}, {.allowCore = true});
+  ASSERT_TRUE(run.finished);
+  // The parent still sees the signal.
+  ExpectEndedBy(run, SIGSEGV);
+  EXPECT_EQ(run.coreLimitAtEnd, "0");
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder.path(), error))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
+  EXPECT_EQ(FilesEndingWith(folder / "Crashes", ".dmp").size(), 1u);
 }
 
 TEST(InstallCrashReporterTwice, PrunesOnlyOnce) {

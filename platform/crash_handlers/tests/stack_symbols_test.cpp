@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/crash_handlers/tests/crash_child.h"
 #include "platform/testing/text_pattern.h"
 #include "platform/text/text_conversion.h"
 
 namespace crl::platform {
 namespace {
 
-constexpr char kBinary[] = "crl_platform_crash_handlers_tests";
+using test::kBinary;
+
 
 [[gnu::noinline]] int KnownFunction(int value) {
   return value * 3 + 1;

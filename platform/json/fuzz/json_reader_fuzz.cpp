@@ -1,6 +1,6 @@
-// Reads arbitrary bytes; whatever reads successfully must write out and read back to the same
-// text. The one kind change that alters the text is negative zero: written "-0", it reads back
-// as the integer 0.
+// Reads arbitrary bytes; whatever reads successfully must hold its object members in key order
+// and write out and read back to the same text. The one kind change that alters the text is
+// negative zero: written "-0", it reads back as the integer 0.
 
 #include <cmath>
 #include <cstddef>
@@ -40,6 +40,20 @@ Json WithoutNegativeZero(const Json& value) {
   }
 }
 
+// Every object's keys in strictly ascending order of unsigned bytes, at every depth.
+bool KeysAscend(const Json& value) {
+  for (const Json& item : value.ArrayItems()) {
+    if (!KeysAscend(item)) return false;
+  }
+  const std::string* previous = nullptr;
+  for (const auto& [key, member] : value.ObjectItems()) {
+    if (previous != nullptr && !(*previous < key)) return false;
+    if (!KeysAscend(member)) return false;
+    previous = &key;
+  }
+  return true;
+}
+
 Json ReadOrDie(const std::string& text) {
   Json value;
   if (!Json::Parse(text, &value)) std::abort();
@@ -56,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty()) std::abort();
     return 0;
   }
+  if (!KeysAscend(value)) std::abort();
   const std::string compact = value.Dump();
   const Json again = ReadOrDie(compact);
   if (again.Dump() != WithoutNegativeZero(value).Dump()) std::abort();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <string>
 
 #include "platform/json/json.h"
 
@@ -159,6 +162,23 @@ TEST(JsonReaderTest, RepeatedKeysKeepTheLastValue) {
 
   Json unordered = ParseOk("{\"c\":1,\"a\":2,\"b\":3,\"a\":4}");
   EXPECT_EQ(unordered, Json::MakeObject().Set("a", 4).Set("b", 3).Set("c", 1));
+
+  // Many keys in scrambled order, most of them more than once: sorted once, the last value of
+  // each key stays.
+  std::string text = "{";
+  std::map<std::string, int> expected;
+  uint32_t state = 3;
+  for (int i = 0; i < 500; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::string key = "key" + std::to_string((state >> 16) % 200);
+    text += (i > 0 ? ",\"" : "\"") + key + "\":" + std::to_string(i);
+    expected[key] = i;
+  }
+  text += "}";
+  Json model = Json::MakeObject();
+  for (const auto& [key, value] : expected)
+    model.Set(key, value);
+  EXPECT_EQ(ParseOk(text), model);
 }
 
 TEST(JsonReaderTest, StringContentAndEscapes) {

@@ -204,7 +204,42 @@ TEST(JsonValueTest, MembersAreOrderedByUnsignedBytes) {
 
   Json bytes;
   bytes.Set("\xC3\xA9", 1).Set("z", 2).Set("ab", 3).Set("a", 4).Set("", 5);
-  EXPECT_EQ(Keys(bytes), (std::vector<std::string>{"", "a", "ab", "z", "\xC3\xA9"}));
+  bytes.Set(std::string("a\0b", 3), 6).Set("\x7F", 7);
+  EXPECT_EQ(Keys(bytes), (std::vector<std::string>{"", "a", std::string("a\0b", 3), "ab", "z",
+                                                   "\x7F", "\xC3\xA9"}));
+  EXPECT_EQ(bytes.Member(std::string_view("a\0b", 3)).IntOr(0), 6);
+}
+
+// Text of a few bytes is kept inside the value and longer text apart from it; both must read,
+// copy, move and compare alike, zero bytes included.
+TEST(JsonValueTest, TextOnEitherSideOfTheInlineLimit) {
+  for (size_t length : {0, 1, 13, 14, 15, 16, 100}) {
+    std::string text(length, 'q');
+    if (length > 2) text[1] = '\0';
+    const Json value(text);
+    EXPECT_EQ(value.Kind(), JsonKind::kString) << length;
+    EXPECT_EQ(value.StringOr("fb"), text) << length;
+    Json copy = value;
+    EXPECT_EQ(copy, value) << length;
+    const Json moved = std::move(copy);
+    EXPECT_EQ(moved.StringOr(""), text) << length;
+    EXPECT_NE(value, Json(text + "x")) << length;
+    Json holder = Json::MakeObject().Set(text, value);
+    holder.Set("later", Json(std::string(length, 'r')));
+    EXPECT_EQ(holder.Member(text), value) << length;
+  }
+}
+
+// A value may take the value of one of its own members: the copy is made before the old
+// content goes.
+TEST(JsonValueTest, AssigningAPartOfItself) {
+  const std::string text = "a text longer than the few bytes kept inline";
+  Json doc = Json::MakeObject().Set("inner", Json::MakeObject().Set("text", text));
+  doc = doc.Member("inner");
+  EXPECT_EQ(doc, Json::MakeObject().Set("text", text));
+  Json list = Json::MakeArray().Append(Json::MakeArray().Append(text));
+  list = list.Item(0);
+  EXPECT_EQ(list, Json::MakeArray().Append(text));
 }
 
 TEST(JsonValueTest, CopiesAreDeep) {
@@ -224,6 +259,11 @@ TEST(JsonValueTest, EqualityComparesKindAndContent) {
   EXPECT_EQ(Json(0.0), Json(-0.0));
   EXPECT_EQ(Json::MakeObject().Set("a", 1), Json::MakeObject().Set("a", 1));
   EXPECT_NE(Json::MakeObject().Set("a", 1), Json::MakeObject().Set("b", 1));
+  // Empty containers made either way are the same value.
+  EXPECT_EQ(Json(Json::Array{}), Json::MakeArray());
+  EXPECT_EQ(Json(Json::Object{}), Json::MakeObject());
+  EXPECT_NE(Json::MakeArray(), Json::MakeObject());
+  EXPECT_EQ(Json::MakeArray().Append(1), Json(Json::Array{Json(1)}));
 }
 
 }  // namespace

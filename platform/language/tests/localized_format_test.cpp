@@ -32,10 +32,10 @@ TEST(FormatLocalizedTest, FillsOnlyWellFormedPlaceholdersInRange) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatLocalized(c.format, {u"a", u"b"}), c.expected)
-        << testing::PrintToString(std::u16string(c.format));
+        << ::testing::PrintToString(std::u16string(c.format));
     const std::vector<std::u16string_view> arguments = {u"a", u"b"};
     EXPECT_EQ(FormatLocalized(c.format, arguments), c.expected)
-        << testing::PrintToString(std::u16string(c.format));
+        << ::testing::PrintToString(std::u16string(c.format));
   }
   EXPECT_EQ(FormatLocalized(u"{0} {1}", {u"only"}), u"only {1}");
   EXPECT_EQ(FormatLocalized(u"{0}", {}), u"{0}");
@@ -76,7 +76,7 @@ TEST(TranslateKeepingTermsTest, KeepsWholeWordTermsOutOfTheLookup) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TranslateKeepingTerms(c.text, c.terms), c.expected)
-        << testing::PrintToString(std::u16string(c.text));
+        << ::testing::PrintToString(std::u16string(c.text));
   }
 }
 

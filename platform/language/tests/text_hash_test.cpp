@@ -19,7 +19,7 @@ TEST(HashWideTextTest, IsFnv1aOverLittleEndianUnits) {
       {u"\U0001F600", 0xf39a100fb654058aULL},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HashWideText(c.text), c.hash) << testing::PrintToString(std::u16string(c.text));
+    EXPECT_EQ(HashWideText(c.text), c.hash) << ::testing::PrintToString(std::u16string(c.text));
   }
 }
 

@@ -21,7 +21,7 @@ TEST(TranslateTest, EnglishReturnsEveryTextUnchanged) {
   test::ScopedTestLanguage english(u"en");
   for (std::u16string_view text :
        {u"", u"Save", u"&Save\tCtrl+S", u"Clips  (12)", u"Name \u25B2", u"Unknown text"}) {
-    EXPECT_EQ(Translate(text), text) << testing::PrintToString(std::u16string(text));
+    EXPECT_EQ(Translate(text), text) << ::testing::PrintToString(std::u16string(text));
   }
 }
 
@@ -48,7 +48,7 @@ TEST(TranslateTest, TranslatesTheCoreAndKeepsAcceleratorTailAndShortcut) {
       {u"Cancel", u"de Cancel"},  // only the framework catalogue has it
   };
   for (const TranslateCase& c : cases) {
-    EXPECT_EQ(Translate(c.text), c.expected) << testing::PrintToString(std::u16string(c.text));
+    EXPECT_EQ(Translate(c.text), c.expected) << ::testing::PrintToString(std::u16string(c.text));
   }
 }
 

@@ -28,7 +28,7 @@ TEST(TranslationCatalogueTest, FindsKeysExactlyAndTheFirstOfEqualKeys) {
   EXPECT_EQ(catalogue.Find(u"Save", u"es"), std::nullopt);
   EXPECT_EQ(catalogue.Find(u"Save", u""), std::nullopt);
   for (std::u16string_view key : {u"Sav", u"Save ", u"save", u""}) {
-    EXPECT_EQ(catalogue.FindRow(key), std::nullopt) << testing::PrintToString(std::u16string(key));
+    EXPECT_EQ(catalogue.FindRow(key), std::nullopt) << ::testing::PrintToString(std::u16string(key));
   }
   EXPECT_EQ(catalogue.ColumnOf(u"fr"), 2u);
   EXPECT_EQ(catalogue.Cell(0, 3), nullptr);
@@ -64,8 +64,8 @@ TEST(LookupTranslationInTest, EditorFirstThenFrameworkThenTheText) {
     EXPECT_EQ(LookupTranslationIn(test::TestEditorCatalogue(), test::TestFrameworkCatalogue(),
                                   c.language, c.key),
               c.expected)
-        << testing::PrintToString(std::u16string(c.language)) << " "
-        << testing::PrintToString(std::u16string(c.key));
+        << ::testing::PrintToString(std::u16string(c.language)) << " "
+        << ::testing::PrintToString(std::u16string(c.key));
   }
 }
 

@@ -26,10 +26,10 @@ TEST(UiLanguagesTest, OffersTheFixedListInMenuOrder) {
 
 TEST(UiLanguagesTest, SupportedCodesCompareExactly) {
   for (std::u16string_view code : {u"auto", u"en", u"sv"}) {
-    EXPECT_TRUE(IsSupportedUiLanguage(code)) << testing::PrintToString(std::u16string(code));
+    EXPECT_TRUE(IsSupportedUiLanguage(code)) << ::testing::PrintToString(std::u16string(code));
   }
   for (std::u16string_view code : {u"", u"DE", u"d", u"de ", u"es", u"uk", u"en-US"}) {
-    EXPECT_FALSE(IsSupportedUiLanguage(code)) << testing::PrintToString(std::u16string(code));
+    EXPECT_FALSE(IsSupportedUiLanguage(code)) << ::testing::PrintToString(std::u16string(code));
   }
 }
 
@@ -66,8 +66,8 @@ TEST(UiLanguageStateTest, SetSettingStoresLowerCasedCode) {
     UiLanguageState state;
     state.SetSetting(u"fr");
     state.SetSetting(c.given);
-    EXPECT_EQ(state.Setting(), c.stored) << testing::PrintToString(c.given);
-    EXPECT_EQ(state.Current(), c.effective) << testing::PrintToString(c.given);
+    EXPECT_EQ(state.Setting(), c.stored) << ::testing::PrintToString(c.given);
+    EXPECT_EQ(state.Current(), c.effective) << ::testing::PrintToString(c.given);
   }
 }
 

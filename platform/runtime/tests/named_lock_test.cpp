@@ -134,6 +134,11 @@ TEST_F(NamedLockTest, ExcludesAnotherProcessAndIsReleasedWhenThatProcessDies) {
        [] {
          return TakenBeforeDeadline([] { return NamedLock::TryAcquireKey(u"Corlane.Shared", 7); });
        }},
+      {"keyed with a wait",
+       [] { return NamedLock::AcquireKey(u"Corlane.Waited", 7, milliseconds(0)); },
+       [] { return NamedLock::AcquireKey(u"Corlane.Waited", 8, milliseconds(30)); },
+       // The timed wait polls until the byte is free.
+       [] { return NamedLock::AcquireKey(u"Corlane.Waited", 7, milliseconds(10000)).IsHeld(); }},
   };
   for (const Case& c : cases) {
     int ready[2];

@@ -9,15 +9,15 @@
 namespace crl::platform {
 namespace {
 
-using Call = ScriptedPowerRequestBackend::Call;
+using PowerCall = ScriptedPowerRequestBackend::Call;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 MATCHER_P(AcquireFor, reason, "") {
-  return arg.kind == Call::Kind::kAcquire && arg.reason == std::u16string(reason);
+  return arg.kind == PowerCall::Kind::kAcquire && arg.reason == std::u16string(reason);
 }
 MATCHER_P(ReleaseOf, handle, "") {
-  return arg.kind == Call::Kind::kRelease && arg.handle == handle;
+  return arg.kind == PowerCall::Kind::kRelease && arg.handle == handle;
 }
 
 class KeepAwakeTest : public ::testing::Test {

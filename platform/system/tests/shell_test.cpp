@@ -12,16 +12,16 @@
 namespace crl::platform {
 namespace {
 
-using Call = ScriptedShellBackend::Call;
+using ShellCall = ScriptedShellBackend::Call;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Call Opener(std::string target) {
-  return Call{Call::Kind::kLaunch, ShellLaunchKind::kOpener, {"xdg-open", std::move(target)}};
+ShellCall Opener(std::string target) {
+  return ShellCall{ShellCall::Kind::kLaunch, ShellLaunchKind::kOpener, {"xdg-open", std::move(target)}};
 }
 
-Call ShowItems(std::string uri) {
-  return Call{Call::Kind::kShowItems, ShellLaunchKind::kProgram, {std::move(uri)}};
+ShellCall ShowItems(std::string uri) {
+  return ShellCall{ShellCall::Kind::kShowItems, ShellLaunchKind::kProgram, {std::move(uri)}};
 }
 
 class ShellTest : public ::testing::Test {
@@ -54,7 +54,7 @@ TEST_F(ShellTest, OpenHandsTheTargetToTheOpenerAsOneArgument) {
     shell_->QueueAnswer(true);
     EXPECT_TRUE(OpenWithShell(c.target)) << c.passed;
   }
-  std::vector<Call> expected;
+  std::vector<ShellCall> expected;
   for (const auto& c : cases)
     expected.push_back(Opener(c.passed));
   EXPECT_EQ(shell_->Calls(), expected);
@@ -103,8 +103,8 @@ TEST_F(ShellTest, RecentDocumentsTakeOnlyExistingPaths) {
   AddToRecentDocuments(WidenText((temp.path() / "missing.mov").string()));
   AddToRecentDocuments(u"");
   EXPECT_THAT(shell_->Calls(),
-              ElementsAre(Call{
-                  Call::Kind::kAddRecentDocument, ShellLaunchKind::kProgram, {file.string()}}));
+              ElementsAre(ShellCall{
+                  ShellCall::Kind::kAddRecentDocument, ShellLaunchKind::kProgram, {file.string()}}));
 }
 
 TEST_F(ShellTest, RelaunchPassesEveryNonEmptyArgumentSeparately) {
@@ -112,7 +112,7 @@ TEST_F(ShellTest, RelaunchPassesEveryNonEmptyArgumentSeparately) {
   EXPECT_TRUE(RelaunchSelf({u"--adapter", u"", u"My Project.rhv", u"\"quoted\""}));
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_THAT(shell_->Calls(),
-              ElementsAre(Call{Call::Kind::kLaunch,
+              ElementsAre(ShellCall{ShellCall::Kind::kLaunch,
                                ShellLaunchKind::kProgram,
                                {self, "--adapter", "My Project.rhv", "\"quoted\""}}));
   EXPECT_FALSE(RelaunchSelf({}));  // the queue is empty: the start failed

@@ -67,3 +67,17 @@ TEST(CharClassTest, WhiteSpaceIsTheUnicodeTable) {
 
 }  // namespace
 }  // namespace crl::platform
+
+namespace crl::platform {
+namespace {
+
+TEST(CharClassTest, CompareNoCaseNeedsEqualLengths) {
+  EXPECT_TRUE(CompareNoCase(u"ANTON", u"anton"));
+  EXPECT_TRUE(CompareNoCase(u"\u00c9t\u00c9", u"\u00e9t\u00e9"));
+  EXPECT_TRUE(CompareNoCase(u"", u""));
+  EXPECT_FALSE(CompareNoCase(u"Anton Pro", u"Anton"));
+  EXPECT_FALSE(CompareNoCase(u"Anton", u"Anten"));
+}
+
+}  // namespace
+}  // namespace crl::platform

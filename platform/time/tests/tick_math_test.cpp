@@ -1,3 +1,5 @@
+#include "platform/testing/int64_range.h"
+#include "platform/time/tests/tick_units.h"
 #include "platform/time/tick_math.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +10,8 @@
 namespace crl {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kT = kTicksPerSecond;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(MulDiv128Test, RoundsHalvesAwayFromZeroAndSaturates) {
   struct Case {

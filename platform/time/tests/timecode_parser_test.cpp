@@ -6,16 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/int64_range.h"
 #include "platform/text/text_conversion.h"
+#include "platform/time/tests/tick_units.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 
 namespace crl {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kT = kTicksPerSecond;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 constexpr Rational kNtsc{30000, 1001};
 constexpr Rational kPal{25, 1};
 

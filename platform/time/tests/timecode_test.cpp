@@ -4,14 +4,15 @@
 
 #include <limits>
 
+#include "platform/testing/int64_range.h"
+#include "platform/time/tests/tick_units.h"
 #include "platform/time/tick_math.h"
 
 namespace crl {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kT = kTicksPerSecond;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(IsDropFrameRateTest, MatchesTheNtscRatesInAnyForm) {
   struct Case {

@@ -6,21 +6,21 @@
 #include <limits>
 
 #include "platform/time/rational.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(CurveIntegralTest, IntegratesValueOverSeconds) {
   Curve ramp;
   ramp.SetKeyValue(0, 0.0, Interpolation::Linear);
-  ramp.SetKeyValue(kSecond, 10.0, Interpolation::Linear);
+  ramp.SetKeyValue(crl::kTicksPerSecond, 10.0, Interpolation::Linear);
   Curve plateau;
-  plateau.SetKeyValue(kSecond, 10.0, Interpolation::Linear);
-  plateau.SetKeyValue(2 * kSecond, 10.0, Interpolation::Hold);
+  plateau.SetKeyValue(crl::kTicksPerSecond, 10.0, Interpolation::Linear);
+  plateau.SetKeyValue(2 * crl::kTicksPerSecond, 10.0, Interpolation::Hold);
 
   struct Case {
     const char* name;
@@ -30,13 +30,13 @@ TEST(CurveIntegralTest, IntegratesValueOverSeconds) {
     double expected;
   };
   const Case cases[] = {
-      {"constant over one second", Curve(50.0), 0, kSecond, 50.0},
-      {"reversed range", Curve(50.0), kSecond, 0, 0.0},
+      {"constant over one second", Curve(50.0), 0, crl::kTicksPerSecond, 50.0},
+      {"reversed range", Curve(50.0), crl::kTicksPerSecond, 0, 0.0},
       {"empty range", Curve(50.0), 7, 7, 0.0},
-      {"linear ramp", ramp, 0, kSecond, 5.0},
-      {"ramp then its last value", ramp, 0, 3 * kSecond, 25.0},
-      {"range starting inside a segment", ramp, kSecond / 2, kSecond, 3.75},
-      {"flat keys beyond the range", plateau, 0, 3 * kSecond, 30.0},
+      {"linear ramp", ramp, 0, crl::kTicksPerSecond, 5.0},
+      {"ramp then its last value", ramp, 0, 3 * crl::kTicksPerSecond, 25.0},
+      {"range starting inside a segment", ramp, crl::kTicksPerSecond / 2, crl::kTicksPerSecond, 3.75},
+      {"flat keys beyond the range", plateau, 0, 3 * crl::kTicksPerSecond, 30.0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(CurveIntegral(c.curve, c.from, c.to), c.expected, 1e-9) << c.name;
@@ -44,15 +44,15 @@ TEST(CurveIntegralTest, IntegratesValueOverSeconds) {
 }
 
 TEST(CurveIntegralTest, SamplesNeverLeaveTheTickRange) {
-  const double fullRangeSeconds = 18446744073709551615.0 / static_cast<double>(kSecond);
+  const double fullRangeSeconds = 18446744073709551615.0 / static_cast<double>(crl::kTicksPerSecond);
   EXPECT_DOUBLE_EQ(CurveIntegral(Curve(1.0), kMin, kMax), fullRangeSeconds);
 
   Curve keyed;
   keyed.SetKeyValue(kMin, 2.0, Interpolation::Linear);
   keyed.SetKeyValue(kMax, 2.0, Interpolation::Linear);
   EXPECT_DOUBLE_EQ(CurveIntegral(keyed, kMin, kMax), 2.0 * fullRangeSeconds);
-  EXPECT_DOUBLE_EQ(CurveIntegral(keyed, kMax - 64, kMax), 2.0 * 64 / static_cast<double>(kSecond));
-  EXPECT_DOUBLE_EQ(CurveIntegral(keyed, kMin, kMin + 64), 2.0 * 64 / static_cast<double>(kSecond));
+  EXPECT_DOUBLE_EQ(CurveIntegral(keyed, kMax - 64, kMax), 2.0 * 64 / static_cast<double>(crl::kTicksPerSecond));
+  EXPECT_DOUBLE_EQ(CurveIntegral(keyed, kMin, kMin + 64), 2.0 * 64 / static_cast<double>(crl::kTicksPerSecond));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "project/animation/curve.h"
 #include "project/animation/tests/curve_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 using curve_fixture::Key;
 using curve_fixture::Keyed;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 std::vector<std::int64_t> Times(const Curve& curve) {
   std::vector<std::int64_t> times;

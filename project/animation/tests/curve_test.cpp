@@ -7,6 +7,7 @@
 
 #include "platform/time/rational.h"
 #include "project/animation/tests/curve_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -14,9 +15,8 @@ namespace {
 using curve_fixture::Key;
 using curve_fixture::Keyed;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -52,14 +52,14 @@ TEST(CurveEvaluationTest, SegmentsFollowTheirLeftKey) {
 
 TEST(CurveEvaluationTest, DefaultBezierHandlesEaseInAndOut) {
   const Curve curve =
-      Keyed({Key(0, 10, Interpolation::Bezier), Key(kSecond, 30, Interpolation::Linear)});
-  EXPECT_NEAR(curve.ValueAt(kSecond / 2), 20.0, 1e-6);
-  EXPECT_LT(curve.ValueAt(kSecond / 10), 10.0 + 0.1 * 20.0);  // slower than linear at the start
-  EXPECT_GT(curve.ValueAt(kSecond * 9 / 10), 10.0 + 0.9 * 20.0);
+      Keyed({Key(0, 10, Interpolation::Bezier), Key(crl::kTicksPerSecond, 30, Interpolation::Linear)});
+  EXPECT_NEAR(curve.ValueAt(crl::kTicksPerSecond / 2), 20.0, 1e-6);
+  EXPECT_LT(curve.ValueAt(crl::kTicksPerSecond / 10), 10.0 + 0.1 * 20.0);  // slower than linear at the start
+  EXPECT_GT(curve.ValueAt(crl::kTicksPerSecond * 9 / 10), 10.0 + 0.9 * 20.0);
   // 20 per second on average, nearly flat at both ends, steeper than average in the middle.
   EXPECT_NEAR(curve.SlopeAt(0), 0.0, 1e-3);
-  EXPECT_NEAR(curve.SlopeAt(kSecond), 0.0, 1e-3);
-  EXPECT_GT(curve.SlopeAt(kSecond / 2), 20.0);
+  EXPECT_NEAR(curve.SlopeAt(crl::kTicksPerSecond), 0.0, 1e-3);
+  EXPECT_GT(curve.SlopeAt(crl::kTicksPerSecond / 2), 20.0);
 }
 
 TEST(CurveEvaluationTest, HandleXIsClampedAndHandleYOvershoots) {
@@ -87,19 +87,19 @@ TEST(CurveEvaluationTest, HandleXIsClampedAndHandleYOvershoots) {
 
 TEST(CurveEvaluationTest, LinearSlopeIsValueChangePerSecond) {
   const Curve curve =
-      Keyed({Key(0, 0, Interpolation::Linear), Key(2 * kSecond, 10, Interpolation::Hold),
-             Key(3 * kSecond, 20, Interpolation::Linear)});
+      Keyed({Key(0, 0, Interpolation::Linear), Key(2 * crl::kTicksPerSecond, 10, Interpolation::Hold),
+             Key(3 * crl::kTicksPerSecond, 20, Interpolation::Linear)});
   EXPECT_DOUBLE_EQ(curve.SlopeAt(0), 5.0);
-  EXPECT_DOUBLE_EQ(curve.SlopeAt(kSecond), 5.0);
-  EXPECT_EQ(curve.SlopeAt(2 * kSecond + 1), 0.0);  // hold
-  EXPECT_EQ(curve.SlopeAt(3 * kSecond), 0.0);      // the last segment is a hold
+  EXPECT_DOUBLE_EQ(curve.SlopeAt(crl::kTicksPerSecond), 5.0);
+  EXPECT_EQ(curve.SlopeAt(2 * crl::kTicksPerSecond + 1), 0.0);  // hold
+  EXPECT_EQ(curve.SlopeAt(3 * crl::kTicksPerSecond), 0.0);      // the last segment is a hold
   EXPECT_EQ(curve.SlopeAt(-1), 0.0);
-  EXPECT_EQ(curve.SlopeAt(3 * kSecond + 1), 0.0);
+  EXPECT_EQ(curve.SlopeAt(3 * crl::kTicksPerSecond + 1), 0.0);
 
   const Curve unknown =
-      Keyed({Key(0, 0, static_cast<Interpolation>(9)), Key(kSecond, 10, Interpolation::Linear)});
-  EXPECT_EQ(unknown.ValueAt(kSecond / 2), 0.0);
-  EXPECT_EQ(unknown.SlopeAt(kSecond / 2), 0.0);  // it evaluates as a hold, so it has no slope
+      Keyed({Key(0, 0, static_cast<Interpolation>(9)), Key(crl::kTicksPerSecond, 10, Interpolation::Linear)});
+  EXPECT_EQ(unknown.ValueAt(crl::kTicksPerSecond / 2), 0.0);
+  EXPECT_EQ(unknown.SlopeAt(crl::kTicksPerSecond / 2), 0.0);  // it evaluates as a hold, so it has no slope
 }
 
 TEST(CurveEvaluationTest, KeysAtTheEndsOfTheTickRangeEvaluateWithoutOverflow) {
@@ -109,7 +109,7 @@ TEST(CurveEvaluationTest, KeysAtTheEndsOfTheTickRangeEvaluateWithoutOverflow) {
   EXPECT_EQ(linear.ValueAt(kMax), 1.0);
   EXPECT_NEAR(linear.ValueAt(0), 0.5, 1e-12);
   EXPECT_NEAR(linear.ValueAt(kMax - 1), 1.0, 1e-12);
-  const double spanSeconds = 18446744073709551615.0 / static_cast<double>(kSecond);
+  const double spanSeconds = 18446744073709551615.0 / static_cast<double>(crl::kTicksPerSecond);
   EXPECT_DOUBLE_EQ(linear.SlopeAt(0), 1.0 / spanSeconds);
   EXPECT_DOUBLE_EQ(linear.SlopeAt(kMax), 1.0 / spanSeconds);
 

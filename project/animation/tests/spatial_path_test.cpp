@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "project/animation/motion.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 struct PathPoint {
   std::int64_t time;

@@ -7,7 +7,6 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 TEST(UvTransformTest, VelocityScrollsOnTopOfTheOffset) {
   UvTransform uv;
@@ -15,26 +14,26 @@ TEST(UvTransformTest, VelocityScrollsOnTopOfTheOffset) {
   uv.velocityU = Curve(10.0);
   uv.offsetU = Curve(5.0);
   uv.velocityV.SetKeyValue(0, 0.0, Interpolation::Linear);
-  uv.velocityV.SetKeyValue(kSecond, 20.0, Interpolation::Linear);
+  uv.velocityV.SetKeyValue(crl::kTicksPerSecond, 20.0, Interpolation::Linear);
   uv.tileU = Curve(2.0);
   uv.rotation = Curve(45.0);
   uv.wrap = EdgeMode::Mirror;
 
-  const UvTransformValues one = UvTransformAt(uv, kSecond);
+  const UvTransformValues one = UvTransformAt(uv, crl::kTicksPerSecond);
   EXPECT_NEAR(one.offsetU, 0.15, 1e-12);
   EXPECT_NEAR(one.offsetV, 0.10, 1e-12);
   EXPECT_EQ(one.tileU, 2.0);
   EXPECT_EQ(one.tileV, 1.0);
   EXPECT_EQ(one.rotation, 45.0);
   EXPECT_EQ(one.wrap, EdgeMode::Mirror);
-  EXPECT_NEAR(UvTransformAt(uv, 2 * kSecond).offsetU, 0.25, 1e-12);
+  EXPECT_NEAR(UvTransformAt(uv, 2 * crl::kTicksPerSecond).offsetU, 0.25, 1e-12);
 
   // Before the clip starts nothing has scrolled yet.
-  EXPECT_NEAR(UvTransformAt(uv, -kSecond).offsetU, 0.05, 1e-12);
+  EXPECT_NEAR(UvTransformAt(uv, -crl::kTicksPerSecond).offsetU, 0.05, 1e-12);
   EXPECT_NEAR(UvTransformAt(uv, 0).offsetU, 0.05, 1e-12);
 
   uv.enabled = false;
-  EXPECT_EQ(UvTransformAt(uv, kSecond), (UvTransformValues{.wrap = EdgeMode::Mirror}));
+  EXPECT_EQ(UvTransformAt(uv, crl::kTicksPerSecond), (UvTransformValues{.wrap = EdgeMode::Mirror}));
 }
 
 TEST(UvTransformTest, IdentityNeedsEveryPartAtItsDefault) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/caption_styles/caption_style_presets.h"
+#include "platform/text/text_conversion.h"
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/effect_param_equality.h"
 #include "project/captions/tests/caption_test_support.h"
@@ -18,10 +19,6 @@ using testing::kSecond;
 using testing::MakeCaptionsEffect;
 using testing::ParamNamed;
 using testing::UnusualRules;
-
-std::string Utf8(const std::u16string& text) {
-  return std::string(text.begin(), text.end());  // the names are ASCII
-}
 
 // A captions effect as a user leaves it: a chosen source, a keyed size and opacity whose value
 // at the clip start is the style's, and a unit on the tracking control.
@@ -146,7 +143,7 @@ TEST(ApplyCaptionStyleTest, WhatSurvivesANewStyle) {
     for (std::size_t i = 0; i < built.size(); ++i)
       EXPECT_EQ(effect.params[i].name, built[i].name);
     for (const auto& [name, outcome] : c.expected) {
-      SCOPED_TRACE(Utf8(name));
+      SCOPED_TRACE(crl::platform::NarrowText(name));
       const EffectParam* now = effect.FindParam(name);
       switch (outcome) {
         case Outcome::KeptFromEffect: {
@@ -177,7 +174,7 @@ TEST(ApplyCaptionStyleTest, TheEffectsOwnStyleLeavesEveryParameterAsItWas) {
   ApplyCaptionStyle(effect, own.style, own.rules);
   ASSERT_EQ(effect.params.size(), before.params.size());
   for (std::size_t i = 0; i < before.params.size(); ++i) {
-    SCOPED_TRACE(Utf8(before.params[i].name));
+    SCOPED_TRACE(crl::platform::NarrowText(before.params[i].name));
     EXPECT_TRUE(EffectParamsEqual(effect.params[i], before.params[i]));
   }
   EXPECT_EQ(ParamNamed(effect, u"Size").value.keys.size(), 2u);

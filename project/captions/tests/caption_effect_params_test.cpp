@@ -8,6 +8,7 @@
 
 #include "catalog/caption_styles/caption_style_presets.h"
 #include "catalog/effects/make_effect.h"
+#include "platform/text/text_conversion.h"
 #include "project/captions/effect_param_equality.h"
 #include "project/captions/tests/caption_test_support.h"
 
@@ -95,10 +96,6 @@ std::vector<ExpectedParam> ExpectedList() {
   return rows;
 }
 
-std::string Utf8(const std::u16string& text) {
-  return std::string(text.begin(), text.end());  // the names are ASCII
-}
-
 TEST(CaptionEffectParamsTest, ListHasTheNamesKindsRangesAndOrder) {
   const std::vector<ExpectedParam> expected = ExpectedList();
   const std::vector<EffectParam> params =
@@ -108,7 +105,7 @@ TEST(CaptionEffectParamsTest, ListHasTheNamesKindsRangesAndOrder) {
   for (std::size_t i = 0; i < params.size(); ++i) {
     const ExpectedParam& row = expected[i];
     const EffectParam& param = params[i];
-    SCOPED_TRACE(Utf8(row.name));
+    SCOPED_TRACE(crl::platform::NarrowText(row.name));
     EXPECT_EQ(param.name, row.name);
     EXPECT_TRUE(param.value.keys.empty());
     EXPECT_TRUE(param.unit.empty());
@@ -223,7 +220,7 @@ TEST(CaptionEffectParamsTest, DefaultsComeFromTheBroadcastPresetWhateverTheStyle
     const std::vector<EffectParam> params = CaptionEffectParameters(style, rules);
     ASSERT_EQ(params.size(), described.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
-      SCOPED_TRACE(Utf8(params[i].name));
+      SCOPED_TRACE(crl::platform::NarrowText(params[i].name));
       EXPECT_EQ(params[i].defaultValue, broadcast[i].defaultValue) << "preset " << preset;
       EffectParam withDescribedDefault = params[i];
       withDescribedDefault.defaultValue = described[i].defaultValue;
@@ -256,7 +253,7 @@ TEST(CaptionEffectParamsTest, MakeEffectGivesTheBroadcastParametersOnceRegistere
       MakeCaptionStylePreset(CaptionStylePreset::Broadcast), TranscriptRules{});
   ASSERT_EQ(effect.params.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(Utf8(expected[i].name));
+    SCOPED_TRACE(crl::platform::NarrowText(expected[i].name));
     EXPECT_TRUE(EffectParamsEqual(effect.params[i], expected[i]));
     if (effect.params[i].kind == EffectParamKind::Number) {
       EXPECT_EQ(effect.params[i].value.constant, effect.params[i].defaultValue);

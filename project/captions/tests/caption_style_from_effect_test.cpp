@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/caption_styles/caption_style_presets.h"
+#include "platform/text/text_conversion.h"
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/tests/caption_test_support.h"
 
@@ -20,10 +21,6 @@ using testing::kSecond;
 using testing::MakeCaptionsEffect;
 using testing::ParamNamed;
 using testing::UnusualRules;
-
-std::string Utf8(const std::u16string& text) {
-  return std::string(text.begin(), text.end());  // the names are ASCII
-}
 
 // A style with every carried field away from the record defaults.
 CaptionStyle UnusualStyle() {
@@ -123,7 +120,7 @@ TEST(CaptionStyleFromEffectTest, AnUnreadableParameterLeavesOnlyItsFieldAtTheSta
       DescribeCaptionStyleParameters(UnusualStyle(), UnusualRules());
   for (std::size_t i = 0; i < full.size(); ++i) {
     const std::u16string& name = full[i].name;
-    SCOPED_TRACE(Utf8(name));
+    SCOPED_TRACE(crl::platform::NarrowText(name));
     std::vector<EffectParam> without = full;
     without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
     const CaptionStyleAndRules expected = Read(without);

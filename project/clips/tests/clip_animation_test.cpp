@@ -4,14 +4,15 @@
 
 #include "project/clips/clip.h"
 #include "project/clips/tests/clip_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
 using testing::kSecond;
 
-constexpr std::int64_t kMax = INT64_MAX;
-constexpr std::int64_t kMin = INT64_MIN;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 EffectParam NumberParam() {
   EffectParam param;

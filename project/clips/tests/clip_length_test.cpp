@@ -2,6 +2,7 @@
 
 #include "project/clips/clip.h"
 #include "project/clips/tests/clip_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -12,8 +13,8 @@ using testing::kNoGrid;
 using testing::kSecond;
 using testing::MakeClip;
 
-constexpr std::int64_t kMax = INT64_MAX;
-constexpr std::int64_t kMin = INT64_MIN;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(ClipLengthTest, SnappedTimelineDuration) {
   const struct {
@@ -131,12 +132,29 @@ TEST(ClipLengthTest, SetTimelineDurationMovesTheTailInTimelineTerms) {
   }
 }
 
-TEST(ClipLengthTest, SetTimelineDurationFallsBackToTheLongestShorterLength) {
+// Where no source length gives the wanted length exactly, the wanted length converted by the
+// speed is taken, and the clip gets the length that gives.
+TEST(ClipLengthTest, SetTimelineDurationConvertsDirectlyWhenNoLengthIsExact) {
   Clip clip = MakeClip(100, 200, 0, 300, {1, 3});
   clip.kind = ClipKind::Audio;
   ASSERT_TRUE(clip.SetTimelineDuration(4, true, kFps25));
   EXPECT_EQ(clip.sourceOut, 101);
   EXPECT_EQ(clip.timelineDuration, 3);
+
+  // Half a frame of picture: half a frame of source, shown for the frame it starts.
+  Clip picture = MakeClip(10 * kFrame, 20 * kFrame, 0, 10 * kFrame);
+  ASSERT_TRUE(picture.SetTimelineDuration(kFrame / 2, false, kFps25));
+  EXPECT_EQ(picture.sourceIn, 20 * kFrame - kFrame / 2);
+  EXPECT_EQ(picture.sourceOut, 20 * kFrame);
+  EXPECT_EQ(picture.timelineDuration, kFrame);
+
+  // Within the wanted length instead: the longest that fits, and nothing below a frame.
+  Clip within = MakeClip(10 * kFrame, 20 * kFrame, 0, 10 * kFrame);
+  ASSERT_TRUE(within.SetTimelineDurationWithin(4 * kFrame + kFrame / 2, true, kFps25));
+  EXPECT_EQ(within.sourceOut, 14 * kFrame);
+  EXPECT_EQ(within.timelineDuration, 4 * kFrame);
+  EXPECT_FALSE(within.SetTimelineDurationWithin(kFrame / 2, true, kFps25));
+  EXPECT_EQ(within.timelineDuration, 4 * kFrame);
 }
 
 TEST(ClipLengthTest, SetTimelineDurationRefusesRangesOutsideTheTickRange) {

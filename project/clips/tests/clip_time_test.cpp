@@ -5,6 +5,7 @@
 
 #include "project/clips/clip.h"
 #include "project/clips/tests/clip_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 using testing::kSecond;
 using testing::MakeClip;
 
-constexpr std::int64_t kMax = INT64_MAX;
-constexpr std::int64_t kMin = INT64_MIN;
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(ClipTimeTest, SpeedConversions) {
   const struct {

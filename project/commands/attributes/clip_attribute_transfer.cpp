@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/captions/caption_clip.h"
 #include "project/captions/effect_param_equality.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
@@ -51,7 +52,7 @@ bool EffectsFit(const Sequence& sequence, const Clip& source,
     const Clip* target = sequence.FindClip(id);
     if (target == nullptr || target->kind == ClipKind::Audio) continue;
     if (captionLike > kMaxCaptionLikeEffects) return false;
-    if (captions && !ClipCanShowCaptions(*target)) return false;
+    if (captions && !CanHostCaptionEffect(*target)) return false;
   }
   return true;
 }

@@ -11,61 +11,23 @@
 #include "project/commands/edits.h"
 #include "project/commands/undo_stack.h"
 #include "project/model/project.h"
+#include "project/testing/clip_grid_project.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kFrame = 254016000000 / 25;
-
-// A project of `sequences` sequences of `tracks` video tracks holding `clips` one-second clips
-// each; the edited clip sits in the middle of the last sequence.
-struct EditProject {
-  Project project;
-  std::uint64_t sequenceId = 0;
-  std::uint64_t clipId = 0;
-
-  EditProject(int sequences, int tracks, int clips) {
-    MediaItem item;
-    item.path = u"/footage/a.mov";
-    item.duration = kFrame * 25 * clips * 2;
-    item.videoStreams = 1;
-    const std::uint64_t media = project.AddMedia(item, 0).id;
-    for (int s = 0; s < sequences; ++s) {
-      const std::uint64_t id =
-          project.AddSequence(u"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0)->id;
-      Sequence& sequence = *project.MutableSequence(id);
-      while (static_cast<int>(sequence->videoTracks.size()) < tracks)
-        sequence.AddVideoTrack(project.NextId(), u"V");
-      for (Track& track : sequence.MutableTracksOfKind(TrackKind::Video)) {
-        for (int c = 0; c < clips; ++c) {
-          Clip clip;
-          clip.id = project.NextId();
-          clip.sourceId = media;
-          clip.sourceOut = kFrame * 25;
-          clip.timelineStart = kFrame * 25 * c;
-          clip.timelineDuration = kFrame * 25;
-          track.AppendClip(clip);
-        }
-        track.RebuildClipIndex();
-      }
-      sequenceId = id;
-    }
-    const Sequence& last = *project.FindSequence(sequenceId);
-    const Track& middle = last->videoTracks[static_cast<std::size_t>(tracks / 2)];
-    clipId = (*middle->clips)[static_cast<std::size_t>(clips / 2)]->id;
-  }
-};
+using testing::ClipGridProject;
 
 // The two sizes compared: a small project, and one with ten times the sequences and the clips
 // on each track and five times the tracks.
-EditProject& Shared(std::int64_t size) {
-  static EditProject small(5, 4, 50);
-  static EditProject large(50, 20, 500);
+ClipGridProject& Shared(std::int64_t size) {
+  static ClipGridProject small(5, 4, 50);
+  static ClipGridProject large(50, 20, 500);
   return size == 0 ? small : large;
 }
 
 void BM_Snapshot(benchmark::State& state) {
-  EditProject& edited = Shared(state.range(0));
+  ClipGridProject& edited = Shared(state.range(0));
   for (auto _ : state) {
     Project copy = edited.project;
     benchmark::DoNotOptimize(copy);
@@ -75,7 +37,7 @@ BENCHMARK(BM_Snapshot)->Arg(0)->Arg(1);
 
 // One undoable edit of one clip, then its undo, as a user toggling a clip does.
 void BM_SingleClipEditAndUndo(benchmark::State& state) {
-  EditProject& edited = Shared(state.range(0));
+  ClipGridProject& edited = Shared(state.range(0));
   UndoStack stack(200);
   const std::uint64_t clipId = edited.clipId;
   bool enabled = false;

@@ -154,7 +154,7 @@ bool PlaceClips(Project& project, Sequence& sequence, std::vector<ClipPlacement>
     clip.timelineStart = FrameFloor(clip.timelineStart, rate);
     clip.UpdateTimelineDuration(rate);
     if (clip.timelineDuration <= 0) return false;
-    const std::int64_t end = SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+    const std::int64_t end = ClipEnd(clip);
     intervals[placement.trackId].emplace_back(clip.timelineStart, end);
     targets.insert(placement.trackId);
     smallestStart = std::min(smallestStart, clip.timelineStart);
@@ -185,7 +185,7 @@ bool PlaceClips(Project& project, Sequence& sequence, std::vector<ClipPlacement>
       if (!track->InsertClip(clip)) return false;
     } else {
       const std::uint64_t rightId = project.NextId();
-      track->PlaceClipOverwriting(clip, rightId, rate);
+      if (!track->PlaceClipOverwriting(clip, rightId, rate)) return false;
       ReissueEffectIds(project, *track, rightId);
     }
   }

@@ -9,6 +9,7 @@
 #include "catalog/effect_families/particle_effects.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/make_effect.h"
+#include "project/commands/clips/media_placements.h"
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
@@ -18,7 +19,6 @@ namespace {
 
 using command_detail::EditResult;
 
-constexpr std::int64_t kFiveSeconds = 1270080000000;
 
 bool IsUsableVideoTrack(const Track* track) {
   return track != nullptr && (*track)->kind == TrackKind::Video && !(*track)->locked;
@@ -37,7 +37,7 @@ std::optional<Clip> GeneratedClip(const Sequence& sequence, ClipKind kind, std::
   Clip clip;
   clip.kind = kind;
   clip.sourceIn = 0;
-  clip.sourceOut = duration > 0 ? duration : kFiveSeconds;
+  clip.sourceOut = duration > 0 ? duration : kDefaultClipLength;
   clip.timelineStart = FrameFloor(std::max<std::int64_t>(start, 0), sequence->settings.frameRate);
   clip.UpdateTimelineDuration(sequence->settings.frameRate);
   if (clip.timelineDuration <= 0) return std::nullopt;

@@ -11,8 +11,6 @@
 namespace rhv::project::commands {
 namespace {
 
-constexpr std::int64_t kFiveSeconds = 1270080000000;
-constexpr EffectType kMusicVisualization{40};
 
 // How often an animated image plays its range: once without a loop count, for ever (0) for a
 // count of 0, else the count plus the first play, between 2 and 1000.
@@ -43,10 +41,10 @@ std::int64_t DefaultClipDuration(const MediaItem& media, std::int64_t in, std::i
                                   ? std::numeric_limits<std::int64_t>::max()
                                   : out - in;
   if (!media.animatedImage) {
-    return media.stillImage && out <= media.duration ? kFiveSeconds : length;
+    return media.stillImage && out <= media.duration ? kDefaultClipLength : length;
   }
   const std::int64_t repeats = RepeatCount(media);
-  return repeats == 0 ? kFiveSeconds : SaturatingMultiply(length, repeats);
+  return repeats == 0 ? kDefaultClipLength : SaturatingMultiply(length, repeats);
 }
 
 std::u16string FormatStreamLabel(int streamKind, int streamIndex, int streamCount) {
@@ -117,7 +115,7 @@ std::vector<ClipPlacement> BuildClipPlacements(
     // The visualization's parameters come from its own catalogue, which this edit may be the
     // first to need.
     RegisterMusicVisualizationDefaults();
-    Effect visualization = MakeEffect(kMusicVisualization, 0);
+    Effect visualization = MakeEffect(kMusicVisualizationEffectType, 0);
     if (EffectParam* style = visualization.FindParam(u"Style"); style != nullptr) {
       style->value = Curve(static_cast<double>(*visualizationStyle));
     }

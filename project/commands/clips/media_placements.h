@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/time/rational.h"
 #include "project/commands/clips/clip_placement.h"
 #include "project/model/project.h"
 
 // Turning a media item dropped at a time into the clips it yields: its picture, one or all of
 // its sound streams, or a music visualization for sound alone. Changes nothing in a project.
 namespace rhv::project::commands {
+
+// The length a placement gets when its media gives none of its own (a still image, a generated
+// clip): five seconds.
+inline constexpr std::int64_t kDefaultClipLength = 5 * crl::kTicksPerSecond;
 
 // The timeline length a source range of the media occupies: a still shows for 5 seconds when
 // the range lies within its nominal length, an animated image plays the range as often as it

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "project/captions/caption_effect_params.h"
 #include "project/commands/clips/clip_placement.h"
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
@@ -18,7 +19,6 @@ namespace {
 
 using command_detail::EditResult;
 
-constexpr EffectType kCaptions{125};
 
 struct Entry {
   TrackKind kind = TrackKind::Video;
@@ -53,7 +53,7 @@ bool CaptionSourcesGoAlong(const Sequence& sequence, const std::vector<Entry>& e
                            const std::set<std::uint64_t>& ids) {
   for (const Entry& entry : entries) {
     for (const Effect& effect : entry.clip.effects) {
-      if (effect.type != kCaptions) continue;
+      if (effect.type != kCaptionsEffectType) continue;
       const EffectParam* source = FindEffectParam(effect.params, u"Source Track");
       if (source == nullptr || source->reference == 0) continue;
       if (source->referenceScope != 0 && source->referenceScope != sequence->id) return false;
@@ -137,7 +137,7 @@ EditResult Nest(Project& project, std::uint64_t sourceId, const std::vector<std:
     Clip clip = entry.clip;
     clip.id = project.NextId();
     for (Effect& effect : clip.effects) {
-      if (effect.type != kCaptions) continue;
+      if (effect.type != kCaptionsEffectType) continue;
       EffectParam* param = FindEffectParam(effect.params, u"Source Track");
       if (param == nullptr || param->reference == 0) continue;
       const auto transcript = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {

@@ -88,6 +88,8 @@ EditResult Nest(Project& project, Sequence& target, std::uint64_t trackId,
   }
 
   const std::int64_t start = FrameFloor(at, rate);
+  // The clips land back to back from the start; the last must end within the tick range.
+  if (!CheckedAdd(start, total)) return EditResult::Refused;
   if (mode == EditMode::Insert && total > 0) {
     std::set<std::uint64_t> moved{trackId};
     if (audioTrackId != 0) moved.insert(audioTrackId);
@@ -116,7 +118,7 @@ EditResult Nest(Project& project, Sequence& target, std::uint64_t trackId,
       if (destination == nullptr) return false;
       if (mode == EditMode::Insert) return destination->InsertClip(std::move(clip));
       const std::uint64_t rightId = project.NextId();
-      destination->PlaceClipOverwriting(std::move(clip), rightId, rate);
+      if (!destination->PlaceClipOverwriting(std::move(clip), rightId, rate)) return false;
       ReissueEffectIds(project, *destination, rightId);
       return true;
     };

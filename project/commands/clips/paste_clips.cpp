@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "project/captions/caption_effect_params.h"
 #include "project/commands/clips/track_helpers.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
@@ -16,7 +17,6 @@ namespace {
 
 using command_detail::EditResult;
 
-constexpr EffectType kCaptions{125};
 
 std::u16string_view KindWord(TrackKind kind) {
   switch (kind) {
@@ -69,7 +69,7 @@ void RepointCaptions(Clip& clip, const ClipboardContents& contents, std::uint64_
                      const std::map<std::uint64_t, std::uint64_t>& transcripts) {
   if (contents.sourceSequenceId == 0 || contents.sourceSequenceId == targetSequence) return;
   for (Effect& effect : clip.effects) {
-    if (effect.type != kCaptions) continue;
+    if (effect.type != kCaptionsEffectType) continue;
     EffectParam* source = FindEffectParam(effect.params, u"Source Track");
     if (source == nullptr || source->reference == 0) continue;
     if (source->referenceScope != 0 && source->referenceScope != contents.sourceSequenceId) {
@@ -177,7 +177,8 @@ EditResult Paste(Project& project, Sequence& sequence, const ClipboardContents& 
       if (!track->InsertClip(std::move(clip))) return EditResult::Refused;
     } else {
       // The fresh id names the right part of a clip the paste splits.
-      track->PlaceClipOverwriting(std::move(clip), project.NextId(), rate);
+      if (!track->PlaceClipOverwriting(std::move(clip), project.NextId(), rate))
+        return EditResult::Refused;
     }
   }
   if (result != nullptr) result->clipIds = std::move(ids);

@@ -15,7 +15,6 @@ namespace {
 
 using command_detail::EditResult;
 
-constexpr EffectType kMusicVisualization{40};
 
 Clip Companion(Project& project, const Sequence& sequence, const Clip& audio,
                const VisualizationPlacement& placement) {
@@ -37,7 +36,7 @@ Clip Companion(Project& project, const Sequence& sequence, const Clip& audio,
   clip.motion.Reset(sequence->settings.width, sequence->settings.height);
   // Its parameters come from the visualization catalogue, which this edit may be first to need.
   RegisterMusicVisualizationDefaults();
-  Effect effect = MakeEffect(kMusicVisualization, project.NextId());
+  Effect effect = MakeEffect(kMusicVisualizationEffectType, project.NextId());
   if (!placement.parameters.empty()) effect.params = placement.parameters;
   if (EffectParam* style = effect.FindParam(u"Style"); style != nullptr) {
     style->value = Curve(static_cast<double>(placement.style));

@@ -1,10 +1,59 @@
 #include "project/commands/common/command_support.h"
 
 #include <limits>
+#include <map>
 
 #include "platform/time/tick_math.h"
 
 namespace rhv::project::commands {
+namespace {
+
+using ClipCopies = std::vector<std::pair<std::uint64_t, Clip>>;
+
+// Puts each copy where its clip stands, when every copy keeps its clip's place in the order of
+// its track: it clears the clips beside it, as they will be (copies of neighbours included).
+// Nothing moves in the list then, so the edit costs what it changes, not the length of the
+// track. False, with nothing changed, when that does not hold: a copy that passes a clip, a
+// clip the track does not hold, one named twice, a neighbour without an id.
+bool ReplaceInPlace(Sequence& sequence, ClipCopies& clips) {
+  std::map<std::pair<std::uint64_t, std::int32_t>, const Clip*> copies;  // (track, index)
+  for (const auto& [trackId, clip] : clips) {
+    const Track* track = sequence.FindTrack(trackId);
+    const std::int32_t index = track != nullptr ? track->ClipIndexOf(clip.id) : -1;
+    if (index < 0 || !copies.emplace(std::pair{trackId, index}, &clip).second) return false;
+  }
+  for (const auto& [place, copy] : copies) {
+    const std::uint64_t trackId = place.first;
+    const std::int32_t index = place.second;
+    const ClipList& list = *(*sequence.FindTrack(trackId))->clips;
+    // The clip at a place once the copies are in.
+    const auto at = [&](std::size_t i) -> const Clip& {
+      const auto found = copies.find({trackId, static_cast<std::int32_t>(i)});
+      return found != copies.end() ? *found->second : *list[i];
+    };
+    const std::optional<std::int64_t> end = CheckedAdd(copy->timelineStart, copy->timelineDuration);
+    if (copy->timelineDuration < 1 || !end) return false;
+    const auto i = static_cast<std::size_t>(index);
+    if (i > 0) {
+      const Clip& before = at(i - 1);
+      const std::optional<std::int64_t> beforeEnd =
+          CheckedAdd(before.timelineStart, before.timelineDuration);
+      if (before.id == 0 || !beforeEnd || *beforeEnd > copy->timelineStart) return false;
+    }
+    if (i + 1 < list.size()) {
+      const Clip& after = at(i + 1);
+      if (after.id == 0 || after.timelineStart < *end) return false;
+    }
+  }
+  for (auto& [trackId, clip] : clips) {
+    Track& track = *sequence.MutableTrack(trackId);
+    const auto index = static_cast<std::size_t>(track.ClipIndexOf(clip.id));
+    track.DetachClips()[index] = std::make_shared<Clip>(std::move(clip));
+  }
+  return true;
+}
+
+}  // namespace
 
 EditableClip FindEditableClip(Sequence& sequence, std::uint64_t clipId) {
   const Track* holder = sequence.FindTrackOfClip(clipId);
@@ -74,18 +123,6 @@ void ReissueEffectIds(Project& project, Track& track, std::uint64_t clipId) {
     effect.id = project.NextId();
 }
 
-bool ClipCanShowCaptions(const Clip& clip) {
-  switch (clip.kind) {
-    case ClipKind::Audio:
-    case ClipKind::Adjustment:
-    case ClipKind::Transcript:
-    case ClipKind::Caption:
-      return false;
-    default:
-      return true;
-  }
-}
-
 command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::uint64_t>& ids,
                                      const ClipRule& rule) {
   bool changed = false;
@@ -101,6 +138,7 @@ command_detail::EditResult WalkClips(Sequence& sequence, const std::vector<std::
 }
 
 bool ReplaceClips(Sequence& sequence, std::vector<std::pair<std::uint64_t, Clip>> clips) {
+  if (ReplaceInPlace(sequence, clips)) return true;
   for (const auto& [trackId, clip] : clips) {
     Track* track = sequence.MutableTrack(trackId);
     if (track == nullptr || !track->RemoveClip(clip.id)) return false;

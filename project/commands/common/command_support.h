@@ -42,10 +42,6 @@ std::int64_t FrameTolerance(crl::Rational rate);
 // 11 on video tracks; kinds beyond 11 fit nowhere.
 bool TrackAcceptsClipKind(TrackKind trackKind, ClipKind clipKind);
 
-// Clips that may carry a captions effect: all but audio, adjustment, transcript and caption
-// clips.
-bool ClipCanShowCaptions(const Clip& clip);
-
 // Sums and differences of ticks; nothing when the result leaves the 64-bit range.
 std::optional<std::int64_t> CheckedAdd(std::int64_t a, std::int64_t b);
 std::optional<std::int64_t> CheckedSub(std::int64_t a, std::int64_t b);

@@ -6,6 +6,7 @@
 
 #include "catalog/effects/effect_types.h"
 #include "catalog/effects/make_effect.h"
+#include "project/captions/caption_clip.h"
 #include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
 
@@ -35,7 +36,7 @@ bool IsFull(const Clip& clip) {
 
 // Whether the clip's kind takes the type at all; clips that do not are passed over.
 bool KindTakes(const Clip& clip, EffectType type) {
-  if (static_cast<std::int32_t>(type) == 125 && !ClipCanShowCaptions(clip)) return false;
+  if (static_cast<std::int32_t>(type) == 125 && !CanHostCaptionEffect(clip)) return false;
   return (clip.kind == ClipKind::Audio) == IsAudioEffect(type);
 }
 
@@ -46,7 +47,7 @@ bool AllCanTakeCaptionLike(const Sequence& sequence, const std::vector<std::uint
   for (const std::uint64_t id : clipIds) {
     const Clip* clip = FindUnlockedClip(sequence, id);
     if (clip == nullptr || clip->kind == ClipKind::Audio || IsFull(*clip)) return false;
-    if (static_cast<std::int32_t>(type) == 125 && !ClipCanShowCaptions(*clip)) return false;
+    if (static_cast<std::int32_t>(type) == 125 && !CanHostCaptionEffect(*clip)) return false;
   }
   return true;
 }

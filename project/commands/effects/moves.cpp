@@ -72,7 +72,7 @@ std::unique_ptr<crl::Command<Project>> ApplyKineticAnimation(std::uint64_t seque
         const double width = FrameSide((*sequence)->settings.width);
         const double height = FrameSide((*sequence)->settings.height);
         const GraphicSound* sound =
-            settings.soundId.empty() ? nullptr : FindGraphicSound(settings.soundId);
+            settings.soundId.empty() ? nullptr : FindRegisteredGraphicSound(settings.soundId);
         bool any = false;
         for (const std::uint64_t id : clipIds) {
           const Clip* seen = MovableClip(*sequence, id);

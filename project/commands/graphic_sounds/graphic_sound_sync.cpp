@@ -182,7 +182,7 @@ void SyncGraphicSounds(Project& project, Sequence& sequence, std::uint64_t graph
   bool placed = false;
   for (const GraphicSoundCue& cue : GraphicSoundCues(definition, graphic.graphic)) {
     const std::string soundId = GraphicCueSoundId(definition, graphic.graphic, cue);
-    const GraphicSound* sound = soundId.empty() ? nullptr : FindGraphicSound(soundId);
+    const GraphicSound* sound = soundId.empty() ? nullptr : FindRegisteredGraphicSound(soundId);
     if (sound == nullptr) continue;
     const std::optional<std::int64_t> source =
         commands::CheckedSub(cue.eventTime, graphic.graphic.syncOffset);

@@ -29,7 +29,7 @@ std::unique_ptr<crl::Command<Project>> AddSoundEffect(std::uint64_t sequenceId, 
       u"Add Sound Effect",
       [sequenceId, soundId = std::move(soundId), time,
        newClipId = std::move(newClipId)](Project& project) {
-        const GraphicSound* sound = FindGraphicSound(soundId);
+        const GraphicSound* sound = FindRegisteredGraphicSound(soundId);
         if (project.MutableSequence(sequenceId) == nullptr || sound == nullptr || time < 0) {
           return EditResult::Refused;
         }
@@ -73,7 +73,7 @@ std::unique_ptr<crl::Command<Project>> SetTransitionSound(std::uint64_t sequence
         }
         std::uint64_t mediaId = 0;
         if (!soundId.empty()) {
-          const GraphicSound* sound = FindGraphicSound(soundId);
+          const GraphicSound* sound = FindRegisteredGraphicSound(soundId);
           mediaId = sound != nullptr ? EnsureGraphicSoundMedia(project, *sound) : 0;
           if (mediaId == 0) return EditResult::Refused;
         }

@@ -43,7 +43,7 @@ bool RegisterGraphicSounds(std::vector<GraphicSound> sounds) {
   return true;
 }
 
-const GraphicSound* FindGraphicSound(std::string_view id) {
+const GraphicSound* FindRegisteredGraphicSound(std::string_view id) {
   Table& table = TheTable();
   const std::lock_guard lock(table.mutex);
   return id.empty() ? nullptr : FindLocked(table, id);

@@ -27,6 +27,6 @@ struct GraphicSound {
 bool RegisterGraphicSounds(std::vector<GraphicSound> sounds);
 
 // The sound with exactly that id, or null. The record lives as long as the program. Any thread.
-const GraphicSound* FindGraphicSound(std::string_view id);
+const GraphicSound* FindRegisteredGraphicSound(std::string_view id);
 
 }  // namespace rhv::project

@@ -96,8 +96,10 @@ EditResult ChangeSpeed(Sequence& sequence, const std::vector<std::uint64_t>& ids
   if (ripple) {
     std::stable_sort(groups.begin(), groups.end(),
                      [](const RippleGroup& a, const RippleGroup& b) { return a.point > b.point; });
-    for (const RippleGroup& group : groups)
-      RippleShift(sequence, group.tracks, group.point, group.shift, group.kept);
+    for (const RippleGroup& group : groups) {
+      if (!RippleShift(sequence, group.tracks, group.point, group.shift, group.kept))
+        return EditResult::Refused;
+    }
   }
   return changed ? EditResult::Applied : EditResult::NothingToChange;
 }

@@ -1,4 +1,5 @@
 #include "project/commands/changed_ranges.h"
+#include "platform/testing/int64_range.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ ChangedRanges Of(std::vector<ChangedRange> ranges, bool all = false) {
 }
 
 TEST(ChangedRangesTest, MergeTable) {
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  using crl::platform::testing::kMin;
+  using crl::platform::testing::kMax;
   struct Case {
     const char* name;
     ChangedRanges into;

@@ -38,7 +38,7 @@ std::unique_ptr<ProjectEdit> AddBinEdit(std::u16string name) {
 }
 
 // A mutator that adds a bin (taking an id) and still answers `result`.
-ProjectEdit::Mutator ChangesThenAnswers(EditResult result) {
+ProjectEdit::Mutator ProjectEditChangesThenAnswers(EditResult result) {
   return [result](Project& project) {
     project.AddBin(u"x", 0);
     return result;
@@ -68,9 +68,9 @@ const EditCase<SmallProject> kProjectEdits[] = {
      Applies{[](const auto& d) { return d.project.FindMedia(d.mediaId)->optimizedPath; },
              std::u16string(u"/p.mov")}},
     {"refused, after a change the mutator made",
-     [](auto&) { return Edit(ChangesThenAnswers(EditResult::Refused)); }, Refuses{}},
+     [](auto&) { return Edit(ProjectEditChangesThenAnswers(EditResult::Refused)); }, Refuses{}},
     {"nothing to change, after a change the mutator made",
-     [](auto&) { return Edit(ChangesThenAnswers(EditResult::NothingToChange)); }, ChangesNothing{}},
+     [](auto&) { return Edit(ProjectEditChangesThenAnswers(EditResult::NothingToChange)); }, ChangesNothing{}},
     {"no mutator", [](auto&) { return Edit(nullptr); }, Refuses{}},
     {"a project left inconsistent",
      [](auto&) {

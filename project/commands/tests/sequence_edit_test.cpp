@@ -10,6 +10,7 @@
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/undo_stack.h"
 #include "project/testing/document_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -46,7 +47,7 @@ std::unique_ptr<SequenceEdit> MoveClip(std::uint64_t sequenceId, std::uint64_t c
 }
 
 // A mutator that changes its sequence and still answers `result`.
-SequenceEdit::Mutator ChangesThenAnswers(EditResult result) {
+SequenceEdit::Mutator SequenceEditChangesThenAnswers(EditResult result) {
   return [result](Project&, Sequence& s) {
     s.Detach().workAreaOut = 12345;
     return result;
@@ -75,10 +76,10 @@ const EditCase<SmallProject> kSequenceEdits[] = {
     {"a clip moved to where it is", [](auto& d) { return MoveClip(d.sequenceId, d.clipId, 0); },
      ChangesNothing{}},
     {"nothing to change, after a change the mutator made",
-     [](auto& d) { return Edit(d.sequenceId, ChangesThenAnswers(EditResult::NothingToChange)); },
+     [](auto& d) { return Edit(d.sequenceId, SequenceEditChangesThenAnswers(EditResult::NothingToChange)); },
      ChangesNothing{}},
     {"refused, after a change the mutator made",
-     [](auto& d) { return Edit(d.sequenceId, ChangesThenAnswers(EditResult::Refused)); },
+     [](auto& d) { return Edit(d.sequenceId, SequenceEditChangesThenAnswers(EditResult::Refused)); },
      Refuses{}},
     {"no mutator", [](auto& d) { return Edit(d.sequenceId, nullptr); }, Refuses{}},
     {"no command", [](auto&) { return std::unique_ptr<SequenceEdit>(); }, Refuses{}},
@@ -271,7 +272,7 @@ TEST(SequenceEditTest, ScopeOfATrackWithManyTransitionsIsTheWholeSequence) {
 
 TEST(SequenceEditTest, ScopeNearTheEndOfTheTickRangeSaturates) {
   SmallProject p;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  using crl::platform::testing::kMax;
   Clip late = *p.FindClip(p.clipId);
   late.id = p.project.NextId();
   late.timelineStart = kMax - 10;

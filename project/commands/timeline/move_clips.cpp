@@ -83,7 +83,8 @@ bool Put(Project& project, Sequence& sequence, std::uint64_t trackId, Clip clip,
   if (track == nullptr) return false;
   if (mode != MoveMode::Overwrite) return track->InsertClip(std::move(clip));
   const std::uint64_t rightId = project.NextId();
-  track->PlaceClipOverwriting(std::move(clip), rightId, sequence->settings.frameRate);
+  if (!track->PlaceClipOverwriting(std::move(clip), rightId, sequence->settings.frameRate))
+    return false;
   ReissueEffectIds(project, *track, rightId);
   return true;
 }
@@ -138,7 +139,7 @@ void PlaceCarriedTransition(Sequence& sequence, CarriedTransition carried) {
   const std::int64_t outgoingEnd =
       outgoing == nullptr
           ? 0
-          : crl::ticks::SaturatingAdd(outgoing->timelineStart, outgoing->timelineDuration);
+          : ClipEnd(*outgoing);
   if (incoming != nullptr && outgoing != nullptr && outgoingEnd != incoming->timelineStart) return;
   transition.cutPoint = incoming != nullptr ? incoming->timelineStart : outgoingEnd;
   // A transition that no longer fits at its new cut is left behind.

@@ -14,27 +14,28 @@ using command_detail::EditResult;
 using crl::ticks::Int128;
 using crl::ticks::SaturatingAdd;
 
-std::int64_t EndOf(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 // Moves the clips that start at or after `at` (but the kept one) and the cuts at or after it.
 // A track where nothing moves is left as it is, and the clip list is sorted again only when the
 // moved clips passed one that stayed: an edit costs what it moves, and the untouched tracks stay
-// the very records the sequence's check already accepted.
-void ShiftTrackFrom(Track& track, std::int64_t at, std::int64_t offset, std::uint64_t keptClipId) {
-  if (offset == 0) return;
+// the very records the sequence's check already accepted. False when a clip or cut would leave
+// the tick range: the track would fall out of step with the others, so the caller refuses.
+bool ShiftTrackFrom(Track& track, std::int64_t at, std::int64_t offset, std::uint64_t keptClipId) {
+  if (offset == 0) return true;
   bool anyCut = false;
-  for (const Transition& t : *track->transitions)
-    anyCut = anyCut || t.cutPoint >= at;
-  if (anyCut) {
-    for (Transition& t : track.DetachTransitions()) {
-      if (t.cutPoint >= at) t.cutPoint = SaturatingAdd(t.cutPoint, offset);
-    }
+  for (const Transition& t : *track->transitions) {
+    if (t.cutPoint < at) continue;
+    if (SaturatingAdd(t.cutPoint, offset) != Int128{t.cutPoint} + offset) return false;
+    anyCut = true;
   }
   const auto first = static_cast<std::size_t>(track.LowerBoundIndex(at));
-  if (first >= track->clips->size()) return;
-  track.ShiftClipsFrom(at, offset, keptClipId, true);
+  if (first < track->clips->size() && !track.ShiftClipsFrom(at, offset, keptClipId, true))
+    return false;
+  if (anyCut) {
+    for (Transition& t : track.DetachTransitions()) {
+      if (t.cutPoint >= at) t.cutPoint += offset;
+    }
+  }
+  if (first >= track->clips->size()) return true;
   const ClipList& clips = *track->clips;
   const auto earlier = [](const ClipHandle& a, const ClipHandle& b) {
     return a->timelineStart < b->timelineStart;
@@ -43,6 +44,7 @@ void ShiftTrackFrom(Track& track, std::int64_t at, std::int64_t offset, std::uin
                       clips.end(), earlier)) {
     track.SortClips();
   }
+  return true;
 }
 
 // Removed clips whose gaps close together: linked or grouped clips, or clips that end within a
@@ -57,7 +59,7 @@ struct RippleGroup {
 
 void JoinRippleGroup(std::vector<RippleGroup>& groups, const Clip& clip, std::uint64_t trackId,
                      std::int64_t tolerance) {
-  const std::int64_t end = EndOf(clip);
+  const std::int64_t end = ClipEnd(clip);
   for (RippleGroup& group : groups) {
     const bool sameLink = clip.linkGroupId != 0 && group.linkGroupId == clip.linkGroupId;
     const bool sameGroup = clip.groupId != 0 && group.groupId == clip.groupId;
@@ -98,7 +100,8 @@ EditResult Remove(Sequence& sequence, const std::vector<std::uint64_t>& clipIds,
     std::stable_sort(groups.begin(), groups.end(),
                      [](const RippleGroup& a, const RippleGroup& b) { return a.end > b.end; });
     for (const RippleGroup& group : groups) {
-      if (group.shift != 0) RippleShift(sequence, group.tracks, group.end, group.shift, {});
+      if (!RippleShift(sequence, group.tracks, group.end, group.shift, {}))
+        return EditResult::Refused;
     }
   }
   return EditResult::Applied;
@@ -128,14 +131,14 @@ EditResult RemoveSpan(Project& project, Sequence& sequence, std::int64_t start, 
     SplitAt(project, *track, out, rate);
     std::vector<std::uint64_t> inside;
     for (const ClipHandle& clip : *(*track)->clips) {
-      if (clip->timelineStart >= in && EndOf(*clip) <= out) inside.push_back(clip->id);
+      if (clip->timelineStart >= in && ClipEnd(*clip) <= out) inside.push_back(clip->id);
       if (extract && clip->timelineStart >= out) changed = true;
     }
     for (std::uint64_t id : inside)
       changed = track->RemoveClip(id) || changed;
   }
   if (!changed) return EditResult::NothingToChange;
-  if (extract) RippleShift(sequence, targets, out, in - out, {});
+  if (extract && !RippleShift(sequence, targets, out, in - out, {})) return EditResult::Refused;
   return EditResult::Applied;
 }
 
@@ -153,22 +156,24 @@ EditResult CloseGap(Sequence& sequence, std::uint64_t trackId, std::int64_t star
     if (other->IsRangeFree(start, end - start, 0)) affected.insert((*other)->id);
   }
   for (Track* other : sequence.MutableTracks()) {
-    if (affected.count((*other)->id) != 0) ShiftTrackFrom(*other, end, start - end, 0);
+    if (affected.count((*other)->id) != 0 && !ShiftTrackFrom(*other, end, start - end, 0))
+      return EditResult::Refused;
   }
   return EditResult::Applied;
 }
 
 }  // namespace
 
-void RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds, std::int64_t at,
+bool RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds, std::int64_t at,
                  std::int64_t offset, const std::map<std::uint64_t, std::uint64_t>& keep) {
-  if (offset == 0) return;
+  if (offset == 0) return true;
   for (Track* track : sequence.MutableTracks()) {
     if ((*track)->locked) continue;
     if (trackIds.count((*track)->id) == 0 && !(*track)->syncLocked) continue;
     const auto kept = keep.find((*track)->id);
-    ShiftTrackFrom(*track, at, offset, kept == keep.end() ? 0 : kept->second);
+    if (!ShiftTrackFrom(*track, at, offset, kept == keep.end() ? 0 : kept->second)) return false;
   }
+  return true;
 }
 
 std::unique_ptr<crl::Command<Project>> RemoveClips(std::uint64_t sequenceId,

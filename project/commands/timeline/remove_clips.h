@@ -23,9 +23,12 @@ namespace rhv::project::commands {
 
 // Moves everything from `at` on by `offset` on every unlocked track that is listed or
 // sync-locked: clips that start at or after `at` (except the one `keep` names for that track)
-// and transitions whose cut is at or after it.
-void RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds, std::int64_t at,
-                 std::int64_t offset, const std::map<std::uint64_t, std::uint64_t>& keep);
+// and transitions whose cut is at or after it. False when some track cannot follow because a
+// clip or cut would leave the tick range; tracks may then have moved, and the caller refuses the
+// whole edit (which puts them back) rather than leave that track out of sync.
+[[nodiscard]] bool RippleShift(Sequence& sequence, const std::set<std::uint64_t>& trackIds,
+                               std::int64_t at, std::int64_t offset,
+                               const std::map<std::uint64_t, std::uint64_t>& keep);
 
 // Removes the clips; "Ripple Delete" also closes each gap on the removed clips' tracks and on
 // sync-locked tracks, the latest gap first. Clips on locked tracks are left. No command for an

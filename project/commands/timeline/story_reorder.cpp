@@ -52,8 +52,8 @@ EditResult Reorder(Project& project, Sequence& sequence, std::uint64_t clipId,
   const std::int64_t end = crl::ticks::SaturatingAdd(start, length);
   for (const auto& [trackId, clip] : kept) {
     Track& track = *sequence.MutableTrack(trackId);
-    if (!track.RemoveClip(clip.id)) return EditResult::Refused;
-    track.ShiftClipsFrom(start, -length, 0, true);
+    if (!track.RemoveClip(clip.id) || !track.ShiftClipsFrom(start, -length, 0, true))
+      return EditResult::Refused;
     bool anyCut = false;
     for (const Transition& t : *track->transitions)
       anyCut = anyCut || t.cutPoint >= end;

@@ -64,8 +64,8 @@ EditResult PlaceTitleClip(Project& project, Sequence& sequence, std::uint64_t tr
     }
     // The id goes to the right-hand piece of a clip the title splits in two.
     const std::uint64_t pieceId = project.NextId();
-    track->PlaceClipOverwriting(std::move(clip), pieceId, rate);
-    return EditResult::Applied;
+    return track->PlaceClipOverwriting(std::move(clip), pieceId, rate) ? EditResult::Applied
+                                                                       : EditResult::Refused;
   }
   Track* track = FindTrackAbove(project, sequence, clip.timelineStart, clip.timelineDuration);
   return track != nullptr && track->InsertClip(std::move(clip)) ? EditResult::Applied

@@ -15,10 +15,6 @@ namespace {
 using crl::ticks::SaturatingAdd;
 using crl::ticks::SaturatingSub;
 
-std::int64_t EndOf(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 bool InSource(std::int64_t tick, std::int64_t in, std::int64_t out) {
   return tick >= in && tick < out;
 }
@@ -98,7 +94,7 @@ bool RemoveClipsWithin(Sequence& sequence, const TrackIdSet& trackIds, const Lin
     if (track == nullptr) return false;
     std::vector<std::uint64_t> inside;
     for (const ClipHandle& clip : *(*track)->clips) {
-      if (clip->timelineStart >= range.start && EndOf(*clip) <= range.end) {
+      if (clip->timelineStart >= range.start && ClipEnd(*clip) <= range.end) {
         inside.push_back(clip->id);
       }
     }
@@ -120,7 +116,8 @@ RippleDeleteResult RippleDeleteTimeRanges(Project& project, Sequence& sequence,
         !RemoveClipsWithin(sequence, trackIds, *range)) {
       return RippleDeleteResult::Failed;
     }
-    RippleShift(sequence, Ordered(trackIds), range->end, range->start - range->end, {});
+    if (!RippleShift(sequence, Ordered(trackIds), range->end, range->start - range->end, {}))
+      return RippleDeleteResult::Failed;
   }
   // Ranges over empty stretches after the last clip move nothing.
   for (std::uint64_t id : trackIds) {

@@ -19,10 +19,6 @@ namespace {
 
 using crl::ticks::SaturatingAdd;
 
-std::int64_t EndOf(const Clip& clip) {
-  return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 std::int64_t TotalLength(const std::vector<LineRange>& ranges) {
   std::int64_t total = 0;
   for (const LineRange& range : ranges)
@@ -147,12 +143,12 @@ TranscriptCutPlan PlanTranscriptCut(const Sequence& sequence,
   for (const Track* track : sequence.Tracks()) {
     if ((*track)->kind == TrackKind::Transcript || (*track)->clips->empty()) continue;
     if ((*track)->locked) {
-      duration = std::max(duration, EndOf(*(*track)->clips->back()));
+      duration = std::max(duration, ClipEnd(*(*track)->clips->back()));
       continue;
     }
     for (const ClipHandle& clip : *(*track)->clips) {
       duration = std::max({duration, RippledTime(plan.ranges, clip->timelineStart),
-                           RippledTime(plan.ranges, EndOf(*clip))});
+                           RippledTime(plan.ranges, ClipEnd(*clip))});
     }
   }
   plan.resultingDuration = duration;
@@ -296,7 +292,7 @@ std::unique_ptr<crl::Command<Project>> MoveTranscriptLines(std::uint64_t sequenc
             const Track* track = sequence.FindTrack(trackId);
             if (track == nullptr) return EditResult::Refused;
             for (const ClipHandle& clip : *(*track)->clips) {
-              if (clip->timelineStart >= range.start && EndOf(*clip) <= range.end) {
+              if (clip->timelineStart >= range.start && ClipEnd(*clip) <= range.end) {
                 pieces.push_back({trackId, *clip, clip->timelineStart - range.start + before});
               }
             }
@@ -306,8 +302,10 @@ std::unique_ptr<crl::Command<Project>> MoveTranscriptLines(std::uint64_t sequenc
         if (pieces.empty()) return EditResult::NothingToChange;
 
         for (auto range = cut.rbegin(); range != cut.rend(); ++range) {
-          if (!RemoveClipsWithin(sequence, tracks, *range)) return EditResult::Refused;
-          RippleShift(sequence, ordered, range->end, range->start - range->end, {});
+          if (!RemoveClipsWithin(sequence, tracks, *range) ||
+              !RippleShift(sequence, ordered, range->end, range->start - range->end, {})) {
+            return EditResult::Refused;
+          }
         }
 
         std::int64_t removedBefore = 0;

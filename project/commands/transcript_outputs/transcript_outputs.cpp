@@ -160,7 +160,7 @@ bool MakeTitles(Project& project, Sequence& sequence, std::uint64_t transcriptCl
     if (existing != nullptr) {
       // A title cut in two by this one must not share effect ids with its other piece.
       const std::uint64_t splitId = project.NextId();
-      track->PlaceClipOverwriting(std::move(title), splitId, rate);
+      if (!track->PlaceClipOverwriting(std::move(title), splitId, rate)) return false;
       ReissueEffectIds(project, *track, splitId);
     } else if (!track->InsertClip(std::move(title))) {
       return false;
@@ -222,7 +222,7 @@ bool WriteTranscriptFile(const Clip& clip, const std::filesystem::path& path, st
   if (total) *total = layout.lines.size();
   if (progress) progress->store(0);
 
-  const std::int64_t clipEnd = crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+  const std::int64_t clipEnd = ClipEnd(clip);
   exporting::CaptionTrack cues;
   for (const TranscriptLine& line : layout.lines) {
     if (cancel && cancel->load()) return FailWith(error, "Transcript export canceled.");

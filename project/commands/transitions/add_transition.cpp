@@ -66,7 +66,7 @@ struct Request {
 // carried or cannot have a media item.
 bool Complete(Project& project, Transition& transition, const Request& request) {
   if (!request.soundId.empty()) {
-    const GraphicSound* sound = FindGraphicSound(request.soundId);
+    const GraphicSound* sound = FindRegisteredGraphicSound(request.soundId);
     const std::uint64_t mediaId = sound ? EnsureGraphicSoundMedia(project, *sound) : 0;
     if (mediaId == 0) return false;
     transition.soundId = request.soundId;

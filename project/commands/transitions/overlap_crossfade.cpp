@@ -13,14 +13,14 @@ std::optional<CrossfadePlan> PlanOverlapCrossfade(const Track& track, std::uint6
   const Clip* overlapped = nullptr;
   for (const ClipHandle& clip : *track->clips) {
     if (clip->id == movingClipId) continue;
-    const std::int64_t clipEnd = SaturatingAdd(clip->timelineStart, clip->timelineDuration);
+    const std::int64_t clipEnd = ClipEnd(*clip);
     if (clip->timelineStart >= end || clipEnd <= start) continue;
     if (overlapped != nullptr) return std::nullopt;
     overlapped = clip.get();
   }
   if (overlapped == nullptr) return std::nullopt;
   const std::int64_t overlappedEnd =
-      SaturatingAdd(overlapped->timelineStart, overlapped->timelineDuration);
+      ClipEnd(*overlapped);
   if (overlapped->timelineStart < start && overlappedEnd <= end) {
     return CrossfadePlan{start, overlappedEnd - start, TransitionAlignment::StartAtCut};
   }

@@ -62,7 +62,7 @@ EditResult Trim(const Project& project, Sequence& sequence, const std::vector<Cl
     entry.trackId = (*sequence.FindTrackOfClip(trim.clipId))->id;
     entry.trim = trim;
     entry.oldStart = clip->timelineStart;
-    entry.oldEnd = crl::ticks::SaturatingAdd(clip->timelineStart, clip->timelineDuration);
+    entry.oldEnd = ClipEnd(*clip);
     entry.position = crl::SnapToFrame(trim.position, rate);
     entry.linkGroupId = clip->linkGroupId;
     if (entry.Moves() && !TrimmedClip(project, *clip, trim.edge, entry.position, rate)) {
@@ -119,17 +119,24 @@ EditResult Trim(const Project& project, Sequence& sequence, const std::vector<Cl
   }
 
   if (!ripple) {
+    // A plain trim never takes a clip past its neighbours, so the order stands and only the
+    // trimmed clip and the one after it, each against the clip before, need checking: the edit
+    // costs what it changes, not the length of the track.
     for (const Working& entry : working) {
-      Track* track = sequence.MutableTrack(entry.trackId);
+      const Track* track = sequence.FindTrack(entry.trackId);
       if (!entry.Moves() || track == nullptr) continue;
-      track->SortClips();
-      if (!track->IsValid(rate)) return EditResult::Refused;
+      const std::int32_t index = track->ClipIndexOf(entry.trim.clipId);
+      if (index < 0) return EditResult::Refused;
+      const auto at = static_cast<std::size_t>(index);
+      if (!track->ClipsAreValid(rate, at, at + 2)) return EditResult::Refused;
     }
   } else {
     std::stable_sort(groups.begin(), groups.end(),
                      [](const RippleGroup& a, const RippleGroup& b) { return a.point > b.point; });
-    for (const RippleGroup& group : groups)
-      RippleShift(sequence, group.tracks, group.point, group.shift, group.kept);
+    for (const RippleGroup& group : groups) {
+      if (!RippleShift(sequence, group.tracks, group.point, group.shift, group.kept))
+        return EditResult::Refused;
+    }
     // Nothing before the earliest trimmed edge moved: a shift takes only clips at or after its
     // point, and lands them at or after the new edge (a tail's position, a head's old start).
     for (const Track* track : sequence.Tracks()) {

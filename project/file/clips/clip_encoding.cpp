@@ -42,6 +42,15 @@ std::int64_t PositiveTicks(const Json& value) {
   return std::max<std::int64_t>(value.IntOr(0), 0);
 }
 
+// A reference to another record (a clip, a caption style). One that is negative or beyond the
+// ids a project can hold names nothing and reads as none, like any malformed member: taken as
+// unsigned, -1 would become an id that the next read turns into 0.
+std::uint64_t ReferencedId(const Json& value) {
+  const std::int64_t id = value.IntOr(0);
+  if (id < 0 || static_cast<std::uint64_t>(id) > kMaxProjectId) return 0;
+  return static_cast<std::uint64_t>(id);
+}
+
 bool IsJsonNumber(const Json& value) {
   const JsonKind kind = value.Kind();
   return kind == JsonKind::kInt || kind == JsonKind::kUnsigned || kind == JsonKind::kDouble;
@@ -87,9 +96,8 @@ bool ReadKindPayload(const Json& value, Clip& clip, std::string* message) {
     case ClipKind::Caption: {
       const Json& caption = value.Member("caption");
       if (caption.Kind() == JsonKind::kObject) {
-        clip.caption.transcriptClip =
-            static_cast<std::uint64_t>(caption.Member("transcriptClip").IntOr(0));
-        clip.caption.style = static_cast<std::uint64_t>(caption.Member("style").IntOr(0));
+        clip.caption.transcriptClip = ReferencedId(caption.Member("transcriptClip"));
+        clip.caption.style = ReferencedId(caption.Member("style"));
       }
       return true;
     }
@@ -347,7 +355,7 @@ bool ReadClip(const Json& value, Clip* out, Project* project, std::string* messa
   clip.nestedAudioOnTrack = value.Member("nestedAudioOnTrack").BoolOr(false);
   clip.graphicAudioOnTrack = value.Member("graphicAudioOnTrack").BoolOr(false);
   clip.graphicCueId = value.Member("graphicCueId").StringOr(std::string());
-  clip.graphicHostId = static_cast<std::uint64_t>(value.Member("graphicHostId").IntOr(0));
+  clip.graphicHostId = ReferencedId(value.Member("graphicHostId"));
   clip.enabled = value.Member("enabled").BoolOr(true);
   clip.showBeats = value.Member("showBeats").BoolOr(false);
   clip.name = value.Member("name").WideStringOr(std::u16string());

@@ -157,7 +157,7 @@ bool RepairTrackTimings(Track& track, crl::Rational frameRate, Clip& probe, Timi
 bool RemoveLegacyGraphicSound(Project& project) {
   bool changed = false;
   for (GraphicDefinition& definition : project.DetachGraphicDefinitions()) {
-    if (definition.RemoveSoundParameters()) changed = true;
+    if (RemoveGraphicSounds(definition)) changed = true;
   }
   for (Sequence& sequence : project.DetachSequences()) {
     bool removed = false;

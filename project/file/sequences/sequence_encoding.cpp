@@ -182,7 +182,7 @@ void MarkNestedAudioOnTrack(Sequence& sequence, const Project& project) {
     for (const ClipHandle& clip : *track->clips) {
       if (clip->kind == ClipKind::Audio && project.FindSequence(clip->sourceId) != nullptr) {
         uses.push_back({clip->sourceId, clip->linkGroupId, clip->timelineStart,
-                        crl::ticks::SaturatingAdd(clip->timelineStart, clip->timelineDuration)});
+                        ClipEnd(*clip)});
       }
     }
   }
@@ -195,7 +195,7 @@ void MarkNestedAudioOnTrack(Sequence& sequence, const Project& project) {
     for (std::size_t i = 0; i < clips.size(); ++i) {
       const Clip& clip = *clips[i];
       if (clip.kind != ClipKind::Nested || clip.nestedAudioOnTrack) continue;
-      const std::int64_t end = crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+      const std::int64_t end = ClipEnd(clip);
       const bool played = std::any_of(uses.begin(), uses.end(), [&](const AudioUse& use) {
         return use.source == clip.sourceId && ((use.link != 0 && use.link == clip.linkGroupId) ||
                                                (use.start < end && clip.timelineStart < use.end));

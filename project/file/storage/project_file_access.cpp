@@ -14,6 +14,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/build_stamp.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/path_text.h"
 
 namespace rhv::project {
 namespace {
@@ -32,10 +33,6 @@ std::uint64_t Fnv1a(std::string_view bytes) {
   return hash;
 }
 
-fs::path PathOf(std::u16string_view path) {
-  return fs::path(crl::platform::NarrowText(path));
-}
-
 std::u16string HexText(std::uint64_t value) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
   std::u16string text;
@@ -44,6 +41,10 @@ std::u16string HexText(std::uint64_t value) {
     value >>= 4;
   } while (value != 0);
   return text;
+}
+
+std::uint64_t SaveLockKey(std::u16string_view projectPath) {
+  return Fnv1a(crl::platform::NarrowText(NormalizedProjectPath(projectPath)));
 }
 
 }  // namespace
@@ -88,14 +89,13 @@ bool IsAtomicWriteTemporary(std::u16string_view path) {
 }
 
 std::u16string ProjectSaveLock::NameFor(std::u16string_view projectPath) {
-  const std::string normalized = crl::platform::NarrowText(NormalizedProjectPath(projectPath));
-  return u"Local\\Reelhaven.ProjectSave." + HexText(Fnv1a(normalized));
+  return std::u16string(kSaveLockName) + u"." + HexText(SaveLockKey(projectPath));
 }
 
 ProjectSaveLock::ProjectSaveLock(std::u16string_view projectPath, std::chrono::milliseconds wait) {
-  const std::u16string name = NameFor(projectPath);
-  created_ = !crl::platform::NamedLockFilePath(name).empty();
-  if (created_) lock_ = crl::platform::NamedLock::Acquire(name, wait);
+  created_ = !crl::platform::NamedLockFilePath(kSaveLockName).empty();
+  if (created_)
+    lock_ = crl::platform::NamedLock::AcquireKey(kSaveLockName, SaveLockKey(projectPath), wait);
 }
 
 bool ReadWholeFile(std::u16string_view path, std::string* bytes) {

@@ -37,16 +37,22 @@ bool IsAtomicWriteTemporary(std::u16string_view path);
 // A holder that dies, even by SIGKILL, releases it. `created` is false when no lock could be set
 // up at all (no usable runtime folder); the save then goes on unlocked. A lock that exists but
 // is not obtained within the wait leaves `owned` false.
+//
+// Every project's lock is one byte, keyed by the hash NameFor ends with, of the one lock file of
+// kSaveLockName: lock files are never deleted, and a file for each project ever saved would pile
+// up in the runtime folder (a small memory file system) for the whole session.
 class ProjectSaveLock {
  public:
+  static constexpr std::u16string_view kSaveLockName = u"Local\\Reelhaven.ProjectSave";
+
   explicit ProjectSaveLock(std::u16string_view projectPath,
                            std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
 
   bool created() const { return created_; }
   bool owned() const { return lock_.IsHeld(); }
 
-  // The lock's name: "Local\Reelhaven.ProjectSave." and the FNV-1a hash of the normalised path
-  // in lower-case hexadecimal without leading zeros.
+  // The lock's name: "Local\Reelhaven.ProjectSave." and the lock's key, the FNV-1a hash of the
+  // normalised path, in lower-case hexadecimal without leading zeros.
   static std::u16string NameFor(std::u16string_view projectPath);
 
  private:
@@ -76,8 +82,9 @@ struct ProjectLoadReport {
 bool ReadWholeFile(std::u16string_view path, std::string* bytes);
 
 // Writes the project to `path` as one whole replacement of the file, the previous content kept
-// as its ".bak". The save holds the file's save lock; it refuses to overwrite a file that
-// someone else changed since this project last read or wrote it (a save to another path, or
+// as its ".bak". The save holds the file's save lock, and while it does removes the temporary
+// files that killed saves of the file and of its backup left behind; it refuses to overwrite a file
+// that someone else changed since this project last read or wrote it (a save to another path, or
 // over a missing file, is never refused for that). On success the project takes the path, the
 // file's stem as its name and the fingerprint of the bytes written, and is no longer modified;
 // when the file had no backup yet, one is made, and a failure to make it is only a warning. On

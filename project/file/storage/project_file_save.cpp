@@ -2,6 +2,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files/file_checks.h"
 #include "platform/files/file_replacement.h"
 #include "platform/files/paths.h"
 #include "platform/text/fail_with.h"
@@ -56,6 +57,13 @@ bool SaveProjectToPath(Project& project, std::u16string_view path, std::string* 
                     "As... to preserve both versions.");
 
   const fs::path file(crl::platform::NarrowText(path));
+  // Each save writes temporaries of its own, so those a killed save left would never be reused
+  // and pile up beside the file. Only a save holding the lock may take them: without it, another
+  // editor's save could be writing them right now.
+  if (lock.owned()) {
+    crl::platform::RemoveStaleTemporaries(file);
+    crl::platform::RemoveStaleTemporaries(crl::platform::BackupPathOf(file));
+  }
   const std::u16string name = crl::platform::WidenText(file.stem().string());
   Project saved = project;
   saved.SetPath(std::u16string(path));

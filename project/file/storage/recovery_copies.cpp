@@ -16,6 +16,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/build_stamp.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/path_text.h"
 #include "project/model/project_validity.h"
 
 namespace rhv::project {
@@ -40,10 +41,6 @@ std::pair<std::size_t, std::size_t> CodePointAt(std::u16string_view text, std::s
                     text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
   return pair ? std::pair<std::size_t, std::size_t>{4, 2}
               : std::pair<std::size_t, std::size_t>{3, 1};
-}
-
-fs::path PathOf(std::u16string_view path) {
-  return fs::path(crl::platform::NarrowText(path));
 }
 
 void SetMessage(std::string* message, std::string text) {

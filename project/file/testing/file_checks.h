@@ -31,8 +31,8 @@ inline void PlaceNonFinite(crl::platform::Json& value) {
     value = Json(std::move(items));
   } else if (value.Kind() == JsonKind::kObject) {
     Json::Object members = value.ObjectItems();
-    for (auto& [key, member] : members)
-      PlaceNonFinite(member);
+    for (const auto& [key, member] : value.ObjectItems())
+      PlaceNonFinite(members[key]);
     value = Json(std::move(members));
   }
 }

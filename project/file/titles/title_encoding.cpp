@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/time/saturating_ticks.h"
 #include "project/file/name_tables.h"
 #include "project/file/project_ids.h"
 #include "project/file/values/curve_encoding.h"
@@ -78,12 +79,7 @@ bool ReadMarks(const Json& value, std::vector<std::int64_t>* out, const char* to
   return true;
 }
 
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max()
-               : std::numeric_limits<std::int64_t>::min();
-}
+using crl::ticks::SaturatingAdd;
 
 bool IsDefaultMarquee(const TitleMarquee& marquee) {
   return marquee == TitleMarquee();

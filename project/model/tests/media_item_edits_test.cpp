@@ -10,6 +10,7 @@
 
 #include "project/model/project.h"
 #include "project/model/tests/project_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -522,8 +523,8 @@ TEST(StabilizationFromTrackedPathTest, SpacingWithoutAnExactRateIsApproximated) 
 }
 
 TEST(StabilizationFromTrackedPathTest, ExtremeTicksNeitherOverflowNorFail) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  using crl::platform::testing::kMax;
+  using crl::platform::testing::kMin;
   MediaStabilizeSamples samples = ThreeTicks(0);
   samples.ticks = {kMin, 0, kMax};
   const auto wide = StabilizationFromTrackedPath(MediaItem{}, samples);

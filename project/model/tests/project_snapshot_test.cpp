@@ -19,8 +19,8 @@ using testing::HandOff;
 
 // Two sequences, one nesting the other, media in a sub-bin, a caption style, a graphic
 // definition and a saved freeform layout: something for every mutator to change.
-struct Document {
-  Document() {
+struct ProjectSnapshotDocument {
+  ProjectSnapshotDocument() {
     main = AddPlainSequence(project, u"Main");
     other = AddPlainSequence(project, u"Other");
     bin = project.AddBin(u"Footage", 0).id;
@@ -38,6 +38,7 @@ struct Document {
     definition.nodes.resize(1);
     definition.nodes[0].id = "root";
     definition.nodes[0].kind = GraphicNodeKind::Group;
+    definition.nodes[0].name = u"Root";
     graphic = project.AddGraphicDefinition(definition).id;
     project.SaveFreeformLayout(bin, u"Saved");
     project.SetModified(false);
@@ -47,7 +48,7 @@ struct Document {
 };
 
 TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
-  Document document;
+  ProjectSnapshotDocument document;
   const Project snapshot = document.project;
   EXPECT_TRUE(snapshot.SharesDataWith(document.project));
   EXPECT_EQ(&*snapshot, &*document.project);
@@ -55,70 +56,70 @@ TEST(ProjectSnapshotTest, TakingASnapshotSharesEverything) {
 }
 
 TEST(ProjectSnapshotTest, EveryMutatorLeavesAnEarlierSnapshotAsItWas) {
-  using Mutator = std::function<void(Document&)>;
+  using Mutator = std::function<void(ProjectSnapshotDocument&)>;
   const std::pair<const char*, Mutator> mutators[] = {
-      {"NextId", [](Document& d) { d.project.NextId(); }},
-      {"AdoptId", [](Document& d) { d.project.AdoptId(1000); }},
+      {"NextId", [](ProjectSnapshotDocument& d) { d.project.NextId(); }},
+      {"AdoptId", [](ProjectSnapshotDocument& d) { d.project.AdoptId(1000); }},
       {"SetDiskFingerprint",
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.SetDiskFingerprint({u"/p.rhvproj", 3, 4, true});
        }},
-      {"SetPath", [](Document& d) { d.project.SetPath(u"/p.rhvproj"); }},
-      {"SetName", [](Document& d) { d.project.SetName(u"Renamed"); }},
-      {"SetModified", [](Document& d) { d.project.SetModified(true); }},
-      {"SetActiveSequenceId", [](Document& d) { d.project.SetActiveSequenceId(d.other); }},
-      {"MutableBin", [](Document& d) { d.project.MutableBin(d.bin)->name = u"x"; }},
+      {"SetPath", [](ProjectSnapshotDocument& d) { d.project.SetPath(u"/p.rhvproj"); }},
+      {"SetName", [](ProjectSnapshotDocument& d) { d.project.SetName(u"Renamed"); }},
+      {"SetModified", [](ProjectSnapshotDocument& d) { d.project.SetModified(true); }},
+      {"SetActiveSequenceId", [](ProjectSnapshotDocument& d) { d.project.SetActiveSequenceId(d.other); }},
+      {"MutableBin", [](ProjectSnapshotDocument& d) { d.project.MutableBin(d.bin)->name = u"x"; }},
       {"MutableCaptionStyle",
-       [](Document& d) { d.project.MutableCaptionStyle(d.style)->name = u"x"; }},
+       [](ProjectSnapshotDocument& d) { d.project.MutableCaptionStyle(d.style)->name = u"x"; }},
       {"MutableGraphicDefinition",
-       [](Document& d) { d.project.MutableGraphicDefinition(d.graphic)->presetId = "x"; }},
-      {"MutableMedia", [](Document& d) { d.project.MutableMedia(d.media)->name = u"x"; }},
+       [](ProjectSnapshotDocument& d) { d.project.MutableGraphicDefinition(d.graphic)->presetId = "x"; }},
+      {"MutableMedia", [](ProjectSnapshotDocument& d) { d.project.MutableMedia(d.media)->name = u"x"; }},
       {"MutableMediaByPath",
-       [](Document& d) { d.project.MutableMediaByPath(u"/m/a.mov")->offline = true; }},
+       [](ProjectSnapshotDocument& d) { d.project.MutableMediaByPath(u"/m/a.mov")->offline = true; }},
       {"MutableSequence clip",
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart = 9;
        }},
-      {"AppendCaptionStyleAsRead", [](Document& d) { d.project.AppendCaptionStyleAsRead({}); }},
+      {"AppendCaptionStyleAsRead", [](ProjectSnapshotDocument& d) { d.project.AppendCaptionStyleAsRead({}); }},
       {"AppendGraphicDefinitionAsRead",
-       [](Document& d) { d.project.AppendGraphicDefinitionAsRead({}); }},
-      {"AppendMediaAsRead", [](Document& d) { d.project.AppendMediaAsRead({}); }},
-      {"AddBin", [](Document& d) { d.project.AddBin(u"New", d.bin); }},
-      {"AddMedia", [](Document& d) { AddMediaAt(d.project, u"/m/new.mov", d.bin); }},
-      {"AddSequence", [](Document& d) { AddPlainSequence(d.project, u"New", d.bin); }},
-      {"AddCaptionStyle", [](Document& d) { d.project.AddCaptionStyle({}); }},
-      {"AddGraphicDefinition", [](Document& d) { d.project.AddGraphicDefinition({}); }},
-      {"MoveBin", [](Document& d) { d.project.MoveBin(d.bin, d.project.AddBin(u"", 0).id); }},
-      {"MoveMediaToBin", [](Document& d) { d.project.MoveMediaToBin(d.media, 1); }},
-      {"MoveSequenceToBin", [](Document& d) { d.project.MoveSequenceToBin(d.main, d.bin); }},
-      {"RenameBin", [](Document& d) { d.project.RenameBin(d.bin, u"Renamed"); }},
+       [](ProjectSnapshotDocument& d) { d.project.AppendGraphicDefinitionAsRead({}); }},
+      {"AppendMediaAsRead", [](ProjectSnapshotDocument& d) { d.project.AppendMediaAsRead({}); }},
+      {"AddBin", [](ProjectSnapshotDocument& d) { d.project.AddBin(u"New", d.bin); }},
+      {"AddMedia", [](ProjectSnapshotDocument& d) { AddMediaAt(d.project, u"/m/new.mov", d.bin); }},
+      {"AddSequence", [](ProjectSnapshotDocument& d) { AddPlainSequence(d.project, u"New", d.bin); }},
+      {"AddCaptionStyle", [](ProjectSnapshotDocument& d) { d.project.AddCaptionStyle({}); }},
+      {"AddGraphicDefinition", [](ProjectSnapshotDocument& d) { d.project.AddGraphicDefinition({}); }},
+      {"MoveBin", [](ProjectSnapshotDocument& d) { d.project.MoveBin(d.bin, d.project.AddBin(u"", 0).id); }},
+      {"MoveMediaToBin", [](ProjectSnapshotDocument& d) { d.project.MoveMediaToBin(d.media, 1); }},
+      {"MoveSequenceToBin", [](ProjectSnapshotDocument& d) { d.project.MoveSequenceToBin(d.main, d.bin); }},
+      {"RenameBin", [](ProjectSnapshotDocument& d) { d.project.RenameBin(d.bin, u"Renamed"); }},
       {"ReorderProjectItems",
-       [](Document& d) { d.project.ReorderProjectItems(d.bin, {d.spare}, d.media); }},
+       [](ProjectSnapshotDocument& d) { d.project.ReorderProjectItems(d.bin, {d.spare}, d.media); }},
       {"RemoveProjectItems media",
-       [](Document& d) { d.project.RemoveProjectItems({d.media}, {}, {}); }},
+       [](ProjectSnapshotDocument& d) { d.project.RemoveProjectItems({d.media}, {}, {}); }},
       {"RemoveProjectItems sequence",
-       [](Document& d) { d.project.RemoveProjectItems({}, {d.other}, {}); }},
+       [](ProjectSnapshotDocument& d) { d.project.RemoveProjectItems({}, {d.other}, {}); }},
       {"RemoveProjectItems bin",
-       [](Document& d) { d.project.RemoveProjectItems({}, {}, {d.bin}); }},
+       [](ProjectSnapshotDocument& d) { d.project.RemoveProjectItems({}, {}, {d.bin}); }},
       {"MoveFreeformItems",
-       [](Document& d) { d.project.MoveFreeformItems(d.bin, {d.media}, 3, 3); }},
+       [](ProjectSnapshotDocument& d) { d.project.MoveFreeformItems(d.bin, {d.media}, 3, 3); }},
       {"ResetFreeformItemsToGrid",
-       [](Document& d) { d.project.ResetFreeformItemsToGrid(d.bin, {d.spare}); }},
+       [](ProjectSnapshotDocument& d) { d.project.ResetFreeformItemsToGrid(d.bin, {d.spare}); }},
       {"SetFreeformItemSize",
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.SetFreeformItemSize(d.bin, {d.media}, FreeformItemSize::kLarge);
        }},
-      {"SaveFreeformLayout", [](Document& d) { d.project.SaveFreeformLayout(d.bin, u"New"); }},
+      {"SaveFreeformLayout", [](ProjectSnapshotDocument& d) { d.project.SaveFreeformLayout(d.bin, u"New"); }},
       {"RestoreFreeformLayout",
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.ResetFreeformItemsToGrid(d.bin, {d.spare});
          d.project.RestoreFreeformLayout(d.bin, u"Saved");
        }},
       {"DeleteFreeformLayout",
-       [](Document& d) { d.project.DeleteFreeformLayout(d.bin, u"Saved"); }},
+       [](ProjectSnapshotDocument& d) { d.project.DeleteFreeformLayout(d.bin, u"Saved"); }},
   };
   for (const auto& [name, mutate] : mutators) {
-    Document document;
+    ProjectSnapshotDocument document;
     const Project snapshot = document.project;
     const std::string before = Describe(snapshot);
     mutate(document);
@@ -129,7 +130,7 @@ TEST(ProjectSnapshotTest, EveryMutatorLeavesAnEarlierSnapshotAsItWas) {
 }
 
 TEST(ProjectSnapshotTest, AlignFreeformItemsToGridLeavesTheSnapshot) {
-  Document document;
+  ProjectSnapshotDocument document;
   document.project.MutableBin(document.bin)->freeformItems[0].x = 7;
   const Project snapshot = document.project;
   const std::string before = Describe(snapshot);
@@ -138,7 +139,7 @@ TEST(ProjectSnapshotTest, AlignFreeformItemsToGridLeavesTheSnapshot) {
 }
 
 TEST(ProjectSnapshotTest, ASingleClipEditCopiesOnlyThePathToTheClip) {
-  Document document;
+  ProjectSnapshotDocument document;
   Project& project = document.project;
   const Project snapshot = project;
   const Sequence& oldMain = *snapshot.FindSequence(document.main);
@@ -163,7 +164,7 @@ TEST(ProjectSnapshotTest, ASingleClipEditCopiesOnlyThePathToTheClip) {
 }
 
 TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
-  Document document;
+  ProjectSnapshotDocument document;
   Project& project = document.project;
   MediaItem font;
   font.path = u"/fonts/a.ttf";
@@ -202,22 +203,22 @@ TEST(ProjectSnapshotTest, WorkersReadASnapshotWhileTheOwnerEdits) {
 // place; that must come after the worker's reads, whichever level of the document the worker
 // held last.
 TEST(ProjectSnapshotTest, EditsAfterAWorkerLetGoOfItsSnapshotComeAfterItsReads) {
-  const HandOff<Document> handOffs[] = {
-      {"the project record", [](Document&) {},
-       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+  const HandOff<ProjectSnapshotDocument> handOffs[] = {
+      {"the project record", [](ProjectSnapshotDocument&) {},
+       [](ProjectSnapshotDocument& d) { d.project.RenameMedia(d.media, u"renamed"); }},
       {"a media item shared with an older media list",
-       [](Document& d) { d.project.RenameMedia(d.spare, u"spare"); },
-       [](Document& d) { d.project.RenameMedia(d.media, u"renamed"); }},
+       [](ProjectSnapshotDocument& d) { d.project.RenameMedia(d.spare, u"spare"); },
+       [](ProjectSnapshotDocument& d) { d.project.RenameMedia(d.media, u"renamed"); }},
       {"a clip shared with an older clip list",
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.MutableSequence(d.main)->MutableClip(d.nested)->timelineStart += 1;
        },
-       [](Document& d) {
+       [](ProjectSnapshotDocument& d) {
          d.project.MutableSequence(d.main)->MutableClip(d.clip)->timelineStart += 1;
        }},
   };
   CheckEditsAfterWorkersLetGo(
-      handOffs, [] { return Document(); }, [](const Document& d) { return d.project; },
+      handOffs, [] { return ProjectSnapshotDocument(); }, [](const ProjectSnapshotDocument& d) { return d.project; },
       [](const Project& p) { return Describe(p); });
 }
 

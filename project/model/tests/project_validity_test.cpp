@@ -29,6 +29,7 @@ GraphicDefinition PlainDefinition(std::string presetId) {
   GraphicNode root;
   root.id = "root";
   root.kind = GraphicNodeKind::Group;
+  root.name = u"Root";
   definition.nodes = {root};
   return definition;
 }
@@ -37,7 +38,7 @@ GraphicDefinition PlainDefinition(std::string presetId) {
 // media item and a grandchild bin, media in the root with a poster frame, two sequences (the
 // first nests the second, by picture and by sound), a graphic definition with its clip, and a
 // saved freeform layout.
-struct Document {
+struct ProjectValidityDocument {
   Project project;
   std::uint64_t root = 0;
   std::uint64_t footage = 0;
@@ -52,7 +53,7 @@ struct Document {
   std::uint64_t nestedClip = 0;
   std::uint64_t graphicClip = 0;
 
-  Document() {
+  ProjectValidityDocument() {
     root = project.bins().front().id;
     footage = project.AddBin(u"Footage", root).id;
     inner = project.AddBin(u"Inner", footage).id;
@@ -106,7 +107,7 @@ TEST(ProjectValidityTest, BuildingKeepsTheProjectValid) {
 }
 
 TEST(ProjectValidityTest, SmallDocumentIsValid) {
-  Document document;
+  ProjectValidityDocument document;
   GraphicDefinition definition = PlainDefinition("lower-third.basic");
   definition.id = 1;
   std::string message;
@@ -115,7 +116,7 @@ TEST(ProjectValidityTest, SmallDocumentIsValid) {
 }
 
 TEST(ProjectValidityTest, TheCheckChangesNothing) {
-  Document document;
+  ProjectValidityDocument document;
   const Project snapshot = document.project;
   const std::string before = Describe(document.project);
   EXPECT_TRUE(document.project.IsValid());
@@ -125,24 +126,24 @@ TEST(ProjectValidityTest, TheCheckChangesNothing) {
 
 struct BrokenCase {
   const char* name;
-  std::function<void(Document&)> breakIt;
+  std::function<void(ProjectValidityDocument&)> breakIt;
 };
 
 const std::vector<BrokenCase>& BrokenCases() {
   static const std::vector<BrokenCase> cases = {
-      {"no bins", [](Document& d) { d.Bins().clear(); }},
+      {"no bins", [](ProjectValidityDocument& d) { d.Bins().clear(); }},
       {"media id 0",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.project.MutableMedia(d.stillMedia)->id = 0;
          d.project.RebuildMediaIndexes();
        }},
       {"media id shared with a bin",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.project.MutableMedia(d.stillMedia)->id = d.footage;
          d.project.RebuildMediaIndexes();
        }},
       {"media id above the counter",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          const std::uint64_t above = d.project->lastIssuedId + 1;
          d.project.MutableMedia(d.stillMedia)->id = above;
          d.project.RebuildMediaIndexes();
@@ -150,56 +151,56 @@ const std::vector<BrokenCase>& BrokenCases() {
                       d.stillMedia, above);
        }},
       {"index maps to the wrong position",
-       [](Document& d) { std::swap(d.MediaIndex()[d.clipMedia], d.MediaIndex()[d.stillMedia]); }},
-      {"index lacks an item", [](Document& d) { d.MediaIndex().erase(d.stillMedia); }},
-      {"index holds a stale entry", [](Document& d) { d.MediaIndex()[d.main + 100] = 0; }},
+       [](ProjectValidityDocument& d) { std::swap(d.MediaIndex()[d.clipMedia], d.MediaIndex()[d.stillMedia]); }},
+      {"index lacks an item", [](ProjectValidityDocument& d) { d.MediaIndex().erase(d.stillMedia); }},
+      {"index holds a stale entry", [](ProjectValidityDocument& d) { d.MediaIndex()[d.main + 100] = 0; }},
       {"poster frame at the duration",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          MediaItem& item = *d.project.MutableMedia(d.stillMedia);
          item.posterFrame = item.duration;
        }},
       {"poster frame without a video stream",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          MediaItem& item = *d.project.MutableMedia(d.stillMedia);
          item.posterFrame = 0;
          item.videoStreams = 0;
        }},
       {"negative poster frame",
-       [](Document& d) { d.project.MutableMedia(d.stillMedia)->posterFrame = -1; }},
+       [](ProjectValidityDocument& d) { d.project.MutableMedia(d.stillMedia)->posterFrame = -1; }},
       {"poster frame of an item without duration",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          MediaItem& item = *d.project.MutableMedia(d.stillMedia);
          item.posterFrame = 0;
          item.duration = 0;
        }},
-      {"bin id 0", [](Document& d) { d.MutableBin(d.inner).id = 0; }},
-      {"two bins share an id", [](Document& d) { d.MutableBin(d.inner).id = d.footage; }},
+      {"bin id 0", [](ProjectValidityDocument& d) { d.MutableBin(d.inner).id = 0; }},
+      {"two bins share an id", [](ProjectValidityDocument& d) { d.MutableBin(d.inner).id = d.footage; }},
       {"bin id above the counter",
-       [](Document& d) { d.Bins().back().id = d.project->lastIssuedId + 1; }},
+       [](ProjectValidityDocument& d) { d.Bins().back().id = d.project->lastIssuedId + 1; }},
       {"graphic definition fails its own check",
-       [](Document& d) { d.Definitions().front().name.clear(); }},
+       [](ProjectValidityDocument& d) { d.Definitions().front().name.clear(); }},
       {"graphic definition id shared with media",
-       [](Document& d) { d.Definitions().front().id = d.clipMedia; }},
+       [](ProjectValidityDocument& d) { d.Definitions().front().id = d.clipMedia; }},
       {"two equal graphic definitions",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          GraphicDefinition copy = d.Definitions().front();
          copy.id = d.project.NextId();
          d.Definitions().push_back(copy);
        }},
       {"sequence id shared with a bin",
-       [](Document& d) { d.Sequences().front().Detach().id = d.inner; }},
-      {"sequence id 0", [](Document& d) { d.Sequences().front().Detach().id = 0; }},
+       [](ProjectValidityDocument& d) { d.Sequences().front().Detach().id = d.inner; }},
+      {"sequence id 0", [](ProjectValidityDocument& d) { d.Sequences().front().Detach().id = 0; }},
       {"sequence fails its own check",
-       [](Document& d) { d.MutableClip(d.main, d.videoClip).kind = static_cast<ClipKind>(12); }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.videoClip).kind = static_cast<ClipKind>(12); }},
       {"graphic clip names no definition",
-       [](Document& d) { d.MutableClip(d.main, d.graphicClip).graphic.definitionId = d.main; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.graphicClip).graphic.definitionId = d.main; }},
       {"graphic clip instance does not fit its definition",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.MutableClip(d.main, d.graphicClip).graphic.overrides.push_back({"missing", {}});
        }},
-      {"root has a parent", [](Document& d) { d.MutableBin(d.root).parentId = d.footage; }},
+      {"root has a parent", [](ProjectValidityDocument& d) { d.MutableBin(d.root).parentId = d.footage; }},
       {"bin without a parent",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.MutableBin(d.inner).parentId = 0;
          d.MutableBin(d.footage).childBinIds.clear();
          d.MutableBin(d.footage).RebuildIconOrder();
@@ -207,113 +208,113 @@ const std::vector<BrokenCase>& BrokenCases() {
          d.MutableBin(d.footage).freeformLayouts.clear();
        }},
       {"bin whose parent is missing",
-       [](Document& d) { d.MutableBin(d.inner).parentId = d.main + 100; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.inner).parentId = d.main + 100; }},
       {"bin files a missing media item",
-       [](Document& d) { d.MutableBin(d.footage).mediaIds.push_back(d.main + 100); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.footage).mediaIds.push_back(d.main + 100); }},
       {"bin files a media item twice",
-       [](Document& d) { d.MutableBin(d.footage).mediaIds.push_back(d.clipMedia); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.footage).mediaIds.push_back(d.clipMedia); }},
       {"bin files a missing sequence",
-       [](Document& d) { d.MutableBin(d.footage).sequenceIds.push_back(d.main + 100); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.footage).sequenceIds.push_back(d.main + 100); }},
       {"bin files a sequence twice",
-       [](Document& d) { d.MutableBin(d.root).sequenceIds.push_back(d.main); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).sequenceIds.push_back(d.main); }},
       {"bin holds the root as a child",
-       [](Document& d) { d.MutableBin(d.inner).childBinIds.push_back(d.root); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.inner).childBinIds.push_back(d.root); }},
       {"child whose parent is another bin",
-       [](Document& d) { d.MutableBin(d.root).childBinIds.push_back(d.inner); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).childBinIds.push_back(d.inner); }},
       {"child listed twice",
-       [](Document& d) { d.MutableBin(d.footage).childBinIds.push_back(d.inner); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.footage).childBinIds.push_back(d.inner); }},
       {"manual icon order omits an item",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.root);
          bin.manualIconOrder = true;
          bin.iconOrder.pop_back();
        }},
       {"icon order names a stranger",
-       [](Document& d) { d.MutableBin(d.root).iconOrder.back() = d.inner; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).iconOrder.back() = d.inner; }},
       {"icon order repeats an item",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.root);
          bin.iconOrder.back() = bin.iconOrder.front();
        }},
       {"freeform x beyond the limit",
-       [](Document& d) { d.MutableBin(d.root).freeformItems.front().x = 100001; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformItems.front().x = 100001; }},
       {"freeform y beyond the limit",
-       [](Document& d) { d.MutableBin(d.root).freeformItems.front().y = -100001; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformItems.front().y = -100001; }},
       {"freeform size 3",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.MutableBin(d.root).freeformItems.front().size = static_cast<FreeformItemSize>(3);
        }},
       {"freeform size negative",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.MutableBin(d.root).freeformItems.front().size = static_cast<FreeformItemSize>(-1);
        }},
-      {"freeform item id 0", [](Document& d) { d.MutableBin(d.root).freeformItems[0].itemId = 0; }},
+      {"freeform item id 0", [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformItems[0].itemId = 0; }},
       {"freeform item twice",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.root);
          bin.freeformItems[1].itemId = bin.freeformItems[0].itemId;
        }},
       {"freeform item of a stranger",
-       [](Document& d) { d.MutableBin(d.root).freeformItems[0].itemId = d.inner; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformItems[0].itemId = d.inner; }},
       {"freeform canvas misses an item",
-       [](Document& d) { d.MutableBin(d.root).freeformItems.pop_back(); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformItems.pop_back(); }},
       {"layout without a name",
-       [](Document& d) { d.MutableBin(d.root).freeformLayouts[0].name.clear(); }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformLayouts[0].name.clear(); }},
       {"two layouts of one name",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.root);
          bin.freeformLayouts.push_back(bin.freeformLayouts[0]);
        }},
       {"layout item id 0",
-       [](Document& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].itemId = 0; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].itemId = 0; }},
       {"layout item twice",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          std::vector<FreeformItem>& items = d.MutableBin(d.root).freeformLayouts[0].items;
          items[1].itemId = items[0].itemId;
        }},
       {"layout item of a stranger",
-       [](Document& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].itemId = d.inner; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].itemId = d.inner; }},
       {"layout x beyond the limit",
-       [](Document& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].x = -100001; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].x = -100001; }},
       {"layout y beyond the limit",
-       [](Document& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].y = 100001; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).freeformLayouts[0].items[0].y = 100001; }},
       {"active layout is missing",
-       [](Document& d) { d.MutableBin(d.root).activeFreeformLayout = u"Gone"; }},
+       [](ProjectValidityDocument& d) { d.MutableBin(d.root).activeFreeformLayout = u"Gone"; }},
       {"media filed in two bins",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.inner);
          bin.mediaIds.push_back(d.clipMedia);
          bin.RebuildIconOrder();
        }},
       {"media filed nowhere",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.footage);
          Remove(bin.mediaIds, d.clipMedia);
          bin.RebuildIconOrder();
          bin.RemoveFromFreeform(d.clipMedia);
        }},
       {"sequence filed in two bins",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.inner);
          bin.sequenceIds.push_back(d.main);
          bin.RebuildIconOrder();
        }},
       {"sequence filed nowhere",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.root);
          Remove(bin.sequenceIds, d.nested);
          bin.RebuildIconOrder();
          bin.RemoveFromFreeform(d.nested);
        }},
       {"bin that is nobody's child",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& bin = d.MutableBin(d.footage);
          Remove(bin.childBinIds, d.inner);
          bin.RebuildIconOrder();
          bin.RemoveFromFreeform(d.inner);
        }},
       {"two bins that are each other's parent",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          Bin& root = d.MutableBin(d.root);
          Remove(root.childBinIds, d.footage);
          root.RebuildIconOrder();
@@ -326,24 +327,24 @@ const std::vector<BrokenCase>& BrokenCases() {
          inner.ReconcileFreeformItems();
        }},
       {"video clip of a missing media item",
-       [](Document& d) { d.MutableClip(d.main, d.videoClip).sourceId = d.inner; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.videoClip).sourceId = d.inner; }},
       {"video clip of a sequence",
-       [](Document& d) { d.MutableClip(d.main, d.videoClip).sourceId = d.nested; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.videoClip).sourceId = d.nested; }},
       {"audio clip of its own sequence",
-       [](Document& d) { d.MutableClip(d.main, d.audioClip).sourceId = d.main; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.audioClip).sourceId = d.main; }},
       {"audio clip of nothing",
-       [](Document& d) { d.MutableClip(d.main, d.audioClip).sourceId = d.footage; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.audioClip).sourceId = d.footage; }},
       {"nested clip of its own sequence",
-       [](Document& d) { d.MutableClip(d.main, d.nestedClip).sourceId = d.main; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.nestedClip).sourceId = d.main; }},
       {"nested clip of a media item",
-       [](Document& d) { d.MutableClip(d.main, d.nestedClip).sourceId = d.clipMedia; }},
+       [](ProjectValidityDocument& d) { d.MutableClip(d.main, d.nestedClip).sourceId = d.clipMedia; }},
       {"nesting cycle",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          AppendClip(d.project, d.nested, VideoTrackOf(d.project, d.nested), ClipKind::Nested,
                     d.main);
        }},
       {"active sequence deleted",
-       [](Document& d) {
+       [](ProjectValidityDocument& d) {
          d.project.RemoveProjectItems({}, {d.main}, {});
          d.project.SetActiveSequenceId(d.main);
        }},
@@ -353,7 +354,7 @@ const std::vector<BrokenCase>& BrokenCases() {
 
 TEST(ProjectValidityTest, EachBrokenInvariantFails) {
   for (const BrokenCase& broken : BrokenCases()) {
-    Document document;
+    ProjectValidityDocument document;
     ASSERT_TRUE(document.project.IsValid()) << broken.name;
     broken.breakIt(document);
     EXPECT_FALSE(document.project.IsValid()) << broken.name;
@@ -374,7 +375,7 @@ TEST(ProjectValidityTest, NestingDeeperThanEightLevelsFails) {
 }
 
 TEST(ProjectValidityTest, MediaWithoutPosterOrVideoPasses) {
-  Document document;
+  ProjectValidityDocument document;
   MediaItem& item = *document.project.MutableMedia(document.clipMedia);
   item.videoStreams = 0;
   item.posterFrame = kNoPosterFrame;
@@ -382,14 +383,14 @@ TEST(ProjectValidityTest, MediaWithoutPosterOrVideoPasses) {
 }
 
 TEST(ProjectValidityTest, PosterFrameOnTheLastTickPasses) {
-  Document document;
+  ProjectValidityDocument document;
   MediaItem& item = *document.project.MutableMedia(document.stillMedia);
   item.posterFrame = item.duration - 1;
   EXPECT_TRUE(document.project.IsValid());
 }
 
 TEST(ProjectValidityTest, AutomaticEmptyIconOrderPasses) {
-  Document document;
+  ProjectValidityDocument document;
   Bin& bin = *document.project.MutableBin(document.root);
   bin.iconOrder.clear();
   bin.manualIconOrder = false;
@@ -397,7 +398,7 @@ TEST(ProjectValidityTest, AutomaticEmptyIconOrderPasses) {
 }
 
 TEST(ProjectValidityTest, ManualIconOrderInAnotherOrderPasses) {
-  Document document;
+  ProjectValidityDocument document;
   Bin& bin = *document.project.MutableBin(document.root);
   std::reverse(bin.iconOrder.begin(), bin.iconOrder.end());
   bin.manualIconOrder = true;
@@ -405,7 +406,7 @@ TEST(ProjectValidityTest, ManualIconOrderInAnotherOrderPasses) {
 }
 
 TEST(ProjectValidityTest, FreeformCoordinatesOnTheLimitPass) {
-  Document document;
+  ProjectValidityDocument document;
   Bin& bin = *document.project.MutableBin(document.root);
   bin.freeformItems.front().x = 100000;
   bin.freeformItems.front().y = -100000;
@@ -413,14 +414,14 @@ TEST(ProjectValidityTest, FreeformCoordinatesOnTheLimitPass) {
 }
 
 TEST(ProjectValidityTest, LayoutItemOfSizeThreePasses) {
-  Document document;
+  ProjectValidityDocument document;
   Bin& bin = *document.project.MutableBin(document.root);
   bin.freeformLayouts[0].items[0].size = static_cast<FreeformItemSize>(3);
   EXPECT_TRUE(document.project.IsValid());
 }
 
 TEST(ProjectValidityTest, PartialLayoutPasses) {
-  Document document;
+  ProjectValidityDocument document;
   Bin& bin = *document.project.MutableBin(document.root);
   bin.freeformLayouts[0].items.pop_back();
   bin.activeFreeformLayout.clear();
@@ -428,14 +429,14 @@ TEST(ProjectValidityTest, PartialLayoutPasses) {
 }
 
 TEST(ProjectValidityTest, AudioClipOfMediaPasses) {
-  Document document;
+  ProjectValidityDocument document;
   Clip& clip = *document.project.MutableSequence(document.main)->MutableClip(document.audioClip);
   clip.sourceId = document.clipMedia;
   EXPECT_TRUE(document.project.IsValid());
 }
 
 TEST(ProjectValidityTest, ClipsOfOtherKindsAreNotTestedForTheirSource) {
-  Document document;
+  ProjectValidityDocument document;
   Clip& clip = *document.project.MutableSequence(document.main)->MutableClip(document.graphicClip);
   clip.sourceId = document.main + 100;
   EXPECT_TRUE(document.project.IsValid());

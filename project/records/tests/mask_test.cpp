@@ -54,7 +54,7 @@ Mask ValidMask() {
   return mask;
 }
 
-using Change = std::function<void(Mask&)>;
+using MaskChange = std::function<void(Mask&)>;
 
 void SetFrames(Mask& mask, std::vector<MaskTrackFrame> frames) {
   mask.contours[2].tracking->frames =
@@ -80,7 +80,7 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
   const std::string frames = "Tracked mask frames exceed their bounds or are invalid.";
   struct Case {
     const char* what;
-    Change change;
+    MaskChange change;
     std::string message;
   };
   const std::vector<Case> cases = {
@@ -225,7 +225,7 @@ TEST(MaskValidateTest, EachFaultGivesItsSentence) {
 }
 
 TEST(MaskValidateTest, LimitsThemselvesAreAccepted) {
-  const std::vector<std::pair<const char*, Change>> cases = {
+  const std::vector<std::pair<const char*, MaskChange>> cases = {
       {"name of 256 units", [](Mask& m) { m.name.assign(256, u'x'); }},
       {"falloff 3 and direction 2",
        [](Mask& m) {

@@ -1,4 +1,5 @@
 #include "project/records/transition_timing.h"
+#include "platform/testing/int64_range.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 struct StartCase {
   TransitionAlignment alignment;

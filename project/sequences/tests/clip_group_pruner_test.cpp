@@ -7,6 +7,7 @@
 
 #include "project/sequences/sequence.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "project/sequences/tests/sequence_test_edits.h"
 
 namespace rhv::project {
 namespace {
@@ -15,27 +16,19 @@ using testing::Describe;
 using testing::FrameClip;
 using testing::MakeSequence;
 
-void Touch(Sequence& s, std::uint64_t clipId, const std::function<void(Clip&)>& edit) {
-  if (Clip* clip = s.MutableClip(clipId)) edit(*clip);
-}
-
-void Remove(Sequence& s, std::uint64_t trackId, std::uint64_t clipId) {
-  if (Track* track = s.MutableTrack(trackId)) track->RemoveClip(clipId);
-}
-
 Clip Linked(Clip clip, std::uint64_t link) {
   clip.linkGroupId = link;
   return clip;
 }
 
-struct Case {
+struct ClipGroupPrunerCase {
   const char* name;
   std::function<void(Sequence&)> change;
   bool prunes;  // whether a group or link id is left with one carrier
 };
 
 // The fixture links 10 (V1) with 30 (A1) by 100 and groups 11 (V1) with 12 (V2) by 200.
-const Case kCases[] = {
+const ClipGroupPrunerCase kClipGroupPrunerCases[] = {
     {"an ungrouped clip changes",
      [](Sequence& s) { Touch(s, 20, [](Clip& c) { c.enabled = false; }); }, false},
     {"a grouped clip changes and keeps its group",
@@ -76,7 +69,7 @@ const Case kCases[] = {
 // The pruner starts from a pruned state, as after an edit, and each case then edits a copy of
 // it, as the next edit would; what it leaves must be what pruning the whole sequence leaves.
 TEST(ClipGroupPrunerTest, PrunesAsTheWholeSequenceAfterOneEdit) {
-  for (const Case& c : kCases) {
+  for (const ClipGroupPrunerCase& c : kClipGroupPrunerCases) {
     ClipGroupPruner pruner;
     Sequence base = MakeSequence();
     pruner.Prune(base);
@@ -99,7 +92,7 @@ TEST(ClipGroupPrunerTest, PrunesAsTheWholeSequenceAcrossEdits) {
   Sequence current = MakeSequence();
   pruner.Prune(current);
   for (int round = 0; round < 2; ++round) {
-    for (const Case& c : kCases) {
+    for (const ClipGroupPrunerCase& c : kClipGroupPrunerCases) {
       Sequence edited = current;
       c.change(edited);
       Sequence expected = edited;

@@ -4,6 +4,7 @@
 
 #include "project/sequences/sequence.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -13,8 +14,8 @@ using testing::FrameClip;
 using testing::kFrame;
 using testing::MakeSequence;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(SequenceTimingTest, DurationLeavesTranscriptsOut) {
   Sequence sequence = MakeSequence();

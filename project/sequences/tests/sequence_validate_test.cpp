@@ -3,8 +3,10 @@
 #include <functional>
 #include <limits>
 
+#include "platform/testing/int64_range.h"
 #include "project/sequences/sequence.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "project/sequences/tests/sequence_test_edits.h"
 
 namespace rhv::project {
 namespace {
@@ -13,14 +15,7 @@ using testing::FrameClip;
 using testing::kFrame;
 using testing::MakeSequence;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-Effect MakeEffect(std::uint64_t id, std::int32_t type) {
-  Effect effect;
-  effect.id = id;
-  effect.type = EffectType{type};
-  return effect;
-}
+using crl::platform::testing::kMax;
 
 Transition MakeTransition(std::uint64_t id, std::int32_t type, std::int64_t duration,
                           TransitionAlignment alignment, std::uint64_t outgoing,
@@ -35,7 +30,7 @@ Transition MakeTransition(std::uint64_t id, std::int32_t type, std::int64_t dura
   return transition;
 }
 
-void AddTransition(Sequence& sequence, std::uint64_t trackId, const Transition& transition) {
+void AddTransitionTo(Sequence& sequence, std::uint64_t trackId, const Transition& transition) {
   sequence.MutableTrack(trackId)->DetachTransitions().push_back(transition);
 }
 
@@ -46,7 +41,7 @@ void EditClip(Sequence& sequence, std::uint64_t clipId, const std::function<void
   edit(*clip);
 }
 
-struct Case {
+struct SequenceValidateCase {
   const char* name;
   std::function<void(Sequence&)> change;
   bool valid;
@@ -54,7 +49,7 @@ struct Case {
 
 TEST(SequenceValidateTest, Table) {
   const auto centered = TransitionAlignment::Centered;
-  const Case cases[] = {
+  const SequenceValidateCase cases[] = {
       {"the fixture", [](Sequence&) {}, true},
       // Marks.
       {"in and out set",
@@ -187,69 +182,69 @@ TEST(SequenceValidateTest, Table) {
       // Transitions.
       {"centered video transition",
        [&](Sequence& s) {
-         AddTransition(s, 1, MakeTransition(60, 1, 2 * kFrame, centered, 10, 0));
+         AddTransitionTo(s, 1, MakeTransition(60, 1, 2 * kFrame, centered, 10, 0));
        },
        true},
       {"transition id repeats a clip id",
-       [&](Sequence& s) { AddTransition(s, 1, MakeTransition(11, 1, kFrame, centered, 10, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 1, MakeTransition(11, 1, kFrame, centered, 10, 0)); },
        false},
       {"transition id 0",
-       [&](Sequence& s) { AddTransition(s, 1, MakeTransition(0, 1, kFrame, centered, 10, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 1, MakeTransition(0, 1, kFrame, centered, 10, 0)); },
        false},
       {"transition without length",
-       [&](Sequence& s) { AddTransition(s, 1, MakeTransition(60, 1, 0, centered, 10, 0)); }, false},
+       [&](Sequence& s) { AddTransitionTo(s, 1, MakeTransition(60, 1, 0, centered, 10, 0)); }, false},
       {"transition without clips",
-       [&](Sequence& s) { AddTransition(s, 1, MakeTransition(60, 1, kFrame, centered, 0, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 1, MakeTransition(60, 1, kFrame, centered, 0, 0)); },
        false},
       {"transition names another track's clip",
-       [&](Sequence& s) { AddTransition(s, 1, MakeTransition(60, 1, kFrame, centered, 12, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 1, MakeTransition(60, 1, kFrame, centered, 12, 0)); },
        false},
       {"centered half longer than the clip",
        [&](Sequence& s) {
-         AddTransition(s, 1, MakeTransition(60, 1, 4 * kFrame + 2, centered, 10, 0));
+         AddTransitionTo(s, 1, MakeTransition(60, 1, 4 * kFrame + 2, centered, 10, 0));
        },
        false},
       {"start at cut puts nothing on the outgoing clip",
        [&](Sequence& s) {
-         AddTransition(s, 1,
+         AddTransitionTo(s, 1,
                        MakeTransition(60, 1, 9 * kFrame, TransitionAlignment::StartAtCut, 10, 0));
        },
        true},
       {"start at cut puts it all on the incoming clip",
        [&](Sequence& s) {
-         AddTransition(
+         AddTransitionTo(
              s, 1, MakeTransition(60, 1, 2 * kFrame + 1, TransitionAlignment::StartAtCut, 0, 11));
        },
        false},
       {"end at cut puts it all on the outgoing clip",
        [&](Sequence& s) {
-         AddTransition(s, 1,
+         AddTransitionTo(s, 1,
                        MakeTransition(60, 1, 2 * kFrame + 1, TransitionAlignment::EndAtCut, 10, 0));
        },
        false},
       {"unknown alignment counts as centered",
        [&](Sequence& s) {
-         AddTransition(s, 1, MakeTransition(60, 1, 4 * kFrame, TransitionAlignment{7}, 10, 11));
+         AddTransitionTo(s, 1, MakeTransition(60, 1, 4 * kFrame, TransitionAlignment{7}, 10, 11));
        },
        true},
       {"audio crossfade on a video track",
        [&](Sequence& s) {
-         AddTransition(s, 1, MakeTransition(60, kConstantPowerTransition, kFrame, centered, 10, 0));
+         AddTransitionTo(s, 1, MakeTransition(60, kConstantPowerTransition, kFrame, centered, 10, 0));
        },
        false},
       {"audio crossfade on an audio track",
        [&](Sequence& s) {
-         AddTransition(s, 4, MakeTransition(60, kConstantGainTransition, kFrame, centered, 30, 0));
+         AddTransitionTo(s, 4, MakeTransition(60, kConstantGainTransition, kFrame, centered, 30, 0));
        },
        true},
       {"picture transition on an audio track",
-       [&](Sequence& s) { AddTransition(s, 4, MakeTransition(60, 1, kFrame, centered, 30, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 4, MakeTransition(60, 1, kFrame, centered, 30, 0)); },
        false},
       {"transition on a transcript track",
-       [&](Sequence& s) { AddTransition(s, 3, MakeTransition(60, 1, kFrame, centered, 20, 0)); },
+       [&](Sequence& s) { AddTransitionTo(s, 3, MakeTransition(60, 1, kFrame, centered, 20, 0)); },
        false},
   };
-  for (const Case& c : cases) {
+  for (const SequenceValidateCase& c : cases) {
     Sequence sequence = MakeSequence();
     c.change(sequence);
     EXPECT_EQ(sequence.Validate(), c.valid) << c.name;

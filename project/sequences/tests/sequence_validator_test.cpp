@@ -5,19 +5,13 @@
 #include "project/sequences/sequence.h"
 #include "project/sequences/sequence_validator.h"
 #include "project/sequences/tests/sequence_fixture.h"
+#include "project/sequences/tests/sequence_test_edits.h"
 
 namespace rhv::project {
 namespace {
 
 using testing::FrameClip;
 using testing::MakeSequence;
-
-Effect MakeEffect(std::uint64_t id, std::int32_t type) {
-  Effect effect;
-  effect.id = id;
-  effect.type = EffectType{type};
-  return effect;
-}
 
 Transition MakeCut(std::uint64_t id, std::uint64_t outgoing) {
   Transition transition;
@@ -32,10 +26,6 @@ Transition MakeCut(std::uint64_t id, std::uint64_t outgoing) {
 // The helpers do nothing where an earlier edit of a chain has removed what they change.
 void Insert(Sequence& s, std::uint64_t trackId, const Clip& clip) {
   if (Track* track = s.MutableTrack(trackId)) track->InsertClip(clip);
-}
-
-void Remove(Sequence& s, std::uint64_t trackId, std::uint64_t clipId) {
-  if (Track* track = s.MutableTrack(trackId)) track->RemoveClip(clipId);
 }
 
 void AddEffect(Sequence& s, std::uint64_t clipId, const Effect& effect) {
@@ -54,17 +44,13 @@ void Reindex(Sequence& s, std::uint64_t trackId) {
   if (Track* track = s.MutableTrack(trackId)) track->RebuildClipIndex();
 }
 
-void Touch(Sequence& s, std::uint64_t clipId, const std::function<void(Clip&)>& edit) {
-  if (Clip* clip = s.MutableClip(clipId)) edit(*clip);
-}
-
-struct Case {
+struct SequenceValidatorCase {
   const char* name;
   std::function<void(Sequence&)> change;
   bool valid;
 };
 
-const Case kCases[] = {
+const SequenceValidatorCase kSequenceValidatorCases[] = {
     {"nothing changed", [](Sequence&) {}, true},
     {"record copied, tracks shared", [](Sequence& s) { s.Detach().playhead = 3; }, true},
     {"clip disabled", [](Sequence& s) { Touch(s, 11, [](Clip& c) { c.enabled = false; }); }, true},
@@ -219,7 +205,7 @@ const Case kCases[] = {
 // The validator starts from the accepted fixture, as after a first edit, and each case then
 // edits a copy of it, as the next edit would.
 TEST(SequenceValidatorTest, AnswersAsValidateAfterOneEdit) {
-  for (const Case& c : kCases) {
+  for (const SequenceValidatorCase& c : kSequenceValidatorCases) {
     SequenceValidator validator;
     const Sequence base = MakeSequence();
     ASSERT_TRUE(validator.Validate(base));
@@ -238,7 +224,7 @@ TEST(SequenceValidatorTest, AnswersAsValidateAcrossEdits) {
   SequenceValidator validator;
   Sequence current = MakeSequence();
   for (int round = 0; round < 2; ++round) {
-    for (const Case& c : kCases) {
+    for (const SequenceValidatorCase& c : kSequenceValidatorCases) {
       Sequence edited = current;
       c.change(edited);
       const bool valid = edited.Validate();

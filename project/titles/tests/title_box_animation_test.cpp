@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "platform/time/rational.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr int64_t kSecond = crl::kTicksPerSecond;
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TitleAnimation BoxAnimation(TitleAnimationType preset, int64_t begin, int64_t end) {
   TitleAnimation animation;
@@ -98,8 +98,8 @@ TitleAnimation Marquee(MarqueeCadence cadence,
 
 double LeftTravel(const TitleAnimation& animation, double seconds, std::u16string_view text = u"",
                   double advance = 48) {
-  const auto t = static_cast<int64_t>(seconds * static_cast<double>(kSecond));
-  return -EvaluateMarquee(text, animation, t, 60 * kSecond, 1920, 1080, advance).offsetX;
+  const auto t = static_cast<int64_t>(seconds * static_cast<double>(crl::kTicksPerSecond));
+  return -EvaluateMarquee(text, animation, t, 60 * crl::kTicksPerSecond, 1920, 1080, advance).offsetX;
 }
 
 TEST(TitleBoxAnimationTest, MarqueeTravelsThenPausesThenStartsAgain) {
@@ -142,7 +142,7 @@ TEST(TitleBoxAnimationTest, MarqueeCadencesStepTheTravel) {
 }
 
 TEST(TitleBoxAnimationTest, MarqueeDirectionsAndVerticalSteps) {
-  const int64_t t = kSecond + kSecond / 10000;
+  const int64_t t = crl::kTicksPerSecond + crl::kTicksPerSecond / 10000;
   struct Case {
     MarqueeDirection direction;
     double offsetX, offsetY;
@@ -156,7 +156,7 @@ TEST(TitleBoxAnimationTest, MarqueeDirectionsAndVerticalSteps) {
   };
   for (const Case& c : cases) {
     const TitleBoxTransform box = EvaluateMarquee(u"", Marquee(MarqueeCadence::Pixel, c.direction),
-                                                  t, 60 * kSecond, 1920, 1080, 10);
+                                                  t, 60 * crl::kTicksPerSecond, 1920, 1080, 10);
     EXPECT_NEAR(box.offsetX, c.offsetX, 1e-12) << static_cast<int>(c.direction);
     EXPECT_NEAR(box.offsetY, c.offsetY, 1e-12) << static_cast<int>(c.direction);
   }
@@ -167,9 +167,9 @@ TEST(TitleBoxAnimationTest, MarqueeSettingsOutOfRangeFallBack) {
   const double inf = std::numeric_limits<double>::infinity();
   TitleAnimation animation = Marquee(MarqueeCadence::Sentence);
   animation.marquee.rotation = 30;
-  EXPECT_EQ(EvaluateMarquee(u"", animation, 0, kSecond, 0, 0, 0).rotation, 30);
+  EXPECT_EQ(EvaluateMarquee(u"", animation, 0, crl::kTicksPerSecond, 0, 0, 0).rotation, 30);
   animation.marquee.rotation = nan;
-  EXPECT_EQ(EvaluateMarquee(u"", animation, 0, kSecond, 0, 0, 0).rotation, 0);
+  EXPECT_EQ(EvaluateMarquee(u"", animation, 0, crl::kTicksPerSecond, 0, 0, 0).rotation, 0);
 
   // A speed that is not finite is the default 0.2; speeds are held within 0.01 to 4.
   animation.marquee.pauseSeconds = 0;
@@ -192,21 +192,21 @@ TEST(TitleBoxAnimationTest, MarqueeSettingsOutOfRangeFallBack) {
 TEST(TitleBoxAnimationTest, MarqueeHoldsItsLastTickAndIgnoresOtherPresets) {
   TitleAnimation animation = Marquee(MarqueeCadence::Sentence);
   animation.marquee.pauseSeconds = 0;
-  const int64_t length = 3 * kSecond;
+  const int64_t length = 3 * crl::kTicksPerSecond;
   const TitleBoxTransform last = EvaluateMarquee(u"", animation, length - 1, length, 0, 0, 0);
   EXPECT_EQ(EvaluateMarquee(u"", animation, length, length, 0, 0, 0), last);
   EXPECT_EQ(EvaluateMarquee(u"", animation, kMax, length, 0, 0, 0), last);
   EXPECT_EQ(EvaluateMarquee(u"", animation, kMin, length, 0, 0, 0), TitleBoxTransform{});
   // The box animation of a marquee is its smooth travel.
   animation.marquee.cadence = MarqueeCadence::Pixel;
-  EXPECT_EQ(EvaluateBoxAnimation(animation, kSecond + 1, length).offsetX,
-            EvaluateMarquee(u"", animation, kSecond + 1, length, 0, 0, 0).offsetX);
+  EXPECT_EQ(EvaluateBoxAnimation(animation, crl::kTicksPerSecond + 1, length).offsetX,
+            EvaluateMarquee(u"", animation, crl::kTicksPerSecond + 1, length, 0, 0, 0).offsetX);
 
   animation.enabled = false;
-  EXPECT_EQ(EvaluateMarquee(u"", animation, kSecond, length, 1920, 1080, 10), TitleBoxTransform{});
+  EXPECT_EQ(EvaluateMarquee(u"", animation, crl::kTicksPerSecond, length, 1920, 1080, 10), TitleBoxTransform{});
   animation.enabled = true;
   animation.preset = TitleAnimationType::Pop;
-  EXPECT_EQ(EvaluateMarquee(u"", animation, kSecond, length, 1920, 1080, 10), TitleBoxTransform{});
+  EXPECT_EQ(EvaluateMarquee(u"", animation, crl::kTicksPerSecond, length, 1920, 1080, 10), TitleBoxTransform{});
 }
 
 TEST(TitleBoxAnimationTest, MarqueeSurvivesExtremeSpansAndEmptyFrames) {

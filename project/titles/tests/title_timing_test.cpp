@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "platform/time/rational.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr int64_t kSecond = crl::kTicksPerSecond;
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 using Times = TitleUnitTimes;
 
@@ -23,8 +23,8 @@ TEST(TitleTimingTest, SpanFollowsEndDurationOrClip) {
     std::pair<int64_t, int64_t> span;
   };
   const Case cases[] = {
-      {0, 0, 0, 10 * kSecond, {0, 10 * kSecond}},
-      {5 * kSecond, 0, 0, 3 * kSecond, {5 * kSecond, 5 * kSecond + 1}},
+      {0, 0, 0, 10 * crl::kTicksPerSecond, {0, 10 * crl::kTicksPerSecond}},
+      {5 * crl::kTicksPerSecond, 0, 0, 3 * crl::kTicksPerSecond, {5 * crl::kTicksPerSecond, 5 * crl::kTicksPerSecond + 1}},
       {100, 50, 20, 1000, {100, 120}},
       {100, 300, 20, 1000, {100, 300}},
       {100, 100, 0, 0, {100, 101}},

@@ -5,12 +5,13 @@
 #include <limits>
 
 #include "project/titles/title_unit_presets.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TitleMotion RisingMotion(TitlePreState preState) {
   TitleMotion motion;

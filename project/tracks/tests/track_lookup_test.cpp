@@ -6,14 +6,15 @@
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
 
 using testing::AudioClip;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 // Audio clips keep tick precision, so the layouts read in plain ticks:
 // [0, 10) id 1, [10, 20) id 2, [30, 40) id 3.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -13,11 +15,12 @@ using testing::AudioClip;
 using testing::Frames;
 using testing::Ids;
 using testing::kFps25;
+using testing::kFrame;
 using testing::Spans;
 using testing::VideoClip;
 using Spans_t = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 
 Track VideoTrack() {
   return Track(1, TrackKind::Video, u"V1");
@@ -69,7 +72,7 @@ TEST(TrackPlacementTest, InsertClipsMergesOrRefusesWhole) {
 TEST(TrackPlacementTest, PlaceClipOverwritingCutsAroundTheNewClip) {
   Track track = VideoTrack();
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 10)));
-  track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(2, 5, 3), 9, kFps25));
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 2, 9}));
   EXPECT_EQ(Spans(track),
             (Spans_t{{0, Frames(5)}, {Frames(5), Frames(8)}, {Frames(8), Frames(10)}}));
@@ -84,7 +87,7 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
   ASSERT_TRUE(track.InsertClip(VideoClip(1, 0, 6)));
   ASSERT_TRUE(track.InsertClip(VideoClip(2, 6, 1)));
   ASSERT_TRUE(track.InsertClip(VideoClip(3, 7, 5)));
-  track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(4, 4, 6), 9, kFps25));
   // Only the head of 1 and the tail of 3 remain; the tail keeps 3's own id.
   EXPECT_EQ(Ids(track), (std::vector<std::uint64_t>{1, 4, 3}));
   EXPECT_EQ(Spans(track),
@@ -92,8 +95,12 @@ TEST(TrackPlacementTest, PlaceClipOverwritingRemovesCoveredClipsAndTrimsEdges) {
   EXPECT_TRUE(track.IsValid(kFps25));
 
   const testing::TrackState before = testing::Capture(track);
-  track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kFps25);
-  track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1});
+  EXPECT_FALSE(track.PlaceClipOverwriting(VideoClip(5, 0, 0), 10, kFps25));
+  EXPECT_FALSE(track.PlaceClipOverwriting(VideoClip(6, 0, 2), 10, crl::Rational{-25, 1}));
+  // An end past the tick range could not be ordered against the other clips.
+  Clip late = VideoClip(7, 0, 2);
+  late.timelineStart = kMax - Frames(1);
+  EXPECT_FALSE(track.PlaceClipOverwriting(late, 10, kFps25));
   EXPECT_EQ(testing::Capture(track), before);
 }
 
@@ -103,7 +110,7 @@ TEST(TrackPlacementTest, PlaceClipOverwritingGivesPartsTheirFades) {
   clip.fadeIn = Frames(2);
   clip.fadeOut = Frames(2);
   ASSERT_TRUE(track.InsertClip(clip));
-  track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kFps25);
+  ASSERT_TRUE(track.PlaceClipOverwriting(VideoClip(2, 1, 8), 9, kFps25));
   const Clip& left = *track.FindClip(1);
   const Clip& right = *track.FindClip(9);
   EXPECT_EQ(left.fadeIn, Frames(2));
@@ -134,6 +141,32 @@ TEST(TrackPlacementTest, SplitClipAt) {
   EXPECT_EQ(track.FindTransition(50)->outgoingClipId, 7u);
   EXPECT_EQ(track.FindTransition(50)->incomingClipId, 2u);
   EXPECT_TRUE(track.IsValid(kFps25));
+}
+
+// Pieces of a clip whose edges lie between frames: no whole number of frames fills a piece,
+// so each keeps the frames that fit in its part and never reaches into its neighbour.
+TEST(TrackPlacementTest, CutsOfAnOffGridClipStayWithinTheirParts) {
+  const struct {
+    const char* name;
+    std::function<bool(Track&)> cut;
+  } cases[] = {
+      {"split", [](Track& t) { return t.SplitClipAt(Frames(5), 9, kFps25) == 9; }},
+      {"overwrite", [](Track& t) { return t.PlaceClipOverwriting(VideoClip(3, 5, 2), 9, kFps25); }},
+  };
+  for (const auto& c : cases) {
+    Track track = VideoTrack();
+    for (Clip clip : {VideoClip(1, 0, 10), VideoClip(2, 10, 10)}) {
+      clip.timelineStart += kFrame / 2;
+      ASSERT_TRUE(track.InsertClip(clip));
+    }
+    ASSERT_TRUE(c.cut(track)) << c.name;
+    EXPECT_TRUE(track.IsValid(kFps25)) << c.name;
+    const Clip& left = *track.FindClip(1);
+    EXPECT_EQ(left.timelineDuration, Frames(4)) << c.name;
+    EXPECT_LE(track.FindClip(9)->timelineStart + track.FindClip(9)->timelineDuration,
+              Frames(10) + kFrame / 2)
+        << c.name;
+  }
 }
 
 TEST(TrackPlacementTest, SplitShiftsTheRightPartsKeyframes) {
@@ -177,21 +210,23 @@ TEST(TrackPlacementTest, ShiftClipsFrom) {
     std::uint64_t except;
     bool inclusive;
     Spans_t spans;
+    bool shifted = true;
   } cases[] = {
       {10, 5, 0, true, {{0, 10}, {15, 25}, {35, 45}}},
       {10, 5, 0, false, {{0, 10}, {10, 20}, {35, 45}}},
       {0, 5, 2, true, {{5, 15}, {10, 20}, {35, 45}}},
       {30, -5, 0, true, {{0, 10}, {10, 20}, {25, 35}}},
       {0, 0, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
-      // Would carry the last clip past the tick range: nothing moves.
-      {20, kMax - 20, 0, true, {{0, 10}, {10, 20}, {30, 40}}},
+      // Would carry the last clip past the tick range: nothing moves, and the caller is told.
+      {20, kMax - 20, 0, true, {{0, 10}, {10, 20}, {30, 40}}, false},
   };
   for (const auto& c : cases) {
     Track track(1, TrackKind::Audio, u"A1");
     ASSERT_TRUE(track.InsertClip(AudioClip(1, 0, 10)));
     ASSERT_TRUE(track.InsertClip(AudioClip(2, 10, 10)));
     ASSERT_TRUE(track.InsertClip(AudioClip(3, 30, 10)));
-    track.ShiftClipsFrom(c.tick, c.offset, c.except, c.inclusive);
+    EXPECT_EQ(track.ShiftClipsFrom(c.tick, c.offset, c.except, c.inclusive), c.shifted)
+        << c.tick << " " << c.offset;
     EXPECT_EQ(Spans(track), c.spans) << c.tick << " " << c.offset;
   }
 }

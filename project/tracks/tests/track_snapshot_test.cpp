@@ -53,7 +53,7 @@ std::vector<Mutator> Mutators() {
        }},
       {"AppendClip", [](Track& t) { t.AppendClip(VideoClip(4, 50, 5)); }},
       {"PlaceClipOverwriting",
-       [](Track& t) { t.PlaceClipOverwriting(VideoClip(4, 5, 30), 9, kFps25); }},
+       [](Track& t) { EXPECT_TRUE(t.PlaceClipOverwriting(VideoClip(4, 5, 30), 9, kFps25)); }},
       {"SplitClipAt", [](Track& t) { t.SplitClipAt(Frames(15), 9, kFps25); }},
       {"InsertTime", [](Track& t) { t.InsertTime(Frames(5), Frames(2), 9, kFps25); }},
       {"ShiftClipsFrom", [](Track& t) { t.ShiftClipsFrom(Frames(10), Frames(3), 0, true); }},

@@ -4,6 +4,7 @@
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -14,7 +15,7 @@ using testing::Frames;
 using testing::kFps25;
 using testing::VideoClip;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 constexpr std::int32_t kCrossDissolve = 1;
 constexpr auto kCentered = TransitionAlignment::Centered;
 constexpr auto kStartAtCut = TransitionAlignment::StartAtCut;

@@ -4,6 +4,7 @@
 
 #include "project/tracks/tests/track_test_support.h"
 #include "project/tracks/track.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project {
 namespace {
@@ -12,7 +13,7 @@ using testing::Frames;
 using testing::kFps25;
 using testing::VideoClip;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 
 // [0, 10) id 1 and [20, 30) id 2 frames; clip 2 shows source frames 5 to 15.
 Track TwoClips() {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/time/rational.h"
+
 namespace rhv::project {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 // Words of `letters` letters each, `step` apart and lasting `length`, starting at 0.
 std::vector<TranscriptWord> EvenWords(std::size_t count, std::size_t letters, std::int64_t step,
@@ -27,26 +28,26 @@ std::size_t LineChars(const std::vector<TranscriptWord>& words, const Transcript
 
 TEST(TranscriptLines, NormalizingSharesAWordOverItsTokens) {
   const std::vector<TranscriptWord> words{
-      {10 * kSecond, 11 * kSecond, u"abc defg", 0.5f, false},
-      {20 * kSecond, 20 * kSecond, u"x\ty", 1.0f, false},
-      {30 * kSecond, 31 * kSecond, u"   ", 1.0f, false},
-      {40 * kSecond, 41 * kSecond, u" solo\r\n", 1.0f, false},
+      {10 * crl::kTicksPerSecond, 11 * crl::kTicksPerSecond, u"abc defg", 0.5f, false},
+      {20 * crl::kTicksPerSecond, 20 * crl::kTicksPerSecond, u"x\ty", 1.0f, false},
+      {30 * crl::kTicksPerSecond, 31 * crl::kTicksPerSecond, u"   ", 1.0f, false},
+      {40 * crl::kTicksPerSecond, 41 * crl::kTicksPerSecond, u" solo\r\n", 1.0f, false},
   };
   const std::vector<TranscriptWord> out = NormalizeTranscriptWords(words);
   const std::vector<TranscriptWord> expected{
-      {10 * kSecond, 10 * kSecond + kSecond * 3 / 7, u"abc", 0.5f, true},
-      {10 * kSecond + kSecond * 3 / 7, 11 * kSecond, u"defg", 0.5f, true},
-      {20 * kSecond, 20 * kSecond + 1, u"x", 1.0f, true},
-      {20 * kSecond + 1, 20 * kSecond + 1, u"y", 1.0f, true},
-      {30 * kSecond, 31 * kSecond, u"   ", 1.0f, false},
-      {40 * kSecond, 41 * kSecond, u"solo", 1.0f, false},
+      {10 * crl::kTicksPerSecond, 10 * crl::kTicksPerSecond + crl::kTicksPerSecond * 3 / 7, u"abc", 0.5f, true},
+      {10 * crl::kTicksPerSecond + crl::kTicksPerSecond * 3 / 7, 11 * crl::kTicksPerSecond, u"defg", 0.5f, true},
+      {20 * crl::kTicksPerSecond, 20 * crl::kTicksPerSecond + 1, u"x", 1.0f, true},
+      {20 * crl::kTicksPerSecond + 1, 20 * crl::kTicksPerSecond + 1, u"y", 1.0f, true},
+      {30 * crl::kTicksPerSecond, 31 * crl::kTicksPerSecond, u"   ", 1.0f, false},
+      {40 * crl::kTicksPerSecond, 41 * crl::kTicksPerSecond, u"solo", 1.0f, false},
   };
   EXPECT_EQ(out, expected);
 }
 
 TEST(TranscriptLines, LinesKeepWithinTheLengthAndNeverEndOnAnArticle) {
   // 40 words of 4 letters, a word every 0.3 s: slow enough to read, too long for one line.
-  const std::vector<TranscriptWord> words = EvenWords(40, 4, kSecond * 3 / 10, kSecond / 5);
+  const std::vector<TranscriptWord> words = EvenWords(40, 4, crl::kTicksPerSecond * 3 / 10, crl::kTicksPerSecond / 5);
   const std::vector<TranscriptLine> lines = SegmentTranscriptWords(words, {}, TranscriptRules());
   ASSERT_GT(lines.size(), 1u);
   std::uint64_t next = 0;
@@ -57,14 +58,14 @@ TEST(TranscriptLines, LinesKeepWithinTheLengthAndNeverEndOnAnArticle) {
   }
   EXPECT_EQ(next, words.size());
 
-  std::vector<TranscriptWord> articles = EvenWords(3, 40, kSecond * 3, kSecond * 2);
+  std::vector<TranscriptWord> articles = EvenWords(3, 40, crl::kTicksPerSecond * 3, crl::kTicksPerSecond * 2);
   articles[1].text = u"The";
   const std::vector<TranscriptLine> cut = SegmentTranscriptWords(articles, {}, TranscriptRules());
   ASSERT_EQ(cut.size(), 2u);
   EXPECT_EQ(cut[0].wordEnd, 1u);  // not after "The"
 
-  const std::vector<TranscriptWord> giant{{0, 10 * kSecond, std::u16string(90, u'g')},
-                                          {10 * kSecond, 11 * kSecond, u"next"}};
+  const std::vector<TranscriptWord> giant{{0, 10 * crl::kTicksPerSecond, std::u16string(90, u'g')},
+                                          {10 * crl::kTicksPerSecond, 11 * crl::kTicksPerSecond, u"next"}};
   const std::vector<TranscriptLine> alone = SegmentTranscriptWords(giant, {}, TranscriptRules());
   ASSERT_EQ(alone.size(), 2u);
   EXPECT_EQ(alone[0].wordEnd, 1u);
@@ -72,14 +73,14 @@ TEST(TranscriptLines, LinesKeepWithinTheLengthAndNeverEndOnAnArticle) {
 
 TEST(TranscriptLines, LongAndFastStretchesAreCut) {
   // Short words 1.5 s apart: the line cannot last beyond 7 s however few its characters.
-  const std::vector<TranscriptWord> slow = EvenWords(8, 2, kSecond * 3 / 2, kSecond);
+  const std::vector<TranscriptWord> slow = EvenWords(8, 2, crl::kTicksPerSecond * 3 / 2, crl::kTicksPerSecond);
   const std::vector<TranscriptLine> lines = SegmentTranscriptWords(slow, {}, TranscriptRules());
   ASSERT_GE(lines.size(), 2u);
   for (const TranscriptLine& line : lines)
-    EXPECT_LE(slow[line.wordEnd - 1].sourceEnd - slow[line.wordBegin].sourceStart, 7 * kSecond);
+    EXPECT_LE(slow[line.wordEnd - 1].sourceEnd - slow[line.wordBegin].sourceStart, 7 * crl::kTicksPerSecond);
 
   // A manual break between words 3 and 4 always ends a line after word 3.
-  const std::vector<TranscriptWord> words = EvenWords(6, 3, kSecond / 2, kSecond / 4);
+  const std::vector<TranscriptWord> words = EvenWords(6, 3, crl::kTicksPerSecond / 2, crl::kTicksPerSecond / 4);
   const std::vector<TranscriptLine> broken =
       SegmentTranscriptWords(words, {words[3].sourceStart}, TranscriptRules());
   ASSERT_EQ(broken.size(), 2u);
@@ -88,7 +89,7 @@ TEST(TranscriptLines, LongAndFastStretchesAreCut) {
 }
 
 TEST(TranscriptLines, ATypedLineAtABreakStaysWhole) {
-  std::vector<TranscriptWord> typed = EvenWords(30, 5, kSecond / 10, kSecond / 10);
+  std::vector<TranscriptWord> typed = EvenWords(30, 5, crl::kTicksPerSecond / 10, crl::kTicksPerSecond / 10);
   for (TranscriptWord& word : typed)
     word.timeInterpolated = true;
   const std::vector<TranscriptLine> whole = SegmentTranscriptWords(typed, {0}, TranscriptRules());
@@ -99,7 +100,7 @@ TEST(TranscriptLines, ATypedLineAtABreakStaysWhole) {
 }
 
 TEST(TranscriptLines, ShortLinesGrowWhereTheNextLineLeavesRoom) {
-  const std::int64_t third = kSecond * 3 / 10;
+  const std::int64_t third = crl::kTicksPerSecond * 3 / 10;
   struct Case {
     const char* name;
     TranscriptWord second;
@@ -108,13 +109,13 @@ TEST(TranscriptLines, ShortLinesGrowWhereTheNextLineLeavesRoom) {
   };
   const Case cases[] = {
       {"room after",
-       {2 * kSecond + third, 3 * kSecond, u"bb"},
-       {0, 1, 0, kSecond},
-       {1, 2, 2 * kSecond + third, 3 * kSecond + third}},
+       {2 * crl::kTicksPerSecond + third, 3 * crl::kTicksPerSecond, u"bb"},
+       {0, 1, 0, crl::kTicksPerSecond},
+       {1, 2, 2 * crl::kTicksPerSecond + third, 3 * crl::kTicksPerSecond + third}},
       {"the next line moves up",
-       {kSecond / 2, kSecond / 2 + 3 * kSecond, u"bb"},
-       {0, 1, 0, kSecond},
-       {1, 2, kSecond, kSecond / 2 + 3 * kSecond}},
+       {crl::kTicksPerSecond / 2, crl::kTicksPerSecond / 2 + 3 * crl::kTicksPerSecond, u"bb"},
+       {0, 1, 0, crl::kTicksPerSecond},
+       {1, 2, crl::kTicksPerSecond, crl::kTicksPerSecond / 2 + 3 * crl::kTicksPerSecond}},
   };
   for (const Case& c : cases) {
     const std::vector<TranscriptWord> words{{0, third, u"aa"}, c.second};
@@ -130,7 +131,7 @@ TEST(TranscriptLines, ShortLinesGrowWhereTheNextLineLeavesRoom) {
 
 TEST(TranscriptLines, LayoutNormalisesTheStoredWordsFirst) {
   Transcript transcript;
-  transcript.words = {{0, 2 * kSecond, u"one two"}, {2 * kSecond, 3 * kSecond, u"three"}};
+  transcript.words = {{0, 2 * crl::kTicksPerSecond, u"one two"}, {2 * crl::kTicksPerSecond, 3 * crl::kTicksPerSecond, u"three"}};
   const TranscriptLayout layout = BuildTranscriptLines(transcript, TranscriptRules());
   ASSERT_EQ(layout.words.size(), 3u);
   ASSERT_EQ(layout.lines.size(), 1u);

@@ -198,7 +198,7 @@ constexpr uint32_t kR = 0xFFFF0000u, kG = 0xFF00FF00u, kB = 0xFF0000FFu, kW = 0x
 
 // Each pixel of the target as a letter: R, G, B, W for the opaque picture colours, r, g, b, w
 // for them at half alpha, '.' for nothing and '?' for anything else; rows end in '/'.
-std::string Scene(CairoRenderer& r) {
+std::string CairoPaintersScene(CairoRenderer& r) {
   std::vector<uint8_t> px;
   uint32_t w = 0, h = 0;
   EXPECT_TRUE(r.ReadBackTarget(px, w, h));
@@ -322,7 +322,7 @@ TEST_F(PicturesTest, RegisteredImagesAndPixelBuffersDrawTheirPixels) {
     const uint32_t id = r.RegisterImage(quad.data(), 2, 2, 1);
     ASSERT_NE(id, 0u);
     k.draw(r, id);
-    EXPECT_EQ(Scene(r), k.expected);
+    EXPECT_EQ(CairoPaintersScene(r), k.expected);
   }
 }
 
@@ -431,7 +431,7 @@ TEST_F(PicturesTest, TexturesDrawTheirPixelsTurnedClippedAndFaded) {
     r.FillRect({3, 3, 1, 1}, {1, 1, 1, 1});
     std::string expected = k.expected;
     expected[3 * 5 + 3] = 'W';
-    EXPECT_EQ(Scene(r), expected);
+    EXPECT_EQ(CairoPaintersScene(r), expected);
   }
 }
 
@@ -439,7 +439,7 @@ TEST_F(PicturesTest, ScaledTexturesAreSmoothedInsideTheRect) {
   const auto halves = MakeTexture(HalvesPicture(2, 2), 2, 2);
   Open(8, 4);
   EXPECT_TRUE(r.DrawImage(halves.get(), 2, 2, {0, 0, 8, 2}, 1, 0));
-  EXPECT_TRUE(SceneMatches("RR****GG/RR****GG/......../......../", Scene(r))) << Scene(r);
+  EXPECT_TRUE(SceneMatches("RR****GG/RR****GG/......../......../", CairoPaintersScene(r))) << CairoPaintersScene(r);
 }
 
 TEST_F(PicturesTest, TexturesAreCopiedAgainOnlyAfterANewWrite) {
@@ -457,12 +457,12 @@ TEST_F(PicturesTest, TexturesAreCopiedAgainOnlyAfterANewWrite) {
   device->Immediate().UpdateSubresource(red, 0, blue.data(), 16, 32);
   r.Clear({0, 0, 0, 0});
   EXPECT_FALSE(r.DrawImage(red.get(), 4, 2, {0, 0, 4, 2}, 1, 0));
-  EXPECT_EQ(Scene(r), "..../..../");
+  EXPECT_EQ(CairoPaintersScene(r), "..../..../");
   device->GetExecutor()->Resume();
   // A frame waits only briefly for a write; on a busy machine the write may need longer to land.
   ASSERT_TRUE(red->WaitForPendingWrite(std::chrono::seconds(10)));
   EXPECT_TRUE(r.DrawImage(red.get(), 4, 2, {0, 0, 4, 2}, 1, 0));
-  EXPECT_EQ(Scene(r), "BBBB/BBBB/");
+  EXPECT_EQ(CairoPaintersScene(r), "BBBB/BBBB/");
   EXPECT_EQ(r.TextureCopies(), 2u);
 
   // The same texture given at another size goes without a picture once, then starts afresh.
@@ -478,7 +478,7 @@ TEST_F(PicturesTest, SharedTexturesFollowTheirRegistrationAndFence) {
   SharedTextureRegistry& registry = SharedTextureRegistry::Instance();
   registry.Register(texture.get(), gpu::soft::CreateSharedHandle(texture), 4, 2, true);
   EXPECT_TRUE(r.DrawImage(texture.get(), 4, 2, {0, 0, 4, 2}, 1, 0));
-  EXPECT_EQ(Scene(r), "RRGG/RRGG/");
+  EXPECT_EQ(CairoPaintersScene(r), "RRGG/RRGG/");
   EXPECT_EQ(r.TextureCopies(), 1u);
 
   // A registration of another size than asked for draws nothing.
@@ -539,14 +539,14 @@ TEST_F(PicturesTest, CarriedPicturesAreDecodedOnceAndLookedForAgainWhenMissing) 
   constexpr uint32_t kId = 0x7A11;
   EXPECT_EQ(r.ImageResourceSize(kId).width, 0);
   r.DrawImageResource(kId, {0, 0, 2, 2}, 1);
-  EXPECT_EQ(Scene(r), "..../..../");
+  EXPECT_EQ(CairoPaintersScene(r), "..../..../");
 
   // Found once the program carries it, under its low 16 bits.
   EmbedImageResource(kId, EncodedQuad());
   EXPECT_EQ(r.ImageResourceSize(kId | 0x30000u).width, 2);
   r.DrawImageResource(kId, {0, 0, 2, 2}, 1);
   r.DrawImageResource(kId, {2, 0, 2, 2}, 0.5f);
-  EXPECT_EQ(Scene(r), "RGrg/BWbw/");
+  EXPECT_EQ(CairoPaintersScene(r), "RGrg/BWbw/");
   const size_t decodes = r.ImageResourceDecodes();
   r.DrawImageResource(kId, {0, 0, 2, 2}, 1);
   EXPECT_EQ(r.ImageResourceDecodes(), decodes);

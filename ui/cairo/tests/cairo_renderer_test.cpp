@@ -349,7 +349,9 @@ TEST_F(CairoRendererTest, GeometryCairoCannotTakeIsRefusedAndDrawingGoesOn) {
     Open(4, 4);
     c.paint(r);
     EXPECT_EQ(cairo_status(r.Context()), CAIRO_STATUS_SUCCESS);
-    if (c.drawsNothing) EXPECT_EQ(Mask(), "....\n....\n....\n....\n");
+    if (c.drawsNothing) {
+      EXPECT_EQ(Mask(), "....\n....\n....\n....\n");
+    }
     r.Clear(kClear);
     r.FillRect({0, 0, 1, 1}, kRed);
     EXPECT_EQ(At(0, 0)[3], 255) << "drawing goes on in the same frame";

@@ -185,6 +185,20 @@ TEST(PaintTest, BackgroundIsSkippedWhenFillAndBorderAreInvisible) {
   EXPECT_EQ(e.dirty & kDirtyPaint, 0u);
 }
 
+TEST(PaintTest, ALiftedChildIsLeftToWhoeverLiftedIt) {
+  auto outer = std::make_shared<Element>();
+  auto inner = std::make_shared<Element>();
+  outer->bounds = inner->bounds = {0, 0, 10, 10};
+  outer->AddChild(inner);
+  inner->lifted = true;
+  RecordingRenderer r;
+  outer->PaintElement(r);
+  EXPECT_EQ(r.TakeCalls(), (std::vector<std::string>{"PushOpacity 1", "PopOpacity"}));
+  inner->lifted = false;
+  outer->PaintElement(r);
+  EXPECT_EQ(r.TakeCalls().size(), 4u);
+}
+
 TEST(HitTestTest, EdgesDisabledElementsAndNonTargets) {
   auto root = std::make_shared<Element>();
   auto button = std::make_shared<Element>();

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/dock/tests/dock_test_nodes.h"
+
 namespace crl::ui::dock {
 namespace {
 
 using platform::Json;
-
-DockNodePtr Tabs(std::vector<std::u16string> ids, int32_t active = 0) {
-  return DockNode::MakeTabs(std::move(ids), active);
-}
 
 Json Parse(const char* text) {
   Json j;

@@ -5,13 +5,12 @@
 #include <fstream>
 
 #include "platform/testing/temp_folder.h"
+#include "ui/dock/tests/dock_test_nodes.h"
 
 namespace crl::ui::dock {
 namespace {
 
 using platform::Json;
-
-DockNodePtr Tabs(std::vector<std::u16string> ids) { return DockNode::MakeTabs(std::move(ids), 0); }
 
 WorkspaceStore MakeStore() {
   WorkspaceStore store;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/render/recording_renderer.h"
+#include "ui/render/tests/call_counts.h"
 #include "ui/theme/style.h"
 
 namespace crl::ui {
@@ -28,11 +29,6 @@ ChromeSurface Params(Rect bounds, uint16_t state = 0, uint8_t edge = 0, float bo
   s.cornerRadius = radius;
   s.elevation = elevation;
   return s;
-}
-
-size_t CountPrefix(const std::vector<std::string>& calls, const std::string& prefix) {
-  return static_cast<size_t>(std::count_if(
-      calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 class ChromePainterTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include "platform/colors/label_color.h"
 #include "ui/render/recording_renderer.h"
+#include "ui/render/tests/call_counts.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-size_t CountPrefix(const std::vector<std::string>& calls, const std::string& prefix) {
-  size_t n = 0;
-  for (const std::string& c : calls)
-    n += StartsWith(c, prefix) ? 1 : 0;
-  return n;
 }
 
 class RendererPaintersTest : public ::testing::Test {

@@ -6,12 +6,11 @@
 
 #include "platform/clipboard/clipboard.h"
 #include "ui/controls/testing/controls_fixture.h"
+#include "ui/text_editing/tests/key_codes.h"
 #include "ui/theme/ui_scale.h"
 
 namespace crl::ui {
 namespace {
-
-constexpr int32_t kBack = 8, kTab = 9, kEnter = 13, kUp = 38, kDown = 40;
 
 class TextAreaTest : public testing::ControlsTest {
  protected:

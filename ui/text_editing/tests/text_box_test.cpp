@@ -7,12 +7,10 @@
 
 #include "platform/clipboard/clipboard.h"
 #include "ui/controls/testing/controls_fixture.h"
+#include "ui/text_editing/tests/key_codes.h"
 
 namespace crl::ui {
 namespace {
-
-constexpr int32_t kBack = 8, kEnter = 13, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37,
-                  kRight = 39, kDelete = 46;
 
 class TextBoxTest : public testing::ControlsTest {
  protected:

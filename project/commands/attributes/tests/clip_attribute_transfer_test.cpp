@@ -23,18 +23,17 @@ using testing::Refuses;
 using testing::TimelineProject;
 using testing::WithHistory;
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 // V1: the fixture's clip 0-100 (4 s), `styled` 200-350 (6 s) with moved motion, opacity 50, a crop,
 // a Transform 901, fades of 2 s in and 3 s out, and `brief` 400-425 (1 s). V2: an adjustment clip
 // 0-100. A1: `sound` 0-100 at -6 dB.
-struct AttributeProject : TimelineProject {
+struct ClipAttributeTransferAttributeProject : TimelineProject {
   std::uint64_t styled = 0;
   std::uint64_t brief = 0;
   std::uint64_t adjustment = 0;
   std::uint64_t sound = 0;
 
-  AttributeProject() {
+  ClipAttributeTransferAttributeProject() {
     styled = Place(videoTrackId, ClipKind::Video, 200, 150);
     brief = Place(videoTrackId, ClipKind::Video, 400, 25);
     adjustment = Place(AddTrack(TrackKind::Video), ClipKind::Adjustment, 0, 100);
@@ -44,8 +43,8 @@ struct AttributeProject : TimelineProject {
       clip.opacity.opacity = Curve(50.0);
       clip.crop.left = Curve(10.0);
       clip.effects = {BareEffect(0, 901)};
-      clip.fadeIn = 2 * kSecond;
-      clip.fadeOut = 3 * kSecond;
+      clip.fadeIn = 2 * crl::kTicksPerSecond;
+      clip.fadeOut = 3 * crl::kTicksPerSecond;
     });
     Modify(sound, [](Clip& clip) { clip.audio.gainDb = Curve(-6.0); });
     project.AdoptId(902);
@@ -66,9 +65,9 @@ ClipAttributeSet Groups(bool motion, bool opacity, bool crop, bool audio, bool e
 }
 const ClipAttributeSet kPicture = Groups(true, true, true, false, false, false);
 const ClipAttributeSet kEffects = Groups(false, false, false, false, true, false);
-const ClipAttributeSet kFades = Groups(false, false, false, false, false, true);
+const ClipAttributeSet kClipAttributeTransferFades = Groups(false, false, false, false, false, true);
 
-std::unique_ptr<crl::Command<Project>> PasteFrom(const AttributeProject& d, Clip source,
+std::unique_ptr<crl::Command<Project>> PasteFrom(const ClipAttributeTransferAttributeProject& d, Clip source,
                                                  std::vector<std::uint64_t> targets,
                                                  ClipAttributeSet groups) {
   return PasteClipAttributes(d.sequenceId, std::move(source), std::move(targets), groups);
@@ -88,7 +87,7 @@ Clip WithCaptions(const Clip& clip, int count) {
   return source;
 }
 
-const EditCase<AttributeProject> kCases[] = {
+const EditCase<ClipAttributeTransferAttributeProject> kClipAttributeTransferCases[] = {
     {"picture groups from a picture clip onto an audio clip",
      [](auto& d) { return PasteFrom(d, d.Source(), {d.sound}, kPicture); }, ChangesNothing{}},
     {"picture groups between picture clips",
@@ -120,17 +119,17 @@ const EditCase<AttributeProject> kCases[] = {
      [](auto& d) { return PasteFrom(d, WithCaptions(d.Source(), 1), {d.sound}, kEffects); },
      Applies{[](const auto& d) { return d.Types(d.sound); }, std::vector<std::int32_t>{42}}},
     {"fades kept within a 4 second clip",
-     [](auto& d) { return PasteFrom(d, d.Source(), {d.clipId}, kFades); },
+     [](auto& d) { return PasteFrom(d, d.Source(), {d.clipId}, kClipAttributeTransferFades); },
      Applies{[](const auto& d) {
                return std::pair{d.FindClip(d.clipId)->fadeIn, d.FindClip(d.clipId)->fadeOut};
              },
-             std::pair{2 * kSecond, 2 * kSecond}}},
+             std::pair{2 * crl::kTicksPerSecond, 2 * crl::kTicksPerSecond}}},
     {"fades kept within a 1 second clip",
-     [](auto& d) { return PasteFrom(d, d.Source(), {d.brief}, kFades); },
+     [](auto& d) { return PasteFrom(d, d.Source(), {d.brief}, kClipAttributeTransferFades); },
      Applies{[](const auto& d) {
                return std::pair{d.FindClip(d.brief)->fadeIn, d.FindClip(d.brief)->fadeOut};
              },
-             std::pair{kSecond, std::int64_t{0}}}},
+             std::pair{crl::kTicksPerSecond, std::int64_t{0}}}},
     {"the source clip alone",
      [](auto& d) { return PasteFrom(d, d.Source(), {d.styled}, kPicture); }, ChangesNothing{}},
     {"removing the picture groups",
@@ -180,11 +179,11 @@ const EditCase<AttributeProject> kCases[] = {
 };
 
 TEST(ClipAttributeTransferTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kClipAttributeTransferCases);
 }
 
 TEST(ClipAttributeTransferTest, EffectsPastedTwiceChangeNothingTheSecondTime) {
-  WithHistory<AttributeProject> d;
+  WithHistory<ClipAttributeTransferAttributeProject> d;
   ASSERT_EQ(d.Execute(PasteFrom(d, d.Source(), {d.clipId}, kEffects)), crl::kCommandApplied);
   EXPECT_EQ(d.Execute(PasteFrom(d, d.Source(), {d.clipId}, kEffects)), crl::kCommandNoChange);
 }

@@ -25,14 +25,14 @@ using testing::WithQuickHistory;
 // V1: the fixture's clip 0-100 (frames 0-100 of its file) and `late` 200-250 showing frames
 // 300-350 of the interview. V2: `title` 0-50 and `blank` 50-60. A1: `sound` 0-100. A2, locked:
 // `locked` 0-50.
-struct AttributeProject : TimelineProject {
+struct ClipAttributesAttributeProject : TimelineProject {
   std::uint64_t late = 0;
   std::uint64_t title = 0;
   std::uint64_t blank = 0;
   std::uint64_t sound = 0;
   std::uint64_t locked = 0;
 
-  AttributeProject() {
+  ClipAttributesAttributeProject() {
     late = Place(videoTrackId, ClipKind::Video, 200, 50, avMediaId, 300);
     const std::uint64_t v2 = AddTrack(TrackKind::Video);
     title = Place(v2, ClipKind::Title, 0, 50, 0);
@@ -51,7 +51,7 @@ struct AttributeProject : TimelineProject {
 
 constexpr crl::Color kRed{1, 0, 0, 1};
 
-const EditCase<AttributeProject> kCases[] = {
+const EditCase<ClipAttributesAttributeProject> kClipAttributesCases[] = {
     {"a blend mode", [](auto& d) { return SetBlendMode(d.sequenceId, {d.clipId}, BlendMode::Screen); },
      Applies{[](const auto& d) { return d.Of(d.clipId).opacity.blendMode; }, BlendMode::Screen}},
     {"a blend mode every clip has",
@@ -161,7 +161,7 @@ const EditCase<AttributeProject> kCases[] = {
 };
 
 TEST(ClipAttributesTest, Setters) {
-  CheckEdits(kCases);
+  CheckEdits(kClipAttributesCases);
 }
 
 TEST(ClipAttributesTest, HeldSourceTicks) {
@@ -205,7 +205,7 @@ TEST(ClipAttributesTest, HeldSourceTicks) {
 }
 
 TEST(ClipAttributesTest, ColourEditsOfOneSelectionMerge) {
-  WithQuickHistory<AttributeProject> d;
+  WithQuickHistory<ClipAttributesAttributeProject> d;
   d.PushApplied(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.1f, 0, 0, 1}));
   d.PushApplied(SetClipBackground(d.sequenceId, {d.clipId, d.late}, {0.2f, 0, 0, 1}));
   EXPECT_EQ(d.HistoryCount(), 1u);

@@ -46,19 +46,19 @@ struct FadeProject : TimelineProject {
   }
 };
 
-const auto kFades = [](const auto& d) { return d.Fades(); };
+const auto kClipFadesFades = [](const auto& d) { return d.Fades(); };
 using Fades = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
-const EditCase<FadeProject> kCases[] = {
+const EditCase<FadeProject> kClipFadesCases[] = {
     {"a fade-in limited by what the fade-out leaves",
      [](auto& d) { return SetClipFade(d.sequenceId, d.clipId, true, Frames(80)); },
-     Applies{kFades, Fades{Frames(70), Frames(30), 0, 0}}},
+     Applies{kClipFadesFades, Fades{Frames(70), Frames(30), 0, 0}}},
     {"a fade-out within the clip",
      [](auto& d) { return SetClipFade(d.sequenceId, d.clipId, false, Frames(10)); },
-     Applies{kFades, Fades{0, Frames(10), 0, 0}}},
+     Applies{kClipFadesFades, Fades{0, Frames(10), 0, 0}}},
     {"a negative length removes the fade",
      [](auto& d) { return SetClipFade(d.sequenceId, d.clipId, false, -5); },
-     Applies{kFades, Fades{0, 0, 0, 0}}},
+     Applies{kClipFadesFades, Fades{0, 0, 0, 0}}},
     {"a fade set to its present length",
      [](auto& d) { return SetClipFade(d.sequenceId, d.clipId, false, Frames(30)); },
      ChangesNothing{}},
@@ -67,7 +67,7 @@ const EditCase<FadeProject> kCases[] = {
        d.Modify(d.clipId, [](Clip& clip) { clip.fadeOutBeyond = Frames(5); });
        return SetClipFade(d.sequenceId, d.clipId, false, Frames(30));
      },
-     Applies{kFades, Fades{0, Frames(30), 0, 0}}},
+     Applies{kClipFadesFades, Fades{0, Frames(30), 0, 0}}},
     {"a clip on a locked track",
      [](auto& d) { return SetClipFade(d.sequenceId, d.locked, true, Frames(3)); }, Refuses{}},
     {"a clip that is not there",
@@ -88,7 +88,7 @@ const EditCase<FadeProject> kCases[] = {
 };
 
 TEST(ClipFadesTest, FadesAndPlayback) {
-  CheckEdits(kCases);
+  CheckEdits(kClipFadesCases);
 }
 
 TEST(ClipFadesTest, CommandsAndLabels) {

@@ -56,7 +56,7 @@ struct GroupProject : TimelineProject {
 
 using Ids = std::vector<std::uint64_t>;
 
-const EditCase<GroupProject> kCases[] = {
+const EditCase<GroupProject> kGroupClipsCases[] = {
     {"two clips take one new group id",
      [](auto& d) {
        return GroupClips(d.sequenceId, {d.clipId, d.b}, true);
@@ -131,7 +131,7 @@ const EditCase<GroupProject> kCases[] = {
 };
 
 TEST(GroupClipsTest, GroupsAndLinks) {
-  CheckEdits(kCases);
+  CheckEdits(kGroupClipsCases);
 }
 
 TEST(GroupClipsTest, CommandsAndLabels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -26,6 +27,8 @@ using testing::Span;
 using testing::TimelineProject;
 
 using Spans = std::vector<Span>;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 ClipPlacement Placement(std::uint64_t trackId, ClipKind kind, std::uint64_t sourceId,
                         std::int64_t start, std::int64_t frames, std::int64_t sourceInFrame = 0) {
@@ -158,6 +161,11 @@ const EditCase<InsertProject> kInserts[] = {
                   EditMode::Overwrite);
      },
      Refuses{}},
+    {"an overwrite whose end passes the tick range", [](auto& d) {
+       return Add(d, {Placement(d.videoTrackId, ClipKind::Video, d.avMediaId, kMax - kFrame, 10)},
+                  EditMode::Overwrite);
+     },
+     Refuses{}},
 };
 
 TEST(AddClipsTest, InsertAndOverwrite) {
@@ -278,10 +286,10 @@ TEST(AddClipsTest, NewTracks) {
 }
 
 // A photo of 400 x 200 pixels in the 1920 x 1080 sequence.
-struct PhotoProject : TimelineProject {
+struct ClipPlacementPhotoProject : TimelineProject {
   std::uint64_t photoId = 0;
 
-  PhotoProject() {
+  ClipPlacementPhotoProject() {
     MediaItem photo;
     photo.path = u"/photos/dog.png";
     photo.stillImage = true;
@@ -300,7 +308,7 @@ const auto kPlacedMotion = [](const auto& d) {
                     motion.anchorY.constant, motion.scale.constant};
 };
 
-const EditCase<PhotoProject> kMotion[] = {
+const EditCase<ClipPlacementPhotoProject> kMotion[] = {
     {"a still without a scale mode is fitted into the frame",
      [](auto& d) {
        return Add(d, {Placement(d.videoTrackId, ClipKind::Video, d.photoId, Frames(200), 20)},

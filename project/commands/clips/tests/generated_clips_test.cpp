@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,11 +20,11 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::Frames;
 using testing::FrameSpan;
+using testing::kFrame;
 using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 constexpr crl::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 // V1 (active): the fixture's clip 0-100. V2: a title 300-350. The first id a command draws is
@@ -47,8 +48,8 @@ struct GeneratedProject : TimelineProject {
   }
 };
 
-using Placed = std::tuple<ClipKind, Span, std::u16string>;
-const Span kFiveSeconds{Frames(200), 5 * kSecond};
+using GeneratedClipsPlaced = std::tuple<ClipKind, Span, std::u16string>;
+const Span kFiveSeconds{Frames(200), 5 * crl::kTicksPerSecond};
 
 std::unique_ptr<crl::Command<Project>> Blank(GeneratedProject& d, std::uint64_t track,
                                              std::int64_t start, bool findFree = false,
@@ -61,20 +62,23 @@ void Lock(GeneratedProject& d, std::uint64_t track) {
   d.SetTrack(track, [](Track::Data& t) { t.locked = true; });
 }
 
-const EditCase<GeneratedProject> kCases[] = {
+const EditCase<GeneratedProject> kGeneratedClipsCases[] = {
     {"a blank without a duration lasts five seconds and is named Blank",
      [](auto& d) { return Blank(d, 0, Frames(200)); },
      Applies{[](const auto& d) { return d.At(d.videoTrackId, 200); },
-             Placed{ClipKind::Blank, kFiveSeconds, u"Blank"}},
+             GeneratedClipsPlaced{ClipKind::Blank, kFiveSeconds, u"Blank"}},
      [](const auto& d) {
        EXPECT_EQ(*d.holder, d.ClipAt(d.videoTrackId, 1).id) << "the holder names the new clip";
      }},
     {"a blank of two seconds",
-     [](auto& d) { return Blank(d, d.v2, Frames(100), false, 2 * kSecond); },
+     [](auto& d) { return Blank(d, d.v2, Frames(100), false, 2 * crl::kTicksPerSecond); },
      Applies{[](const auto& d) { return d.At(d.v2, 100); },
-             Placed{ClipKind::Blank, Span{Frames(100), 2 * kSecond}, u"Blank"}}},
+             GeneratedClipsPlaced{ClipKind::Blank, Span{Frames(100), 2 * crl::kTicksPerSecond}, u"Blank"}}},
     {"a start before 0 lands on 0", [](auto& d) { return Blank(d, d.v2, -1); },
-     Applies{[](const auto& d) { return std::get<1>(d.At(d.v2, 0)); }, Span{0, 5 * kSecond}}},
+     Applies{[](const auto& d) { return std::get<1>(d.At(d.v2, 0)); }, Span{0, 5 * crl::kTicksPerSecond}}},
+    {"an overwrite whose end passes the tick range",
+     [](auto& d) { return Blank(d, d.v2, std::numeric_limits<std::int64_t>::max() - kFrame); },
+     Refuses{}, [](const auto& d) { EXPECT_EQ(*d.holder, 0u) << "a refusal reports no id"; }},
     {"the active video track locked",
      [](auto& d) {
        Lock(d, d.videoTrackId);
@@ -84,7 +88,7 @@ const EditCase<GeneratedProject> kCases[] = {
     {"a free track above the picture under the range",
      [](auto& d) { return Blank(d, 0, Frames(50), true); },
      Applies{[](const auto& d) { return std::get<1>(d.At(d.v2, 50)); },
-             Span{Frames(50), 5 * kSecond}}},
+             Span{Frames(50), 5 * crl::kTicksPerSecond}}},
     {"every track above locked: a new one",
      [](auto& d) {
        Lock(d, d.v2);
@@ -93,7 +97,7 @@ const EditCase<GeneratedProject> kCases[] = {
      Applies{[](const auto& d) {
                return std::pair{d.NameAt(TrackKind::Video, 2), d.SpansAt(TrackKind::Video, 2)};
              },
-             std::pair{std::u16string(u"V3"), std::vector<Span>{{Frames(50), 5 * kSecond}}}}},
+             std::pair{std::u16string(u"V3"), std::vector<Span>{{Frames(50), 5 * crl::kTicksPerSecond}}}}},
     {"a backdrop on a new track",
      [](auto& d) {
        return AddBackdropClip(d.sequenceId, 0, Frames(10), 0, EffectType{46}, u"",
@@ -106,13 +110,13 @@ const EditCase<GeneratedProject> kCases[] = {
              std::tuple{ClipKind::Backdrop, EffectType{46}, false}}},
     {"a particle system without a track goes above the picture and pushes nothing",
      [](auto& d) {
-       return AddParticleClip(d.sequenceId, 0, Frames(50), kSecond, 0, u"", EditMode::Insert,
+       return AddParticleClip(d.sequenceId, 0, Frames(50), crl::kTicksPerSecond, 0, u"", EditMode::Insert,
                               d.holder, false, -1);
      },
      Applies{[](const auto& d) {
                return std::pair{d.At(d.v2, 50), d.Spans(d.videoTrackId)};
              },
-             std::pair{Placed{ClipKind::Particle, Span{Frames(50), kSecond}, u"Particle"},
+             std::pair{GeneratedClipsPlaced{ClipKind::Particle, Span{Frames(50), crl::kTicksPerSecond}, u"Particle"},
                        std::vector<Span>{FrameSpan(0, 100)}}}},
     {"a particle system on a locked track",
      [](auto& d) {
@@ -123,13 +127,13 @@ const EditCase<GeneratedProject> kCases[] = {
      Refuses{}},
     {"an adjustment clip",
      [](auto&
-            d) { return AddAdjustment(d.sequenceId, 0, Frames(200), kSecond, EditMode::Overwrite); },
+            d) { return AddAdjustment(d.sequenceId, 0, Frames(200), crl::kTicksPerSecond, EditMode::Overwrite); },
      Applies{[](const auto& d) { return d.At(d.videoTrackId, 200); },
-             Placed{ClipKind::Adjustment, Span{Frames(200), kSecond}, u"Adjustment"}}},
+             GeneratedClipsPlaced{ClipKind::Adjustment, Span{Frames(200), crl::kTicksPerSecond}, u"Adjustment"}}},
 };
 
 TEST(GeneratedClipsTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kGeneratedClipsCases);
 }
 
 TEST(GeneratedClipsTest, CommandsAndLabels) {

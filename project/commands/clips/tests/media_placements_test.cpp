@@ -15,7 +15,6 @@
 namespace rhv::project::commands {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 constexpr std::uint64_t kV = 10;
 constexpr std::uint64_t kA = 20;
 
@@ -23,7 +22,7 @@ MediaItem Media(int video, int audio) {
   MediaItem media;
   media.id = 7;
   media.name = u"clip";
-  media.duration = 10 * kSecond;
+  media.duration = 10 * crl::kTicksPerSecond;
   media.videoStreams = video;
   media.audioStreams = audio;
   return media;
@@ -32,7 +31,7 @@ MediaItem Media(int video, int audio) {
 MediaItem Still() {
   MediaItem media = Media(1, 0);
   media.stillImage = true;
-  media.duration = 5 * kSecond;
+  media.duration = 5 * crl::kTicksPerSecond;
   return media;
 }
 
@@ -44,7 +43,7 @@ MediaItem Animated(std::int32_t loops) {
 }
 
 // What a placement comes to, as the cases compare it.
-struct Placed {
+struct MediaPlacementsPlaced {
   std::uint64_t track = 0;
   ClipKind kind = ClipKind::Video;
   std::int32_t stream = 0;
@@ -54,8 +53,8 @@ struct Placed {
   std::int64_t length = 0;
   std::int64_t sourceOut = 0;
 
-  friend bool operator==(const Placed&, const Placed&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Placed& p) {
+  friend bool operator==(const MediaPlacementsPlaced&, const MediaPlacementsPlaced&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const MediaPlacementsPlaced& p) {
     return out << "{track " << p.track << " kind " << static_cast<int>(p.kind) << " stream "
                << p.stream << (p.onNewTrack ? " new" : "") << " name of " << p.name.size()
                << " units at " << p.start << " +" << p.length << " out " << p.sourceOut << "}";
@@ -64,7 +63,7 @@ struct Placed {
 
 struct Request {
   std::int64_t in = 0;
-  std::int64_t out = 2 * kSecond;
+  std::int64_t out = 2 * crl::kTicksPerSecond;
   std::int64_t start = 0;
   std::optional<int> style = std::nullopt;
   int stream = -1;
@@ -72,8 +71,8 @@ struct Request {
   bool all = false;
 };
 
-std::vector<Placed> Build(const MediaItem& media, const Request& r) {
-  std::vector<Placed> placed;
+std::vector<MediaPlacementsPlaced> Build(const MediaItem& media, const Request& r) {
+  std::vector<MediaPlacementsPlaced> placed;
   for (const ClipPlacement& p : BuildClipPlacements(media, r.in, r.out, r.start, kV, kA, false,
                                                     false, r.style, r.stream, r.kind, r.all)) {
     placed.push_back({p.trackId, p.clip.kind, p.clip.streamIndex, p.onNewTrack, p.clip.name,
@@ -85,7 +84,7 @@ std::vector<Placed> Build(const MediaItem& media, const Request& r) {
 TEST(MediaPlacementsTest, WhatAMediaItemYields) {
   constexpr auto V = ClipKind::Video;
   constexpr auto A = ClipKind::Audio;
-  const std::int64_t two = 2 * kSecond;
+  const std::int64_t two = 2 * crl::kTicksPerSecond;
   MediaItem preferredOutOfRange = Media(1, 2);
   preferredOutOfRange.interpretation.audioStreamIndex = 5;
   MediaItem preferredSecond = Media(1, 2);
@@ -94,18 +93,18 @@ TEST(MediaPlacementsTest, WhatAMediaItemYields) {
     const char* name;
     MediaItem media;
     Request request;
-    std::vector<Placed> expected;
+    std::vector<MediaPlacementsPlaced> expected;
   };
   const Case kCases[] = {
       {"a still without a range", Still(), {.out = 0}, {}},
       {"a still over its nominal length shows 5 seconds",
        Still(),
-       {.out = 5 * kSecond},
-       {{kV, V, 0, false, u"clip", 0, 5 * kSecond, 5 * kSecond}}},
+       {.out = 5 * crl::kTicksPerSecond},
+       {{kV, V, 0, false, u"clip", 0, 5 * crl::kTicksPerSecond, 5 * crl::kTicksPerSecond}}},
       {"a still asked beyond its nominal length keeps the length",
        Still(),
-       {.out = 7 * kSecond},
-       {{kV, V, 0, false, u"clip", 0, 7 * kSecond, 7 * kSecond}}},
+       {.out = 7 * crl::kTicksPerSecond},
+       {{kV, V, 0, false, u"clip", 0, 7 * crl::kTicksPerSecond, 7 * crl::kTicksPerSecond}}},
       {"picture and the preferred sound",
        preferredSecond,
        {},
@@ -151,24 +150,24 @@ TEST(MediaPlacementsTest, AnimatedImagesPlayTheirRangeAsOftenAsTheyRepeat) {
     std::int32_t playCount;
   };
   const Case kCases[] = {
-      {-1, kSecond, 1}, {0, 5 * kSecond, 0}, {2, 3 * kSecond, 3}, {5000, 1000 * kSecond, 1000}};
+      {-1, crl::kTicksPerSecond, 1}, {0, 5 * crl::kTicksPerSecond, 0}, {2, 3 * crl::kTicksPerSecond, 3}, {5000, 1000 * crl::kTicksPerSecond, 1000}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.loops);
     const std::vector<ClipPlacement> placed = BuildClipPlacements(
-        Animated(c.loops), 0, kSecond, 0, kV, 0, false, false, {}, -1, 1, false);
+        Animated(c.loops), 0, crl::kTicksPerSecond, 0, kV, 0, false, false, {}, -1, 1, false);
     ASSERT_EQ(placed.size(), 1u);
     const Clip& clip = placed[0].clip;
     EXPECT_EQ(clip.timelineDuration, c.length);
     EXPECT_EQ(clip.sourceOut, c.length);
     EXPECT_EQ(clip.animatedImage.playCount, c.playCount);
-    EXPECT_EQ(clip.animatedImage.cycleDuration, kSecond);
+    EXPECT_EQ(clip.animatedImage.cycleDuration, crl::kTicksPerSecond);
     EXPECT_EQ(clip.motion.scaleMode, ScaleMode::AspectFit);
   }
 }
 
 TEST(MediaPlacementsTest, VisualizationsCarryTheirStyle) {
   const std::vector<ClipPlacement> placed =
-      BuildClipPlacements(Media(0, 1), 0, kSecond, 0, kV, kA, false, false, 2, -1, 1, false);
+      BuildClipPlacements(Media(0, 1), 0, crl::kTicksPerSecond, 0, kV, kA, false, false, 2, -1, 1, false);
   ASSERT_EQ(placed.size(), 2u);
   const Clip& clip = placed[0].clip;
   ASSERT_EQ(clip.effects.size(), 1u);

@@ -62,7 +62,7 @@ std::unique_ptr<crl::Command<Project>> Drop(const DropProject& d, ProgramDropReq
 
 const auto kV1 = [](const auto& d) { return d.Spans(d.videoTrackId); };
 
-const EditCase<DropProject> kCases[] = {
+const EditCase<DropProject> kMonitorDropCases[] = {
     {"insert before the clip under the playhead",
      [](auto& d) { return Drop(d, Twenty(d, 50), ProgramDropMode::InsertBefore); },
      Applies{kV1, std::vector<Span>{FrameSpan(0, 20), FrameSpan(20, 100), FrameSpan(220, 60)}}},
@@ -138,7 +138,7 @@ const EditCase<DropProject> kCases[] = {
 };
 
 TEST(MonitorDropTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kMonitorDropCases);
 }
 
 TEST(MonitorDropTest, CommandsAndLabels) {

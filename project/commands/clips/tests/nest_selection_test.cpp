@@ -24,12 +24,12 @@ using testing::TimelineProject;
 
 // V1: the fixture's clip 0-100 and `b` 100-150. V2 empty. V3: `c` 120-180, linked to `sound` on
 // A1 at 120-180.
-struct NestProject : TimelineProject {
+struct NestSelectionNestProject : TimelineProject {
   std::uint64_t b = 0;
   std::uint64_t c = 0;
   std::uint64_t sound = 0;
 
-  NestProject() {
+  NestSelectionNestProject() {
     b = Place(videoTrackId, ClipKind::Video, 100, 50);
     AddTrack(TrackKind::Video);
     c = Place(AddTrack(TrackKind::Video), ClipKind::Video, 120, 60);
@@ -60,7 +60,7 @@ struct NestProject : TimelineProject {
 
 using Rows = std::vector<std::vector<Span>>;
 
-const EditCase<NestProject> kCases[] = {
+const EditCase<NestSelectionNestProject> kNestSelectionCases[] = {
     {"clips of V1 and V3 keep their rows and offsets; one nested clip and its sound replace them",
      [](auto& d) { return CreateNestedSequence(d.sequenceId, {d.b, d.c, d.sound}, u" Nest "); },
      Applies{[](const auto& d) {
@@ -95,7 +95,7 @@ const EditCase<NestProject> kCases[] = {
 };
 
 TEST(NestSelectionTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kNestSelectionCases);
 }
 
 TEST(NestSelectionTest, Commands) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::Frames;
 using testing::FrameSpan;
+using testing::kFrame;
 using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
@@ -30,13 +32,13 @@ using Spans = std::vector<Span>;
 // Three sequences to nest: "Picture" with 50 frames of picture and its sound, "Sound" with 30
 // frames of sound only, and "Empty". The edited sequence's V1 holds the fixture's clip and one
 // at 300; A1 is sync-locked with a clip at 280; a locked V2 has a clip at 260.
-struct NestProject : TimelineProject {
+struct NestSequencesNestProject : TimelineProject {
   std::uint64_t picture = 0;
   std::uint64_t sound = 0;
   std::uint64_t empty = 0;
   std::uint64_t v2 = 0;
 
-  NestProject() {
+  NestSequencesNestProject() {
     picture = AddPlainSequence(project, u"Picture");
     AddInner(picture, ClipKind::Video, 50);
     AddInner(picture, ClipKind::Audio, 50);
@@ -59,13 +61,13 @@ struct NestProject : TimelineProject {
   }
 };
 
-std::unique_ptr<crl::Command<Project>> Nest(const NestProject& d, std::uint64_t track,
+std::unique_ptr<crl::Command<Project>> Nest(const NestSequencesNestProject& d, std::uint64_t track,
                                             std::vector<std::uint64_t> ids, std::int64_t at,
                                             EditMode mode = EditMode::Insert) {
   return NestSequences(d.sequenceId, track, std::move(ids), at, mode, std::nullopt);
 }
 
-const EditCase<NestProject> kNests[] = {
+const EditCase<NestSequencesNestProject> kNests[] = {
     {"three sequences inserted at 10 s land back to back and push what follows by their sum",
      [](auto& d) {
        return Nest(d, d.videoTrackId, {d.picture, d.sound, d.picture}, Frames(250));
@@ -130,6 +132,12 @@ const EditCase<NestProject> kNests[] = {
      Refuses{}},
     {"a locked target track", [](auto& d) { return Nest(d, d.v2, {d.picture}, Frames(400)); },
      Refuses{}},
+    {"an overwrite whose end passes the tick range",
+     [](auto& d) {
+       return Nest(d, d.videoTrackId, {d.picture},
+                   std::numeric_limits<std::int64_t>::max() - kFrame, EditMode::Overwrite);
+     },
+     Refuses{}},
     {"a new track at the top takes the picture",
      [](auto& d) {
        NewTrackRequest request;
@@ -148,7 +156,7 @@ TEST(NestSequencesTest, Cases) {
 }
 
 TEST(NestSequencesTest, ASequenceWithSoundCreatesTheFirstAudioTrack) {
-  testing::WithHistory<NestProject> d;
+  testing::WithHistory<NestSequencesNestProject> d;
   Sequence::Data& data = d.project.MutableSequence(d.sequenceId)->Detach();
   data.audioTracks.clear();
   data.activeTracks.audio = 0;
@@ -160,7 +168,7 @@ TEST(NestSequencesTest, ASequenceWithSoundCreatesTheFirstAudioTrack) {
 }
 
 TEST(NestSequencesTest, NoCommandForUnusableArguments) {
-  NestProject d;
+  NestSequencesNestProject d;
   NewTrackRequest transcript;
   transcript.kind = TrackKind::Transcript;
   NewTrackRequest two;

@@ -71,7 +71,7 @@ const auto kRows = [](const auto& d) {
 };
 using Rows = std::vector<std::vector<Span>>;
 
-const EditCase<PasteProject> kCases[] = {
+const EditCase<PasteProject> kPasteClipsCases[] = {
     {"rows 2 and 3 land on the active row and the one above, at the paste time",
      [](auto& d) {
        return Paste(d, {Copied(d, ClipKind::Video, 1, 300), Copied(d, ClipKind::Video, 2, 320)},
@@ -139,7 +139,7 @@ const EditCase<PasteProject> kCases[] = {
 };
 
 TEST(PasteClipsTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kPasteClipsCases);
 }
 
 // PasteProject with a transcript track on the target (active), a second sequence `source` with

@@ -31,13 +31,13 @@ using Ids = std::vector<std::uint64_t>;
 
 // The fixture's clip over frames 0-100 on V1, ten 4000x3000 photos, an offline photo, a sound
 // file and a bin for new sequences.
-struct PhotoProject : TimelineProject {
+struct PhotoSequencesPhotoProject : TimelineProject {
   Ids photos;
   std::uint64_t offlinePhoto = 0;
   std::uint64_t soundOnly = 0;
   std::uint64_t binId = 0;
 
-  PhotoProject() {
+  PhotoSequencesPhotoProject() {
     for (int i = 0; i < 10; ++i)
       photos.push_back(AddPhoto(u"photo " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
     offlinePhoto = AddPhoto(u"missing", [](MediaItem& item) {
@@ -117,7 +117,7 @@ PhotoSequenceSettings Timelapse(std::u16string name, std::int64_t photoDuration,
 constexpr auto kSlideshow = PhotoSequenceMode::Slideshow;
 constexpr auto kTimelapse = PhotoSequenceMode::Timelapse;
 
-const EditCase<PhotoProject> kPhotoSequences[] = {
+const EditCase<PhotoSequencesPhotoProject> kPhotoSequences[] = {
     {"a slideshow inside a clip splits it and pushes its rest later by every photo's length",
      [](auto& d) {
        return CreatePhotoSequence(d.sequenceId, d.FirstPhotos(3), Frames(40) + kFrame / 2,
@@ -238,7 +238,7 @@ TEST(PhotoSequenceTest, Edits) {
 }
 
 TEST(PhotoSequenceTest, UnusableRequestsMakeNoCommand) {
-  const PhotoProject d;
+  const PhotoSequencesPhotoProject d;
   const Ids two = d.FirstPhotos(2);
   const struct {
     const char* name;
@@ -286,7 +286,7 @@ TEST(PhotoSequenceTest, UnusableRequestsMakeNoCommand) {
 }
 
 TEST(PhotoSequenceTest, PreparedOnASnapshotAndInstalledAsOneStep) {
-  testing::WithHistory<PhotoProject> d;
+  testing::WithHistory<PhotoSequencesPhotoProject> d;
   const Project live = d.project;
   PreparedPhotoSequence prepared =
       PreparePhotoSequence(d.project, d.sequenceId, d.FirstPhotos(3), Frames(40) + kFrame / 2,
@@ -312,7 +312,7 @@ TEST(PhotoSequenceTest, PreparedOnASnapshotAndInstalledAsOneStep) {
 }
 
 TEST(PhotoSequenceTest, PreparationsThatCannotBeInstalled) {
-  const PhotoProject d;
+  const PhotoSequencesPhotoProject d;
   EXPECT_FALSE(PreparePhotoSequence(d.project, d.sequenceId, d.FirstPhotos(2), 0, kSlideshow,
                                     Slides(kFrame / 2))
                    .valid);

@@ -56,7 +56,7 @@ VisualizationPlacement OnNewTracks() {
   return placement;
 }
 
-const EditCase<VisualProject> kCases[] = {
+const EditCase<VisualProject> kVisualizationClipsCases[] = {
     {"clips apart share one new track",
      [](auto& d) {
        return AddVisualization(d.sequenceId, {d.music, d.song}, OnNewTracks());
@@ -92,7 +92,7 @@ const EditCase<VisualProject> kCases[] = {
 };
 
 TEST(VisualizationClipsTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kVisualizationClipsCases);
 }
 
 TEST(VisualizationClipsTest, AClipWithAVisualizationGetsNoSecond) {

@@ -5,18 +5,23 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
 
 using testing::Frames;
+using testing::FrameSpan;
 using testing::kFrame;
+using testing::Span;
 using testing::TimelineProject;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 TEST(FrameFloorTest, TakesTheStartOfTheFrameThatHoldsTheTick) {
   struct Case {
@@ -76,6 +81,61 @@ TEST(FindEditableClipTest, LockedTracksAndMissingClipsGiveNothing) {
   EXPECT_EQ(FindUnlockedClip(sequence, p.clipId), found.clip);
 }
 
+// Copies that keep their clips' places are put where the clips stand; any other change of
+// order goes through taking the clips out and putting them back. Both end in the same sorted,
+// indexed track.
+TEST(ReplaceClipsTest, PutsEachCopyInItsPlaceOrRefuses) {
+  struct Move {
+    int clip;  // 0: the fixture's clip 0-100, 1: `a` 100-150, 2: `b` 250-300
+    std::int64_t startFrame;
+    bool onAudio = false;
+  };
+  const struct {
+    const char* name;
+    std::vector<Move> moves;
+    bool replaced;
+    std::vector<Span> spans;
+  } cases[] = {
+      {"a copy between its neighbours",
+       {{1, 110}},
+       true,
+       {FrameSpan(0, 100), FrameSpan(110, 50), FrameSpan(250, 50)}},
+      {"two neighbours moved together",
+       {{1, 140}, {2, 190}},
+       true,
+       {FrameSpan(0, 100), FrameSpan(140, 50), FrameSpan(190, 50)}},
+      {"a copy that passes the next clip",
+       {{1, 300}},
+       true,
+       {FrameSpan(0, 100), FrameSpan(250, 50), FrameSpan(300, 50)}},
+      {"two clips that swap places",
+       {{0, 150}, {1, 0}},
+       true,
+       {FrameSpan(0, 50), FrameSpan(150, 100), FrameSpan(250, 50)}},
+      {"a copy over the next clip", {{1, 270}}, false, {}},
+      {"a copy over a neighbour that moves too", {{1, 180}, {2, 200}}, false, {}},
+      {"a clip named twice", {{1, 110}, {1, 120}}, false, {}},
+      {"a track that does not hold the clip", {{1, 110, true}}, false, {}},
+  };
+  for (const auto& c : cases) {
+    TimelineProject p;
+    const std::uint64_t ids[] = {p.clipId, p.Place(p.videoTrackId, ClipKind::Video, 100, 50),
+                                 p.Place(p.videoTrackId, ClipKind::Video, 250, 50)};
+    std::vector<std::pair<std::uint64_t, Clip>> copies;
+    for (const Move& move : c.moves) {
+      Clip copy = *p.FindClip(ids[move.clip]);
+      copy.timelineStart = Frames(move.startFrame);
+      copies.emplace_back(move.onAudio ? p.audioTrackId : p.videoTrackId, std::move(copy));
+    }
+    Sequence& sequence = *p.project.MutableSequence(p.sequenceId);
+    EXPECT_EQ(ReplaceClips(sequence, std::move(copies)), c.replaced) << c.name;
+    if (!c.replaced) continue;
+    EXPECT_EQ(p.Spans(p.videoTrackId), c.spans) << c.name;
+    const Track& track = *sequence.FindTrack(p.videoTrackId);
+    EXPECT_TRUE(track.ClipsAreValid(testing::kFps25, 0, track->clips->size())) << c.name;
+  }
+}
+
 TEST(ReissueEffectIdsTest, EveryEffectTakesAFreshId) {
   TimelineProject p;
   p.Modify(p.clipId, [](Clip& clip) {
@@ -89,18 +149,6 @@ TEST(ReissueEffectIdsTest, EveryEffectTakesAFreshId) {
   const Clip* clip = p.FindClip(p.clipId);
   EXPECT_EQ(clip->effects[0].id, last + 1);
   EXPECT_EQ(clip->effects[1].id, last + 2);
-}
-
-TEST(CommandSupportTest, CaptionsShowOnPictureClipsButNotOnAdjustmentOrCaptionClips) {
-  const std::pair<ClipKind, bool> kKinds[] = {
-      {ClipKind::Video, true},       {ClipKind::Title, true},       {ClipKind::Audio, false},
-      {ClipKind::Adjustment, false}, {ClipKind::Transcript, false}, {ClipKind::Caption, false},
-  };
-  for (const auto& [kind, shows] : kKinds) {
-    Clip clip;
-    clip.kind = kind;
-    EXPECT_EQ(ClipCanShowCaptions(clip), shows) << static_cast<int>(kind);
-  }
 }
 
 }  // namespace

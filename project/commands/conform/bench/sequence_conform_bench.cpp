@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/time/rational.h"
 #include "project/commands/conform/sequence_conform.h"
 #include "project/commands/edits.h"
 #include "project/commands/undo_stack.h"
@@ -13,7 +14,6 @@
 namespace rhv::project::commands {
 namespace {
 
-constexpr std::int64_t kSecond = 254016000000;
 constexpr int kTracks = 10;
 constexpr int kClipsPerTrack = 1000;  // 10,000 clips in all
 
@@ -26,7 +26,7 @@ struct ConformProject {
   ConformProject() {
     MediaItem item;
     item.path = u"/footage/a.mov";
-    item.duration = kSecond * 100000;
+    item.duration = crl::kTicksPerSecond * 100000;
     item.videoStreams = 1;
     item.audioStreams = 1;
     const std::uint64_t media = project.AddMedia(item, 0).id;
@@ -45,8 +45,8 @@ struct ConformProject {
           clip.id = project.NextId();
           clip.kind = kind == TrackKind::Audio ? ClipKind::Audio : ClipKind::Video;
           clip.sourceId = media;
-          clip.sourceOut = kSecond + kSecond / 24;
-          clip.timelineStart = (kSecond + kSecond / 24) * c;
+          clip.sourceOut = crl::kTicksPerSecond + crl::kTicksPerSecond / 24;
+          clip.timelineStart = (crl::kTicksPerSecond + crl::kTicksPerSecond / 24) * c;
           clip.linkGroupId = 1000000 + static_cast<std::uint64_t>(c);
           clip.UpdateTimelineDuration({24, 1});
           track.AppendClip(clip);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/time/rational.h"
 #include "project/commands/edits.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
@@ -19,9 +20,8 @@ using testing::CheckEdits;
 using testing::EditCase;
 using testing::TimelineProject;
 
-constexpr std::int64_t kSecond = 254016000000;
-constexpr std::int64_t k24 = kSecond / 24;
-constexpr std::int64_t k25 = kSecond / 25;
+constexpr std::int64_t k24 = crl::kTicksPerSecond / 24;
+constexpr std::int64_t k25 = crl::kTicksPerSecond / 25;
 
 Marker At(std::uint64_t id, std::int64_t time) {
   Marker marker;
@@ -44,13 +44,13 @@ struct ConformProject : TimelineProject {
     sequence.Detach().settings.frameRate = {24, 1};
     sequence.MutableTrack(videoTrackId)->DetachClips().clear();
     sequence.MutableTrack(videoTrackId)->RebuildClipIndex();
-    p = Add(videoTrackId, ClipKind::Video, k24, 2 * kSecond, 7);
-    q = Add(videoTrackId, ClipKind::Video, 3 * kSecond, kSecond, 0);
-    l = Add(audioTrackId, ClipKind::Audio, k24, 2 * kSecond, 7);
-    u = Add(audioTrackId, ClipKind::Audio, 3 * kSecond, kSecond, 0);
+    p = Add(videoTrackId, ClipKind::Video, k24, 2 * crl::kTicksPerSecond, 7);
+    q = Add(videoTrackId, ClipKind::Video, 3 * crl::kTicksPerSecond, crl::kTicksPerSecond, 0);
+    l = Add(audioTrackId, ClipKind::Audio, k24, 2 * crl::kTicksPerSecond, 7);
+    u = Add(audioTrackId, ClipKind::Audio, 3 * crl::kTicksPerSecond, crl::kTicksPerSecond, 0);
     project.MutableSequence(sequenceId)->MutableMarkers() = {At(project.NextId(), k25 + 100),
                                                              At(project.NextId(), k24),
-                                                             At(project.NextId(), kSecond * 5 / 2)};
+                                                             At(project.NextId(), crl::kTicksPerSecond * 5 / 2)};
     project.SetModified(false);
   }
 
@@ -112,7 +112,7 @@ const EditCase<ConformProject> kRates[] = {
      Applies{[](const auto& d) {
                return std::tuple{d.Start(d.p), d.Start(d.q), d.Start(d.l), d.Start(d.u)};
              },
-             std::tuple{k25, 3 * kSecond, k25, 3 * kSecond}}},
+             std::tuple{k25, 3 * crl::kTicksPerSecond, k25, 3 * crl::kTicksPerSecond}}},
     // A marker on a clip's start moves with it; one in a gap keeps its frame. All end on the
     // new grid, in order, and the two that meet on frame 1 no longer share it.
     {"markers follow their clips onto the new grid without meeting",
@@ -123,8 +123,8 @@ const EditCase<ConformProject> kRates[] = {
              std::vector<std::int64_t>{k25, 2 * k25, 62 * k25}}},
     {"touching clips stay touching on the new grid",
      [](auto& d) {
-       d.Add(d.videoTrackId, ClipKind::Video, 4 * kSecond + k24, kSecond / 2, 0);
-       d.Add(d.videoTrackId, ClipKind::Video, 4 * kSecond + k24 + kSecond / 2, kSecond, 0);
+       d.Add(d.videoTrackId, ClipKind::Video, 4 * crl::kTicksPerSecond + k24, crl::kTicksPerSecond / 2, 0);
+       d.Add(d.videoTrackId, ClipKind::Video, 4 * crl::kTicksPerSecond + k24 + crl::kTicksPerSecond / 2, crl::kTicksPerSecond, 0);
        return ChangeRate(d.sequenceId, {30, 1});
      },
      Applies{[](const auto& d) {
@@ -133,8 +133,8 @@ const EditCase<ConformProject> kRates[] = {
                  ends.push_back(clip->timelineStart);
                return ends;
              },
-             std::vector<std::int64_t>{kSecond / 30, 3 * kSecond, 4 * kSecond + kSecond / 30,
-                                       4 * kSecond + kSecond / 30 + kSecond / 2}}},
+             std::vector<std::int64_t>{crl::kTicksPerSecond / 30, 3 * crl::kTicksPerSecond, 4 * crl::kTicksPerSecond + crl::kTicksPerSecond / 30,
+                                       4 * crl::kTicksPerSecond + crl::kTicksPerSecond / 30 + crl::kTicksPerSecond / 2}}},
 };
 
 TEST(SequenceConformTest, FrameRate) {
@@ -149,7 +149,7 @@ const EditCase<ConformProject> kSizes[] = {
          c.motion.Reset(1920, 1080);
          c.motion.positionX = Curve(100.0);
        });
-       const std::uint64_t title = d.Add(d.videoTrackId, ClipKind::Title, 6 * kSecond, kSecond, 0);
+       const std::uint64_t title = d.Add(d.videoTrackId, ClipKind::Title, 6 * crl::kTicksPerSecond, crl::kTicksPerSecond, 0);
        d.Modify(title, [](Clip& c) {
          c.title.fontSize = 90;
          c.title.boxX = 960;

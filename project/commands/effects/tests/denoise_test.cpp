@@ -65,26 +65,26 @@ struct DenoiseProject : TimelineProject {
   }
 };
 
-using Stack = std::vector<std::tuple<std::int32_t, std::uint64_t, bool, const void*>>;
+using DenoiseStack = std::vector<std::tuple<std::int32_t, std::uint64_t, bool, const void*>>;
 
-auto StackOf(std::uint64_t DenoiseProject::*clip) {
+auto DenoiseStackOf(std::uint64_t DenoiseProject::*clip) {
   return [clip](const auto& d) { return d.Of(d.*clip); };
 }
 
-const EditCase<DenoiseProject> kCases[] = {
+const EditCase<DenoiseProject> kDenoiseCases[] = {
     {"a clip without Denoise gains one at the end, on, with its profile",
      [](auto& d) { return SetClipsDenoise(d.sequenceId, {d.plain}, true, {kEqual}); },
-     Applies{StackOf(&DenoiseProject::plain),
-             Stack{{42, 900, true, nullptr}, {71, 904, true, kEqual.get()}}}},
+     Applies{DenoiseStackOf(&DenoiseProject::plain),
+             DenoiseStack{{42, 900, true, nullptr}, {71, 904, true, kEqual.get()}}}},
     {"a bypassed Denoise is switched on, not doubled",
      [](auto& d) { return SetClipsDenoise(d.sequenceId, {d.bypassed}, true, {}); },
-     Applies{StackOf(&DenoiseProject::bypassed), Stack{{71, 901, true, kHeld.get()}}}},
+     Applies{DenoiseStackOf(&DenoiseProject::bypassed), DenoiseStack{{71, 901, true, kHeld.get()}}}},
     {"switching off bypasses every Denoise that is on",
      [](auto& d) {
        return SetClipsDenoise(d.sequenceId, {d.twice, d.bypassed}, false, {});
      },
-     Applies{StackOf(&DenoiseProject::twice),
-             Stack{{71, 902, false, nullptr}, {71, 903, false, nullptr}}}},
+     Applies{DenoiseStackOf(&DenoiseProject::twice),
+             DenoiseStack{{71, 902, false, nullptr}, {71, 903, false, nullptr}}}},
     {"switching off where none is on",
      [](auto& d) {
        return SetClipsDenoise(d.sequenceId, {d.bypassed, d.plain}, false, {});
@@ -101,11 +101,11 @@ const EditCase<DenoiseProject> kCases[] = {
        d.Modify(d.bypassed, [](Clip& clip) { clip.effects[0].enabled = true; });
        return SetClipsDenoise(d.sequenceId, {d.bypassed}, true, {kEqual});
      },
-     Applies{StackOf(&DenoiseProject::bypassed), Stack{{71, 901, true, kEqual.get()}}}},
+     Applies{DenoiseStackOf(&DenoiseProject::bypassed), DenoiseStack{{71, 901, true, kEqual.get()}}}},
     {"the last enabled Denoise takes the profile",
      [](auto& d) { return SetClipsDenoise(d.sequenceId, {d.twice}, true, {kHeld}); },
-     Applies{StackOf(&DenoiseProject::twice),
-             Stack{{71, 902, true, nullptr}, {71, 903, true, kHeld.get()}}}},
+     Applies{DenoiseStackOf(&DenoiseProject::twice),
+             DenoiseStack{{71, 902, true, nullptr}, {71, 903, true, kHeld.get()}}}},
     {"a video clip refuses the whole list",
      [](auto& d) {
        return SetClipsDenoise(d.sequenceId, {d.plain, d.clipId}, true, {});
@@ -120,7 +120,7 @@ const EditCase<DenoiseProject> kCases[] = {
 };
 
 TEST(DenoiseTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kDenoiseCases);
 }
 
 TEST(DenoiseTest, CommandsAndLabels) {

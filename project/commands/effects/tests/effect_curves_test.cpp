@@ -21,7 +21,7 @@ using testing::Frames;
 using testing::Refuses;
 using testing::TimelineProject;
 
-constexpr std::uint64_t kEffect = 900;
+constexpr std::uint64_t kEffectCurvesEffect = 900;
 constexpr std::int64_t kStart = 200;  // the clip's first frame: key ticks count from here
 
 // V1: `clip` at frame 200 with effect 900: "Amount" 0 to 100 (default 25) at 40; "Angle"
@@ -33,7 +33,7 @@ struct CurveProject : TimelineProject {
     clip = Place(videoTrackId, ClipKind::Video, kStart, 100);
     Modify(clip, [](Clip& c) {
       Effect effect;
-      effect.id = kEffect;
+      effect.id = kEffectCurvesEffect;
       EffectParam amount;
       amount.name = u"Amount";
       amount.value = Curve(40.0);
@@ -54,7 +54,7 @@ struct CurveProject : TimelineProject {
       effect.params = {amount, angle, gradient};
       c.effects.push_back(effect);
     });
-    project.AdoptId(kEffect);
+    project.AdoptId(kEffectCurvesEffect);
   }
 
   const Curve& Param(std::size_t index) const {
@@ -69,7 +69,7 @@ struct CurveProject : TimelineProject {
   }
 };
 
-using Keys = std::vector<std::tuple<std::int64_t, double, Interpolation>>;
+using EffectCurvesKeys = std::vector<std::tuple<std::int64_t, double, Interpolation>>;
 const auto kAngle = [](const auto& d) { return std::pair{d.Keys(1), d.Param(1).constant}; };
 
 // A sequence time the given frames into the clip.
@@ -84,81 +84,81 @@ Curve Keyed(std::vector<std::pair<std::int64_t, double>> keys) {
   return curve;
 }
 
-const EditCase<CurveProject> kCases[] = {
+const EditCase<CurveProject> kEffectCurvesCases[] = {
     {"a curve is stored as given, beyond the range too",
      [](auto& d) {
-       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffect, u"Amount",
+       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffectCurvesEffect, u"Amount",
                                       Keyed({{0, 500.0}, {Frames(10), -5.0}}), u"");
      },
      Applies{[](const auto& d) { return d.Keys(0); },
-             Keys{{0, 500.0, Interpolation::Linear}, {Frames(10), -5.0, Interpolation::Linear}}}},
+             EffectCurvesKeys{{0, 500.0, Interpolation::Linear}, {Frames(10), -5.0, Interpolation::Linear}}}},
     {"a curve equal to the present one",
      [](auto& d) {
-       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffect, u"Amount", Curve(40), u"");
+       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffectCurvesEffect, u"Amount", Curve(40), u"");
      },
      ChangesNothing{}},
     {"a curve with a value that is not a number",
      [](auto& d) {
-       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffect, u"Amount",
+       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffectCurvesEffect, u"Amount",
                                       Keyed({{0, std::numeric_limits<double>::quiet_NaN()}}), u"");
      },
      Refuses{}},
     {"a gradient value's curve by its path",
      [](auto& d) {
-       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffect, u"Gradient/Angle", Curve(90),
+       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffectCurvesEffect, u"Gradient/Angle", Curve(90),
                                       u"");
      },
      Applies{[](const auto& d) { return d.FindClip(d.clip)->effects[0].params[2].gradient.angle; },
              Curve(90)}},
     {"a gradient named alone has no curve",
      [](auto& d) {
-       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffect, u"Gradient", Curve(1), u"");
+       return SetEffectParameterCurve(d.sequenceId, d.clip, kEffectCurvesEffect, u"Gradient", Curve(1), u"");
      },
      Refuses{}},
     {"removing the key at the time",
-     [](auto& d) { return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffect, u"Angle", At(50)); },
-     Applies{kAngle, std::pair{Keys{{0, 10.0, Interpolation::Hold}}, 0.0}}},
+     [](auto& d) { return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(50)); },
+     Applies{kAngle, std::pair{EffectCurvesKeys{{0, 10.0, Interpolation::Hold}}, 0.0}}},
     {"removing one tick away from a key",
      [](auto& d) {
-       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffect, u"Angle", At(50) + 1);
+       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(50) + 1);
      },
      Refuses{}},
     {"removing the only key leaves its value as the constant",
      [](auto& d) {
        d.Modify(d.clip, [](Clip& c) { c.effects[0].params[1].value.EraseKey(Frames(50)); });
-       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffect, u"Angle", At(0));
+       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(0));
      },
-     Applies{kAngle, std::pair{Keys{}, 10.0}}},
+     Applies{kAngle, std::pair{EffectCurvesKeys{}, 10.0}}},
     {"another interpolation keeps the key's time and value",
      [](auto& d) {
-       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffect, u"Angle", At(0),
+       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(0),
                                              Interpolation::Bezier);
      },
-     Applies{kAngle, std::pair{Keys{{0, 10.0, Interpolation::Bezier},
+     Applies{kAngle, std::pair{EffectCurvesKeys{{0, 10.0, Interpolation::Bezier},
                                     {Frames(50), 30.0, Interpolation::Linear}},
                                0.0}}},
     {"the interpolation the key has",
      [](auto& d) {
-       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffect, u"Angle", At(0),
+       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(0),
                                              Interpolation::Hold);
      },
      ChangesNothing{}},
     {"an interpolation where no key stands",
      [](auto& d) {
-       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffect, u"Angle", At(1),
+       return SetEffectKeyframeInterpolation(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(1),
                                              Interpolation::Hold);
      },
      Refuses{}},
     {"a reset drops every key",
-     [](auto& d) { return ResetEffectParameter(d.sequenceId, d.clip, kEffect, u"Angle"); },
-     Applies{kAngle, std::pair{Keys{}, 0.0}}},
+     [](auto& d) { return ResetEffectParameter(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle"); },
+     Applies{kAngle, std::pair{EffectCurvesKeys{}, 0.0}}},
     {"a reset restores the default",
-     [](auto& d) { return ResetEffectParameter(d.sequenceId, d.clip, kEffect, u"Amount"); },
+     [](auto& d) { return ResetEffectParameter(d.sequenceId, d.clip, kEffectCurvesEffect, u"Amount"); },
      Applies{[](const auto& d) { return d.Param(0).constant; }, 25.0}},
     {"a reset of a parameter at its default",
      [](auto& d) {
        d.Modify(d.clip, [](Clip& c) { c.effects[0].params[0].value = Curve(25); });
-       return ResetEffectParameter(d.sequenceId, d.clip, kEffect, u"Amount");
+       return ResetEffectParameter(d.sequenceId, d.clip, kEffectCurvesEffect, u"Amount");
      },
      ChangesNothing{}},
     {"an effect the clip does not have",
@@ -166,13 +166,13 @@ const EditCase<CurveProject> kCases[] = {
     {"a clip on a locked track",
      [](auto& d) {
        d.SetTrack(d.videoTrackId, [](Track::Data& t) { t.locked = true; });
-       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffect, u"Angle", At(50));
+       return RemoveEffectKeyframe(d.sequenceId, d.clip, kEffectCurvesEffect, u"Angle", At(50));
      },
      Refuses{}},
 };
 
 TEST(EffectCurvesTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kEffectCurvesCases);
 }
 
 TEST(EffectCurvesTest, Labels) {

@@ -72,7 +72,7 @@ struct EffectProject : TimelineProject {
   }
 };
 
-using Keys = std::vector<std::pair<std::int64_t, double>>;
+using EffectParametersKeys = std::vector<std::pair<std::int64_t, double>>;
 constexpr std::uint64_t kEffect = EffectProject::kEffect;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -83,7 +83,7 @@ std::unique_ptr<crl::Command<Project>> Set(const EffectProject& d, std::u16strin
 
 const auto kAmount = [](const auto& d) { return d.Param(0).constant; };
 
-const EditCase<EffectProject> kCases[] = {
+const EditCase<EffectProject> kEffectParametersCases[] = {
     {"a value above the range stores the maximum", [](auto& d) { return Set(d, u"Amount", 150); },
      Applies{kAmount, 100.0}},
     {"a value below the range stores the minimum", [](auto& d) { return Set(d, u"Amount", -5); },
@@ -96,12 +96,12 @@ const EditCase<EffectProject> kCases[] = {
              std::pair{70.0, std::size_t{0}}}},
     {"a time between keys adds a key", [](auto& d) { return Set(d, u"Angle", 90, Frames(20)); },
      Applies{[](const auto& d) { return d.Keys(1); },
-             Keys{{0, 10.0}, {Frames(20), 90.0}, {Frames(50), 30.0}}}},
+             EffectParametersKeys{{0, 10.0}, {Frames(20), 90.0}, {Frames(50), 30.0}}}},
     {"a time on a key changes only its value", [](auto& d) { return Set(d, u"Angle", -90, 0); },
      Applies{[](const auto& d) {
                return std::pair{d.Keys(1), d.Param(1).keys[0].interpolation};
              },
-             std::pair{Keys{{0, -90.0}, {Frames(50), 30.0}}, Interpolation::Hold}}},
+             std::pair{EffectParametersKeys{{0, -90.0}, {Frames(50), 30.0}}, Interpolation::Hold}}},
     {"the value it has", [](auto& d) { return Set(d, u"Amount", 40); }, ChangesNothing{}},
     {"a value that is not a number", [](auto& d) { return Set(d, u"Amount", kNaN); }, Refuses{}},
     {"a name the effect does not have", [](auto& d) { return Set(d, u"amount", 1); }, Refuses{}},
@@ -134,7 +134,7 @@ const EditCase<EffectProject> kCases[] = {
      Applies{[](const auto& d) {
                return std::pair{d.Param(0).constant, d.Keys(1)};
              },
-             std::pair{20.0, Keys{{0, 10.0}, {Frames(50), 45.0}}}}},
+             std::pair{20.0, EffectParametersKeys{{0, 10.0}, {Frames(50), 45.0}}}}},
     {"one name that does not resolve refuses all",
      [](auto& d) {
        return SetEffectParameters(d.sequenceId, d.clipId, kEffect, {{u"Amount", 20}, {u"Nope", 1}},
@@ -144,7 +144,7 @@ const EditCase<EffectProject> kCases[] = {
 };
 
 TEST(EffectParametersTest, Writes) {
-  CheckEdits(kCases);
+  CheckEdits(kEffectParametersCases);
 }
 
 TEST(EffectParametersTest, WritesOfOneParameterAtOneTimeMerge) {

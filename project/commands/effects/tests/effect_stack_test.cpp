@@ -22,7 +22,7 @@ using testing::Refuses;
 using testing::TimelineProject;
 
 // (type, id) of each effect of a clip, in list order.
-using Stack = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+using EffectStackStack = std::vector<std::pair<std::int32_t, std::uint64_t>>;
 
 // V1: the fixture's clip 0-100 with Step Rate 901, Look 902, an effect of type 1 903 and
 // Aperture 904 (stages 0, 2, 2, 3); `late` 120-220 without effects; `full` 300-400 with three
@@ -51,8 +51,8 @@ struct StackProject : TimelineProject {
     fresh = copy.NextId();
   }
 
-  Stack Of(std::uint64_t id) const {
-    Stack stack;
+  EffectStackStack Of(std::uint64_t id) const {
+    EffectStackStack stack;
     for (const Effect& effect : FindClip(id)->effects)
       stack.emplace_back(static_cast<std::int32_t>(effect.type), effect.id);
     return stack;
@@ -63,23 +63,23 @@ std::vector<std::uint64_t> Ids(std::initializer_list<std::uint64_t> ids) {
   return ids;
 }
 
-auto StackOf(std::uint64_t StackProject::*clip) {
+auto EffectStackStackOf(std::uint64_t StackProject::*clip) {
   return [clip](const auto& d) { return d.Of(d.*clip); };
 }
-const auto kMain = StackOf(&StackProject::clipId);
-const auto kLate = StackOf(&StackProject::late);
-const auto kSound = StackOf(&StackProject::sound);
+const auto kMain = EffectStackStackOf(&StackProject::clipId);
+const auto kLate = EffectStackStackOf(&StackProject::late);
+const auto kSound = EffectStackStackOf(&StackProject::sound);
 
 EffectType Type(std::int32_t value) {
   return static_cast<EffectType>(value);
 }
 
-const EditCase<StackProject> kCases[] = {
+const EditCase<StackProject> kEffectStackCases[] = {
     // Adding.
     {"an audio effect goes on the audio clips of the list only",
      [](auto& d) { return AddEffect(d.sequenceId, Ids({d.sound, d.clipId}), Type(42)); },
      Applies{[](const auto& d) { return std::pair{d.Of(d.sound), d.Of(d.clipId).size()}; },
-             std::pair{Stack{{42, 915}}, std::size_t{4}}}},
+             std::pair{EffectStackStack{{42, 915}}, std::size_t{4}}}},
     {"an audio effect on picture clips only",
      [](auto& d) { return AddEffect(d.sequenceId, Ids({d.clipId, d.late}), Type(42)); },
      Refuses{}},
@@ -89,15 +89,15 @@ const EditCase<StackProject> kCases[] = {
     {"captions on picture clips, fresh ids in list order",
      [](auto& d) { return AddEffect(d.sequenceId, Ids({d.late, d.clipId}), Type(125)); },
      Applies{[](const auto& d) { return std::pair{d.Of(d.late), d.Of(d.clipId)}; },
-             std::pair{Stack{{125, 915}},
-                       Stack{{10, 901}, {18, 902}, {1, 903}, {125, 916}, {123, 904}}}}},
+             std::pair{EffectStackStack{{125, 915}},
+                       EffectStackStack{{10, 901}, {18, 902}, {1, 903}, {125, 916}, {123, 904}}}}},
     {"captions on a clip that holds four", [](auto& d) {
        return AddEffect(d.sequenceId, Ids({d.full}), Type(125)); }, Refuses{}},
     {"a visualization on a clip that holds four", [](auto& d) {
        return AddEffect(d.sequenceId, Ids({d.late, d.full}), Type(40)); }, Refuses{}},
     {"a picture effect lands at the end of its stage",
      [](auto& d) { return AddEffect(d.sequenceId, Ids({d.clipId}), Type(0)); },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
     {"a clip on a locked track is passed over",
      [](auto& d) {
        d.SetTrack(d.audioTrackId, [](Track::Data& t) { t.locked = true; });
@@ -107,7 +107,7 @@ const EditCase<StackProject> kCases[] = {
     // Duplicating.
     {"a duplicate lands right after its source",
      [](auto& d) { return DuplicateEffect(d.sequenceId, d.clipId, 902); },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {18, 915}, {1, 903}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {18, 915}, {1, 903}, {123, 904}}}},
     {"a duplicate of captions on a clip that holds four",
      [](auto& d) { return DuplicateEffect(d.sequenceId, d.full, 912); }, Refuses{}},
     {"a duplicate of an effect the clip does not have",
@@ -117,25 +117,25 @@ const EditCase<StackProject> kCases[] = {
      [](auto& d) {
        return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 902), Ids({d.clipId}), 903, 0);
      },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
     {"a copy goes after its anchor of the same stage",
      [](auto& d) {
        return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 0, 902);
      },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {0, 915}, {1, 903}, {123, 904}}}},
     {"an anchor of another stage leaves the copy at the end of its stage",
      [](auto& d) {
        return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 904, 0);
      },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
     {"an anchor the clip does not have leaves the copy at the end of its stage",
      [](auto& d) {
        return InsertEffectCopy(u"Paste", d.sequenceId, BareEffect(0, 7), Ids({d.clipId}), 0, 999);
      },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {1, 903}, {0, 915}, {123, 904}}}},
     {"a pasted effect never keeps the id it was copied with",
      [](auto& d) { return PasteEffect(d.sequenceId, BareEffect(18, 902), Ids({d.late}), 0, 0); },
-     Applies{kLate, Stack{{18, 915}}}},
+     Applies{kLate, EffectStackStack{{18, 915}}}},
     {"a pasted audio effect on a picture clip",
      [](auto& d) { return PasteEffect(d.sequenceId, BareEffect(42, 1), Ids({d.late}), 0, 0); },
      Refuses{}},
@@ -144,11 +144,11 @@ const EditCase<StackProject> kCases[] = {
      Refuses{}},
     {"a built-in look puts its effect on the clip",
      [](auto& d) { return ApplyBuiltinLook(d.sequenceId, BuiltinLooks()[0], Ids({d.late})); },
-     Applies{kLate, Stack{{static_cast<std::int32_t>(BuiltinLooks()[0].effectType), 915}}}},
+     Applies{kLate, EffectStackStack{{static_cast<std::int32_t>(BuiltinLooks()[0].effectType), 915}}}},
     // Moving.
     {"a move within its stage",
      [](auto& d) { return MoveEffect(d.sequenceId, d.clipId, 903, 1); },
-     Applies{kMain, Stack{{10, 901}, {1, 903}, {18, 902}, {123, 904}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {1, 903}, {18, 902}, {123, 904}}}},
     {"a move to where it stands", [](auto& d) { return MoveEffect(d.sequenceId, d.clipId, 903, 2); },
      ChangesNothing{}},
     {"a move into another stage",
@@ -159,7 +159,7 @@ const EditCase<StackProject> kCases[] = {
      [](auto& d) { return MoveEffect(d.sequenceId, d.clipId, 903, 4); }, Refuses{}},
     // Removing and switching.
     {"removing an effect", [](auto& d) { return RemoveEffect(d.sequenceId, d.clipId, 904); },
-     Applies{kMain, Stack{{10, 901}, {18, 902}, {1, 903}}}},
+     Applies{kMain, EffectStackStack{{10, 901}, {18, 902}, {1, 903}}}},
     {"removing an effect the clip does not have",
      [](auto& d) { return RemoveEffect(d.sequenceId, d.late, 904); }, Refuses{}},
     {"switching an effect off",
@@ -177,7 +177,7 @@ const EditCase<StackProject> kCases[] = {
 };
 
 TEST(EffectStackTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kEffectStackCases);
 }
 
 TEST(EffectStackTest, CommandsAndLabels) {

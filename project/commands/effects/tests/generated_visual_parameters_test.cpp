@@ -23,7 +23,7 @@ using testing::Refuses;
 using testing::TimelineProject;
 using testing::WithQuickHistory;
 
-constexpr std::int64_t kStart = 200;
+constexpr std::int64_t kGeneratedVisualParametersStart = 200;
 
 // V1: a backdrop clip at frame 200 whose "Speed" (0 to 10, default 1) is 2 and whose "Size" is
 // keyed at frames 0 (10) and 50 (30) of the clip; a particle clip at 400 with "Rate" at 5; the
@@ -33,7 +33,7 @@ struct VisualProject : TimelineProject {
   std::uint64_t particle = 0;
 
   VisualProject() {
-    backdrop = Place(videoTrackId, ClipKind::Backdrop, kStart, 100);
+    backdrop = Place(videoTrackId, ClipKind::Backdrop, kGeneratedVisualParametersStart, 100);
     particle = Place(videoTrackId, ClipKind::Particle, 400, 100);
     Modify(backdrop, [](Clip& clip) {
       EffectParam speed;
@@ -68,23 +68,23 @@ struct VisualProject : TimelineProject {
   }
 };
 
-using Keys = std::vector<std::pair<std::int64_t, double>>;
+using GeneratedVisualParametersKeys = std::vector<std::pair<std::int64_t, double>>;
 const auto kSpeed = [](const auto& d) { return d.Shape(0); };
 const auto kSize = [](const auto& d) { return d.Shape(1); };
 
-std::int64_t At(std::int64_t clipFrame) {
-  return Frames(kStart + clipFrame);
+std::int64_t GeneratedVisualParametersAt(std::int64_t clipFrame) {
+  return Frames(kGeneratedVisualParametersStart + clipFrame);
 }
 
-const EditCase<VisualProject> kCases[] = {
+const EditCase<VisualProject> kGeneratedVisualParametersCases[] = {
     {"a value beyond the maximum stores the maximum",
      [](auto& d) { return SetGeneratedVisualParameter(d.sequenceId, d.backdrop, u"Speed", 50, 0); },
-     Applies{kSpeed, std::pair{Keys{}, 10.0}}},
+     Applies{kSpeed, std::pair{GeneratedVisualParametersKeys{}, 10.0}}},
     {"a value on an animated parameter lands in a key at the clip's own time",
      [](auto& d) {
-       return SetGeneratedVisualParameter(d.sequenceId, d.backdrop, u"Size", 70, At(20));
+       return SetGeneratedVisualParameter(d.sequenceId, d.backdrop, u"Size", 70, GeneratedVisualParametersAt(20));
      },
-     Applies{kSize, std::pair{Keys{{0, 10.0}, {Frames(20), 70.0}, {Frames(50), 30.0}}, 0.0}}},
+     Applies{kSize, std::pair{GeneratedVisualParametersKeys{{0, 10.0}, {Frames(20), 70.0}, {Frames(50), 30.0}}, 0.0}}},
     {"a value that is not finite",
      [](auto& d) {
        return SetGeneratedVisualParameter(d.sequenceId, d.backdrop, u"Speed",
@@ -116,21 +116,21 @@ const EditCase<VisualProject> kCases[] = {
     {"several values in one step",
      [](auto& d) {
        return SetGeneratedVisualParameters(d.sequenceId, d.backdrop, {{u"Speed", 3}, {u"Size", 20}},
-                                           At(0), u"k", u"");
+                                           GeneratedVisualParametersAt(0), u"k", u"");
      },
      Applies{[](const auto& d) { return std::pair{d.Shape(0), d.Shape(1)}; },
-             std::pair{std::pair{Keys{}, 3.0},
-                       std::pair{Keys{{0, 20.0}, {Frames(50), 30.0}}, 0.0}}}},
+             std::pair{std::pair{GeneratedVisualParametersKeys{}, 3.0},
+                       std::pair{GeneratedVisualParametersKeys{{0, 20.0}, {Frames(50), 30.0}}, 0.0}}}},
     {"animation switched on keys the constant at the time",
      [](auto& d) {
-       return SetGeneratedVisualParameterAnimated(d.sequenceId, d.backdrop, u"Speed", true, At(10));
+       return SetGeneratedVisualParameterAnimated(d.sequenceId, d.backdrop, u"Speed", true, GeneratedVisualParametersAt(10));
      },
-     Applies{kSpeed, std::pair{Keys{{Frames(10), 2.0}}, 2.0}}},
+     Applies{kSpeed, std::pair{GeneratedVisualParametersKeys{{Frames(10), 2.0}}, 2.0}}},
     {"animation switched off between keys keeps the value there",
      [](auto& d) {
-       return SetGeneratedVisualParameterAnimated(d.sequenceId, d.backdrop, u"Size", false, At(25));
+       return SetGeneratedVisualParameterAnimated(d.sequenceId, d.backdrop, u"Size", false, GeneratedVisualParametersAt(25));
      },
-     Applies{kSize, std::pair{Keys{}, 20.0}}},
+     Applies{kSize, std::pair{GeneratedVisualParametersKeys{}, 20.0}}},
     {"animation on for an animated parameter",
      [](auto& d) {
        return SetGeneratedVisualParameterAnimated(d.sequenceId, d.backdrop, u"Size", true, 0);
@@ -147,39 +147,39 @@ const EditCase<VisualProject> kCases[] = {
        curve.SetKeyValue(Frames(5), 12.0, Interpolation::Hold);
        return SetGeneratedVisualParameterCurve(d.sequenceId, d.backdrop, u"Speed", curve, u"");
      },
-     Applies{kSpeed, std::pair{Keys{{Frames(5), 12.0}}, 4.0}}},
+     Applies{kSpeed, std::pair{GeneratedVisualParametersKeys{{Frames(5), 12.0}}, 4.0}}},
     {"a key added holds the value shown there",
      [](auto& d) {
-       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", At(25),
+       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", GeneratedVisualParametersAt(25),
                                                     true);
      },
-     Applies{kSize, std::pair{Keys{{0, 10.0}, {Frames(25), 20.0}, {Frames(50), 30.0}}, 0.0}}},
+     Applies{kSize, std::pair{GeneratedVisualParametersKeys{{0, 10.0}, {Frames(25), 20.0}, {Frames(50), 30.0}}, 0.0}}},
     {"a key added to a constant parameter",
      [](auto& d) {
-       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Speed", At(5),
+       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Speed", GeneratedVisualParametersAt(5),
                                                     true);
      },
      ChangesNothing{}},
     {"a key added where one stands",
      [](auto& d) {
-       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", At(50),
+       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", GeneratedVisualParametersAt(50),
                                                     true);
      },
      ChangesNothing{}},
     {"a key deleted",
      [](auto& d) {
-       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", At(50),
+       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", GeneratedVisualParametersAt(50),
                                                     false);
      },
-     Applies{kSize, std::pair{Keys{{0, 10.0}}, 0.0}}},
+     Applies{kSize, std::pair{GeneratedVisualParametersKeys{{0, 10.0}}, 0.0}}},
     {"a key deleted where none stands",
      [](auto& d) {
-       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", At(49),
+       return SetGeneratedVisualParameterKeyframeAt(d.sequenceId, d.backdrop, u"Size", GeneratedVisualParametersAt(49),
                                                     false);
      },
      ChangesNothing{}},
     {"a reset", [](auto& d) { return ResetGeneratedVisualParameter(d.sequenceId, d.backdrop, u"Size"); },
-     Applies{kSize, std::pair{Keys{}, 0.0}}},
+     Applies{kSize, std::pair{GeneratedVisualParametersKeys{}, 0.0}}},
     {"a reset of a parameter at its default",
      [](auto& d) {
        d.Modify(d.backdrop, [](Clip& clip) { clip.backdrop.params[0].value = Curve(1.0); });
@@ -189,7 +189,7 @@ const EditCase<VisualProject> kCases[] = {
 };
 
 TEST(GeneratedVisualParametersTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kGeneratedVisualParametersCases);
 }
 
 TEST(GeneratedVisualParametersTest, ADragAtOneTimeIsOneStep) {

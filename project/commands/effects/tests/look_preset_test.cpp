@@ -58,25 +58,25 @@ struct LookProject : TimelineProject {
   }
 };
 
-using Stack = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+using LookPresetStack = std::vector<std::pair<std::int32_t, std::uint64_t>>;
 
 std::unique_ptr<crl::Command<Project>> Apply(const LookProject& d, std::vector<std::uint64_t> ids,
                                              int index = 0) {
   return ApplyLookPreset(d.sequenceId, std::move(ids), index);
 }
 
-const EditCase<LookProject> kCases[] = {
+const EditCase<LookProject> kLookPresetCases[] = {
     {"a clip without a Look gains one before its placement effects",
      [](auto& d) { return Apply(d, {d.clipId}); },
      Applies{[](const auto& d) { return d.Of(d.clipId); },
-             std::pair{Stack{{10, 901}, {18, 911}, {123, 904}}, 0}}},
+             std::pair{LookPresetStack{{10, 901}, {18, 911}, {123, 904}}, 0}}},
     {"two Looks become one with the first one's id and mask",
      [](auto& d) { return Apply(d, {d.graded}); },
      Applies{[](const auto& d) {
                const Effect& look = d.FindClip(d.graded)->effects.back();
                return std::tuple{d.Of(d.graded).first, look.maskId, look.maskInverted};
              },
-             std::tuple{Stack{{0, 905}, {18, 902}}, std::uint64_t{7}, true}}},
+             std::tuple{LookPresetStack{{0, 905}, {18, 902}}, std::uint64_t{7}, true}}},
     {"a disabled Look holding the preset is switched on",
      [](auto& d) {
        d.Modify(d.clipId, [](Clip& clip) {
@@ -117,7 +117,7 @@ const EditCase<LookProject> kCases[] = {
 };
 
 TEST(LookPresetTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kLookPresetCases);
 }
 
 TEST(LookPresetTest, TheSamePresetTwiceIsOneStep) {

@@ -22,7 +22,6 @@ using testing::Refuses;
 using testing::Span;
 using testing::TimelineProject;
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 // One second of sound whose peak, half a second in, belongs on the moment of the move.
 const bool kRegistered = RegisterGraphicSounds(
@@ -84,7 +83,7 @@ std::unique_ptr<crl::Command<Project>> Kinetic(const MoveProject& d, std::uint64
                                sound ? WithSound(move) : DefaultKineticAnimationParams(move));
 }
 
-const EditCase<MoveProject> kCases[] = {
+const EditCase<MoveProject> kMovesCases[] = {
     {"a kinetic move stacks after the clip's Transform",
      [](auto& d) { return Kinetic(d, d.clipId, KineticMove::SlowZoomIn); },
      Applies{[](const auto& d) { return d.Of(d.clipId); },
@@ -108,17 +107,17 @@ const EditCase<MoveProject> kCases[] = {
     {"an entering move's sound peaks on the clip's start, in a new track beside the partner",
      [](auto& d) { return Kinetic(d, d.late, KineticMove::PunchIn, true); },
      Applies{[](const auto& d) { return d.Sounds(); },
-             Sounds{{{kPartner, 0, 950}}, {{Span{8 * kSecond - kSecond / 2, kSecond}, 0, 950}}}}},
+             Sounds{{{kPartner, 0, 950}}, {{Span{8 * crl::kTicksPerSecond - crl::kTicksPerSecond / 2, crl::kTicksPerSecond}, 0, 950}}}}},
     {"a leaving move's sound peaks on the clip's end, on the first track with room",
      [](auto& d) { return Kinetic(d, d.clipId, KineticMove::SlideOut, true); },
      Applies{[](const auto& d) { return d.Sounds(); },
-             Sounds{{{Span{4 * kSecond - kSecond / 2, kSecond}, 0, 954}, {kPartner, 0, 950}}}}},
+             Sounds{{{Span{4 * crl::kTicksPerSecond - crl::kTicksPerSecond / 2, crl::kTicksPerSecond}, 0, 954}, {kPartner, 0, 950}}}}},
     {"a sound that would start before 0 loses its head and an unlinked clip gets a link group",
      [](auto& d) { return Kinetic(d, d.clipId, KineticMove::PunchIn, true); },
      Applies{[](const auto& d) {
                return std::pair{d.Sounds(), d.FindClip(d.clipId)->linkGroupId};
              },
-             std::pair{Sounds{{{Span{0, kSecond / 2}, kSecond / 2, 954}, {kPartner, 0, 950}}},
+             std::pair{Sounds{{{Span{0, crl::kTicksPerSecond / 2}, crl::kTicksPerSecond / 2, 954}, {kPartner, 0, 950}}},
                        std::uint64_t{954}}}},
     {"locked audio tracks leave the sound a new one",
      [](auto& d) {
@@ -140,7 +139,7 @@ const EditCase<MoveProject> kCases[] = {
 
 TEST(MovesTest, Edits) {
   ASSERT_TRUE(kRegistered);
-  CheckEdits(kCases);
+  CheckEdits(kMovesCases);
 }
 
 TEST(MovesTest, CommandsAndLabels) {

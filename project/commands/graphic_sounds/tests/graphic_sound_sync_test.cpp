@@ -39,6 +39,7 @@ const bool kRegistered = RegisterGraphicSounds({
 
 GraphicParameter Parameter(std::string id, GraphicParameterKind kind) {
   GraphicParameter parameter;
+  parameter.label = std::u16string(id.begin(), id.end());
   parameter.id = std::move(id);
   parameter.type = kind;
   parameter.defaultValue.type = kind;
@@ -48,6 +49,7 @@ GraphicParameter Parameter(std::string id, GraphicParameterKind kind) {
 GraphicSoundCue Cue(std::string id, std::string soundId, std::string parameterId,
                     std::int64_t eventTime, double gainDb) {
   GraphicSoundCue cue;
+  cue.name = std::u16string(id.begin(), id.end());
   cue.id = std::move(id);
   cue.soundId = std::move(soundId);
   cue.parameterId = std::move(parameterId);
@@ -60,6 +62,7 @@ GraphicSoundCue Cue(std::string id, std::string soundId, std::string parameterId
 GraphicDefinition LowerThird() {
   GraphicDefinition definition;
   definition.presetId = "lower-third";
+  definition.sourceHash = std::string(64, 'd');
   definition.name = u"Lower Third";
   definition.defaultDuration = 4 * kSecond;
   GraphicParameter hit = Parameter("hit", GraphicParameterKind::Sound);
@@ -75,6 +78,17 @@ GraphicDefinition LowerThird() {
 GraphicDefinition WriterCard(std::u16string text, double seconds, std::string keySound) {
   GraphicDefinition definition;
   definition.presetId = std::string(kWriterCardPreset);
+  definition.sourceHash = std::string(64, 'e');
+  GraphicFontAsset font;
+  font.id = "type";
+  font.family = u"Space Mono";
+  font.assetPath = "bundled://fonts/SpaceMono/SpaceMono-Regular.ttf";
+  font.sha256 = std::string(64, 'f');
+  font.licenseId = "OFL-1.1";
+  font.copyright = "Copyright the Space Mono authors";
+  font.sourceUrl = "https://example.org/space-mono";
+  font.supportedScripts = {"Latn"};
+  definition.fonts = {font};
   definition.name = u"Writer Card";
   definition.defaultDuration = 4 * kSecond;
   GraphicParameter line = Parameter("line", GraphicParameterKind::Text);
@@ -84,6 +98,7 @@ GraphicDefinition WriterCard(std::u16string text, double seconds, std::string ke
   node.id = "n1";
   node.kind = GraphicNodeKind::Text;
   node.name = u"line";
+  node.fontAssetId = "type";
   node.typewriter = true;
   node.typewriterDuration = Curve(seconds);
   node.suffix = u"|";

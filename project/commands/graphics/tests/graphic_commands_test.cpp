@@ -34,6 +34,7 @@ const bool kRegistered =
 
 GraphicParameter Parameter(std::string id, GraphicParameterKind kind) {
   GraphicParameter parameter;
+  parameter.label = std::u16string(id.begin(), id.end());
   parameter.id = std::move(id);
   parameter.type = kind;
   parameter.defaultValue.type = kind;
@@ -65,6 +66,7 @@ GraphicParameterValue Sound(std::string sound) {
 GraphicDefinition Card(std::string presetId = "card") {
   GraphicDefinition definition;
   definition.presetId = std::move(presetId);
+  definition.sourceHash = std::string(64, 'c');
   definition.name = u"Card";
   definition.defaultDuration = 4 * kSecond;
   GraphicParameter title = Parameter("title", GraphicParameterKind::Text);
@@ -77,10 +79,17 @@ GraphicDefinition Card(std::string presetId = "card") {
   definition.parameters = {title, size, hit, Parameter("slot", GraphicParameterKind::Media)};
   GraphicSoundCue cue;
   cue.id = "in";
+  cue.name = u"In";
   cue.soundId = "gr_hit";
   cue.parameterId = "hit";
   cue.eventTime = kSecond;
   definition.sounds = {cue};
+  GraphicNode slot;
+  slot.id = "slot-node";
+  slot.name = u"Slot";
+  slot.kind = GraphicNodeKind::Video;
+  slot.parameterId = "slot";
+  definition.nodes = {slot};
   return definition;
 }
 

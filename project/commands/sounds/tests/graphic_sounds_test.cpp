@@ -13,7 +13,6 @@
 namespace rhv::project::commands {
 namespace {
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
 
 // One second at 48 kHz whose alignment point is half a second in.
 GraphicSound Whoosh() {
@@ -22,15 +21,15 @@ GraphicSound Whoosh() {
 
 TEST(GraphicSoundsTest, IdsAreUniqueAndAListIsRegisteredWhole) {
   EXPECT_TRUE(RegisterGraphicSounds({{"test_a", u"A", u"/a.wav", 48000, 1, 10, 0}}));
-  ASSERT_NE(FindGraphicSound("test_a"), nullptr);
-  EXPECT_EQ(FindGraphicSound("test_a")->name, u"A");
+  ASSERT_NE(FindRegisteredGraphicSound("test_a"), nullptr);
+  EXPECT_EQ(FindRegisteredGraphicSound("test_a")->name, u"A");
   EXPECT_FALSE(RegisterGraphicSounds({{"test_b", u"B", u"/b.wav", 48000, 1, 10, 0},
                                       {"test_b", u"B", u"/b.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound("test_b"), nullptr) << "a refused list adds none of its sounds";
+  EXPECT_EQ(FindRegisteredGraphicSound("test_b"), nullptr) << "a refused list adds none of its sounds";
   EXPECT_FALSE(RegisterGraphicSounds({{"test_a", u"A2", u"/a2.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound("test_a")->name, u"A");
+  EXPECT_EQ(FindRegisteredGraphicSound("test_a")->name, u"A");
   EXPECT_FALSE(RegisterGraphicSounds({{"", u"None", u"/n.wav", 48000, 1, 10, 0}}));
-  EXPECT_EQ(FindGraphicSound(""), nullptr);
+  EXPECT_EQ(FindRegisteredGraphicSound(""), nullptr);
 }
 
 TEST(GraphicSoundsTest, OneMediaItemPerSoundAndNoneThatCannotPlayIt) {
@@ -38,7 +37,7 @@ TEST(GraphicSoundsTest, OneMediaItemPerSoundAndNoneThatCannotPlayIt) {
   const std::uint64_t first = EnsureGraphicSoundMedia(d.project, Whoosh());
   ASSERT_NE(first, 0u);
   const MediaItem& item = *d.project.FindMedia(first);
-  EXPECT_EQ(item.duration, kSecond);
+  EXPECT_EQ(item.duration, crl::kTicksPerSecond);
   EXPECT_EQ(item.sampleRate, 48000);
   EXPECT_EQ(item.bundledSoundId, "whoosh");
   EXPECT_EQ(EnsureGraphicSoundMedia(d.project, Whoosh()), first) << "the item at its path serves";
@@ -61,9 +60,9 @@ TEST(GraphicSoundsTest, ClipsLineTheirAlignmentPointUpWithTheAnchor) {
     std::int64_t start, sourceIn, length;
   };
   const Case kCases[] = {
-      {"well after 0", 3 * kSecond, 24000, true, 3 * kSecond - kSecond / 2, 0, kSecond},
-      {"closer to 0 than the alignment point", kSecond / 4, 24000, true, 0, kSecond / 4,
-       3 * kSecond / 4},
+      {"well after 0", 3 * crl::kTicksPerSecond, 24000, true, 3 * crl::kTicksPerSecond - crl::kTicksPerSecond / 2, 0, crl::kTicksPerSecond},
+      {"closer to 0 than the alignment point", crl::kTicksPerSecond / 4, 24000, true, 0, crl::kTicksPerSecond / 4,
+       3 * crl::kTicksPerSecond / 4},
       {"nothing left after the cut", 0, 48000, false, 0, 0, 0},
   };
   for (const Case& c : kCases) {

@@ -9,6 +9,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -26,8 +27,8 @@ using testing::TimelineProject;
 
 using Spans = std::vector<Span>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 // V1: the fixture's clip 0-100 (frames 0-100 of its file) and `b` 150-200. A1: `sound` 0-100
 // and `music` 120-220. V2, locked and sync-locked: `held` 150-160.
@@ -107,6 +108,19 @@ const EditCase<SpeedProject> kSpeeds[] = {
              Frames(20)}},
     {"a rate so slow the clip would leave the tick range",
      [](auto& d) { return SetClipRate(d.sequenceId, {d.clipId}, {1, kMax}, true); }, Refuses{}},
+    // The ripple would have to push a sync-locked track's last clip out of the tick range.
+    {"a slower rate whose ripple one track cannot follow",
+     [](auto& d) {
+       d.Place(d.AddTrack(TrackKind::Video), ClipKind::Title, kMax / kFrame - 15, 10, 0);
+       return SetClipRate(d.sequenceId, {d.clipId}, {1, 2}, true);
+     },
+     Refuses{}},
+    {"a slower speed whose ripple one track cannot follow",
+     [](auto& d) {
+       d.Place(d.AddTrack(TrackKind::Audio), ClipKind::Audio, kMax / kFrame - 15, 10);
+       return SetClipSpeed(d.sequenceId, {d.b}, At(1, 2), true);
+     },
+     Refuses{}},
 };
 
 TEST(ClipSpeedTest, Speeds) {

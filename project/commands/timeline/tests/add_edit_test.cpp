@@ -69,16 +69,16 @@ struct CutProject : TimelineProject {
 const Spans kWhole{FrameSpan(0, 100)};
 const Spans kCut{FrameSpan(0, 50), FrameSpan(50, 50)};
 
-const auto kAll = [](const auto& d) {
+const auto kAddEditAll = [](const auto& d) {
   return std::tuple{d.Spans(d.videoTrackId), d.Spans(d.audioTrackId), d.Spans(d.v2), d.Spans(d.a2)};
 };
 
 using Links = std::vector<std::uint64_t>;
 
-const EditCase<CutProject> kCuts[] = {
+const EditCase<CutProject> kAddEditCuts[] = {
     {"the targeted track is cut at the start of the frame that holds the time",
      [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, false); },
-     Applies{kAll, std::tuple{kCut, kWhole, kWhole, kWhole}}},
+     Applies{kAddEditAll, std::tuple{kCut, kWhole, kWhole, kWhole}}},
     {"one clip of a linked pair cut alone: its right piece is linked to nothing",
      [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, false, false); },
      Applies{[](const auto& d) { return d.Links(d.videoTrackId); }, Links{900, 0}}},
@@ -102,16 +102,16 @@ const EditCase<CutProject> kCuts[] = {
              true}},
     {"every track: unlocked untargeted tracks are cut, locked ones never",
      [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, 0, true, false); },
-     Applies{kAll, std::tuple{kCut, kCut, kCut, kWhole}}},
+     Applies{kAddEditAll, std::tuple{kCut, kCut, kCut, kWhole}}},
     {"a named track alone",
      [](auto& d) { return AddEdit(d.sequenceId, kMidFrame50, d.v2, false, false); },
-     Applies{kAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
+     Applies{kAddEditAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
     {"a named clip alone",
      [](auto& d) { return AddEditOnClips(d.sequenceId, kMidFrame50, {d.v2clip}, false); },
-     Applies{kAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
+     Applies{kAddEditAll, std::tuple{kWhole, kWhole, kCut, kWhole}}},
     {"a named clip and its linked partner",
      [](auto& d) { return AddEditOnClips(d.sequenceId, kMidFrame50, {d.sound}, true); },
-     Applies{kAll, std::tuple{kCut, kCut, kWhole, kWhole}}},
+     Applies{kAddEditAll, std::tuple{kCut, kCut, kWhole, kWhole}}},
     {"a time on the clips' boundary cuts nothing",
      [](auto& d) { return AddEdit(d.sequenceId, Frames(100), 0, true, true); }, Refuses{}},
     {"a linked partner on a locked track",
@@ -128,7 +128,7 @@ const EditCase<CutProject> kCuts[] = {
 };
 
 TEST(AddEditTest, Cuts) {
-  CheckEdits(kCuts);
+  CheckEdits(kAddEditCuts);
 }
 
 TEST(AddEditTest, PlansTellWhyNothingIsCut) {

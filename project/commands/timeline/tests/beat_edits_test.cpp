@@ -82,7 +82,7 @@ struct BeatProject : TimelineProject {
   }
 };
 
-const EditCase<BeatProject> kCuts[] = {
+const EditCase<BeatProject> kBeatEditsCuts[] = {
     {"a clip is cut at every beat inside it",
      [](auto& d) { return CutOnBeats(d.sequenceId, {d.clipId}); },
      Applies{[](const auto& d) { return d.Spans(d.videoTrackId); },
@@ -125,7 +125,7 @@ const EditCase<BeatProject> kCuts[] = {
 };
 
 TEST(BeatEditTest, CutOnBeats) {
-  CheckEdits(kCuts);
+  CheckEdits(kBeatEditsCuts);
 }
 
 const EditCase<BeatProject> kDistributions[] = {

@@ -10,6 +10,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -28,7 +29,7 @@ using testing::TimelineProject;
 using Spans = std::vector<Span>;
 using Transitions = std::vector<PlacedTransition>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using crl::platform::testing::kMax;
 
 // V1: the fixture's clip (0-100), then `b` 100-200 with a 10-frame dissolve between them, and
 // `c` 300-350. A1: the picture's sound `sound` 0-100, linked to the fixture's clip. V2 is empty

@@ -51,7 +51,7 @@ struct RemoveProject : TimelineProject {
   }
 };
 
-const auto kAll = [](const auto& d) {
+const auto kRemoveClipsAll = [](const auto& d) {
   return std::tuple{d.Spans(d.videoTrackId), d.Spans(d.audioTrackId), d.Spans(d.v2)};
 };
 
@@ -67,7 +67,7 @@ const EditCase<RemoveProject> kRemovals[] = {
              Spans{FrameSpan(0, 100), FrameSpan(200, 50)}}},
     {"a linked picture and sound ripple as one gap on both and on sync-locked tracks",
      [](auto& d) { return Ripple(d, {d.clipId, d.sound}); },
-     Applies{kAll, std::tuple{Spans{FrameSpan(0, 50), FrameSpan(100, 50)},
+     Applies{kRemoveClipsAll, std::tuple{Spans{FrameSpan(0, 50), FrameSpan(100, 50)},
                               Spans{FrameSpan(50, 150)},
                               Spans{FrameSpan(50, 70), FrameSpan(300, 20)}}}},
     {"two separate clips of one track close both gaps, the later first",
@@ -129,7 +129,7 @@ const EditCase<RemoveProject> kRanges[] = {
                         true, true, Frames(60)}}},
     {"extracting closes the range on targeted tracks and moves untargeted sync-locked ones",
      [](auto& d) { return RemoveRange(d.sequenceId, Frames(120), Frames(170), DeleteMode::CloseGap); },
-     Applies{kAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 20), FrameSpan(150, 50)},
+     Applies{kRemoveClipsAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 20), FrameSpan(150, 50)},
                               Spans{FrameSpan(0, 100), FrameSpan(120, 130)},
                               Spans{FrameSpan(50, 70), FrameSpan(350, 20)}}}},
     {"lifting where no targeted track has a clip",
@@ -147,12 +147,12 @@ TEST(RemoveRangeTest, LiftAndExtract) {
 const EditCase<RemoveProject> kGaps[] = {
     {"the gap closes on its track and on empty sync-locked stretches",
      [](auto& d) { return DeleteGap(d.sequenceId, d.videoTrackId, Frames(150), Frames(200)); },
-     Applies{kAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 50), FrameSpan(150, 50)},
+     Applies{kRemoveClipsAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 50), FrameSpan(150, 50)},
                               Spans{FrameSpan(0, 100), FrameSpan(150, 150)},
                               Spans{FrameSpan(50, 70), FrameSpan(350, 20)}}}},
     {"a sync-locked track with material in the gap stays",
      [](auto& d) { return DeleteGap(d.sequenceId, d.v2, Frames(120), Frames(400)); },
-     Applies{kAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 50), FrameSpan(200, 50)},
+     Applies{kRemoveClipsAll, std::tuple{Spans{FrameSpan(0, 100), FrameSpan(100, 50), FrameSpan(200, 50)},
                               Spans{FrameSpan(0, 100), FrameSpan(150, 150)},
                               Spans{FrameSpan(50, 70), FrameSpan(120, 20)}}}},
     {"a gap end one tick short of the next clip",

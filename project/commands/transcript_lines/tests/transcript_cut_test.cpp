@@ -72,10 +72,10 @@ struct CutProject : TimelineProject {
 };
 
 using Spans = std::vector<Span>;
-using Layout = std::vector<Spans>;
+using TranscriptCutLayout = std::vector<Spans>;
 using Groups = std::vector<std::tuple<std::u16string, std::int64_t, std::int64_t>>;
 
-Layout Everywhere(const Spans& spans) {
+TranscriptCutLayout Everywhere(const Spans& spans) {
   return {spans, spans, spans};
 }
 
@@ -101,7 +101,7 @@ const EditCase<CutProject> kDeleteCases[] = {
        d.Lock(d.audioTrackId);
        return DeleteTranscriptLines(d.sequenceId, {FrameRange(20, 40)});
      },
-     Applies{kTracks, Layout{{FrameSpan(0, 20), FrameSpan(20, 60)},
+     Applies{kTracks, TranscriptCutLayout{{FrameSpan(0, 20), FrameSpan(20, 60)},
                              {FrameSpan(0, 100)},
                              {FrameSpan(0, 20), FrameSpan(20, 60)}}}},
     {"a group inside the lines goes, one across them shortens",

@@ -72,7 +72,7 @@ const auto kTextsAndBreaks = [](const auto& d) {
   return std::tuple{d.Texts(), d.Stored().breakTicks, d.Stored().userEdited};
 };
 const auto kLayout = [](const auto& d) { return d.Layout(); };
-using Layout = std::pair<std::vector<std::tuple<std::u16string, std::int64_t, std::int64_t>>,
+using TranscriptLineEditsLayout = std::pair<std::vector<std::tuple<std::u16string, std::int64_t, std::int64_t>>,
                          std::vector<std::int64_t>>;
 
 const EditCase<LinesProject> kCases[] = {
@@ -136,7 +136,7 @@ const EditCase<LinesProject> kCases[] = {
      [](auto& d) {
        return SetTranscriptLineTimes(d.sequenceId, d.transcript, 0, Frames(2), Frames(30));
      },
-     Applies{kLayout, Layout{{{u"one", 2, 10}, {u"two", 10, 30}, {u"three", 40, 50},
+     Applies{kLayout, TranscriptLineEditsLayout{{{u"one", 2, 10}, {u"two", 10, 30}, {u"three", 40, 50},
                               {u"four", 50, 60}},
                              {40}}}},
     {"retiming the second line earlier cuts the first back and moves its break",
@@ -144,7 +144,7 @@ const EditCase<LinesProject> kCases[] = {
        return SetTranscriptLineTimes(d.sequenceId, d.transcript, Frames(45), Frames(15),
                                      Frames(70));
      },
-     Applies{kLayout, Layout{{{u"one", 0, 10}, {u"two", 10, 15}, {u"three", 15, 50},
+     Applies{kLayout, TranscriptLineEditsLayout{{{u"one", 0, 10}, {u"two", 10, 15}, {u"three", 15, 50},
                               {u"four", 50, 70}},
                              {15}}}},
     {"retiming a transcript without lines",

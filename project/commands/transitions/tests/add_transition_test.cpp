@@ -13,6 +13,7 @@
 #include "project/commands/sounds/graphic_sounds.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "project/commands/transitions/tests/transition_test_values.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -25,11 +26,8 @@ using testing::PlacedTransition;
 using testing::Refuses;
 using testing::TimelineProject;
 
-constexpr std::int64_t kSecond = crl::kTicksPerSecond;
-constexpr TransitionType kDissolve = 0;
 constexpr TransitionType kConstantPower = 55;
 constexpr TransitionType kConstantGain = 56;
-constexpr auto kCentered = TransitionAlignment::Centered;
 
 const bool kRegistered =
     RegisterGraphicSounds({{"test_swish", u"Swish", u"/sounds/swish.wav", 48000, 2, 48000, 0}});
@@ -63,7 +61,7 @@ struct CutProject : TimelineProject {
   }
 };
 
-using Placed = std::pair<std::vector<PlacedTransition>, std::vector<PlacedTransition>>;
+using AddTransitionPlaced = std::pair<std::vector<PlacedTransition>, std::vector<PlacedTransition>>;
 const auto kPlaced = [](const auto& d) { return d.Placed(); };
 
 std::unique_ptr<crl::Command<Project>> Add(const CutProject& d, std::uint64_t track,
@@ -75,20 +73,20 @@ std::unique_ptr<crl::Command<Project>> Add(const CutProject& d, std::uint64_t tr
                        std::move(package), std::move(sound), freeze, phase);
 }
 
-const EditCase<CutProject> kCases[] = {
+const EditCase<CutProject> kAddTransitionCases[] = {
     {"a cut inside a frame moves to its start and no duration means one second",
      [](auto& d) {
        return AddTransition(d.sequenceId, d.videoTrackId, Frames(100) + 3, kDissolve, -5, kCentered,
                             "", "", std::nullopt, std::nullopt);
      },
-     Applies{kPlaced, Placed{{{956, Frames(100), kSecond, kDissolve}},
-                             {{957, Frames(100), kSecond, kConstantPower}}}}},
+     Applies{kPlaced, AddTransitionPlaced{{{956, Frames(100), crl::kTicksPerSecond, kDissolve}},
+                             {{957, Frames(100), crl::kTicksPerSecond, kConstantPower}}}}},
     {"every targeted track: only the one with a cut takes it",
      [](auto& d) { return Add(d, 0, kDissolve); },
      Applies{[](const auto& d) {
                return std::pair{d.Placed(), d.Transitions(d.v2).size()};
              },
-             std::pair{Placed{{{956, Frames(100), Frames(10), kDissolve}},
+             std::pair{AddTransitionPlaced{{{956, Frames(100), Frames(10), kDissolve}},
                               {{957, Frames(100), Frames(10), kConstantPower}}},
                        std::size_t{0}}}},
     {"an audio track with a transition at the cut keeps it",
@@ -96,7 +94,7 @@ const EditCase<CutProject> kCases[] = {
        d.AddTransition(d.audioTrackId, 100, kConstantGain, 4);
        return Add(d, d.videoTrackId, kDissolve);
      },
-     Applies{kPlaced, Placed{{{957, Frames(100), Frames(10), kDissolve}},
+     Applies{kPlaced, AddTransitionPlaced{{{957, Frames(100), Frames(10), kDissolve}},
                              {{956, Frames(100), Frames(4), kConstantGain}}}}},
     {"a locked following audio track refuses all",
      [](auto& d) {
@@ -110,7 +108,7 @@ const EditCase<CutProject> kCases[] = {
                const Transition t = d.First(d.audioTrackId);
                return std::tuple{d.Placed(), t.soundId, t.freeze, t.freezePhase};
              },
-             std::tuple{Placed{{}, {{956, Frames(100), Frames(10), kConstantGain}}}, std::string(),
+             std::tuple{AddTransitionPlaced{{}, {{956, Frames(100), Frames(10), kConstantGain}}}, std::string(),
                         false, 0.5}}},
     {"a sound the program carries",
      [](auto& d) { return Add(d, d.videoTrackId, kDissolve, "", "test_swish"); },
@@ -146,7 +144,7 @@ const EditCase<CutProject> kCases[] = {
 
 TEST(AddTransitionTest, Edits) {
   ASSERT_TRUE(kRegistered);
-  CheckEdits(kCases);
+  CheckEdits(kAddTransitionCases);
 }
 
 TEST(AddTransitionTest, PlansSayWhyNothingWouldBePlaced) {

@@ -8,6 +8,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "project/commands/transitions/tests/transition_test_values.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -22,9 +23,8 @@ using testing::PlacedTransition;
 using testing::Refuses;
 using testing::TimelineProject;
 
-using Placed = std::vector<PlacedTransition>;
+using MoveTransitionPlaced = std::vector<PlacedTransition>;
 
-constexpr std::int32_t kDissolve = 0;
 
 // V1: the fixture's clip 0-100, `b` 100-200 (interview frames 500-600), `c` 200-300 (frames
 // 3-103: three frames of source before it) and a 4-frame title 300-304; a frozen 10-frame
@@ -57,7 +57,7 @@ struct MoveProject : TimelineProject {
   }
 
   // Where the dissolve is, with the settings it carries and the clips it joins.
-  std::tuple<Placed, Placed, bool, double, std::string, std::uint64_t, std::uint64_t> State()
+  std::tuple<MoveTransitionPlaced, MoveTransitionPlaced, bool, double, std::string, std::uint64_t, std::uint64_t> State()
       const {
     const Transition* t = TrackById(videoTrackId).FindTransition(dissolve);
     if (t == nullptr) t = TrackById(v2).FindTransition(dissolve);
@@ -73,14 +73,14 @@ std::unique_ptr<crl::Command<Project>> MoveTo(const MoveProject& d, std::uint64_
   return MoveTransitionToCut(d.sequenceId, d.videoTrackId, d.dissolve, target, cut);
 }
 
-const EditCase<MoveProject> kCases[] = {
+const EditCase<MoveProject> kMoveTransitionCases[] = {
     {"three frames of source before the incoming clip: it arrives six frames long",
      [](auto& d) { return MoveTo(d, 0, Frames(200)); },
      Applies{kState,
              [] {
                MoveProject d;
-               return std::tuple{Placed{{d.dissolve, Frames(200), Frames(6), kDissolve}},
-                                 Placed{},
+               return std::tuple{MoveTransitionPlaced{{d.dissolve, Frames(200), Frames(6), kDissolve}},
+                                 MoveTransitionPlaced{},
                                  true,
                                  0.25,
                                  std::string("whoosh"),
@@ -92,8 +92,8 @@ const EditCase<MoveProject> kCases[] = {
      Applies{kState,
              [] {
                MoveProject d;
-               return std::tuple{Placed{{d.dissolve, Frames(300), Frames(8), kDissolve}},
-                                 Placed{},
+               return std::tuple{MoveTransitionPlaced{{d.dissolve, Frames(300), Frames(8), kDissolve}},
+                                 MoveTransitionPlaced{},
                                  true,
                                  0.25,
                                  std::string("whoosh"),
@@ -105,8 +105,8 @@ const EditCase<MoveProject> kCases[] = {
      Applies{kState,
              [] {
                MoveProject d;
-               return std::tuple{Placed{},
-                                 Placed{{d.dissolve, Frames(100), Frames(10), kDissolve}},
+               return std::tuple{MoveTransitionPlaced{},
+                                 MoveTransitionPlaced{{d.dissolve, Frames(100), Frames(10), kDissolve}},
                                  true,
                                  0.25,
                                  std::string("whoosh"),
@@ -140,7 +140,7 @@ const EditCase<MoveProject> kCases[] = {
 };
 
 TEST(MoveTransitionTest, Moves) {
-  CheckEdits(kCases);
+  CheckEdits(kMoveTransitionCases);
 }
 
 TEST(MoveTransitionTest, Label) {

@@ -15,7 +15,7 @@ using testing::FrameClip;
 using testing::Frames;
 
 // Clips at 0-100 and 200-300, and the moving clip 7 at 500-520.
-Track TwoClips() {
+Track OverlapCrossfadeTwoClips() {
   Track track(1, TrackKind::Video, u"V1");
   EXPECT_TRUE(track.InsertClip(FrameClip(2, ClipKind::Video, 0, 100)));
   EXPECT_TRUE(track.InsertClip(FrameClip(3, ClipKind::Video, 200, 100)));
@@ -42,7 +42,7 @@ TEST(PlanOverlapCrossfadeTest, OnlyOneEndOfOneClipMakesACrossfade) {
       {"over the moving clip itself", 490, 20, std::nullopt},
       {"without length", 88, 0, std::nullopt},
   };
-  const Track track = TwoClips();
+  const Track track = OverlapCrossfadeTwoClips();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PlanOverlapCrossfade(track, 7, Frames(c.startFrame), Frames(c.frames)), c.plan);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "project/commands/testing/timeline_fixtures.h"
+#include "project/commands/transitions/tests/transition_test_values.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 using testing::Frames;
 using testing::TimelineProject;
 
-constexpr TransitionType kDissolve = 0;
 constexpr TransitionType kCrossfade = kConstantPowerTransition;
-constexpr auto kCentered = TransitionAlignment::Centered;
 constexpr auto kNone = TransitionRefusal::None;
 
 // V1: the fixture's clip 0-100 (frames 0-100 of its file: no source before it) and `b` 100-200

@@ -64,7 +64,7 @@ std::unique_ptr<crl::Command<Project>> Set(const ParamProject& d, std::u16string
 const auto kIntensity = [](const auto& d) { return d.Param(0); };
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const EditCase<ParamProject> kCases[] = {
+const EditCase<ParamProject> kTransitionParametersCases[] = {
     {"a value within the range", [](auto& d) { return Set(d, u"Intensity", 55.0); },
      Applies{kIntensity, std::pair{55.0, std::size_t{0}}}},
     {"a value above the maximum stores the maximum",
@@ -119,7 +119,7 @@ const EditCase<ParamProject> kCases[] = {
 };
 
 TEST(TransitionParametersTest, Edits) {
-  CheckEdits(kCases);
+  CheckEdits(kTransitionParametersCases);
 }
 
 TEST(TransitionParametersTest, EditsOfOneValueMerge) {

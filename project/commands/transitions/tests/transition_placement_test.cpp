@@ -4,6 +4,7 @@
 
 #include "catalog/transitions/transition_catalog.h"
 #include "project/clips/testing/clip_builders.h"
+#include "project/commands/transitions/tests/transition_test_values.h"
 #include "project/records/mixed_string_hash.h"
 #include "project/tracks/track.h"
 
@@ -13,10 +14,9 @@ namespace {
 using testing::FrameClip;
 using testing::kFrame;
 
-constexpr auto kCentered = TransitionAlignment::Centered;
 
 // Two video clips meeting at frame 10.
-Track TwoClips() {
+Track TransitionPlacementTwoClips() {
   Track track(2, TrackKind::Video, u"V1");
   EXPECT_TRUE(track.InsertClip(FrameClip(1, ClipKind::Video, 0, 10, 100)));
   EXPECT_TRUE(track.InsertClip(FrameClip(2, ClipKind::Video, 10, 10, 100)));
@@ -24,7 +24,7 @@ Track TwoClips() {
 }
 
 TEST(TransitionPlacementTest, PlacesTheCatalogueDefaultOfTheType) {
-  Track track = TwoClips();
+  Track track = TransitionPlacementTwoClips();
   ASSERT_TRUE(AddTransitionAtCut(track, 10 * kFrame, 4, 4 * kFrame, kCentered, 12));
   const Transition& t = *track.FindTransition(12);
   const Transition made = MakeTransition(4, 12);
@@ -43,7 +43,7 @@ TEST(TransitionPlacementTest, PlacesTheCatalogueDefaultOfTheType) {
 }
 
 TEST(TransitionPlacementTest, PackageTransitionCarriesThePackageAndItsSeed) {
-  Track track = TwoClips();
+  Track track = TransitionPlacementTwoClips();
   ASSERT_TRUE(AddPackageTransition(track, 10 * kFrame, "wipe", 4 * kFrame, kCentered, 12));
   const Transition& t = *track.FindTransition(12);
   EXPECT_EQ(t.type, kSmartTransition);
@@ -62,7 +62,7 @@ TEST(TransitionPlacementTest, PackageTransitionCarriesThePackageAndItsSeed) {
 }
 
 TEST(TransitionPlacementTest, UnknownPackageOrRefusedPlacementAddsNothing) {
-  Track track = TwoClips();
+  Track track = TransitionPlacementTwoClips();
   EXPECT_FALSE(AddPackageTransition(track, 10 * kFrame, "no.such.package", kFrame, kCentered, 1));
   EXPECT_FALSE(AddPackageTransition(track, 5 * kFrame, "wipe", kFrame, kCentered, 2));  // no cut
   EXPECT_TRUE(track->transitions->empty());

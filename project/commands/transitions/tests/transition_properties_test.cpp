@@ -85,7 +85,7 @@ const auto kFreeze = [](const auto& d) {
   return Freeze{d.Dissolve().freeze, d.Dissolve().freezePhase};
 };
 
-const EditCase<PropertyProject> kCases[] = {
+const EditCase<PropertyProject> kTransitionPropertiesCases[] = {
     {"deleting a transition",
      [](auto& d) { return RemoveTransition(d.sequenceId, d.videoTrackId, d.dissolve); },
      Applies{[](const auto& d) { return d.Transitions(d.videoTrackId).size(); }, std::size_t{0}}},
@@ -220,7 +220,7 @@ const EditCase<PropertyProject> kCases[] = {
 };
 
 TEST(TransitionPropertiesTest, Commands) {
-  CheckEdits(kCases);
+  CheckEdits(kTransitionPropertiesCases);
 }
 
 TEST(TransitionPropertiesTest, Labels) {

@@ -72,9 +72,18 @@ struct CheckCase {
 
 const auto kNoSetup = [](RollProject&) {};
 
+// Every clip of the cut half a frame later: the cut and the clips' ends lie between frames.
+const auto kOffGrid = [](RollProject& d) {
+  for (std::uint64_t id : {d.clipId, d.b, d.outSound, d.inSound})
+    d.Modify(id, [](Clip& clip) { clip.timelineStart += kFrame / 2; });
+};
+
 TEST(RollEditTest, CheckAnswersEachRefusal) {
   const CheckCase cases[] = {
       {"a roll later within both sources", kNoSetup, true, Frames(100), Frames(110)},
+      // Only the command's trim keeps a clip at least a frame long; the check proves sources.
+      {"an off-grid incoming clip left half a frame long", kOffGrid, true, Frames(100) + kFrame / 2,
+       Frames(150)},
       {"a new cut that snaps to the present cut", kNoSetup, true, Frames(100),
        Frames(100) + kFrame / 3, RollRefusal::InvalidTarget},
       {"a new cut that snaps below zero", kNoSetup, true, Frames(100), -kFrame / 2 - 1,
@@ -217,6 +226,12 @@ const EditCase<RollProject> kRolls[] = {
                                  std::pair{Frames(200), Frames(250)}, kV2}}},
     {"a roll that leaves the incoming clip no frame, though its source has more",
      [](auto& d) { return RollEdit(d.sequenceId, d.videoTrackId, Frames(100), Frames(150)); },
+     Refuses{}},
+    {"an off-grid incoming clip left half a frame long",
+     [](auto& d) {
+       kOffGrid(d);
+       return RollEdit(d.sequenceId, d.videoTrackId, Frames(100) + kFrame / 2, Frames(150));
+     },
      Refuses{}},
     {"a roll the check refuses",
      [](auto& d) { return RollEdit(d.sequenceId, d.videoTrackId, Frames(150), Frames(140)); },

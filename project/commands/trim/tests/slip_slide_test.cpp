@@ -9,6 +9,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -27,8 +28,8 @@ using testing::TimelineProject;
 using Spans = std::vector<Span>;
 using Source = std::pair<std::int64_t, std::int64_t>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 // V1 (frames of the 1000-frame interview): the fixture's clip 0-100 (frames 0-100 of its own
 // file), `b` 100-150 (200-250), `c` 150-200 (10-60), a gap, `d` 300-350 (500-550). V2: `title`

@@ -9,6 +9,7 @@
 
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
+#include "platform/testing/int64_range.h"
 
 namespace rhv::project::commands {
 namespace {
@@ -26,8 +27,8 @@ using testing::TimelineProject;
 
 using Spans = std::vector<Span>;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using crl::platform::testing::kMax;
+using crl::platform::testing::kMin;
 
 // V1: the fixture's clip (frames 0-100 of its file), `b` 100-150 showing frames 200-250 of the
 // interview, `c` 300-350. A1: `sound` 0-100, linked to the fixture's clip, and `music` 150-250.
@@ -168,6 +169,12 @@ const EditCase<TrimProject> kRippleTrims[] = {
        const std::uint64_t title = (*d.TrackById(d.v2)->clips)[0]->id;
        d.Place(d.v2, ClipKind::Video, 200, 10);
        return Trim(d, title, TrimEdge::Tail, kMax - Frames(5), true);
+     },
+     Refuses{}},
+    {"a ripple that cannot push a sync-locked track's last clip further moves no track",
+     [](auto& d) {
+       d.Place(d.v2, ClipKind::Title, kMax / kFrame - 15, 10, 0);
+       return Trim(d, d.b, TrimEdge::Tail, Frames(170), true);
      },
      Refuses{}},
 };

@@ -214,6 +214,55 @@ TEST(ClipEncoding, LenientMembersAndDefaults) {
                &backdrop, &project));
 }
 
+// References to other clips and to caption styles that no project can hold read as none. Cast to
+// unsigned, -1 became 2^64 - 1, which the writer keeps and the next read turned into 0, and an id
+// past the project's range passed the consistency check unnoticed.
+TEST(ClipEncoding, ReferencesOutsideTheIdRangeReadAsNone) {
+  struct Reference {
+    const char* name;
+    std::function<std::function<void(Json::Object&)>(const char* text)> set;
+    std::function<std::uint64_t(const Clip&)> get;
+  };
+  Clip caption = TimedClip(ClipKind::Caption, 7);
+  caption.caption = ClipCaption{9, 10};
+  const Reference references[] = {
+      {"caption.transcriptClip",
+       [](const char* text) { return SetIn("caption", "transcriptClip", text); },
+       [](const Clip& c) { return c.caption.transcriptClip; }},
+      {"caption.style", [](const char* text) { return SetIn("caption", "style", text); },
+       [](const Clip& c) { return c.caption.style; }},
+      {"graphicHostId", [](const char* text) { return Set("graphicHostId", text); },
+       [](const Clip& c) { return c.graphicHostId; }},
+  };
+  const struct {
+    const char* text;
+    std::uint64_t id;
+  } values[] = {
+      {"12", 12},
+      {"281474976710656", kMaxProjectId},
+      {"281474976710657", 0},
+      {"-1", 0},
+      {"-9223372036854775808", 0},
+      {"9223372036854775807", 0},
+      {"18446744073709551615", 0},
+  };
+  for (const Reference& reference : references) {
+    for (const auto& value : values) {
+      SCOPED_TRACE(std::string(reference.name) + " = " + value.text);
+      Clip read;
+      std::string message;
+      ASSERT_TRUE(
+          ReadInto(ParseJson(ClipWith(reference.set(value.text), caption)), &read, &message))
+          << message;
+      EXPECT_EQ(reference.get(read), value.id);
+      // What was read is what the next read gives back.
+      Clip again;
+      ASSERT_TRUE(ReadInto(ParseJson(WriteClip(read).Dump()), &again, &message)) << message;
+      EXPECT_EQ(reference.get(again), value.id);
+    }
+  }
+}
+
 TEST(ClipEncoding, RefusesInOrderAndLeavesTheClip) {
   struct Case {
     std::string text;

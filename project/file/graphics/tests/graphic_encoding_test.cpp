@@ -38,6 +38,7 @@ GraphicNode NodeOf(std::string id, GraphicNodeKind kind, std::string parent) {
   GraphicNode node;
   node.id = std::move(id);
   node.kind = kind;
+  node.name = u"Node";
   node.parentId = std::move(parent);
   return node;
 }
@@ -58,10 +59,16 @@ GraphicDefinition BusyDefinition() {
   GraphicFontAsset font;
   font.id = "font-1";
   font.family = u"Urbanist";
+  font.assetPath = "bundled://fonts/Urbanist/Urbanist-Regular.ttf";
+  font.sha256 = std::string(64, 'c');
+  font.licenseId = "OFL-1.1";
+  font.copyright = "Copyright the Urbanist authors";
+  font.sourceUrl = "https://example.org/urbanist";
   font.supportedScripts = {"Latn", "Cyrl"};
   definition.fonts = {font};
   GraphicParameter size;
   size.id = "size";
+  size.label = u"Size";
   size.type = GraphicParameterKind::Number;
   size.defaultValue.type = GraphicParameterKind::Number;
   size.defaultValue.number = Curve(50);
@@ -70,19 +77,20 @@ GraphicDefinition BusyDefinition() {
   size.keyframable = true;
   GraphicParameter tint;
   tint.id = "tint";
+  tint.label = u"Tint";
   tint.type = GraphicParameterKind::Color;
   tint.defaultValue.type = GraphicParameterKind::Color;
   tint.defaultValue.color.blue = Curve(0.5);
   GraphicParameter photo;
   photo.id = "photo";
+  photo.label = u"Photo";
   photo.type = GraphicParameterKind::Media;
   photo.defaultValue.type = GraphicParameterKind::Media;
-  photo.defaultValue.sourceIn = 0;
   definition.parameters = {size, tint, photo};
   GraphicBinding binding;
   binding.parameterId = "size";
   binding.nodeId = "title";
-  binding.property = "size";
+  binding.property = "text.size";
   binding.scale = 2;
   definition.bindings = {binding};
 
@@ -149,7 +157,7 @@ TEST(GraphicDefinitionEncoding, BusyDefinitionRoundTrips) {
   EXPECT_EQ(back.nodes[1].blend, BlendMode::ColorDodge);
   EXPECT_EQ(back.nodes[1].visibleFrom, 12);
   EXPECT_FALSE(back.nodes[0].visibleFrom.has_value());
-  EXPECT_EQ(back.parameters[2].defaultValue.sourceIn, 0);
+  EXPECT_EQ(back.parameters[2].defaultValue.sourceIn, kUnsetSourceTime);
   EXPECT_EQ(back.parameters[2].defaultValue.sourceOut, kUnsetSourceTime);
 }
 

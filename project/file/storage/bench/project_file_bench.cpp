@@ -1,5 +1,5 @@
 // Writing and opening a project of 10,000 clips. The file stays behind for
-// compare_with_json_load.py, which times Python's json.load on the same bytes.
+// compare_with_json_load.py, which times Python's json.load and json.dump on the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +93,55 @@ void BM_WriteProject(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond);
+
+// What Python's json.dump of the same document into a file does: the document, its text and
+// the file. Compare with the editor's save below, which adds the lock, the checks and a flushed,
+// backed-up replacement.
+void BM_WriteProjectFile(benchmark::State& state) {
+  const std::filesystem::path path = ProjectFile().string() + ".written";
+  for (auto _ : state) {
+    const std::string text = rhv::project::WriteProjectDocument(BenchProject()).Dump();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      state.SkipWithError("the file could not be written");
+      break;
+    }
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteProjectFile)->Unit(benchmark::kMillisecond);
+
+// The editor's save of an unchanged project over its own file.
+void BM_SaveProject(benchmark::State& state) {
+  const std::filesystem::path path = ProjectFile().string() + ".saved";
+  const std::u16string widePath = crl::platform::WidenText(path.string());
+  Project project = BenchProject();
+  for (auto _ : state) {
+    std::string message;
+    if (!rhv::project::SaveProjectToPath(project, widePath, &message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + ".bak");
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+// The text alone, for telling the making of the document apart from its writing.
+void BM_DumpProjectDocument(benchmark::State& state) {
+  const crl::platform::Json document = rhv::project::WriteProjectDocument(BenchProject());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = document.Dump();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_DumpProjectDocument)->Unit(benchmark::kMillisecond);
 
 // What opening costs: reading the file, parsing it, checking every record and the whole
 // document, and building the project.

@@ -18,6 +18,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/tests/storage_test_paths.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
@@ -27,10 +28,6 @@ namespace fs = std::filesystem;
 using crl::platform::NarrowText;
 using crl::platform::WidenText;
 using std::chrono::milliseconds;
-
-std::u16string Wide(const fs::path& path) {
-  return WidenText(path.string());
-}
 
 class ProjectFileAccessTest : public ::testing::Test {
  protected:
@@ -165,6 +162,23 @@ TEST_F(ProjectFileAccessTest, TwoProcessesSavingOneFileNeverInterleave) {
     EXPECT_EQ(text[i + 3], '>');
     EXPECT_EQ(text[i], text[i + 2]) << "a save began inside another at byte " << i;
   }
+}
+
+// The runtime folder is a small memory file system that lives as long as the session: the save
+// locks of every project ever saved must not each leave a file there.
+TEST_F(ProjectFileAccessTest, TheSaveLocksOfEveryFileShareOneLockFile) {
+  for (int i = 0; i < 20; ++i) {
+    const ProjectSaveLock lock(Wide(temp_ / ("Film " + std::to_string(i) + ".rhvproj")),
+                               milliseconds(0));
+    EXPECT_TRUE(lock.owned()) << i;
+  }
+  // Held side by side, the locks of two files still leave each other alone.
+  const ProjectSaveLock first(Wide(temp_ / "A.rhvproj"), milliseconds(0));
+  const ProjectSaveLock second(Wide(temp_ / "B.rhvproj"), milliseconds(0));
+  EXPECT_TRUE(first.owned());
+  EXPECT_TRUE(second.owned());
+  EXPECT_FALSE(ProjectSaveLock(Wide(temp_ / "A.rhvproj"), milliseconds(0)).owned());
+  EXPECT_EQ(runtime_.Names(), std::vector<std::string>{"Reelhaven.ProjectSave.lock"});
 }
 
 TEST_F(ProjectFileAccessTest, WithoutARuntimeFolderTheLockIsNotCreated) {

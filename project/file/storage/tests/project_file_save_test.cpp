@@ -10,6 +10,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/document/project_document.h"
 #include "project/file/storage/project_file_access.h"
+#include "project/file/storage/tests/storage_test_paths.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
@@ -22,10 +23,6 @@ using crl::platform::testing::WriteText;
 constexpr char kChangedOnDisk[] =
     "The project file changed on disk since it was opened or last saved. Use Save As... to "
     "preserve both versions.";
-
-std::u16string Wide(const fs::path& path) {
-  return crl::platform::WidenText(path.string());
-}
 
 class ProjectFileSaveTest : public ::testing::Test {
  protected:
@@ -145,6 +142,48 @@ TEST_F(ProjectFileSaveTest, ABackupNameTakenByAnythingButAFileIsReplacedOrWarned
   ASSERT_TRUE(SaveProjectToPath(small.project, Wide(second), &message, &warning)) << message;
   EXPECT_EQ(warning, "Saved, but no recovery backup could be written.");
   EXPECT_FALSE(small.project->modified);
+}
+
+// Saves killed part-way leave their temporary files behind; the next save of the same file,
+// which alone may write it while it holds the save lock, clears them away.
+TEST_F(ProjectFileSaveTest, ASaveRemovesTheTemporariesKilledSavesOfItsFileLeft) {
+  const fs::path film = temp_ / "Film.rhvproj";
+  const fs::path stale[] = {
+      temp_ / "Film.tmp-0a1b2c3d.rhvproj",
+      temp_ / "Film.tmp-0a1b2c3d1f.rhvproj",
+      temp_ / "Film.rhvproj.recovery-0a1b2c3d2.tmp",
+      // The copy that makes the first backup.
+      temp_ / "Film.rhvproj.bak.recovery-0a1b2c3d3.tmp",
+  };
+  const fs::path kept[] = {
+      temp_ / "Other.tmp-0a1b2c3d.rhvproj",
+      temp_ / "Film.tmp-notes.rhvproj",
+      temp_ / "Film.tmp-0A1B.rhvproj",
+      temp_ / "Film.rhvproj.tmp-0a1b",
+  };
+  for (const fs::path& file : stale)
+    WriteText(file, "cut off");
+  for (const fs::path& file : kept)
+    WriteText(file, "someone's");
+  // A link bearing a temporary's name was not left by a save.
+  fs::create_symlink(temp_ / "elsewhere", temp_ / "Film.tmp-0a1b2c3d4.rhvproj");
+
+  testing::SmallProject small;
+  std::string message;
+  ASSERT_TRUE(SaveProjectToPath(small.project, Wide(film), &message)) << message;
+  for (const fs::path& file : stale)
+    EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& file : kept)
+    EXPECT_EQ(ReadFile(file), "someone's") << file;
+  EXPECT_TRUE(fs::is_symlink(temp_ / "Film.tmp-0a1b2c3d4.rhvproj"));
+
+  // A save that goes on without the lock (no runtime folder to hold it in) cannot tell them from
+  // another editor's save in progress: they stay.
+  WriteText(stale[0], "being written");
+  crl::platform::SetRuntimeFolderForTesting(temp_ / "missing");
+  Rename(small.project, u"Unlocked");
+  ASSERT_TRUE(SaveProjectToPath(small.project, Wide(film), &message)) << message;
+  EXPECT_EQ(ReadFile(stale[0]), "being written");
 }
 
 TEST_F(ProjectFileSaveTest, AFileWithAByteOrderMarkLoads) {

@@ -13,6 +13,7 @@
 #include "platform/text/text_conversion.h"
 #include "project/file/build_stamp.h"
 #include "project/file/document/project_document.h"
+#include "project/file/storage/tests/storage_test_paths.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::project {
@@ -23,10 +24,6 @@ using crl::platform::Json;
 using crl::platform::NarrowText;
 using crl::platform::WidenText;
 using crl::platform::testing::WriteText;
-
-std::u16string Wide(const fs::path& path) {
-  return WidenText(path.string());
-}
 
 class RecoveryCopiesTest : public ::testing::Test {
  protected:

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/text/text_conversion.h"
+
+namespace rhv::project {
+
+// A path as the project files store it: UTF-16 text.
+inline std::u16string Wide(const std::filesystem::path& path) {
+  return crl::platform::WidenText(path.string());
+}
+
+}  // namespace rhv::project
