@@ -17,7 +17,7 @@ namespace soft = crl::gpu::soft;
 
 // Every this many floats from 0 to 128 is checked; the whole range, run once by hand, showed no
 // difference either.
-constexpr std::uint32_t kStride = 997;
+constexpr std::uint32_t kEncodeStride = 997;
 
 RHV_X86_V3 void EncodeEight(const float* values, float* encoded) {
   _mm256_storeu_ps(encoded, LinearToSrgbX86V3(_mm256_loadu_ps(values)));
@@ -33,7 +33,7 @@ TEST(PresentEncodingTest, EightPixelCurveKeepsThePlainCurvesBits) {
                                0.5f,  1.0f,  2.0f, 64.0f,      std::nextafter(64.0f, inf),
                                1e30f, inf,   -inf, std::numeric_limits<float>::quiet_NaN()};
   const std::uint32_t last = std::bit_cast<std::uint32_t>(128.0f);
-  for (std::uint32_t bits = 0; bits <= last; bits += kStride)
+  for (std::uint32_t bits = 0; bits <= last; bits += kEncodeStride)
     values.push_back(std::bit_cast<float>(bits));
   while (values.size() % 8 != 0)
     values.push_back(0.25f);
