@@ -96,8 +96,8 @@ void BlendLayerPlain(const LayerRow& layer, std::uint32_t count, Float4* out) {
   soft::LoadRowBaseline(soft::Format::R16G16B16A16Float, half.data(), count, out);
 }
 
-// Eight texels of an 8-bit picture through its byte table, rounded to half floats; `lanes`
-// marks the covered ones (the others read nothing and come out as 0).
+// Eight texels of an 8-bit picture through its byte table (of half floats); `lanes` marks the
+// covered ones (the others read nothing and come out as 0).
 RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels, __m256i lanes) {
   const __m256i packed = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), lanes);
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
@@ -110,11 +110,10 @@ RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texe
   const __m256i blue = _mm256_add_epi32(base, _mm256_and_si256(packed, byteMask));
   const __m256 covered = _mm256_castsi256_ps(lanes);
   const __m256 zero = _mm256_setzero_ps();
-  const v3::Block texel = {_mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
-  return v3::RoundToHalf(texel);
+  return {_mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
 }
 
 // What lies below plus nothing: a negative zero turns positive, everything else stays.
