@@ -10,6 +10,7 @@
 
 #include "gpu/software/half.h"
 #include "gpu/software/sample_rows.h"
+#include "gpu/software/texel_copy.h"
 #include "platform/threads/parallel_for_pool.h"
 
 namespace crl::gpu::soft {
@@ -263,8 +264,13 @@ void ShadeFullScreenRows(const Pass& pass, Resource& target, std::uint32_t subre
   const std::uint32_t width = static_cast<std::uint32_t>(bounds.right - bounds.left);
   std::vector<Float4>& shaded = ScratchRow(0, width);
   const float steps[2] = {du, 0.0f};
+  const bool bytesOver = &kernel == &TexelCopyKernel() && IsPremultipliedOver(pass.blend);
   for (std::uint32_t r = begin; r < end; ++r) {
     const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
+    if (bytesOver && OverTexelCopyInBytes(pass.pixelStage, target, subresource, format, y,
+                                          bounds.left, bounds.right)) {
+      continue;
+    }
     const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
                                (static_cast<float>(y) + 0.5f - vp.y) * dv};
     Span span;
