@@ -416,8 +416,8 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   } else if (rowSampled) {
     samples.Reserve(static_cast<std::size_t>(count));
     const std::uint32_t covered =
-        PlaceLayerRow(placement, span, samples.coverage.data(), samples.u.data(),
-                      samples.v.data(), samples.pixel.data());
+        PlaceLayerRow(placement, span, samples.coverage.data(), samples.u.data(), samples.v.data(),
+                      samples.pixel.data());
     soft::SampleRow(*source, sampler, samples.u.data(), samples.v.data(), covered,
                     k.sampleKernel == 1 ? k.sampleMip : 0.0f, samples.color.data());
     // Spread back so that each covered pixel finds its read at its own place.
@@ -664,7 +664,8 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 // blend of the texels around it.
 const PixelKernel kLayerKernel{"compositor layer", ShadeLayer, 1u << kSlotPrevious};
 const PixelKernel kPresentKernel{"compositor present", ShadePresent, 1u << kSlotPrevious};
-const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers};
+const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers, 0,
+                                     ShadePlainLayersInto};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};
 const PixelKernel kLookKernel{"compositor look", ShadeLook};
 const PixelKernel kLutKernel{"compositor output lut", ShadeLut, 1u << kSlotSource};

@@ -265,6 +265,8 @@ void ShadeFullScreenRows(const Pass& pass, Resource& target, std::uint32_t subre
   std::vector<Float4>& shaded = ScratchRow(0, width);
   const float steps[2] = {du, 0.0f};
   const bool bytesOver = &kernel == &TexelCopyKernel() && IsPremultipliedOver(pass.blend);
+  const bool into =
+      kernel.shadeInto != nullptr && !pass.blend.enable && pass.blend.writeMask == 0xF;
   for (std::uint32_t r = begin; r < end; ++r) {
     const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
     if (bytesOver && OverTexelCopyInBytes(pass.pixelStage, target, subresource, format, y,
@@ -280,6 +282,12 @@ void ShadeFullScreenRows(const Pass& pass, Resource& target, std::uint32_t subre
     span.varyings = varyings;
     span.steps = steps;
     span.varyingCount = 2;
+    if (into &&
+        kernel.shadeInto(pass.pixelStage, span, format,
+                         target.RowPointer(subresource, static_cast<std::uint32_t>(y)) +
+                             static_cast<std::size_t>(bounds.left) * BytesPerTexel(format))) {
+      continue;
+    }
     kernel.shade(pass.pixelStage, span, shaded.data());
     MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
   }
@@ -650,8 +658,7 @@ PreparedPass Prepare(const Pass& pass) {
       pass.target->mipSlice + pass.target->arraySlice * desc.mipLevels;
   if (subresource >= target.SubresourceCount()) return prepared;
   const Format format = pass.target->format;
-  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format))
-    return prepared;
+  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format)) return prepared;
   if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return prepared;
   const Subresource& sub = target.Sub(subresource);
   prepared.bounds = ClipBounds(pass, sub.width, sub.height);

@@ -189,6 +189,12 @@ struct PixelKernel {
   // kernel reads nothing farther than one row from the row it shades. Passes that read only so
   // much of what the passes just before them wrote can run with them band by band of rows.
   std::uint32_t nearRowSlots = 0;
+  // Optional: shades the span of a full-screen pass drawn without blending straight into its
+  // row of the target's texels of `format`, with the bytes StoreRow would make of shade's
+  // pixels, skipping the row of floats. Returns false, writing nothing, for a format or a
+  // machine it does not serve; the pass then shades floats.
+  bool (*shadeInto)(const StageBindings& bindings, const Span& span, Format format,
+                    void* texels) = nullptr;
 };
 
 // A vertex kernel turns (vertex id, instance id) into a position and varyings. The full-screen

@@ -198,6 +198,41 @@ TEST(PipelineTest, PremultipliedOverBlendingMatchesTheFormula) {
   EXPECT_EQ(p.a, 1.0f);
 }
 
+// Writes 0x7F into the texels of 8-bit BGRA rows; refuses any other format.
+bool ShadeQuarterInto(const StageBindings&, const Span& span, Format format, void* texels) {
+  if (format != Format::B8G8R8A8Unorm) return false;
+  std::memset(texels, 0x7F, static_cast<std::size_t>(span.x1 - span.x0) * 4);
+  return true;
+}
+const PixelKernel kQuarterInto{"quarter into texels", ShadeQuarter, 0, ShadeQuarterInto};
+
+// A kernel that writes texels itself does so for the rows of passes drawn without blending into
+// a format it takes; blended passes and other formats get its floats, stored by the pass.
+TEST(PipelineTest, KernelsWriteTexelsThemselvesOnlyWithoutBlendingAndWhereTheyCan) {
+  struct Case {
+    const char* name;
+    Format format;
+    bool blend;
+    std::uint8_t expected;  // of the first byte: 0x7F written by the kernel, 64 stored from 0.25
+  };
+  const Case cases[] = {
+      {"no blend", Format::B8G8R8A8Unorm, false, 0x7F},
+      {"blend", Format::B8G8R8A8Unorm, true, 64},
+      {"other format", Format::R8G8B8A8Unorm, false, 64},
+  };
+  for (const Case& c : cases) {
+    auto target = MakeTarget(13, 3, c.format);
+    Pass pass = FullScreenPass(target, kQuarterInto);
+    if (c.blend) pass.blend = PremultipliedOverBlend();
+    ExecutePass(pass);
+    for (std::uint32_t y = 0; y < 3; ++y) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(target->RowPointer(0, y));
+      EXPECT_EQ(row[0], c.expected) << c.name;
+      EXPECT_EQ(row[12 * 4 + 3], c.expected) << c.name;
+    }
+  }
+}
+
 TEST(PipelineTest, SamplingFollowsFilterAndAddressMode) {
   // A 4 x 1 ramp: 0, 1, 2, 3 in red.
   TextureDesc desc;

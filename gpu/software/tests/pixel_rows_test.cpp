@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gpu/software/half.h"
+#include "gpu/software/vector_target.h"
 
 namespace crl::gpu::soft {
 namespace {
@@ -34,6 +36,11 @@ std::vector<Float4> RandomPixels(std::uint32_t count, std::mt19937& random) {
     pixels[2].g = -1.0e9f;
   }
   return pixels;
+}
+
+// StoreBlockUnorm8 of eight pixels, through their channel vectors.
+RHV_X86_V3 void StoreEightUnorm8(const Float4* pixels, bool bgra, unsigned char* texels) {
+  x86v3::StoreBlockUnorm8(x86v3::LoadBlock(pixels), bgra, texels);
 }
 
 TEST(PixelRowsTest, ChosenKernelsGiveTheBitsOfThePlainOnes) {
@@ -174,8 +181,8 @@ TEST(PixelRowsTest, OverOfBytesGivesTheBitsOfTheFloatBlendForEveryTriple) {
       }
       std::vector<unsigned char> expected = row;
       LoadRowBaseline(Format::B8G8R8A8Unorm, source.data(), kCount, shaded.data());
-      ASSERT_TRUE(BlendOverIntoRowBaseline(Format::B8G8R8A8Unorm, shaded.data(), kCount,
-                                           expected.data()));
+      ASSERT_TRUE(
+          BlendOverIntoRowBaseline(Format::B8G8R8A8Unorm, shaded.data(), kCount, expected.data()));
       std::vector<unsigned char> chosen = row;
       std::vector<unsigned char> plain = row;
       BlendOverBytesRow(source.data(), kCount, chosen.data());
@@ -219,6 +226,40 @@ TEST(PixelRowsTest, OverOfBytesGivesTheBitsOfTheFloatBlendOnMixedRows) {
       BlendOverBytesRowBaseline(source.data(), count, plain.data());
       ASSERT_EQ(chosen, expected) << static_cast<int>(format) << " x" << count;
       ASSERT_EQ(plain, expected) << static_cast<int>(format) << " x" << count;
+    }
+  }
+}
+
+// Blocks of eight pixels stored straight from their channel vectors give StoreRow's bytes,
+// for values around every rounding step, outside 0..1, NaN and infinities.
+TEST(PixelRowsTest, BlocksStoreTheBytesOfStoreRow) {
+  if (!MachineHasX86V3()) GTEST_SKIP() << "the machine lacks x86-64-v3";
+  std::vector<float> values;
+  for (int step = 0; step <= 255; ++step) {
+    const float edge = (static_cast<float>(step) + 0.5f) / 255.0f;
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, 2.0f),
+                                 static_cast<float>(step) / 255.0f});
+  }
+  values.insert(values.end(), {-0.0f, -1.0f, 1.0f, 1.5f, std::nanf(""), -std::nanf(""),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 1.0e30f});
+  while (values.size() % 32 != 0)
+    values.push_back(0.5f);
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm}) {
+    // Each channel of each pixel takes values in turn, shifted so that channels differ.
+    for (std::size_t start = 0; start + 32 <= values.size(); start += 8) {
+      Float4 pixels[8];
+      for (std::size_t i = 0; i < 8; ++i) {
+        pixels[i] = {values[start + i], values[(start + i + 8) % values.size()],
+                     values[(start + i + 16) % values.size()],
+                     values[(start + i + 24) % values.size()]};
+      }
+      unsigned char expected[32];
+      unsigned char stored[32];
+      StoreRowBaseline(format, pixels, 8, expected);
+      StoreEightUnorm8(pixels, format == Format::B8G8R8A8Unorm, stored);
+      ASSERT_EQ(std::memcmp(stored, expected, sizeof stored), 0)
+          << static_cast<int>(format) << " from value " << start;
     }
   }
 }
