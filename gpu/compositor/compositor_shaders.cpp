@@ -548,6 +548,24 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   PresentRow(k, span, out);
 }
 
+bool ShadePresentInto(const StageBindings& bindings, const Span& span, soft::Format format,
+                      void* texels) {
+  const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
+  const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
+  // Where the encoding cannot write the texels, the row is left to the floats' path unread.
+  if (k == nullptr || composite == nullptr || !soft::RowKernelsUseX86V3() ||
+      (format != soft::Format::B8G8R8A8Unorm && format != soft::Format::R8G8B8A8Unorm)) {
+    return false;
+  }
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  thread_local std::vector<Float4> row;
+  if (row.size() < count) row.resize(count);
+  soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, row.data());
+  const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
+                                 k->ditherScale};
+  return EncodeRowForPresentInto(encoding, span.y, span.x0, count, row.data(), format, texels);
+}
+
 // --- particles ---------------------------------------------------------------------------
 
 ParticleSystemSettings SettingsOf(const ParticleConstants& k) {
@@ -663,7 +681,8 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 // output LUT and colour passes read their input at each pixel's centre, through the sampler's
 // blend of the texels around it.
 const PixelKernel kLayerKernel{"compositor layer", ShadeLayer, 1u << kSlotPrevious};
-const PixelKernel kPresentKernel{"compositor present", ShadePresent, 1u << kSlotPrevious};
+const PixelKernel kPresentKernel{"compositor present", ShadePresent, 1u << kSlotPrevious,
+                                 ShadePresentInto};
 const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers, 0,
                                      ShadePlainLayersInto};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};

@@ -162,7 +162,34 @@ RHV_X86_V3 void EncodeRowForPresentX86V3(const PresentEncoding& encoding, std::i
     row[i] = EncodeForPresent(encoding, x0 + static_cast<std::int32_t>(i), y, row[i]);
 }
 
+RHV_X86_V3 void EncodeRowIntoX86V3(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                                   std::uint32_t count, const Float4* row, soft::Format format,
+                                   std::byte* texels) {
+  const bool bgra = format == soft::Format::B8G8R8A8Unorm;
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    v3::StoreBlockUnorm8(EncodeBlockForPresentX86V3(encoding, v3::LoadBlock(row + i),
+                                                    x0 + static_cast<std::int32_t>(i), y),
+                         bgra, texels + static_cast<std::size_t>(i) * 4);
+  }
+  for (; i < count; ++i) {
+    const Float4 encoded = EncodeForPresent(encoding, x0 + static_cast<std::int32_t>(i), y, row[i]);
+    soft::StoreRow(format, &encoded, 1, texels + static_cast<std::size_t>(i) * 4);
+  }
+}
+
 }  // namespace
+
+bool EncodeRowForPresentInto(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                             std::uint32_t count, const Float4* row, soft::Format format,
+                             void* texels) {
+  if ((format != soft::Format::B8G8R8A8Unorm && format != soft::Format::R8G8B8A8Unorm) ||
+      !crl::gpu::soft::RowKernelsUseX86V3()) {
+    return false;
+  }
+  EncodeRowIntoX86V3(encoding, y, x0, count, row, format, static_cast<std::byte*>(texels));
+  return true;
+}
 
 void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
                               std::uint32_t count, Float4* row) {
