@@ -57,18 +57,19 @@ RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 r
   const __m256 segment =
       _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(1.055f), root), _mm256_set1_ps(0.055f));
   const int settled = rest & ~unsettled;
+  // The settled lanes' bits spread to a lane mask.
+  const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  const __m256 settledLanes = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
+      _mm256_and_si256(_mm256_set1_epi32(settled), laneBits), laneBits));
+  const __m256 blended = _mm256_blendv_ps(result, segment, settledLanes);
+  const int left = rest & unsettled;
+  if (left == 0) return blended;
   alignas(32) float values[8];
   alignas(32) float results[8];
-  alignas(32) float segments[8];
   _mm256_store_ps(values, v);
-  _mm256_store_ps(results, result);
-  _mm256_store_ps(segments, segment);
+  _mm256_store_ps(results, blended);
   for (int lane = 0; lane < 8; ++lane) {
-    if ((settled & (1 << lane)) != 0) {
-      results[lane] = segments[lane];
-    } else if ((rest & (1 << lane)) != 0) {
-      results[lane] = LinearToSrgb(values[lane]);
-    }
+    if ((left & (1 << lane)) != 0) results[lane] = LinearToSrgb(values[lane]);
   }
   return _mm256_load_ps(results);
 }
