@@ -60,10 +60,11 @@ class Query {
 // device can note pending writes and make readers on other queues wait for them.
 struct Command {
   std::function<void()> run;
-  // The pass a draw runs (`run` runs it alone), so that consecutive draws can run together.
-  std::shared_ptr<const Pass> pass;
   std::vector<std::shared_ptr<Resource>> reads;
   std::vector<std::shared_ptr<Resource>> writes;
+  // The pass a draw runs (`run` runs it alone), so that consecutive draws can run together;
+  // last, so that commands other than draws are written {run, reads, writes}.
+  std::shared_ptr<const Pass> pass = nullptr;
 };
 
 class CommandList {
