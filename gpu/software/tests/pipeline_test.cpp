@@ -487,22 +487,28 @@ TEST(PipelineTest, SampleRowsAcrossAPictureOfTheirOwnSizeEqualSingleSamples) {
   UseX86V3RowKernels(MachineHasX86V3());
 }
 
-TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
+// A table of four floats a texel, as 3D LUTs are held.
+std::shared_ptr<Resource> FloatTable3D(std::uint32_t width, std::uint32_t height,
+                                       std::uint32_t depth) {
   TextureDesc desc;
   desc.dimension = Dimension::Texture3D;
-  desc.width = 2;
-  desc.height = 2;
-  desc.depth = 2;
+  desc.width = width;
+  desc.height = height;
+  desc.depth = depth;
   desc.format = Format::R32G32B32A32Float;
   desc.bindFlags = kBindShaderResource;
-  auto texture = Resource::MakeTexture(desc);
+  return Resource::MakeTexture(desc);
+}
+
+TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
+  auto texture = FloatTable3D(2, 2, 2);
   Float4 texels[8];
   for (int i = 0; i < 8; ++i) {
     texels[i] = {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
                  static_cast<float>((i >> 2) & 1), 1.0f};
   }
   std::memcpy(texture->Data(0), texels, sizeof texels);
-  ShaderResourceView view{texture, desc.format, 0, 1};
+  ShaderResourceView view{texture, texture->Desc().format, 0, 1};
   const Float4 middle = Sample3D(view, nullptr, 0.5f, 0.5f, 0.5f);
   EXPECT_EQ(middle.r, 0.5f);
   EXPECT_EQ(middle.g, 0.5f);
@@ -617,14 +623,8 @@ TEST(PipelineTest, PassesRunTogetherLeaveTheBytesOfPassesRunInTurn) {
 // between entries, on their centres, at and past the edges, and at coordinates that are not
 // finite.
 TEST(PipelineTest, ThreeDimensionalSampleRowsEqualSingleSamples) {
-  TextureDesc desc;
-  desc.dimension = Dimension::Texture3D;
-  desc.width = 5;
-  desc.height = 4;
-  desc.depth = 3;
-  desc.format = Format::R32G32B32A32Float;
-  desc.bindFlags = kBindShaderResource;
-  auto texture = Resource::MakeTexture(desc);
+  auto texture = FloatTable3D(5, 4, 3);
+  const TextureDesc& desc = texture->Desc();
   std::vector<Float4> texels(desc.width * desc.height * desc.depth);
   for (std::size_t i = 0; i < texels.size(); ++i) {
     const float v = static_cast<float>((i * 7) % 11) / 10.0f;
