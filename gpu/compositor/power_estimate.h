@@ -39,6 +39,14 @@ struct FloatPowerTables {
 // The tables of x^2.4, the power of the sRGB decode.
 const FloatPowerTables& FloatPowerTablesOfSrgbDecode();
 
+// Four doubles read at `index` (in doubles) from `base`. The masked read with its own zero
+// source, because GCC takes the unmasked one's undefined source for an uninitialised value.
+RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256d GatherDoubles(const double* base,
+                                                                           __m128i index) {
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index,
+                                  _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+}
+
 // x^p of eight floats as four doubles each (`low` the first four lanes), within 1e-15 relative
 // error, for x from 2^-14 to 60000; other lanes give meaningless values, which callers do not
 // use. A table read and a short series, without division or logarithm.
@@ -55,7 +63,8 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline void PowerEstimate(const Po
   binade = _mm256_min_epi32(_mm256_max_epi32(binade, _mm256_set1_epi32(PowerTables::kFirstBinade)),
                             _mm256_set1_epi32(PowerTables::kLastBinade));
   const __m256i mantissa = _mm256_and_si256(_mm256_srli_epi32(bits, 13), _mm256_set1_epi32(1023));
-  const __m256i binadeIndex = _mm256_sub_epi32(binade, _mm256_set1_epi32(PowerTables::kFirstBinade));
+  const __m256i binadeIndex =
+      _mm256_sub_epi32(binade, _mm256_set1_epi32(PowerTables::kFirstBinade));
   // 2^-E as doubles, on the exponent bits.
   const __m256i down = _mm256_sub_epi32(_mm256_set1_epi32(1023), binade);
   const __m128i halves[2] = {_mm256_castsi256_si128(down), _mm256_extracti128_si256(down, 1)};
@@ -68,17 +77,15 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline void PowerEstimate(const Po
   for (int part = 0; part < 2; ++part) {
     const __m256d scale =
         _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(halves[part]), 52));
-    const __m256d inverse = _mm256_i32gather_pd(tables.inverse.data(), mantissas[part], 8);
-    const __m256d d =
-        _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(rests[part]), scale), inverse);
+    const __m256d inverse = GatherDoubles(tables.inverse.data(), mantissas[part]);
+    const __m256d d = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(rests[part]), scale), inverse);
     __m256d series = _mm256_set1_pd(tables.series[3]);
     series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[2]));
     series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[1]));
     series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(tables.series[0]));
     series = _mm256_fmadd_pd(series, d, _mm256_set1_pd(1.0));
-    const __m256d power =
-        _mm256_mul_pd(_mm256_i32gather_pd(tables.binade.data(), binades[part], 8),
-                      _mm256_i32gather_pd(tables.mantissa.data(), mantissas[part], 8));
+    const __m256d power = _mm256_mul_pd(GatherDoubles(tables.binade.data(), binades[part]),
+                                        GatherDoubles(tables.mantissa.data(), mantissas[part]));
     results[part] = _mm256_mul_pd(power, series);
   }
   low = results[0];
@@ -103,9 +110,9 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 FloatPowerEstimate(
   const __m256 lowBinades = _mm256_permutevar8x32_ps(_mm256_loadu_ps(tables.binade.data()), binade);
   const __m256 highBinades =
       _mm256_permutevar8x32_ps(_mm256_loadu_ps(tables.binade.data() + 8), binade);
-  const __m256 binadePower = _mm256_blendv_ps(
-      lowBinades, highBinades,
-      _mm256_castsi256_ps(_mm256_cmpgt_epi32(binade, _mm256_set1_epi32(7))));
+  const __m256 binadePower =
+      _mm256_blendv_ps(lowBinades, highBinades,
+                       _mm256_castsi256_ps(_mm256_cmpgt_epi32(binade, _mm256_set1_epi32(7))));
   const __m256i mantissa = _mm256_and_si256(_mm256_srli_epi32(bits, 13), _mm256_set1_epi32(1023));
   const __m256 mantissaPower = _mm256_i32gather_ps(tables.mantissa.data(), mantissa, 4);
   // 1 / h: the estimate's 12 bits doubled by one Newton step.
