@@ -16,8 +16,11 @@ RHV_X86_V3_FMA __attribute__((always_inline)) inline __m256 ChannelBlock(__m256 
   const __m256 zero = _mm256_setzero_ps();
   // The linear segment is computed as the plain code does.
   const __m256 linear = _mm256_cmp_ps(v, _mm256_set1_ps(0.04045f), _CMP_LE_OQ);
-  const __m256 linearValue =
-      _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GT_OQ), _mm256_div_ps(v, _mm256_set1_ps(12.92f)));
+  // The division only where some lane takes it: mid-tones and highlights seldom do.
+  const __m256 linearValue = _mm256_movemask_ps(linear) == 0
+                                 ? zero
+                                 : _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GT_OQ),
+                                                 _mm256_div_ps(v, _mm256_set1_ps(12.92f)));
   const __m256 curve =
       _mm256_andnot_ps(linear, _mm256_cmp_ps(v, _mm256_set1_ps(64.0f), _CMP_LT_OQ));
   const __m256 base =
