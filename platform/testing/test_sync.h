@@ -10,8 +10,9 @@
 
 namespace crl::platform::test_sync {
 
-// Long enough never to be reached by a working program, short enough to end a broken test.
-inline constexpr std::chrono::seconds kDeadline{10};
+// Long enough never to be reached by a working program, even one moving megabytes under
+// ThreadSanitizer on a loaded two-core machine; short enough to end a broken test.
+inline constexpr std::chrono::seconds kDeadline{60};
 
 // Blocks waiters until opened. Waits give up at the deadline so a broken test fails instead of
 // hanging.

@@ -20,7 +20,6 @@ using Interp = GradientStopInterpolation;
 using ColorStop = GradientRamp::ColorStop;
 using OpacityStop = GradientRamp::OpacityStop;
 
-
 // A plain evaluation written straight from the rules, without preparation, walking or chunks: the
 // answers every faster path must reproduce bit for bit.
 double ReferenceExtend(const GradientRamp& ramp, double position) {
@@ -38,14 +37,33 @@ double ReferenceExtend(const GradientRamp& ramp, double position) {
   return std::clamp(x, 0.0, 1.0);
 }
 
-// The value of one list at x: `value(i)` gives stop i's value, `left`/`right` the blend.
-template <typename Stop, typename ValueOf, typename Mix>
-auto ReferenceValue(const std::vector<Stop>& stops, double x, ValueOf value, Mix mix) {
+// The stops' order by offset, stable so that equal offsets keep their list order.
+template <typename Stop>
+std::vector<std::size_t> OffsetOrder(const std::vector<Stop>& stops) {
   std::vector<std::size_t> order(stops.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&stops](std::size_t a, std::size_t b) {
     return stops[a].offset < stops[b].offset;
   });
+  return order;
+}
+
+// A ramp with its stops' orders found once: the row tests evaluate millions of pixels, and
+// sorting for each of them made the reference, not the code under test, the cost of the test.
+struct ReferenceRamp {
+  explicit ReferenceRamp(const GradientRamp& of)
+      : ramp(of),
+        colorOrder(OffsetOrder(of.colorStops)),
+        opacityOrder(OffsetOrder(of.opacityStops)) {}
+  const GradientRamp& ramp;
+  std::vector<std::size_t> colorOrder;
+  std::vector<std::size_t> opacityOrder;
+};
+
+// The value of one list at x: `value(i)` gives stop i's value, `mix` the blend.
+template <typename Stop, typename ValueOf, typename Mix>
+auto ReferenceValue(const std::vector<Stop>& stops, const std::vector<std::size_t>& order, double x,
+                    ValueOf value, Mix mix) {
   const std::size_t n = stops.size();
   const double first = stops[order[0]].offset / 100;
   const double last = stops[order[n - 1]].offset / 100;
@@ -63,7 +81,8 @@ auto ReferenceValue(const std::vector<Stop>& stops, double x, ValueOf value, Mix
   return value(order[n - 1]);
 }
 
-std::array<double, 4> ReferenceColorAt(const GradientRamp& ramp, double x) {
+std::array<double, 4> ReferenceColorAt(const ReferenceRamp& reference, double x) {
+  const GradientRamp& ramp = reference.ramp;
   GradientSpaceColor color = ToGradientSpace(ramp.space, 0, 0, 0);
   const auto& cs = ramp.colorStops;
   const auto colorOf = [&](std::size_t i) {
@@ -72,11 +91,12 @@ std::array<double, 4> ReferenceColorAt(const GradientRamp& ramp, double x) {
   if (cs.size() == 1) {
     color = colorOf(0);
   } else if (cs.size() > 1) {
-    color = ReferenceValue(
-        cs, x, colorOf, [](const GradientSpaceColor& a, const GradientSpaceColor& b, double f) {
-          return GradientSpaceColor{a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f,
-                                    a[2] + (b[2] - a[2]) * f};
-        });
+    color = ReferenceValue(cs, reference.colorOrder, x, colorOf,
+                           [](const GradientSpaceColor& a, const GradientSpaceColor& b, double f) {
+                             return GradientSpaceColor{a[0] + (b[0] - a[0]) * f,
+                                                       a[1] + (b[1] - a[1]) * f,
+                                                       a[2] + (b[2] - a[2]) * f};
+                           });
   }
   const auto& os = ramp.opacityStops;
   double alpha = 1;
@@ -84,7 +104,7 @@ std::array<double, 4> ReferenceColorAt(const GradientRamp& ramp, double x) {
     alpha = os[0].alpha / 100;
   } else if (os.size() > 1) {
     alpha = ReferenceValue(
-        os, x, [&os](std::size_t i) { return os[i].alpha / 100; },
+        os, reference.opacityOrder, x, [&os](std::size_t i) { return os[i].alpha / 100; },
         [](double a, double b, double f) { return a + (b - a) * f; });
   }
   const GradientSpaceColor rgb = FromGradientSpace(ramp.space, color);
@@ -275,8 +295,9 @@ TEST(PreparedGradientRampTest, PointEvaluationMatchesBitForBit) {
     positions.push_back(i / 100.0 + 0.003);
   for (const GradientRamp& ramp : Ramps()) {
     const PreparedGradientRamp prepared(ramp);
+    const ReferenceRamp reference(ramp);
     for (double p : positions) {
-      const auto expected = ReferenceColorAt(ramp, p);
+      const auto expected = ReferenceColorAt(reference, p);
       EXPECT_EQ(Bits(ramp.ColorAt(p)), Bits(expected)) << Describe(ramp) << " at " << p;
       EXPECT_EQ(Bits(prepared.ColorAt(p)), Bits(expected)) << Describe(ramp) << " at " << p;
       EXPECT_EQ(Bits(ramp.ColorAtF(p)), Bits(Narrow(expected))) << Describe(ramp) << " at " << p;
@@ -299,11 +320,13 @@ TEST(PreparedGradientRampTest, RowsMatchPixelByPixel) {
   rows.push_back(scattered);
   for (const GradientRamp& ramp : Ramps()) {
     const PreparedGradientRamp prepared(ramp);
+    const ReferenceRamp reference(ramp);
     for (const std::vector<double>& positions : rows) {
       std::vector<std::array<float, 4>> out(positions.size());
       prepared.EvaluateRow(positions, out);
       for (std::size_t i = 0; i < positions.size(); ++i) {
-        const auto expected = Narrow(ReferenceColorAt(ramp, ReferenceExtend(ramp, positions[i])));
+        const auto expected =
+            Narrow(ReferenceColorAt(reference, ReferenceExtend(ramp, positions[i])));
         ASSERT_EQ(Bits(out[i]), Bits(expected))
             << Describe(ramp) << " pixel " << i << " at " << positions[i];
       }
@@ -323,12 +346,13 @@ TEST(PreparedGradientRampTest, StepRowsMatchPixelByPixel) {
   };
   for (const GradientRamp& ramp : Ramps()) {
     const PreparedGradientRamp prepared(ramp);
+    const ReferenceRamp reference(ramp);
     for (const Case& c : cases) {
       std::vector<std::array<float, 4>> out(c.count);
       prepared.EvaluateRow(c.start, c.step, out);
       for (std::size_t i = 0; i < c.count; ++i) {
         const double position = c.start + c.step * static_cast<double>(i);
-        const auto expected = Narrow(ReferenceColorAt(ramp, ReferenceExtend(ramp, position)));
+        const auto expected = Narrow(ReferenceColorAt(reference, ReferenceExtend(ramp, position)));
         ASSERT_EQ(Bits(out[i]), Bits(expected))
             << Describe(ramp) << " start " << c.start << " step " << c.step << " pixel " << i;
       }

@@ -199,11 +199,11 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder, b
   }
   if (scenario == "slow-dialog") {
     // The user keeps the dialog open longer than a report may take (the report itself takes
-    // well under its deadline).
-    SetCrashReportDeadline(std::chrono::milliseconds(2000));
+    // well under its deadline, even symbolised under a sanitizer on a loaded machine).
+    SetCrashReportDeadline(std::chrono::milliseconds(5000));
     SetCrashDialogPresenter([](const CrashDialogTexts&) {
       WriteErrorLine("dialog shown");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5500));
     });
     WriteThroughNull();
   }

@@ -93,7 +93,7 @@ GraphicDefinition ValidDefinition() {
 using GraphicDefinitionChange = std::function<void(GraphicDefinition&)>;
 
 TEST(GraphicDefinitionValidateTest, ValidDefinitionsPass) {
-  const std::vector<std::pair<const char*, Change>> cases = {
+  const std::vector<std::pair<const char*, GraphicDefinitionChange>> cases = {
       {"the lower third", [](GraphicDefinition&) {}},
       {"a header alone",
        [](GraphicDefinition& d) {

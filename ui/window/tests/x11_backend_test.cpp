@@ -646,7 +646,9 @@ class DropTargetProgram {
           }
           sawPosition = true;
         } else if (m->type == InternAtom(c_, "XdndLeave")) {
-          sawLeave = true;
+          // Only the source that entered counts: a window made after an earlier test's window
+          // may carry its id, and with it a message sent to that one.
+          if (m->data.data32[0] == source) sawLeave = true;
         } else if (m->type == InternAtom(c_, "XdndDrop")) {
           sawDrop = true;
           if (answer_ != Answer::kHangsAfterDrop) {
@@ -1035,7 +1037,8 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
                           XCB_ATOM_ATOM, 32, 1, &moveResize);
       const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
       xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-      xcb_flush(c);
+      // A round trip, so that the server has applied both before the backend asks.
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     EXPECT_EQ(backend_->WindowManagerSupports("_NET_WM_MOVERESIZE"), managed);
     auto origin = [&] { return window_->Native()->ClientToScreen({0, 0}); };
