@@ -6,6 +6,7 @@
 
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
+#include "gpu/compositor/layer_rows.h"
 #include "gpu/compositor/lut_rows.h"
 #include "gpu/compositor/one_to_one.h"
 #include "gpu/compositor/plain_layers.h"
@@ -373,16 +374,15 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   } else {
     std::fill(out, out + count, Float4{});
   }
-  const float width = std::max(k.sourceSize[0], 1.0f);
-  const float height = std::max(k.sourceSize[1], 1.0f);
-  const float left = k.crop[0] * width;
-  const float top = k.crop[1] * height;
-  const float right = width - k.crop[2] * width;
-  const float bottom = height - k.crop[3] * height;
-  const float scaleX = 1.0f / k.inverseScale[0];
-  const float scaleY = 1.0f / k.inverseScale[1];
-  const float s = k.rotationSinCos[0];
-  const float c = k.rotationSinCos[1];
+  const LayerPlacement placement(k);
+  const float width = placement.width;
+  const float height = placement.height;
+  const float left = placement.left;
+  const float top = placement.top;
+  const float right = placement.right;
+  const float bottom = placement.bottom;
+  const float scaleX = placement.scaleX;
+  const float scaleY = placement.scaleY;
   const bool hasMask = mask != nullptr && k.uvPadding[kLayerFlagMask] >= 0.5f;
   const bool maskIsAlpha = hasMask && soft::BytesPerTexel(mask->format) >= 4;
   Float4 solid;
@@ -394,31 +394,12 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   const Float4 background = {k.backgroundColor[0], k.backgroundColor[1], k.backgroundColor[2],
                              k.backgroundAlpha};
   const float py = static_cast<float>(span.y) + 0.5f;
-  // Where pixel x's centre falls in the picture, and its distances to the cropped rectangle's
-  // edges in output pixels, for a one-pixel soft edge.
-  struct Place {
-    float sx, sy, edgeX, edgeY;
-  };
-  const auto placeOf = [&](std::int32_t x) {
-    const float px = static_cast<float>(x) + 0.5f;
-    const float dx = px - k.positionPx[0];
-    const float dy = py - k.positionPx[1];
-    const float lx = c * dx + s * dy;
-    const float ly = -s * dx + c * dy;
-    Place place;
-    place.sx = k.anchorPx[0] + lx * k.inverseScale[0];
-    place.sy = k.anchorPx[1] + ly * k.inverseScale[1];
-    place.edgeX = std::min(place.sx - left, right - place.sx) * scaleX;
-    place.edgeY = std::min(place.sy - top, bottom - place.sy) * scaleY;
-    return place;
-  };
+  const auto placeOf = [&](std::int32_t x) { return placement.At(x, py); };
   // Plain filtered reads of the layer's picture are made for the whole row at once, for the
   // covered pixels only, from the same coordinates the loop below computes.
   const bool rowSampled = source != nullptr && k.solidLayer == 0 && k.uvEnabled == 0 &&
                           k.borderEnabled == 0 && k.sampleKernel != 2 && k.sampleKernel != 3;
-  const auto coverageOf = [](const Place& place) {
-    return Clamp01(std::min(place.edgeX, place.edgeY) + 0.5f);
-  };
+  const auto coverageOf = LayerPlacement::CoverageOf;
   RowSamples& samples = LayerRowSamples();
   const bool oneToOne = rowSampled && k.uvPadding[kLayerFlagOneToOne] >= 0.5f;
   const bool opacityOnly = !hasMask && k.revealMode == 0 && !(background.a > 0.0f) &&
@@ -434,17 +415,9 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
     ReadRowOneToOne(k, *source, span, placeOf, coverageOf, samples);
   } else if (rowSampled) {
     samples.Reserve(static_cast<std::size_t>(count));
-    std::uint32_t covered = 0;
-    for (std::int32_t x = span.x0; x < span.x1; ++x) {
-      const Place place = placeOf(x);
-      const float coverage = coverageOf(place);
-      samples.coverage[static_cast<std::size_t>(x - span.x0)] = coverage;
-      if (!(coverage > 0.0f)) continue;
-      samples.u[covered] = place.sx / width;
-      samples.v[covered] = place.sy / height;
-      samples.pixel[covered] = x - span.x0;
-      ++covered;
-    }
+    const std::uint32_t covered =
+        PlaceLayerRow(placement, span, samples.coverage.data(), samples.u.data(), samples.v.data(),
+                      samples.pixel.data());
     soft::SampleRow(*source, sampler, samples.u.data(), samples.v.data(), covered,
                     k.sampleKernel == 1 ? k.sampleMip : 0.0f, samples.color.data());
     // Spread back so that each covered pixel finds its read at its own place.
@@ -454,14 +427,9 @@ void ShadeLayer(const StageBindings& bindings, const Span& span, Float4* out) {
   // A picture read a row at a time with nothing but opacity over the frame: the loop below
   // without the steps that would do nothing, in the same operations.
   const bool plainOver = rowSampled && opacityOnly;
-  const float* coverages = oneToOne ? samples.u.data() : samples.coverage.data();
-  for (std::int32_t x = span.x0; plainOver && x < span.x1; ++x) {
-    const float coverage = coverages[x - span.x0];
-    Float4 color;
-    if (coverage > 0.0f)
-      color = Scaled(samples.color[static_cast<std::size_t>(x - span.x0)], coverage);
-    Float4& below = out[x - span.x0];
-    below = Over(Scaled(color, k.opacity), below);
+  if (plainOver) {
+    OverCoveredRow(samples.color.data(), oneToOne ? samples.u.data() : samples.coverage.data(),
+                   k.opacity, static_cast<std::uint32_t>(count), out);
   }
   for (std::int32_t x = span.x0; !plainOver && x < span.x1; ++x) {
     const auto [sx, sy, edgeX, edgeY] = placeOf(x);
@@ -580,6 +548,24 @@ void ShadePresent(const StageBindings& bindings, const Span& span, Float4* out) 
   PresentRow(k, span, out);
 }
 
+bool ShadePresentInto(const StageBindings& bindings, const Span& span, soft::Format format,
+                      void* texels) {
+  const LayerConstants* k = bindings.Block<LayerConstants>(kBlockLayer);
+  const soft::ShaderResourceView* composite = bindings.Texture(kSlotPrevious);
+  // Where the encoding cannot write the texels, the row is left to the floats' path unread.
+  if (k == nullptr || composite == nullptr || !soft::RowKernelsUseX86V3() ||
+      (format != soft::Format::B8G8R8A8Unorm && format != soft::Format::R8G8B8A8Unorm)) {
+    return false;
+  }
+  const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
+  thread_local std::vector<Float4> row;
+  if (row.size() < count) row.resize(count);
+  soft::LoadTexelRow(*composite, span.x0, span.x1, span.y, row.data());
+  const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
+                                 k->ditherScale};
+  return EncodeRowForPresentInto(encoding, span.y, span.x0, count, row.data(), format, texels);
+}
+
 // --- particles ---------------------------------------------------------------------------
 
 ParticleSystemSettings SettingsOf(const ParticleConstants& k) {
@@ -691,13 +677,19 @@ void ShadeParticle(const StageBindings&, const Span& span, Float4* out) {
 
 // --- the blobs ---------------------------------------------------------------------------
 
-const PixelKernel kLayerKernel{"compositor layer", ShadeLayer};
-const PixelKernel kPresentKernel{"compositor present", ShadePresent};
-const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers};
+// The layer and present passes read the composite below at each pixel's own place, and the
+// output LUT and colour passes read their input at each pixel's centre, through the sampler's
+// blend of the texels around it.
+const PixelKernel kLayerKernel{"compositor layer", ShadeLayer, 1u << kSlotPrevious};
+const PixelKernel kPresentKernel{"compositor present", ShadePresent, 1u << kSlotPrevious,
+                                 ShadePresentInto};
+const PixelKernel kPlainLayersKernel{"compositor plain layers", ShadePlainLayers, 0,
+                                     ShadePlainLayersInto};
 const PixelKernel kGenericKernel{"compositor generic effect", ShadeEffect};
 const PixelKernel kLookKernel{"compositor look", ShadeLook};
-const PixelKernel kLutKernel{"compositor output lut", ShadeLut};
-const PixelKernel kOutputColorKernel{"compositor output color", ShadeOutputColor};
+const PixelKernel kLutKernel{"compositor output lut", ShadeLut, 1u << kSlotSource};
+const PixelKernel kOutputColorKernel{"compositor output color", ShadeOutputColor,
+                                     1u << kSlotSource};
 const PixelKernel kPyramidKernel{"compositor pyramid", ShadePyramid};
 const PixelKernel kParticlePixelKernel{"compositor particle", ShadeParticle};
 const VertexKernel kParticleVertexKernel{"compositor particle quad", false, 8, ParticleVertex};

@@ -108,7 +108,8 @@ void EffectInput::AtRow(const soft::Span& span, Float4* out, bool forHalfFloats)
   for (std::uint32_t i = 0; i < count; ++i) {
     Float4 c = out[i];
     if (ignoreAlpha) c.a = 1.0f;
-    const Rgb straight = premultiplied ? Unpremultiplied(c) : Rgb{c.r, c.g, c.b};
+    // Opaque texels need no division: x / 1 is x, and the curve quiets any NaN alike.
+    const Rgb straight = premultiplied && c.a != 1.0f ? Unpremultiplied(c) : Rgb{c.r, c.g, c.b};
     channels[0][i] = straight.r;
     channels[1][i] = straight.g;
     channels[2][i] = straight.b;

@@ -82,13 +82,28 @@ RHV_X86_V3 std::uint32_t AddReadsX86V3(const LutConstants& lut, float n, const F
       straight.g = _mm256_and_ps(graded, _mm256_div_ps(c.g, c.a));
       straight.b = _mm256_and_ps(graded, _mm256_div_ps(c.b, c.a));
     }
+    const __m256 u8 = CoordinateBlock(lut, n, straight.r, 0);
+    const __m256 v8 = CoordinateBlock(lut, n, straight.g, 1);
+    const __m256 w8 = CoordinateBlock(lut, n, straight.b, 2);
+    if (lanes == 0xFF) {
+      // Every pixel is read: the eight go in as they are.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(reads.pixel.data() + read),
+                          _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(i)),
+                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+      _mm256_storeu_ps(reads.u.data() + read, u8);
+      _mm256_storeu_ps(reads.v.data() + read, v8);
+      _mm256_storeu_ps(reads.w.data() + read, w8);
+      _mm256_storeu_ps(reads.a.data() + read, c.a);
+      read += 8;
+      continue;
+    }
     alignas(32) float u[8];
     alignas(32) float v[8];
     alignas(32) float w[8];
     alignas(32) float a[8];
-    _mm256_store_ps(u, CoordinateBlock(lut, n, straight.r, 0));
-    _mm256_store_ps(v, CoordinateBlock(lut, n, straight.g, 1));
-    _mm256_store_ps(w, CoordinateBlock(lut, n, straight.b, 2));
+    _mm256_store_ps(u, u8);
+    _mm256_store_ps(v, v8);
+    _mm256_store_ps(w, w8);
     _mm256_store_ps(a, c.a);
     for (int lane = 0; lane < 8; ++lane) {
       if ((lanes & (1 << lane)) == 0) continue;
@@ -126,8 +141,11 @@ void LutRow(const LutConstants& lut, const crl::gpu::soft::ShaderResourceView& t
     reads.g[k] = reads.mapped[k].g;
     reads.b[k] = reads.mapped[k].b;
   }
+  // Reads are made in pixel order, so where every pixel was read each result is its pixel's.
+  const bool whole = read == count;
   PremultipliedFromSrgbRow(reads.r.data(), reads.g.data(), reads.b.data(), reads.a.data(), read,
-                           reads.linear.data());
+                           whole ? row : reads.linear.data());
+  if (whole) return;
   for (std::uint32_t k = 0; k < read; ++k)
     row[reads.pixel[k]] = reads.linear[k];
 }

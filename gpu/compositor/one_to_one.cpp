@@ -22,8 +22,9 @@ bool IsSmallInteger(float value) {
 }
 
 // An 8-bit picture decoded through a table of every (alpha, value) byte pair: each entry is the
-// premultiplied working-light channel DecodeSourceColor gives for that pair, so the table gives
-// its bits exactly, without the division, the curve and the product per channel.
+// premultiplied working-light channel DecodeSourceColor gives for that pair, rounded to a half
+// float as the decode pass's surface keeps it, so the table gives those bits exactly, without
+// the division, the curve, the product and the rounding per channel.
 struct ByteDecodeTable {
   std::vector<float> channel = std::vector<float>(256 * 256);
   std::array<float, 256> alpha{};
@@ -39,14 +40,12 @@ std::unique_ptr<ByteDecodeTable> MakeByteDecodeTable(bool premultiplied, std::ui
       const float value = static_cast<float>(v) / 255.0f;
       const Float4 raw{value, value, value, static_cast<float>(a) / 255.0f};
       const Float4 decoded = DecodeSourceColor(raw, premultiplied, false, transfer, 0);
-      table->channel[a * 256 + v] = decoded.r;
-      table->alpha[a] = decoded.a;
+      table->channel[a * 256 + v] = soft::HalfToFloat(soft::FloatToHalf(decoded.r));
+      table->alpha[a] = soft::HalfToFloat(soft::FloatToHalf(decoded.a));
     }
   }
-  for (std::uint32_t v = 0; v < 256; ++v) {
-    const float half = soft::HalfToFloat(soft::FloatToHalf(table->channel[255 * 256 + v]));
-    table->opaqueSrgb[v] = LinearToSrgb(half);
-  }
+  for (std::uint32_t v = 0; v < 256; ++v)
+    table->opaqueSrgb[v] = LinearToSrgb(table->channel[255 * 256 + v]);
   return table;
 }
 

@@ -24,7 +24,7 @@ struct SourceDecoding {
 
 // The table an 8-bit BGRA picture of BT.709 primaries is decoded through: the working-light
 // channel of every (alpha, value) byte pair at channel[alpha * 256 + value] and the alpha of each
-// alpha byte, before the rounding to half floats. Both null when the picture has no table.
+// alpha byte, rounded to half floats. Both null when the picture has no table.
 struct ByteDecoding {
   const float* channel = nullptr;
   const float* alpha = nullptr;

@@ -96,8 +96,8 @@ void BlendLayerPlain(const LayerRow& layer, std::uint32_t count, Float4* out) {
   soft::LoadRowBaseline(soft::Format::R16G16B16A16Float, half.data(), count, out);
 }
 
-// Eight texels of an 8-bit picture through its byte table, rounded to half floats; `lanes`
-// marks the covered ones (the others read nothing and come out as 0).
+// Eight texels of an 8-bit picture through its byte table (of half floats); `lanes` marks the
+// covered ones (the others read nothing and come out as 0).
 RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texels, __m256i lanes) {
   const __m256i packed = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), lanes);
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
@@ -110,11 +110,10 @@ RHV_X86_V3 v3::Block GatherBytes(const LayerRow& layer, const std::uint8_t* texe
   const __m256i blue = _mm256_add_epi32(base, _mm256_and_si256(packed, byteMask));
   const __m256 covered = _mm256_castsi256_ps(lanes);
   const __m256 zero = _mm256_setzero_ps();
-  const v3::Block texel = {_mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
-                           _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
-  return v3::RoundToHalf(texel);
+  return {_mm256_mask_i32gather_ps(zero, layer.bytes.channel, red, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.channel, green, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.channel, blue, covered, 4),
+          _mm256_mask_i32gather_ps(zero, layer.bytes.alpha, alpha, covered, 4)};
 }
 
 // What lies below plus nothing: a negative zero turns positive, everything else stays.
@@ -177,7 +176,7 @@ RHV_X86_V3 inline bool ClearOver(const LayerRow& layer, const std::uint8_t* byte
 // of its byte. Returns false, doing nothing, where any texel is not opaque.
 RHV_X86_V3 inline bool EncodeOpaqueBlock(const LayerRow& layer, const std::uint8_t* bytes,
                                          std::uint32_t i, const PresentEncoding& encoding,
-                                         std::int32_t x, std::int32_t y, Float4* out) {
+                                         std::int32_t x, std::int32_t y, v3::Block& encoded) {
   const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
       bytes + static_cast<std::ptrdiff_t>(layer.firstColumn + static_cast<std::int32_t>(i)) * 4));
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<std::int32_t>(0xFF000000u));
@@ -191,16 +190,38 @@ RHV_X86_V3 inline bool EncodeOpaqueBlock(const LayerRow& layer, const std::uint8
       _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 16), byteMask), 4),
       _mm256_i32gather_ps(table, _mm256_and_si256(_mm256_srli_epi32(packed, 8), byteMask), 4),
       _mm256_i32gather_ps(table, _mm256_and_si256(packed, byteMask), 4), _mm256_set1_ps(1.0f)};
-  e = AddDitherX86V3(encoding, e, x, y);
-  v3::StoreBlock(e, out + i);
+  encoded = AddDitherX86V3(encoding, e, x, y);
   return true;
 }
 
+// Where a row's encoded pixels go: a row of floats for the pass to store, or the target's 8-bit
+// texels, with the bytes storing those floats would give.
+struct FloatPixels {
+  Float4* out;
+  RHV_X86_V3 void Block(std::uint32_t i, const v3::Block& block) const {
+    v3::StoreBlock(block, out + i);
+  }
+  void Pixel(std::uint32_t i, const Float4& pixel) const { out[i] = pixel; }
+};
+
+struct Unorm8Texels {
+  std::byte* texels;
+  soft::Format format;  // B8G8R8A8Unorm or R8G8B8A8Unorm
+  RHV_X86_V3 void Block(std::uint32_t i, const v3::Block& block) const {
+    v3::StoreBlockUnorm8(block, format == soft::Format::B8G8R8A8Unorm,
+                         texels + static_cast<std::size_t>(i) * 4);
+  }
+  void Pixel(std::uint32_t i, const Float4& pixel) const {
+    soft::StoreRow(format, &pixel, 1, texels + static_cast<std::size_t>(i) * 4);
+  }
+};
+
 // The whole row eight pixels at a time, every layer and the present encoding in registers; the
 // last pixels as the plain pass draws them.
+template <typename Pixels>
 RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* layers,
                               std::uint32_t layerCount, const PresentEncoding& encoding,
-                              const soft::Span& span, Float4* out) {
+                              const soft::Span& span, const Pixels& out) {
   const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
   const std::uint8_t* bytes[kMaxPlainLayers] = {};
   const Float4* texels[kMaxPlainLayers] = {};
@@ -238,17 +259,18 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
       bool clear = true;
       for (std::uint32_t l = 1; clear && l < layerCount; ++l)
         clear = ClearOver(layers[l], bytes[l], i);
+      v3::Block encoded;
       if (clear && EncodeOpaqueBlock(layers[0], bytes[0], i, encoding,
-                                     span.x0 + static_cast<std::int32_t>(i), span.y, out)) {
+                                     span.x0 + static_cast<std::int32_t>(i), span.y, encoded)) {
+        out.Block(i, encoded);
         continue;
       }
     }
     v3::Block c = cleared;
     for (std::uint32_t l = 0; l < layerCount; ++l)
       c = OverBlock(layers[l], bytes[l], texels[l], i, c);
-    v3::StoreBlock(
-        EncodeBlockForPresentX86V3(encoding, c, span.x0 + static_cast<std::int32_t>(i), span.y),
-        out + i);
+    out.Block(
+        i, EncodeBlockForPresentX86V3(encoding, c, span.x0 + static_cast<std::int32_t>(i), span.y));
   }
   if (i == count) return;
   for (std::uint32_t l = 0; l < layerCount; ++l) {
@@ -261,7 +283,7 @@ RHV_X86_V3 void ShadeRowX86V3(const PlainLayersConstants& k, const LayerRow* lay
     Float4 c{0.0f, 0.0f, 0.0f, k.clearedAlpha};
     for (std::uint32_t l = 0; l < layerCount; ++l)
       c = RoundedToHalf(OverPixel(layers[l], j, texels[l], c));
-    out[j] = EncodeForPresent(encoding, span.x0 + static_cast<std::int32_t>(j), span.y, c);
+    out.Pixel(j, EncodeForPresent(encoding, span.x0 + static_cast<std::int32_t>(j), span.y, c));
   }
 }
 
@@ -300,28 +322,56 @@ void OverPlainLayerRow(const soft::ShaderResourceView& view, const PlainLayerCon
   }
 }
 
+namespace {
+
+// The pass's layers over one row and its present encoding; false where the block is missing.
+struct PlainRow {
+  const PlainLayersConstants* k = nullptr;
+  LayerRow layers[kMaxPlainLayers];
+  std::uint32_t layerCount = 0;
+  PresentEncoding encoding;
+
+  PlainRow(const soft::StageBindings& bindings, const soft::Span& span)
+      : k(bindings.Block<PlainLayersConstants>(kBlockPlainLayers)) {
+    if (k == nullptr) return;
+    layerCount = std::min<std::uint32_t>(k->layerCount, kMaxPlainLayers);
+    for (std::uint32_t i = 0; i < layerCount; ++i)
+      layers[i] = LayerRowOf(bindings.Texture(kSlotPlainLayer0 + i), k->layers[i], span);
+    encoding = {k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed), k->ditherScale};
+  }
+};
+
+}  // namespace
+
 void ShadePlainLayers(const soft::StageBindings& bindings, const soft::Span& span,
                       soft::Float4* out) {
-  const auto* k = bindings.Block<PlainLayersConstants>(kBlockPlainLayers);
+  const PlainRow row(bindings, span);
   const auto count = static_cast<std::uint32_t>(span.x1 - span.x0);
-  if (k == nullptr) {
+  if (row.k == nullptr) {
     std::fill(out, out + count, Float4{});
     return;
   }
-  const std::uint32_t layerCount = std::min<std::uint32_t>(k->layerCount, kMaxPlainLayers);
-  LayerRow layers[kMaxPlainLayers];
-  for (std::uint32_t i = 0; i < layerCount; ++i)
-    layers[i] = LayerRowOf(bindings.Texture(kSlotPlainLayer0 + i), k->layers[i], span);
-  const PresentEncoding encoding{k->outputTransfer, k->outputPrimaries, SeedBits(k->ditherSeed),
-                                 k->ditherScale};
   if (soft::RowKernelsUseX86V3()) {
-    ShadeRowX86V3(*k, layers, layerCount, encoding, span, out);
+    ShadeRowX86V3(*row.k, row.layers, row.layerCount, row.encoding, span, FloatPixels{out});
     return;
   }
-  std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, k->clearedAlpha});
-  for (std::uint32_t i = 0; i < layerCount; ++i)
-    BlendLayerPlain(layers[i], count, out);
-  EncodeRowForPresentPlain(encoding, span.y, span.x0, count, out);
+  std::fill(out, out + count, Float4{0.0f, 0.0f, 0.0f, row.k->clearedAlpha});
+  for (std::uint32_t i = 0; i < row.layerCount; ++i)
+    BlendLayerPlain(row.layers[i], count, out);
+  EncodeRowForPresentPlain(row.encoding, span.y, span.x0, count, out);
+}
+
+bool ShadePlainLayersInto(const soft::StageBindings& bindings, const soft::Span& span,
+                          soft::Format format, void* texels) {
+  if ((format != soft::Format::B8G8R8A8Unorm && format != soft::Format::R8G8B8A8Unorm) ||
+      !soft::RowKernelsUseX86V3()) {
+    return false;
+  }
+  const PlainRow row(bindings, span);
+  if (row.k == nullptr) return false;
+  ShadeRowX86V3(*row.k, row.layers, row.layerCount, row.encoding, span,
+                Unorm8Texels{static_cast<std::byte*>(texels), format});
+  return true;
 }
 
 }  // namespace rhv::gfx

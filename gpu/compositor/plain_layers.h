@@ -14,6 +14,10 @@ namespace rhv::gfx {
 // x86-64-v3.
 void ShadePlainLayers(const soft::StageBindings& bindings, const soft::Span& span,
                       soft::Float4* out);
+// The same rows straight into an 8-bit target's texels (see PixelKernel::shadeInto), where the
+// row kernels use x86-64-v3: the row of floats and its conversion are skipped.
+bool ShadePlainLayersInto(const soft::StageBindings& bindings, const soft::Span& span,
+                          soft::Format format, void* texels);
 
 // One such layer over a row of the frame (`out` holds what lies below), as the layer pass blends
 // it, each result rounded to a half float as its target surface keeps it.

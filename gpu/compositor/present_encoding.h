@@ -23,6 +23,12 @@ void EncodeRowForPresent(const PresentEncoding& encoding, std::int32_t y, std::i
                          std::uint32_t count, Float4* row);
 void EncodeRowForPresentPlain(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
                               std::uint32_t count, Float4* row);
+// The same encoding of `row` written straight to 8-bit texels of `format` (B8G8R8A8Unorm or
+// R8G8B8A8Unorm), with the bytes StoreRow would make of the encoded row, where the row kernels
+// use x86-64-v3; false, writing nothing, elsewhere and for other formats.
+bool EncodeRowForPresentInto(const PresentEncoding& encoding, std::int32_t y, std::int32_t x0,
+                             std::uint32_t count, const Float4* row, soft::Format format,
+                             void* texels);
 
 // LinearToSrgb of eight values, with its bits.
 RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v);

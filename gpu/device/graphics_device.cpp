@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gpu/software/memory_budget.h"
+#include "platform/threads/parallel_for_pool.h"
 
 namespace crl::ui {
 namespace {
@@ -351,10 +352,14 @@ bool GraphicsDevice::ReadBackBgra(const std::shared_ptr<soft::Resource>& texture
   if (!texture->WaitForPendingWrite(kReadBackWait)) return false;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   output.resize(rowBytes * static_cast<std::size_t>(height));
-  for (std::int32_t y = 0; y < height; ++y) {
-    std::memcpy(output.data() + static_cast<std::size_t>(y) * rowBytes,
-                texture->RowPointer(0, static_cast<std::uint32_t>(y)), rowBytes);
-  }
+  // A 1080p frame is 8 MB: the rows are copied by the process's pool, as its passes drew them.
+  crl::platform::ProcessParallelForPool().ParallelFor(
+      static_cast<std::uint32_t>(height), 16, [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t y = begin; y < end; ++y) {
+          std::memcpy(output.data() + static_cast<std::size_t>(y) * rowBytes,
+                      texture->RowPointer(0, y), rowBytes);
+        }
+      });
   return true;
 }
 

@@ -90,8 +90,17 @@ std::uint64_t SubmitCommands(const std::shared_ptr<Executor>& executor,
       if (const auto other = dependency.executor.lock())
         other->WaitFor(dependency.sequence, kCrossQueueWait);
     }
-    for (const Command& command : commands)
+    std::vector<const Pass*> draws;
+    for (const Command& command : commands) {
+      if (command.pass) {
+        draws.push_back(command.pass.get());
+        continue;
+      }
+      ExecutePasses(draws);
+      draws.clear();
       command.run();
+    }
+    ExecutePasses(draws);
   };
   return executor->Submit(std::move(task), [&](std::uint64_t sequence) {
     for (const auto& r : written)
@@ -466,6 +475,7 @@ void DeviceContext::DrawInstanced(std::uint32_t verticesPerInstance, std::uint32
   auto pass = std::make_shared<const Pass>(
       CapturePass(verticesPerInstance, startVertex, instanceCount, startInstance));
   command.run = [pass] { ExecutePass(*pass); };
+  command.pass = pass;
   Issue(std::move(command));
 }
 

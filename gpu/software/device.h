@@ -62,6 +62,9 @@ struct Command {
   std::function<void()> run;
   std::vector<std::shared_ptr<Resource>> reads;
   std::vector<std::shared_ptr<Resource>> writes;
+  // The pass a draw runs (`run` runs it alone), so that consecutive draws can run together;
+  // last, so that commands other than draws are written {run, reads, writes}.
+  std::shared_ptr<const Pass> pass = nullptr;
 };
 
 class CommandList {

@@ -10,6 +10,7 @@
 
 #include "gpu/software/half.h"
 #include "gpu/software/sample_rows.h"
+#include "gpu/software/texel_copy.h"
 #include "platform/threads/parallel_for_pool.h"
 
 namespace crl::gpu::soft {
@@ -252,32 +253,52 @@ bool Inside(const Triangle& t, double x, double y) {
   return true;
 }
 
-void DrawFullScreen(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
-                    const Bounds& bounds) {
+// Shades and merges rows [begin, end) of a full-screen pass's bounds.
+void ShadeFullScreenRows(const Pass& pass, Resource& target, std::uint32_t subresource,
+                         Format format, const Bounds& bounds, std::uint32_t begin,
+                         std::uint32_t end) {
   const Viewport& vp = pass.viewport;
   const PixelKernel& kernel = *pass.pixelShader->kernel;
   const float du = 1.0f / vp.width;
   const float dv = 1.0f / vp.height;
-  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
   const std::uint32_t width = static_cast<std::uint32_t>(bounds.right - bounds.left);
+  std::vector<Float4>& shaded = ScratchRow(0, width);
+  const float steps[2] = {du, 0.0f};
+  const bool bytesOver = &kernel == &TexelCopyKernel() && IsPremultipliedOver(pass.blend);
+  const bool into =
+      kernel.shadeInto != nullptr && !pass.blend.enable && pass.blend.writeMask == 0xF;
+  for (std::uint32_t r = begin; r < end; ++r) {
+    const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
+    if (bytesOver && OverTexelCopyInBytes(pass.pixelStage, target, subresource, format, y,
+                                          bounds.left, bounds.right)) {
+      continue;
+    }
+    const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
+                               (static_cast<float>(y) + 0.5f - vp.y) * dv};
+    Span span;
+    span.y = y;
+    span.x0 = bounds.left;
+    span.x1 = bounds.right;
+    span.varyings = varyings;
+    span.steps = steps;
+    span.varyingCount = 2;
+    if (into &&
+        kernel.shadeInto(pass.pixelStage, span, format,
+                         target.RowPointer(subresource, static_cast<std::uint32_t>(y)) +
+                             static_cast<std::size_t>(bounds.left) * BytesPerTexel(format))) {
+      continue;
+    }
+    kernel.shade(pass.pixelStage, span, shaded.data());
+    MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
+  }
+}
+
+void DrawFullScreen(const Pass& pass, Resource& target, std::uint32_t subresource, Format format,
+                    const Bounds& bounds) {
+  const std::uint32_t rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
   crl::platform::ProcessParallelForPool().ParallelFor(
       rows, kRowsPerBand, [&](std::uint32_t begin, std::uint32_t end) {
-        std::vector<Float4>& shaded = ScratchRow(0, width);
-        const float steps[2] = {du, 0.0f};
-        for (std::uint32_t r = begin; r < end; ++r) {
-          const std::int32_t y = bounds.top + static_cast<std::int32_t>(r);
-          const float varyings[2] = {(static_cast<float>(bounds.left) + 0.5f - vp.x) * du,
-                                     (static_cast<float>(y) + 0.5f - vp.y) * dv};
-          Span span;
-          span.y = y;
-          span.x0 = bounds.left;
-          span.x1 = bounds.right;
-          span.varyings = varyings;
-          span.steps = steps;
-          span.varyingCount = 2;
-          kernel.shade(pass.pixelStage, span, shaded.data());
-          MergeRow(pass, target, subresource, format, y, bounds.left, bounds.right, shaded.data());
-        }
+        ShadeFullScreenRows(pass, target, subresource, format, bounds, begin, end);
       });
 }
 
@@ -608,30 +629,189 @@ ShaderBlob FullScreenVertexBlob(std::size_t byteSize) {
   return blob;
 }
 
-void ExecutePass(const Pass& pass) {
+namespace {
+
+// A pass ready to draw: its target and the pixels it covers. `drawn` is false for a pass that
+// draws nothing.
+struct PreparedPass {
+  const Pass* pass = nullptr;
+  Resource* target = nullptr;
+  std::uint32_t subresource = 0;
+  Format format = Format::Unknown;
+  Bounds bounds{0, 0, 0, 0};
+  bool drawn = false;
+  bool fullScreen = false;
+};
+
+PreparedPass Prepare(const Pass& pass) {
+  PreparedPass prepared;
+  prepared.pass = &pass;
   if (!pass.target || !pass.target->resource || !pass.pixelShader || !pass.pixelShader->kernel ||
       !pass.vertexShader || !pass.vertexShader->kernel || pass.vertexCount == 0 ||
       pass.instanceCount == 0) {
-    return;
+    return prepared;
   }
   Resource& target = *pass.target->resource;
-  if (target.IsBuffer()) return;
+  if (target.IsBuffer()) return prepared;
   const TextureDesc& desc = target.Desc();
   const std::uint32_t subresource =
       pass.target->mipSlice + pass.target->arraySlice * desc.mipLevels;
-  if (subresource >= target.SubresourceCount()) return;
+  if (subresource >= target.SubresourceCount()) return prepared;
   const Format format = pass.target->format;
-  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format)) return;
-  if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return;
+  if (BytesPerTexel(format) != BytesPerTexel(desc.format) || IsDepthFormat(format)) return prepared;
+  if (!(pass.viewport.width > 0.0f) || !(pass.viewport.height > 0.0f)) return prepared;
   const Subresource& sub = target.Sub(subresource);
-  const Bounds bounds = ClipBounds(pass, sub.width, sub.height);
-  if (bounds.Empty()) return;
-  if (pass.vertexShader->kernel->fullScreenTriangle && pass.vertexCount == 3 &&
-      pass.startVertex == 0 && pass.instanceCount == 1) {
-    DrawFullScreen(pass, target, subresource, format, bounds);
+  prepared.bounds = ClipBounds(pass, sub.width, sub.height);
+  if (prepared.bounds.Empty()) return prepared;
+  prepared.target = &target;
+  prepared.subresource = subresource;
+  prepared.format = format;
+  prepared.drawn = true;
+  prepared.fullScreen = pass.vertexShader->kernel->fullScreenTriangle && pass.vertexCount == 3 &&
+                        pass.startVertex == 0 && pass.instanceCount == 1;
+  return prepared;
+}
+
+void Draw(const PreparedPass& p) {
+  if (!p.drawn) return;
+  if (p.fullScreen) {
+    DrawFullScreen(*p.pass, *p.target, p.subresource, p.format, p.bounds);
   } else {
-    DrawTriangles(pass, target, subresource, format, bounds);
+    DrawTriangles(*p.pass, *p.target, p.subresource, p.format, p.bounds);
   }
+}
+
+bool SameBounds(const Bounds& a, const Bounds& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether `next` can join a run of passes drawn band by band: it covers the same pixels, writes
+// what none of them touched, and reads what they wrote only through slots its kernel reads near
+// its own row, as a single-level view of exactly the level written.
+bool CanJoin(const std::vector<PreparedPass>& run, const PreparedPass& next) {
+  if (!next.drawn || !next.fullScreen || !run.front().fullScreen ||
+      !SameBounds(run.front().bounds, next.bounds)) {
+    return false;
+  }
+  const std::uint32_t nearRows = next.pass->pixelShader->kernel->nearRowSlots;
+  const std::uint32_t width = next.target->Sub(next.subresource).width;
+  const std::uint32_t height = next.target->Sub(next.subresource).height;
+  for (const PreparedPass& earlier : run) {
+    if (earlier.target == next.target) return false;
+    for (const auto& view : earlier.pass->pixelStage.textures) {
+      if (view && view->resource.get() == next.target) return false;
+    }
+  }
+  for (std::size_t slot = 0; slot < kTextureSlots; ++slot) {
+    const ShaderResourceView* view = next.pass->pixelStage.textures[slot].get();
+    if (view == nullptr) continue;
+    if (view->resource.get() == next.target) return false;
+    for (const PreparedPass& earlier : run) {
+      if (view->resource.get() != earlier.target) continue;
+      const bool near = (nearRows >> slot & 1u) != 0;
+      if (!near || ViewMipCount(*view) != 1 ||
+          view->resource->GetDimension() != Dimension::Texture2D ||
+          view->mostDetailedMip != earlier.pass->target->mipSlice ||
+          earlier.pass->target->arraySlice != 0 || ViewWidth(*view) != width ||
+          ViewHeight(*view) != height) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Rows a band of a run holds: few enough that every surface of the run keeps a band of 1080p
+// half-float rows in a core's second-level cache while the band goes through the run.
+constexpr std::uint32_t kRunBandRows = 4;
+
+// Strips a run is drawn in at most: a few for each participant of the process's pool, whatever
+// its size, so that the same strips are drawn on every machine.
+constexpr std::uint32_t kMostStrips = 16;
+
+// Rows [begin, end) of pass j of the run, of those it may draw in the strip [top, bottom)
+// without rows of the strips beside it: pass j reads rows up to j rows away through the passes
+// before it, so it leaves j rows at each inner edge of the strip.
+void DrawStripRows(const std::vector<PreparedPass>& run, std::uint32_t j, std::uint32_t rows,
+                   std::uint32_t top, std::uint32_t bottom, std::uint32_t begin,
+                   std::uint32_t end) {
+  const std::uint32_t first = std::max(begin, top == 0 ? 0 : top + j);
+  const std::uint32_t last = std::min(end, bottom == rows ? rows : bottom - j);
+  if (first >= last) return;
+  const PreparedPass& p = run[j];
+  ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, first, last);
+}
+
+// Draws the run over horizontal strips, each on one participant of the pool. In a
+// strip, step k draws pass j over band k - j, so pass j meets a band once the passes before it
+// have drawn the band below it too. The rows near the strips' inner edges, which need rows of
+// the next strip, are drawn afterwards, pass by pass.
+void DrawInBands(const std::vector<PreparedPass>& run) {
+  const Bounds& bounds = run.front().bounds;
+  const auto rows = static_cast<std::uint32_t>(bounds.bottom - bounds.top);
+  const auto passes = static_cast<std::uint32_t>(run.size());
+  crl::platform::ParallelForPool& pool = crl::platform::ProcessParallelForPool();
+  // Strips tall enough that the rows left at their edges are a small part of them.
+  const std::uint32_t tallest = std::max<std::uint32_t>(rows, 1);
+  const std::uint32_t least = std::max<std::uint32_t>(16 * passes, 64);
+  const std::uint32_t strips = std::clamp<std::uint32_t>(tallest / least, 1, kMostStrips);
+  const auto edgeOf = [&](std::uint32_t strip) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(rows) * strip / strips);
+  };
+  pool.ParallelFor(strips, 1, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t strip = begin; strip < end; ++strip) {
+      const std::uint32_t top = edgeOf(strip);
+      const std::uint32_t bottom = edgeOf(strip + 1);
+      const std::uint32_t bands = (bottom - top + kRunBandRows - 1) / kRunBandRows;
+      for (std::uint32_t step = 0; step < bands + passes - 1; ++step) {
+        for (std::uint32_t j = 0; j < passes && j <= step; ++j) {
+          if (step - j >= bands) continue;
+          const std::uint32_t first = top + (step - j) * kRunBandRows;
+          DrawStripRows(run, j, rows, top, bottom, first, std::min(first + kRunBandRows, bottom));
+        }
+      }
+    }
+  });
+  if (strips == 1) return;
+  // Pass j draws the 2 j rows around each inner edge; pass j - 1 has drawn every row they read.
+  pool.ParallelFor(strips - 1, 1, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t edge = begin + 1; edge <= end; ++edge) {
+      const std::uint32_t at = edgeOf(edge);
+      for (std::uint32_t j = 1; j < passes; ++j) {
+        const PreparedPass& p = run[j];
+        ShadeFullScreenRows(*p.pass, *p.target, p.subresource, p.format, p.bounds, at - j,
+                            std::min(at + j, rows));
+      }
+    }
+  });
+}
+
+void DrawRun(const std::vector<PreparedPass>& run) {
+  if (run.size() == 1) {
+    Draw(run.front());
+  } else if (!run.empty()) {
+    DrawInBands(run);
+  }
+}
+
+}  // namespace
+
+void ExecutePass(const Pass& pass) {
+  Draw(Prepare(pass));
+}
+
+void ExecutePasses(const std::vector<const Pass*>& passes) {
+  std::vector<PreparedPass> run;
+  for (const Pass* pass : passes) {
+    const PreparedPass next = Prepare(*pass);
+    if (!next.drawn) continue;  // draws nothing, touches nothing
+    if (!run.empty() && !CanJoin(run, next)) {
+      DrawRun(run);
+      run.clear();
+    }
+    run.push_back(next);
+  }
+  DrawRun(run);
 }
 
 void ClearTarget(const RenderTargetView& view, const Float4& color) {
@@ -808,7 +988,8 @@ void Sample3DRow(const ShaderResourceView& view, const float* u, const float* v,
   const Resource& r = *view.resource;
   const Subresource& sub = r.Sub(view.mostDetailedMip);
   const std::byte* base = r.Data(view.mostDetailedMip);
-  for (std::uint32_t i = 0; i < count; ++i)
+  // Eight reads at a time where the machine allows; the rest here.
+  for (std::uint32_t i = Sample3DRowX86V3(view, u, v, w, count, out); i < count; ++i)
     out[i] = BlendFloatTaps(base, sub, Taps3DOf(sub, u[i], v[i], w[i]));
 }
 

@@ -185,6 +185,16 @@ struct VertexInput {
 struct PixelKernel {
   const char* name;
   void (*shade)(const StageBindings& bindings, const Span& span, Float4* out);
+  // Bit s set: of a single-level view in texture slot s whose level is the target's size, the
+  // kernel reads nothing farther than one row from the row it shades. Passes that read only so
+  // much of what the passes just before them wrote can run with them band by band of rows.
+  std::uint32_t nearRowSlots = 0;
+  // Optional: shades the span of a full-screen pass drawn without blending straight into its
+  // row of the target's texels of `format`, with the bytes StoreRow would make of shade's
+  // pixels, skipping the row of floats. Returns false, writing nothing, for a format or a
+  // machine it does not serve; the pass then shades floats.
+  bool (*shadeInto)(const StageBindings& bindings, const Span& span, Format format,
+                    void* texels) = nullptr;
 };
 
 // A vertex kernel turns (vertex id, instance id) into a position and varyings. The full-screen
@@ -239,6 +249,12 @@ struct Pass {
 
 // Runs a pass on the calling thread, splitting rows across the process's parallel-for pool.
 void ExecutePass(const Pass& pass);
+// Runs passes in order, leaving the same bytes as ExecutePass of each in turn. Consecutive
+// full-screen passes over the same rows whose reads of the earlier ones' targets stay near their
+// own rows (see PixelKernel::nearRowSlots) run together a few rows at a time, each band passing
+// through all of them while its rows are still in the processor's cache, with one loop over the
+// pool for the whole run.
+void ExecutePasses(const std::vector<const Pass*>& passes);
 
 // Clears a render target view to a colour (stored in the view's format).
 void ClearTarget(const RenderTargetView& view, const Float4& color);

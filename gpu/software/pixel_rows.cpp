@@ -15,6 +15,7 @@ void LoadRowX86V3(Format format, const void* source, std::uint32_t count, Float4
 void StoreRowX86V3(Format format, const Float4* source, std::uint32_t count, void* destination);
 void BlendOverRowX86V3(const Float4* source, std::uint32_t count, Float4* destination);
 bool BlendOverIntoRowX86V3(Format format, const Float4* source, std::uint32_t count, void* row);
+void BlendOverBytesRowX86V3(const void* source, std::uint32_t count, void* row);
 
 namespace {
 
@@ -23,13 +24,14 @@ struct RowKernels {
   void (*store)(Format, const Float4*, std::uint32_t, void*);
   void (*over)(const Float4*, std::uint32_t, Float4*);
   bool (*overInto)(Format, const Float4*, std::uint32_t, void*);
+  void (*overBytes)(const void*, std::uint32_t, void*);
   bool x86v3;
 };
 
 const RowKernels kBaselineKernels{LoadRowBaseline, StoreRowBaseline, BlendOverRowBaseline,
-                                  BlendOverIntoRowBaseline, false};
+                                  BlendOverIntoRowBaseline, BlendOverBytesRowBaseline, false};
 const RowKernels kX86V3Kernels{LoadRowX86V3, StoreRowX86V3, BlendOverRowX86V3,
-                               BlendOverIntoRowX86V3, true};
+                               BlendOverIntoRowX86V3, BlendOverBytesRowX86V3, true};
 
 // The set in use: the machine's best from the first call on, unless tests chose the other.
 std::atomic<const RowKernels*>& ChosenKernels() {
@@ -68,6 +70,10 @@ void BlendOverRow(const Float4* source, std::uint32_t count, Float4* destination
 
 bool BlendOverIntoRow(Format format, const Float4* source, std::uint32_t count, void* row) {
   return Kernels().overInto(format, source, count, row);
+}
+
+void BlendOverBytesRow(const void* source, std::uint32_t count, void* row) {
+  Kernels().overBytes(source, count, row);
 }
 
 bool RowKernelsUseX86V3() {

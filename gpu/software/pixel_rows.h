@@ -33,12 +33,16 @@ void BlendOverRow(const Float4* source, std::uint32_t count, Float4* destination
 // of the row (8-bit RGBA and BGRA): the bits are those of LoadRow, BlendOverRow and StoreRow in
 // turn. Returns false, touching nothing, for any other format.
 bool BlendOverIntoRow(Format format, const Float4* source, std::uint32_t count, void* row);
+// The same "over" of a row of 8-bit texels onto 8-bit texels of the same channel order (alpha
+// last), in integers: the bits are those of LoadRow of the source, then BlendOverIntoRow.
+void BlendOverBytesRow(const void* source, std::uint32_t count, void* row);
 
 // The plain versions, whatever the machine offers; tests compare the chosen ones with them.
 void LoadRowBaseline(Format format, const void* source, std::uint32_t count, Float4* destination);
 void StoreRowBaseline(Format format, const Float4* source, std::uint32_t count, void* destination);
 void BlendOverRowBaseline(const Float4* source, std::uint32_t count, Float4* destination);
 bool BlendOverIntoRowBaseline(Format format, const Float4* source, std::uint32_t count, void* row);
+void BlendOverBytesRowBaseline(const void* source, std::uint32_t count, void* row);
 
 // Whether the x86-64-v3 versions are in use on this machine, and whether it has that level
 // (AVX2, BMI1/2, F16C, FMA, MOVBE, with the vector registers saved by the system).

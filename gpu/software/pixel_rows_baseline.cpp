@@ -29,4 +29,8 @@ bool BlendOverIntoRowBaseline(Format format, const Float4* source, std::uint32_t
   return baseline::BlendOverIntoRowImpl(format, source, count, row);
 }
 
+void BlendOverBytesRowBaseline(const void* source, std::uint32_t count, void* row) {
+  baseline::BlendOverBytesRowImpl(source, count, row);
+}
+
 }  // namespace crl::gpu::soft

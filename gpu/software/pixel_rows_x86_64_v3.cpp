@@ -34,4 +34,8 @@ bool BlendOverIntoRowX86V3(Format format, const Float4* source, std::uint32_t co
   return x86v3::BlendOverIntoRowImpl(format, source, count, row);
 }
 
+void BlendOverBytesRowX86V3(const void* source, std::uint32_t count, void* row) {
+  x86v3::BlendOverBytesRowImpl(source, count, row);
+}
+
 }  // namespace crl::gpu::soft

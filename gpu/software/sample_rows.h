@@ -13,4 +13,9 @@ namespace crl::gpu::soft {
 std::uint32_t SampleRowX86V3(const ShaderResourceView& view, const SamplerDesc& sampler,
                              const float* u, const float* v, std::uint32_t count, Float4* out);
 
+// Sample3DRow of a 3D view of four floats a texel, eight reads at a time on x86-64-v3 with the
+// plain read's bits. Returns how many of the first reads it made, as SampleRowX86V3 does.
+std::uint32_t Sample3DRowX86V3(const ShaderResourceView& view, const float* u, const float* v,
+                               const float* w, std::uint32_t count, Float4* out);
+
 }  // namespace crl::gpu::soft

@@ -2,8 +2,9 @@
 
 // Marks a function built for x86-64-v3 (AVX2 with F16C) inside a file built for the baseline
 // processor; such functions run only after RowKernelsUseX86V3() said the machine has that level,
-// and take the helpers below (eight pixels in registers) to work on. FMA is left out on purpose: a fused multiply-add rounds once where the plain code
-// rounds twice, and the two paths must give the same bits.
+// and take the helpers below (eight pixels in registers) to work on. FMA is left out on purpose: a
+// fused multiply-add rounds once where the plain code rounds twice, and the two paths must give the
+// same bits.
 #define RHV_X86_V3 __attribute__((target("avx2,f16c,bmi,bmi2,popcnt")))
 
 #include <immintrin.h>
@@ -79,6 +80,26 @@ RHV_X86_V3 inline Block Over(const Block& s, const Block& d) {
   return {
       _mm256_add_ps(s.r, _mm256_mul_ps(d.r, keep)), _mm256_add_ps(s.g, _mm256_mul_ps(d.g, keep)),
       _mm256_add_ps(s.b, _mm256_mul_ps(d.b, keep)), _mm256_add_ps(s.a, _mm256_mul_ps(d.a, keep))};
+}
+
+// Each value as StoreRow makes an 8-bit unorm channel of it: clamped to 0..1 (NaN as 0) and
+// rounded as floor(v * 255 + 0.5).
+RHV_X86_V3 inline __m256i Unorm8Lanes(__m256 v) {
+  // max gives its second operand, 0, for NaN.
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+  const __m256 scaled =
+      _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
+  return _mm256_cvttps_epi32(_mm256_floor_ps(scaled));
+}
+
+// Eight pixels to 8-bit texels (BGRA or RGBA byte order) with the bytes StoreRow gives them.
+RHV_X86_V3 inline void StoreBlockUnorm8(const Block& block, bool bgra, void* texels) {
+  const __m256i first = Unorm8Lanes(bgra ? block.b : block.r);
+  const __m256i third = Unorm8Lanes(bgra ? block.r : block.b);
+  const __m256i packed = _mm256_or_si256(
+      _mm256_or_si256(first, _mm256_slli_epi32(Unorm8Lanes(block.g), 8)),
+      _mm256_or_si256(_mm256_slli_epi32(third, 16), _mm256_slli_epi32(Unorm8Lanes(block.a), 24)));
+  _mm256_storeu_si256(static_cast<__m256i*>(texels), packed);
 }
 
 RHV_X86_V3 inline __m256i Splat(std::uint32_t value) {

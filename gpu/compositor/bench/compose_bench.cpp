@@ -7,7 +7,8 @@
 //   - a typical frame: a 720p video layer scaled to 1080p, a title layer, an output LUT over
 //     the picture, and the 8-bit result read back into one reused buffer.
 // --threads=N sets the participants of the process's parallel-for pool (and ffmpeg's -threads,
-// -filter_threads and -filter_complex_threads); --rounds=N the rounds. Pin the program with
+// -filter_threads and -filter_complex_threads); --rounds=N the rounds; --ffmpeg=0 leaves the
+// ffmpeg runs out. Pin the program with
 // taskset to as many processors as threads. The Google Benchmark timings follow (alone with
 // --rounds=0).
 #include <benchmark/benchmark.h>
@@ -168,6 +169,7 @@ Cost OurFrames(Scene& scene, bool readBack) {
 }
 
 unsigned gThreads = 0;
+bool gFfmpeg = true;
 
 // One ffmpeg run over kFrames frames of the two pictures, per frame; zero when it failed.
 Cost FfmpegFrames(const std::string& video, const std::string& title, bool overlay) {
@@ -254,6 +256,7 @@ void SideBySide(int rounds) {
   for (int round = 0; round < rounds; ++round) {
     for (int t = 0; t < 2; ++t) {
       ours[t].Add(OurFrames(*twoLayers[t], false));
+      if (!gFfmpeg) continue;
       overlay[t].Add(FfmpegFrames(video, titles[t], true));
       through[t].Add(FfmpegFrames(video, titles[t], false));
     }
@@ -270,6 +273,7 @@ void SideBySide(int rounds) {
     const Cost alone{theirs.wall - passing.wall, theirs.cpu - passing.cpu};
     std::printf(" two layers, %s:\n", names[t]);
     PrintCost("ours", mine);
+    if (!gFfmpeg) continue;
     PrintCost("ffmpeg overlay run", theirs);
     PrintCost("ffmpeg pass-through run", passing);
     PrintCost("ffmpeg overlay alone (difference)", alone);
@@ -331,6 +335,7 @@ int TakeFlag(int& argc, char** argv, const char* name, int fallback) {
 int main(int argc, char** argv) {
   const int threads = TakeFlag(argc, argv, "--threads", 0);
   const int rounds = TakeFlag(argc, argv, "--rounds", 5);
+  gFfmpeg = TakeFlag(argc, argv, "--ffmpeg", 1) != 0;
   if (threads > 0) crl::platform::MakeProcessParallelForPool(static_cast<unsigned>(threads));
   gThreads = crl::platform::ProcessParallelForPool().Participants();
   if (rounds > 0) SideBySide(rounds);

@@ -17,7 +17,7 @@ namespace soft = crl::gpu::soft;
 
 // Every this many floats from 0 to 64 is checked (1 checks them all, as was done once by hand:
 // about 1.1 billion values at three alphas, no difference).
-constexpr std::uint32_t kStride = 10007;
+constexpr std::uint32_t kDecodeStride = 10007;
 
 std::uint16_t Half(float value) {
   return soft::FloatToHalf(value);
@@ -40,7 +40,7 @@ TEST(SrgbDecodeRowsTest, RowsRoundToThePlainHalfFloats) {
                                std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN()};
   const std::uint32_t last = std::bit_cast<std::uint32_t>(64.0f);
-  for (std::uint32_t bits = 0; bits <= last; bits += kStride)
+  for (std::uint32_t bits = 0; bits <= last; bits += kDecodeStride)
     values.push_back(std::bit_cast<float>(bits));
   const float alphas[] = {1.0f, 220.0f / 255.0f, 0.5f, 1.0f / 255.0f, 1.5f};
   const auto count = static_cast<std::uint32_t>(values.size());

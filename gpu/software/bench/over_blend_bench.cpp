@@ -1,6 +1,7 @@
-// A 1080p premultiplied "over" pass of the software device beside memcpy of the same bytes,
-// both split into the same bands of rows on the process's parallel-for pool, so that the same
-// threads do each (--threads=N sets the pool's participants; pin the program with taskset).
+// A 1080p premultiplied "over" pass of the software device (an 8-bit layer laid texel for texel
+// on an 8-bit target) beside memcpy of the same bytes, both split into the same bands of rows on
+// the process's parallel-for pool, so that the same threads do each (--threads=N sets the pool's
+// participants; pin the program with taskset).
 // Prints the medians of interleaved rounds and their ratio, then runs the Google Benchmark timing
 // of each.
 #include <benchmark/benchmark.h>
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "gpu/software/pipeline.h"
-#include "gpu/software/pixel_rows.h"
 #include "gpu/software/resource.h"
+#include "gpu/software/texel_copy.h"
 #include "platform/threads/parallel_for_pool.h"
 
 namespace {
@@ -27,17 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
-
-// Texel for texel: the source layer as the pass draws it.
-void CopyTexels(const soft::StageBindings& bindings, const soft::Span& span, soft::Float4* out) {
-  const soft::ShaderResourceView& source = *bindings.Texture(0);
-  const soft::Resource& texture = *source.resource;
-  soft::LoadRow(source.format,
-                texture.RowPointer(0, static_cast<std::uint32_t>(span.y)) +
-                    static_cast<std::size_t>(span.x0) * 4,
-                static_cast<std::uint32_t>(span.x1 - span.x0), out);
-}
-const soft::PixelKernel kCopy{"bench copy texels", CopyTexels};
 
 std::shared_ptr<soft::Resource> Picture(std::uint8_t alpha) {
   soft::TextureDesc desc;
@@ -67,7 +57,8 @@ struct OverPass {
   OverPass() {
     pass.vertexShader =
         std::make_shared<soft::VertexShader>(soft::VertexShader{&soft::FullScreenTriangleKernel()});
-    pass.pixelShader = std::make_shared<soft::PixelShader>(soft::PixelShader{&kCopy});
+    pass.pixelShader =
+        std::make_shared<soft::PixelShader>(soft::PixelShader{&soft::TexelCopyKernel()});
     auto view = std::make_shared<soft::ShaderResourceView>();
     view->resource = layer;
     view->format = layer->Desc().format;

@@ -198,6 +198,41 @@ TEST(PipelineTest, PremultipliedOverBlendingMatchesTheFormula) {
   EXPECT_EQ(p.a, 1.0f);
 }
 
+// Writes 0x7F into the texels of 8-bit BGRA rows; refuses any other format.
+bool ShadeQuarterInto(const StageBindings&, const Span& span, Format format, void* texels) {
+  if (format != Format::B8G8R8A8Unorm) return false;
+  std::memset(texels, 0x7F, static_cast<std::size_t>(span.x1 - span.x0) * 4);
+  return true;
+}
+const PixelKernel kQuarterInto{"quarter into texels", ShadeQuarter, 0, ShadeQuarterInto};
+
+// A kernel that writes texels itself does so for the rows of passes drawn without blending into
+// a format it takes; blended passes and other formats get its floats, stored by the pass.
+TEST(PipelineTest, KernelsWriteTexelsThemselvesOnlyWithoutBlendingAndWhereTheyCan) {
+  struct Case {
+    const char* name;
+    Format format;
+    bool blend;
+    std::uint8_t expected;  // of the first byte: 0x7F written by the kernel, 64 stored from 0.25
+  };
+  const Case cases[] = {
+      {"no blend", Format::B8G8R8A8Unorm, false, 0x7F},
+      {"blend", Format::B8G8R8A8Unorm, true, 64},
+      {"other format", Format::R8G8B8A8Unorm, false, 64},
+  };
+  for (const Case& c : cases) {
+    auto target = MakeTarget(13, 3, c.format);
+    Pass pass = FullScreenPass(target, kQuarterInto);
+    if (c.blend) pass.blend = PremultipliedOverBlend();
+    ExecutePass(pass);
+    for (std::uint32_t y = 0; y < 3; ++y) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(target->RowPointer(0, y));
+      EXPECT_EQ(row[0], c.expected) << c.name;
+      EXPECT_EQ(row[12 * 4 + 3], c.expected) << c.name;
+    }
+  }
+}
+
 TEST(PipelineTest, SamplingFollowsFilterAndAddressMode) {
   // A 4 x 1 ramp: 0, 1, 2, 3 in red.
   TextureDesc desc;
@@ -407,22 +442,73 @@ TEST(PipelineTest, SampleRowsEqualSingleSamples) {
   }
 }
 
-TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
+// Rows read across a picture at about its own size, as a pass reads the picture below it:
+// each read's left column is its pixel's or the one before, which eight reads at a time take
+// from runs of texels instead of gathering them; the bits are those of single reads, on rows
+// that end mid-block and at the picture's right edge too.
+TEST(PipelineTest, SampleRowsAcrossAPictureOfTheirOwnSizeEqualSingleSamples) {
+  constexpr std::uint32_t kWidth = 61;
+  constexpr std::uint32_t kHeight = 7;
+  for (const Format format : {Format::R16G16B16A16Float, Format::B8G8R8A8Unorm}) {
+    const auto texture =
+        MipTexture(format, kWidth, kHeight, 1, [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+          const float v = static_cast<float>((x * 5 + y * 11) % 13) / 12.0f;
+          return Float4{v, 1.0f - v, v * v, 0.25f + 0.75f * v};
+        });
+    const ShaderResourceView view{texture, format, 0, 1};
+    // Texel centres as a pass over the picture computes them, and slightly off them either way.
+    for (const float stretch : {1.0f, 1.00003f, 0.99997f}) {
+      const float du = 1.0f / static_cast<float>(kWidth) * stretch;
+      std::vector<float> us;
+      std::vector<float> vs;
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(kHeight) * stretch;
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          us.push_back(0.5f * du + du * static_cast<float>(x));
+          vs.push_back(v);
+        }
+      }
+      for (const bool x86v3 : {false, MachineHasX86V3()}) {
+        ASSERT_TRUE(UseX86V3RowKernels(x86v3));
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+          const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+          std::vector<Float4> row(kWidth);
+          SampleRow(view, nullptr, us.data() + at, vs.data() + at, kWidth, 0.0f, row.data());
+          for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const Float4 expected = Sample(view, nullptr, us[at + x], vs[at + x]);
+            EXPECT_EQ(std::memcmp(&row[x], &expected, sizeof expected), 0)
+                << static_cast<int>(format) << " stretch " << stretch << " at " << x << "," << y
+                << (x86v3 ? " (x86-64-v3)" : "");
+          }
+        }
+      }
+    }
+  }
+  UseX86V3RowKernels(MachineHasX86V3());
+}
+
+// A table of four floats a texel, as 3D LUTs are held.
+std::shared_ptr<Resource> FloatTable3D(std::uint32_t width, std::uint32_t height,
+                                       std::uint32_t depth) {
   TextureDesc desc;
   desc.dimension = Dimension::Texture3D;
-  desc.width = 2;
-  desc.height = 2;
-  desc.depth = 2;
+  desc.width = width;
+  desc.height = height;
+  desc.depth = depth;
   desc.format = Format::R32G32B32A32Float;
   desc.bindFlags = kBindShaderResource;
-  auto texture = Resource::MakeTexture(desc);
+  return Resource::MakeTexture(desc);
+}
+
+TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
+  auto texture = FloatTable3D(2, 2, 2);
   Float4 texels[8];
   for (int i = 0; i < 8; ++i) {
     texels[i] = {static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
                  static_cast<float>((i >> 2) & 1), 1.0f};
   }
   std::memcpy(texture->Data(0), texels, sizeof texels);
-  ShaderResourceView view{texture, desc.format, 0, 1};
+  ShaderResourceView view{texture, texture->Desc().format, 0, 1};
   const Float4 middle = Sample3D(view, nullptr, 0.5f, 0.5f, 0.5f);
   EXPECT_EQ(middle.r, 0.5f);
   EXPECT_EQ(middle.g, 0.5f);
@@ -431,6 +517,146 @@ TEST(PipelineTest, ThreeDimensionalSamplesInterpolateTrilinearly) {
   EXPECT_EQ(corner.r, 1.0f);
   EXPECT_EQ(corner.g, 0.0f);
   EXPECT_EQ(corner.b, 1.0f);
+}
+
+// Kernels of chains of passes over float pictures of one size: a picture made from the pixel's
+// place, a three-row vertical blur of slot 0, the sum of slots 0 and 1, and slot 0 upside down.
+void ShadePattern(const StageBindings&, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const auto v = static_cast<float>((x * 7 + span.y * 13) % 17);
+    out[x - span.x0] = {v, v * 0.5f, static_cast<float>(span.y), 1.0f};
+  }
+}
+void ShadeRowBlur(const StageBindings& bindings, const Span& span, Float4* out) {
+  const ShaderResourceView& in = *bindings.Texture(0);
+  const auto last = static_cast<std::int32_t>(ViewHeight(in)) - 1;
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    Float4 sum;
+    for (std::int32_t dy = -1; dy <= 1; ++dy) {
+      const Float4 t = LoadTexel(in, x, std::clamp(span.y + dy, 0, last));
+      sum = {sum.r + t.r, sum.g + t.g, sum.b + t.b, sum.a + t.a};
+    }
+    out[x - span.x0] = sum;
+  }
+}
+void ShadeSum(const StageBindings& bindings, const Span& span, Float4* out) {
+  for (std::int32_t x = span.x0; x < span.x1; ++x) {
+    const Float4 a = LoadTexel(*bindings.Texture(0), x, span.y);
+    const Float4 b = LoadTexel(*bindings.Texture(1), x, span.y);
+    out[x - span.x0] = {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+  }
+}
+void ShadeFlip(const StageBindings& bindings, const Span& span, Float4* out) {
+  const ShaderResourceView& in = *bindings.Texture(0);
+  const auto y = static_cast<std::int32_t>(ViewHeight(in)) - 1 - span.y;
+  for (std::int32_t x = span.x0; x < span.x1; ++x)
+    out[x - span.x0] = LoadTexel(in, x, y);
+}
+const PixelKernel kPattern{"pattern", ShadePattern};
+const PixelKernel kRowBlur{"row blur", ShadeRowBlur, 1u << 0};
+const PixelKernel kSum{"sum", ShadeSum, 1u << 0 | 1u << 1};
+const PixelKernel kFlip{"flip", ShadeFlip};
+
+// Chains of passes run together leave the bytes of each pass run in turn: where later passes
+// read near their own rows what earlier ones wrote (and so run band by band on the pool's
+// threads), and where a read from far away, a second write to a target, or a pass the blend
+// makes read its target keeps them apart.
+TEST(PipelineTest, PassesRunTogetherLeaveTheBytesOfPassesRunInTurn) {
+  struct Step {
+    const PixelKernel* kernel;
+    int target;
+    std::vector<int> sources;
+    bool blendOver = false;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"near reads",
+       {{&kPattern, 0, {}}, {&kRowBlur, 1, {0}}, {&kSum, 2, {0, 1}}, {&kRowBlur, 3, {2}}}},
+      {"a far read", {{&kPattern, 0, {}}, {&kFlip, 1, {0}}, {&kRowBlur, 2, {1}}}},
+      {"a target written twice",
+       {{&kPattern, 0, {}}, {&kQuarter, 0, {}, true}, {&kRowBlur, 1, {0}}}},
+      {"a near read of a later target", {{&kRowBlur, 1, {0}}, {&kPattern, 0, {}}}},
+  };
+  constexpr std::uint32_t kWidth = 23;
+  // Tall enough for strips drawn apart and the rows at their edges drawn after.
+  constexpr std::uint32_t kHeight = 301;
+  for (const Case& c : cases) {
+    std::vector<std::shared_ptr<Resource>> together;
+    std::vector<std::shared_ptr<Resource>> inTurn;
+    for (int i = 0; i < 4; ++i) {
+      together.push_back(MakeTarget(kWidth, kHeight, Format::R32G32B32A32Float));
+      inTurn.push_back(MakeTarget(kWidth, kHeight, Format::R32G32B32A32Float));
+    }
+    const auto passesOver = [&](const std::vector<std::shared_ptr<Resource>>& textures) {
+      std::vector<Pass> passes;
+      for (const Step& step : c.steps) {
+        Pass pass = FullScreenPass(textures[static_cast<std::size_t>(step.target)], *step.kernel);
+        for (std::size_t slot = 0; slot < step.sources.size(); ++slot) {
+          const auto& source = textures[static_cast<std::size_t>(step.sources[slot])];
+          pass.pixelStage.textures[slot] = std::make_shared<ShaderResourceView>(
+              ShaderResourceView{source, source->Desc().format, 0, 1});
+        }
+        if (step.blendOver) pass.blend = PremultipliedOverBlend();
+        passes.push_back(pass);
+      }
+      return passes;
+    };
+    const std::vector<Pass> first = passesOver(together);
+    std::vector<const Pass*> run;
+    for (const Pass& pass : first)
+      run.push_back(&pass);
+    ExecutePasses(run);
+    for (const Pass& pass : passesOver(inTurn))
+      ExecutePass(pass);
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      const std::size_t bytes = together[i]->Sub(0).rowPitch * kHeight;
+      EXPECT_EQ(std::memcmp(together[i]->Data(0), inTurn[i]->Data(0), bytes), 0)
+          << c.name << ", texture " << i;
+    }
+  }
+}
+
+// Rows of 3D reads (eight at a time on x86-64-v3 machines) give the bits of single reads:
+// between entries, on their centres, at and past the edges, and at coordinates that are not
+// finite.
+TEST(PipelineTest, ThreeDimensionalSampleRowsEqualSingleSamples) {
+  auto texture = FloatTable3D(5, 4, 3);
+  const TextureDesc& desc = texture->Desc();
+  std::vector<Float4> texels(desc.width * desc.height * desc.depth);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    const float v = static_cast<float>((i * 7) % 11) / 10.0f;
+    texels[i] = {v, 1.0f - v * v, i % 4 == 0 ? -0.0f : v / 3.0f, 0.25f + v};
+  }
+  std::memcpy(texture->Data(0), texels.data(), texels.size() * sizeof(Float4));
+  const ShaderResourceView view{texture, desc.format, 0, 1};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> us;
+  std::vector<float> vs;
+  std::vector<float> ws;
+  for (int i = 0; i < 61; ++i) {
+    us.push_back(static_cast<float>(i % 13) / 10.0f - 0.1f);
+    vs.push_back((static_cast<float>(i % 4) + 0.5f) / 4.0f);
+    ws.push_back(static_cast<float>((i * 5) % 17) / 15.0f + 1e-7f * static_cast<float>(i % 3));
+  }
+  us.insert(us.end(), {nan, 0.5f, inf, -inf, 0.1f, 1e30f, 0.0f});
+  vs.insert(vs.end(), {0.5f, nan, 0.5f, 0.2f, -inf, 0.5f, 1.0f});
+  ws.insert(ws.end(), {0.5f, 0.5f, nan, 0.7f, 0.3f, -1e30f, 1.0f});
+  const auto count = static_cast<std::uint32_t>(us.size());
+  for (const bool x86v3 : {false, MachineHasX86V3()}) {
+    ASSERT_TRUE(UseX86V3RowKernels(x86v3));
+    std::vector<Float4> row(count);
+    Sample3DRow(view, us.data(), vs.data(), ws.data(), count, row.data());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Float4 expected = Sample3D(view, nullptr, us[i], vs[i], ws[i]);
+      EXPECT_EQ(std::memcmp(&row[i], &expected, sizeof expected), 0)
+          << us[i] << "," << vs[i] << "," << ws[i] << (x86v3 ? " (x86-64-v3)" : "");
+    }
+  }
+  UseX86V3RowKernels(MachineHasX86V3());
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "gpu/software/pixel_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gpu/software/half.h"
+#include "gpu/software/vector_target.h"
 
 namespace crl::gpu::soft {
 namespace {
@@ -33,6 +36,11 @@ std::vector<Float4> RandomPixels(std::uint32_t count, std::mt19937& random) {
     pixels[2].g = -1.0e9f;
   }
   return pixels;
+}
+
+// StoreBlockUnorm8 of eight pixels, through their channel vectors.
+RHV_X86_V3 void StoreEightUnorm8(const Float4* pixels, bool bgra, unsigned char* texels) {
+  x86v3::StoreBlockUnorm8(x86v3::LoadBlock(pixels), bgra, texels);
 }
 
 TEST(PixelRowsTest, ChosenKernelsGiveTheBitsOfThePlainOnes) {
@@ -147,6 +155,111 @@ TEST(PixelRowsTest, OverIntoEightBitRowsGivesTheBitsOfLoadOverStore) {
       ASSERT_TRUE(BlendOverIntoRowBaseline(format, source.data(), count, plain.data()));
       ASSERT_EQ(chosen, expected) << static_cast<int>(format) << " x" << count;
       ASSERT_EQ(plain, expected) << static_cast<int>(format) << " x" << count;
+    }
+  }
+}
+
+// Every source channel, source alpha and destination byte: the integer "over" of 8-bit rows
+// gives the bits of the float blend of the same texels, channels past their alpha included. The
+// three colour channels of a row's texels take the destination bytes in turn, so that a row of
+// 86 texels meets all 256 of them.
+TEST(PixelRowsTest, OverOfBytesGivesTheBitsOfTheFloatBlendForEveryTriple) {
+  constexpr std::uint32_t kCount = 86;
+  std::vector<unsigned char> source(kCount * 4);
+  std::vector<unsigned char> row(kCount * 4);
+  std::vector<Float4> shaded(kCount);
+  for (std::uint32_t k = 0; k < kCount; ++k) {
+    for (std::uint32_t c = 0; c < 3; ++c)
+      row[k * 4 + c] = static_cast<unsigned char>(std::min<std::uint32_t>(k * 3 + c, 255));
+    row[k * 4 + 3] = static_cast<unsigned char>(k * 3);
+  }
+  for (std::uint32_t a = 0; a < 256; ++a) {
+    for (std::uint32_t s = 0; s < 256; ++s) {
+      for (std::uint32_t k = 0; k < kCount; ++k) {
+        source[k * 4] = source[k * 4 + 1] = source[k * 4 + 2] = static_cast<unsigned char>(s);
+        source[k * 4 + 3] = static_cast<unsigned char>(a);
+      }
+      std::vector<unsigned char> expected = row;
+      LoadRowBaseline(Format::B8G8R8A8Unorm, source.data(), kCount, shaded.data());
+      ASSERT_TRUE(
+          BlendOverIntoRowBaseline(Format::B8G8R8A8Unorm, shaded.data(), kCount, expected.data()));
+      std::vector<unsigned char> chosen = row;
+      std::vector<unsigned char> plain = row;
+      BlendOverBytesRow(source.data(), kCount, chosen.data());
+      BlendOverBytesRowBaseline(source.data(), kCount, plain.data());
+      ASSERT_EQ(chosen, expected) << "source " << s << ", alpha " << a;
+      ASSERT_EQ(plain, expected) << "source " << s << ", alpha " << a;
+    }
+  }
+}
+
+// Rows of every length with transparent, opaque, premultiplied and unpremultiplied texels mixed
+// within blocks of eight, in both channel orders.
+TEST(PixelRowsTest, OverOfBytesGivesTheBitsOfTheFloatBlendOnMixedRows) {
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> kind(0, 3);
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm}) {
+    for (const std::uint32_t count : kCounts) {
+      std::vector<unsigned char> source(static_cast<std::size_t>(count) * 4);
+      std::vector<unsigned char> row(static_cast<std::size_t>(count) * 4 + 1);
+      for (unsigned char& b : row)
+        b = static_cast<unsigned char>(byte(random));
+      for (std::uint32_t i = 0; i < count; ++i) {
+        unsigned char* p = &source[static_cast<std::size_t>(i) * 4];
+        const int k = kind(random);
+        const auto alpha = static_cast<unsigned char>(k == 0 ? 0 : k == 1 ? 255 : byte(random));
+        for (int c = 0; c < 3; ++c) {
+          const int value = byte(random);
+          // Kind 3 leaves channels past their alpha.
+          p[c] = static_cast<unsigned char>(k == 0 ? 0 : k == 3 ? value : value * alpha / 255);
+        }
+        p[3] = alpha;
+      }
+      std::vector<Float4> shaded(count);
+      std::vector<unsigned char> expected = row;
+      LoadRowBaseline(format, source.data(), count, shaded.data());
+      ASSERT_TRUE(BlendOverIntoRowBaseline(format, shaded.data(), count, expected.data()));
+      std::vector<unsigned char> chosen = row;
+      std::vector<unsigned char> plain = row;
+      BlendOverBytesRow(source.data(), count, chosen.data());
+      BlendOverBytesRowBaseline(source.data(), count, plain.data());
+      ASSERT_EQ(chosen, expected) << static_cast<int>(format) << " x" << count;
+      ASSERT_EQ(plain, expected) << static_cast<int>(format) << " x" << count;
+    }
+  }
+}
+
+// Blocks of eight pixels stored straight from their channel vectors give StoreRow's bytes,
+// for values around every rounding step, outside 0..1, NaN and infinities.
+TEST(PixelRowsTest, BlocksStoreTheBytesOfStoreRow) {
+  if (!MachineHasX86V3()) GTEST_SKIP() << "the machine lacks x86-64-v3";
+  std::vector<float> values;
+  for (int step = 0; step <= 255; ++step) {
+    const float edge = (static_cast<float>(step) + 0.5f) / 255.0f;
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, 2.0f),
+                                 static_cast<float>(step) / 255.0f});
+  }
+  values.insert(values.end(), {-0.0f, -1.0f, 1.0f, 1.5f, std::nanf(""), -std::nanf(""),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 1.0e30f});
+  while (values.size() % 32 != 0)
+    values.push_back(0.5f);
+  for (const Format format : {Format::B8G8R8A8Unorm, Format::R8G8B8A8Unorm}) {
+    // Each channel of each pixel takes values in turn, shifted so that channels differ.
+    for (std::size_t start = 0; start + 32 <= values.size(); start += 8) {
+      Float4 pixels[8];
+      for (std::size_t i = 0; i < 8; ++i) {
+        pixels[i] = {values[start + i], values[(start + i + 8) % values.size()],
+                     values[(start + i + 16) % values.size()],
+                     values[(start + i + 24) % values.size()]};
+      }
+      unsigned char expected[32];
+      unsigned char stored[32];
+      StoreRowBaseline(format, pixels, 8, expected);
+      StoreEightUnorm8(pixels, format == Format::B8G8R8A8Unorm, stored);
+      ASSERT_EQ(std::memcmp(stored, expected, sizeof stored), 0)
+          << static_cast<int>(format) << " from value " << start;
     }
   }
 }
