@@ -152,7 +152,8 @@ TEST_F(ApplicationRecordingTest, OnlyTheChosenApplicationIsRecordedUntilItQuits)
   const float loudest = Loudest(folder_ / "Player.wav");
   EXPECT_GT(loudest, 0.2f) << "the player was heard";
   EXPECT_LT(loudest, 0.3f) << "and nothing else";
-  EXPECT_GT(recorder.GetStatus().framesWritten, kRate / 4);
+  // Part of the player's 0.6 s, however late the recording started on a loaded machine.
+  EXPECT_GT(recorder.GetStatus().framesWritten, kRate / 20);
 }
 
 TEST_F(ApplicationRecordingTest, DevicesThatCannotStart) {

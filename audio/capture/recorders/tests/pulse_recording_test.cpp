@@ -91,10 +91,13 @@ TEST_F(PulseRecordingTest, AMonitoredMicrophoneShowsItsSamples) {
   options.deviceId = "mic";
   AudioInputMonitor monitor;
   ASSERT_TRUE(monitor.Open(options)) << crl::platform::NarrowText(monitor.GetStatus().message);
-  ASSERT_TRUE(Eventually([&] { return monitor.GetStatus().waveform.sequence > 0; }));
-  const AudioInputMonitorStatus status = monitor.GetStatus();
+  // The device counts its frames after handing them over, so the count may trail the waveform.
+  AudioInputMonitorStatus status;
+  ASSERT_TRUE(Eventually([&] {
+    status = monitor.GetStatus();
+    return status.waveform.sequence > 0 && status.framesDelivered > 0;
+  }));
   EXPECT_TRUE(status.running);
-  EXPECT_GT(status.framesDelivered, 0);
   monitor.Close();
   EXPECT_FALSE(monitor.GetStatus().running);
 }
