@@ -1035,7 +1035,8 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
                           XCB_ATOM_ATOM, 32, 1, &moveResize);
       const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
       xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-      xcb_flush(c);
+      // A round trip: the server has taken the manager's claims before the window asks.
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     EXPECT_EQ(backend_->WindowManagerSupports("_NET_WM_MOVERESIZE"), managed);
     auto origin = [&] { return window_->Native()->ClientToScreen({0, 0}); };
