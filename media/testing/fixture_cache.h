@@ -1,7 +1,6 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <string_view>
 #include <system_error>
 
-
 namespace rhv::media::testing {
 
 // Making the media fixtures is most of what a media test binary spends: the ffmpeg program starts
@@ -24,7 +22,8 @@ namespace rhv::media::testing {
 // each is made in a private staging folder and renamed in, so two binaries that make the same
 // file at once both end with a complete one.
 
-inline std::uint64_t FixtureKeyHash(std::string_view text, std::uint64_t hash = 1469598103934665603ull) {
+inline std::uint64_t FixtureKeyHash(std::string_view text,
+                                    std::uint64_t hash = 1469598103934665603ull) {
   for (const unsigned char c : text) {
     hash ^= c;
     hash *= 1099511628211ull;
@@ -79,11 +78,16 @@ inline std::filesystem::path SharedFixtureFolder(const char* recipesFile) {
   return ec ? std::filesystem::path() : folder;
 }
 
-// Publishes `made` (a file or a folder) as `shared`, unless another process published it first;
-// either way `shared` then holds a whole one. False when neither could be done.
+// Publishes `made` (a file or a folder) as `shared`, unless another process published it first
+// (a published fixture is never replaced under a test that reads it); either way `shared` then
+// holds a whole one. False when neither could be done.
 inline bool PublishFixture(const std::filesystem::path& made, const std::filesystem::path& shared) {
   std::error_code ec;
-  std::filesystem::rename(made, shared, ec);
+  if (std::filesystem::is_directory(made, ec)) {
+    std::filesystem::rename(made, shared, ec);  // refused when `shared` is there and not empty
+  } else {
+    std::filesystem::create_hard_link(made, shared, ec);  // refused when `shared` is there
+  }
   return !ec || std::filesystem::exists(shared, ec);
 }
 
