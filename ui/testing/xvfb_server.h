@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,13 +76,15 @@ inline XvfbLaunch LaunchXvfb(const std::string& screen) {
 }
 
 // Starting Xvfb is most of what a short display test costs. Each server a test takes is fresh
-// (nothing one test leaves on a display reaches the next), but the next one of the same screen
-// is started while the test runs, so that the next test finds it up or nearly so.
+// (nothing one test leaves on a display reaches the next), but once a test binary has asked for a
+// second server of one screen, the next one is started while the test runs, so that the next
+// test finds it up or nearly so (a binary that asks once starts no spare).
 class XvfbPrestart {
  public:
   static XvfbLaunch Take(const std::string& screen) {
     XvfbPrestart& self = Instance();
     std::lock_guard lock(self.mutex_);
+    ++self.taken_[screen];
     if (self.next_.screen == screen && self.next_.pid > 0) return std::exchange(self.next_, {});
     self.next_.Abandon();
     return LaunchXvfb(screen);
@@ -89,6 +92,7 @@ class XvfbPrestart {
   static void StartNext(const std::string& screen) {
     XvfbPrestart& self = Instance();
     std::lock_guard lock(self.mutex_);
+    if (self.taken_[screen] < 2) return;
     self.next_.Abandon();
     self.next_ = LaunchXvfb(screen);
   }
@@ -101,6 +105,7 @@ class XvfbPrestart {
   ~XvfbPrestart() { next_.Abandon(); }
 
   std::mutex mutex_;
+  std::map<std::string, int> taken_;
   XvfbLaunch next_;
 };
 
