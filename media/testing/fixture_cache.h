@@ -19,8 +19,8 @@ namespace rhv::media::testing {
 // once for every file. Every test binary of one build tree that uses them therefore shares one
 // set, kept in the build folder under a key of the recipes' text and the ffmpeg program in use, so
 // that a changed recipe or a different ffmpeg makes a fresh set. Files enter the set only whole:
-// each is made in a private staging folder and renamed in, so two binaries that make the same
-// file at once both end with a complete one.
+// each is made in a private staging folder and then linked (a folder: renamed) in, so two
+// binaries that make the same file at once both end with a complete one.
 
 inline std::uint64_t FixtureKeyHash(std::string_view text,
                                     std::uint64_t hash = 1469598103934665603ull) {
