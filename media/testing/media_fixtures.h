@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/testing/fixture_cache.h"
 #include "platform/testing/temp_folder.h"
 
 extern char** environ;
@@ -32,9 +33,22 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Media files made by the ffmpeg program at test time, a few frames each, once per test process
-// and kept in one temporary folder until it ends. Fixture(name) answers the path, or an empty
-// path when the file could not be made (tests then fail on it). Names and what they hold:
+// Where the fixtures live: the folder the test binaries of this build tree share, or, when there is
+// none, a temporary folder of this process that goes when it ends.
+inline const std::filesystem::path& FixtureHome() {
+  static const std::filesystem::path home = [] {
+    const std::filesystem::path shared = SharedFixtureFolder(__FILE__);
+    if (!shared.empty()) return shared;
+    static const crl::platform::testing::TempFolder own("rhv-media-fixtures");
+    return own.path();
+  }();
+  return home;
+}
+
+// Media files made by the ffmpeg program at test time, a few frames each, once per build tree
+// (see fixture_cache.h); tests read them and never change them. Fixture(name) answers the path,
+// or an empty path when the file could not be made (tests then fail on it). Names and what they
+// hold:
 //   h264_1080p.mp4   1920x1080 H.264, 25 fps, 10 frames, AAC stereo 48 kHz
 //   h264_576p.mp4    720x576 H.264, 25 fps, 10 frames, no colour tags
 //   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees counter-clockwise
@@ -63,11 +77,16 @@ inline bool RunFfmpeg(const std::vector<std::string>& arguments) {
 //   concat_list.mp4  an FFmpeg playlist ("ffconcat") naming h264_576p.mp4 by its full path
 //   jpegxl.mp4       36 bytes of a damaged JPEG XL stream
 inline std::filesystem::path Fixture(const std::string& name) {
-  static crl::platform::testing::TempFolder folder("rhv-media-fixtures");
   static std::recursive_mutex mutex;
   static std::map<std::string, std::filesystem::path> made;
   std::lock_guard lock(mutex);
   if (auto it = made.find(name); it != made.end()) return it->second;
+  const std::filesystem::path home = FixtureHome();
+  std::error_code ec;
+  if (!home.empty() && std::filesystem::exists(home / name, ec)) return made[name] = home / name;
+  if (home.empty()) return made[name] = std::filesystem::path();
+  const crl::platform::testing::TempFolder folder("staging", home);
+  if (folder.path().empty()) return made[name] = std::filesystem::path();
   const std::filesystem::path out = folder.path() / name;
   const std::string o = out.string();
   const std::string testsrc = "testsrc2=size=";
@@ -203,13 +222,12 @@ inline std::filesystem::path Fixture(const std::string& name) {
     ok = static_cast<bool>(std::ofstream(out, std::ios::binary)
                                .write(reinterpret_cast<const char*>(bytes), sizeof bytes));
   }
-  std::filesystem::path result = ok ? out : std::filesystem::path();
-  made[name] = result;
-  return result;
+  ok = ok && PublishFixture(out, home / name);
+  return made[name] = ok ? home / name : std::filesystem::path();
 }
 
 // One small file of each importable extension that FFmpeg reads, in the codecs the editor writes or
-// that cameras put there, made by one run of the ffmpeg program per set, once per test process:
+// that cameras put there, made by one run of the ffmpeg program per set, once per build tree:
 // "pictures" (video containers with a picture only, and still images) or "sounds" (audio files,
 // and video containers with sound only, but for MXF, which needs a picture). Left out: ".heic", ".heif" and ".dds" (the system's ffmpeg writes
 // none), ".targa" (FFmpeg reads no file by that name) and the vector formats. Empty when the files
@@ -280,11 +298,16 @@ inline std::vector<std::filesystem::path> ImportableKinds(const std::string& set
       {"a.pcx", still("pcx"), true, false},
       {"a.sgi", still("sgi"), true, false},
   };
-  static crl::platform::testing::TempFolder folder("rhv-media-kinds");
   static std::mutex mutex;
   static std::map<std::string, std::vector<std::filesystem::path>> made;
   std::lock_guard lock(mutex);
   if (auto it = made.find(set); it != made.end()) return it->second;
+  if (FixtureHome().empty()) return made[set] = {};
+  const std::filesystem::path home = FixtureHome() / ("kinds-" + set);
+  const crl::platform::testing::TempFolder folder("staging", FixtureHome());
+  if (folder.path().empty()) return made[set] = {};
+  std::error_code ec;
+  const bool published = std::filesystem::exists(home, ec);
   const bool pictures = set == "pictures";
   std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2",
                                 "-f", "lavfi", "-i",
@@ -292,18 +315,19 @@ inline std::vector<std::filesystem::path> ImportableKinds(const std::string& set
   std::vector<std::filesystem::path> paths;
   for (const Kind& kind : kinds) {
     if (pictures ? !kind.picture : !kind.sound) continue;
+    paths.push_back(home / kind.name);
     const std::filesystem::path path = folder.path() / set / kind.name;
     if (pictures || std::string(kind.name) == "a.mxf") args.insert(args.end(), {"-map", "0:v"});
     if (!pictures) args.insert(args.end(), {"-map", "1:a"});
     args.insert(args.end(), kind.options.begin(), kind.options.end());
     args.push_back(path.string());
-    paths.push_back(path);
   }
-  std::error_code ec;
-  std::filesystem::create_directories(folder.path() / set, ec);
-  if (ec || !RunFfmpeg(args)) paths.clear();
-  made[set] = paths;
-  return paths;
+  if (!published) {
+    std::filesystem::create_directories(folder.path() / set, ec);
+    if (ec || !RunFfmpeg(args) || !PublishFixture(folder.path() / set, home))
+      paths.clear();
+  }
+  return made[set] = paths;
 }
 
 }  // namespace rhv::media::testing

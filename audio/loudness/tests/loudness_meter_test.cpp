@@ -24,18 +24,22 @@ struct Segment {
 };
 
 std::vector<float> Sines(const std::vector<Segment>& segments, int channels) {
-  std::vector<float> samples;
+  int64_t total = 0;
+  for (const Segment& s : segments) total += static_cast<int64_t>(s.seconds * kRate);
+  // Written through a pointer: the tests' own code is unoptimised, and minutes of samples pushed
+  // one call at a time cost seconds under the thread sanitizer.
+  std::vector<float> samples(static_cast<size_t>(total * channels));
+  float* out = samples.data();
   int64_t n = 0;
   for (const Segment& s : segments) {
     const int64_t frames = static_cast<int64_t>(s.seconds * kRate);
     std::vector<double> amplitudes;
     for (const double db : s.levelsDb)
       amplitudes.push_back(db < -200 ? 0.0 : std::pow(10.0, db / 20.0));
+    const double* amplitude = amplitudes.data();
     for (int64_t f = 0; f < frames; ++f, ++n) {
       const double phase = std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(n) / kRate);
-      for (int c = 0; c < channels; ++c) {
-        samples.push_back(static_cast<float>(amplitudes[static_cast<size_t>(c)] * phase));
-      }
+      for (int c = 0; c < channels; ++c) *out++ = static_cast<float>(amplitude[c] * phase);
     }
   }
   return samples;
@@ -157,19 +161,40 @@ std::vector<SignalCase> TestSignals() {
   };
 }
 
+// Each test signal with its samples and the meter's reading, made once for both tests below: a
+// minute and a half of sound takes the meter seconds under the thread sanitizer.
+struct MeasuredSignal {
+  SignalCase signal;
+  std::vector<float> samples;
+  ClipLoudnessMeasurement measurement;
+};
+
+const std::vector<MeasuredSignal>& MeasuredSignals() {
+  static const std::vector<MeasuredSignal> measured = [] {
+    std::vector<MeasuredSignal> all;
+    for (const SignalCase& c : TestSignals()) {
+      std::vector<float> samples = Sines(c.segments, c.channels);
+      const ClipLoudnessMeasurement m = Measure(samples, c.channels);
+      all.push_back({c, std::move(samples), m});
+    }
+    return all;
+  }();
+  return measured;
+}
+
 TEST(LoudnessMeterTest, TestSignalsReadTheirValue) {
-  for (const SignalCase& c : TestSignals()) {
-    const ClipLoudnessMeasurement m = Measure(Sines(c.segments, c.channels), c.channels);
-    EXPECT_NEAR(m.integratedLufs, c.expected, 0.1) << c.what;
+  for (const MeasuredSignal& s : MeasuredSignals()) {
+    EXPECT_NEAR(s.measurement.integratedLufs, s.signal.expected, 0.1) << s.signal.what;
   }
 }
 
 TEST(LoudnessMeterTest, TestSignalsAgreeWithFfmpeg) {
   crl::platform::testing::TempFolder folder("crl-loudness");
-  for (const SignalCase& c : TestSignals()) {
+  for (const MeasuredSignal& s : MeasuredSignals()) {
+    const SignalCase& c = s.signal;
     if (!c.withFfmpeg) continue;
-    const std::vector<float> samples = Sines(c.segments, c.channels);
-    const ClipLoudnessMeasurement m = Measure(samples, c.channels);
+    const std::vector<float>& samples = s.samples;
+    const ClipLoudnessMeasurement& m = s.measurement;
     const std::filesystem::path wav = folder / "signal.wav";
     WriteWav(wav, samples, c.channels, c.mask);
     const double ffmpeg = FfmpegIntegrated(wav);

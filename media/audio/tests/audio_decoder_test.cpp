@@ -11,6 +11,7 @@
 
 #include "media/ffmpeg/readable_media.h"
 #include "media/testing/media_fixtures.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/rational.h"
 
@@ -313,7 +314,9 @@ TEST(AudioDecoderTest, MemoryInputGivesTheSameSamples) {
 
 TEST(AudioDecoderTest, TruncatedFileDeliversWhatItHolds) {
   const std::filesystem::path whole = Fixture("ramp.flac");
-  const std::filesystem::path cut = whole.parent_path() / "ramp_cut.flac";
+  // Beside the test's own files, not among the fixtures that other test binaries share.
+  const crl::platform::testing::TempFolder folder;
+  const std::filesystem::path cut = folder / "ramp_cut.flac";
   {
     std::ifstream in(whole, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
