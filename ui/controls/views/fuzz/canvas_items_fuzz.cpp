@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rects.push_back({v[0], v[1], v[2], v[3]});
   }
   // Enough items for the spatial index whatever the input's length.
-  while (!rects.empty() && rects.size() < 64) rects.push_back(rects[rects.size() % 4]);
+  const size_t given = rects.size();
+  while (given > 0 && rects.size() < 64) {
+    const crl::Rect repeated = rects[rects.size() % given];
+    rects.push_back(repeated);
+  }
   crl::ui::CanvasView view;
   view.bounds = {0, 0, 400, 300};
   if (view.SetItems(rects)) {
