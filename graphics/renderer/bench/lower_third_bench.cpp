@@ -4,6 +4,7 @@
 // shadow (the first changing every frame), a rounded bar and a stroked accent line.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -122,7 +123,20 @@ struct Scene {
   }
 };
 
-double FfmpegLowerThirdFps() {
+// User plus system time of this process (every thread) or of its waited-for children.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Throughput {
+  double fps = 0.0;
+  double cpuMsPerFrame = 0.0;
+};
+
+Throughput FfmpegLowerThird() {
   const std::string threads = std::to_string(BenchThreads());
   const std::string font = std::string("fontfile=") + kFontFile;
   const std::string text =
@@ -143,14 +157,16 @@ double FfmpegLowerThirdFps() {
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
+  const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return 0.0;
+  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0.0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return kBenchFrames / seconds;
+  return {kBenchFrames / seconds,
+          (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000.0 / kBenchFrames};
 }
 
 void BM_LowerThird1080p(benchmark::State& state) {
@@ -171,13 +187,16 @@ int main(int argc, char** argv) {
       std::printf("the lower third could not be rendered: %s\n", scene.renderer.LastError().c_str());
       return 1;
     }
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBenchFrames; ++i)
       scene.Render();
     const double ours =
         kBenchFrames /
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double theirs = FfmpegLowerThirdFps();
+    const double oursCpu = (CpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000.0 / kBenchFrames;
+    const Throughput ffmpeg = FfmpegLowerThird();
+    const double theirs = ffmpeg.fps;
     const rhv::gfx::GraphicRenderStats stats = scene.renderer.Stats();
     std::printf("per frame: shapes %.1f ms (filled %llu, vector %llu, cached %llu), final "
                 "composition %.1f ms\n",
@@ -189,9 +208,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(stats.gpu_shape_hits),
                 stats.final_comp_us / 1000.0 / (kBenchFrames + 1));
     std::printf(
-        "1080p lower third, text changing every frame, %u threads: ours %.1f fps, ffmpeg "
-        "drawbox and drawtext %.1f fps, ratio %.2fx\n",
-        BenchThreads(), ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+        "1080p lower third, text changing every frame, %u threads: ours %.1f fps (CPU %.1f ms a "
+        "frame), ffmpeg drawbox and drawtext %.1f fps (CPU %.1f ms a frame, its start-up "
+        "included), ratio %.2fx\n",
+        BenchThreads(), ours, oursCpu, theirs, ffmpeg.cpuMsPerFrame,
+        theirs > 0 ? ours / theirs : 0.0);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
