@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 
 #include "platform/text/text_conversion.h"
@@ -165,6 +166,9 @@ std::optional<FilmstripInfo> ReadFilmstripHeader(const std::u16string& path,
     return std::nullopt;
   }
   info.interval = Get<std::int64_t>(header, 48);
+  // Every tile's time must be a tick: a damaged interval would overflow index times interval.
+  if (info.interval < 0 || info.interval > std::numeric_limits<std::int64_t>::max() / info.count)
+    return std::nullopt;
   info.pixelAspectNum = Get<std::int64_t>(header, 56);
   info.pixelAspectDen = Get<std::int64_t>(header, 64);
   if (info.pixelAspectDen == 0) {

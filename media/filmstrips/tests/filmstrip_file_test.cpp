@@ -202,6 +202,8 @@ TEST_F(FilmstripFileTest, DamagedHeadersAndShortFiles) {
       {"width 0", 40, 0, false, 0},
       {"height 4097", 44, 4097, false, 0},
       {"count 129", 32, 129, false, 0},
+      {"interval whose tile times pass the tick range", 52, 0x40000000, false, 0},
+      {"negative interval", 52, -1, false, 0},
   };
   for (const Case& c : cases) {
     Write(10);
