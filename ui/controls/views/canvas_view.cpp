@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/controls/views/decimal_number.h"
+#include "ui/controls/views/item_selection.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 
@@ -75,15 +76,16 @@ void CanvasView::RebuildSpatialIndex() {
   if (!(b.width > 0) || !(b.height > 0) || !std::isfinite(b.width) || !std::isfinite(b.height)) {
     return;
   }
-  const float estimate = std::max(
-      1.0f, std::max(b.width, b.height) /
-                std::max(1.0f, std::sqrt(static_cast<float>(items.size()) * 0.25f)));
+  const float estimate =
+      std::max(1.0f, std::max(b.width, b.height) /
+                         std::max(1.0f, std::sqrt(static_cast<float>(items.size()) * 0.25f)));
   const auto cellsAlong = [estimate](float length) {
     return static_cast<int32_t>(
         std::clamp(std::ceil(length / estimate), 1.0f, static_cast<float>(kMaxCells)));
   };
   const int32_t columns = cellsAlong(b.width), rows = cellsAlong(b.height);
-  const float size = std::max(b.height / static_cast<float>(rows), b.width / static_cast<float>(columns));
+  const float size =
+      std::max(b.height / static_cast<float>(rows), b.width / static_cast<float>(columns));
   if (!(size > 0)) return;
   indexBounds = b;
   cellSize = size;
@@ -92,7 +94,8 @@ void CanvasView::RebuildSpatialIndex() {
   cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), {});
   for (int32_t i = 0; i < Count(); ++i) {
     const Rect& r = items[static_cast<size_t>(i)];
-    const int32_t c0 = CellOf(r.x - b.x, size, columns), c1 = CellOf(r.x + r.width - b.x, size, columns);
+    const int32_t c0 = CellOf(r.x - b.x, size, columns),
+                  c1 = CellOf(r.x + r.width - b.x, size, columns);
     const int32_t r0 = CellOf(r.y - b.y, size, rows), r1 = CellOf(r.y + r.height - b.y, size, rows);
     for (int32_t row = r0; row <= r1; ++row) {
       for (int32_t column = c0; column <= c1; ++column) {
@@ -152,7 +155,8 @@ std::vector<int32_t> CanvasView::PaintList() const {
     return list;
   }
   list.resize(items.size());
-  for (int32_t i = 0; i < Count(); ++i) list[static_cast<size_t>(i)] = i;
+  for (int32_t i = 0; i < Count(); ++i)
+    list[static_cast<size_t>(i)] = i;
   return list;
 }
 
@@ -223,10 +227,14 @@ void CanvasView::ScrollIntoView(int32_t index) {
   const Rect r = ItemRect(index);
   const Rect c = ContentRect();
   constexpr float kMargin = 12;
-  if (r.x < c.x + kMargin) pan.x -= (c.x + kMargin - r.x) / zoom;
-  else if (r.x + r.width > c.x + c.width - kMargin) pan.x += (r.x + r.width - (c.x + c.width - kMargin)) / zoom;
-  if (r.y < c.y + kMargin) pan.y -= (c.y + kMargin - r.y) / zoom;
-  else if (r.y + r.height > c.y + c.height - kMargin) pan.y += (r.y + r.height - (c.y + c.height - kMargin)) / zoom;
+  if (r.x < c.x + kMargin)
+    pan.x -= (c.x + kMargin - r.x) / zoom;
+  else if (r.x + r.width > c.x + c.width - kMargin)
+    pan.x += (r.x + r.width - (c.x + c.width - kMargin)) / zoom;
+  if (r.y < c.y + kMargin)
+    pan.y -= (c.y + kMargin - r.y) / zoom;
+  else if (r.y + r.height > c.y + c.height - kMargin)
+    pan.y += (r.y + r.height - (c.y + c.height - kMargin)) / zoom;
   Invalidate(kDirtyPaint);
 }
 
@@ -318,33 +326,19 @@ void CanvasView::SetItemSelected(int32_t index, bool add, bool remove) {
 }
 
 void CanvasView::SetSelectedIndex(int32_t index, bool notify) {
-  std::fill(selection.begin(), selection.end(), false);
-  focusIndex = index >= 0 && index < Count() ? index : -1;
-  if (focusIndex >= 0) selection[static_cast<size_t>(focusIndex)] = true;
-  anchorIndex = focusIndex;
+  SelectOnlyItem(selection, focusIndex, anchorIndex, index, Count());
   Invalidate(kDirtyPaint);
   if (notify) Notify();
 }
 
 void CanvasView::SetSelection(const std::vector<int32_t>& indices, int32_t primary, bool notify) {
-  std::fill(selection.begin(), selection.end(), false);
-  for (const int32_t i : indices) {
-    if (i >= 0 && i < Count()) selection[static_cast<size_t>(i)] = true;
-  }
-  if (primary >= 0 && primary < Count()) focusIndex = primary;
-  else if (!indices.empty() && indices.front() >= 0 && indices.front() < Count()) focusIndex = indices.front();
-  else focusIndex = -1;
-  anchorIndex = focusIndex;
+  SelectItems(selection, focusIndex, anchorIndex, indices, primary, Count());
   Invalidate(kDirtyPaint);
   if (notify) Notify();
 }
 
 std::vector<int32_t> CanvasView::SelectedIndices() const {
-  std::vector<int32_t> out;
-  for (size_t i = 0; i < selection.size(); ++i) {
-    if (selection[i]) out.push_back(static_cast<int32_t>(i));
-  }
-  return out;
+  return SelectedItems(selection);
 }
 
 // --- Accessibility -------------------------------------------------------------------------------
@@ -382,7 +376,8 @@ void CanvasView::InvokeAccessibleItem(uint64_t index) {
 Point CanvasView::ClickablePoint() const {
   if (focusIndex >= 0 && focusIndex < Count()) {
     const Rect part = IntersectRects(ItemRect(focusIndex), bounds);
-    if (part.width > 0 && part.height > 0) return {part.x + part.width / 2, part.y + part.height / 2};
+    if (part.width > 0 && part.height > 0)
+      return {part.x + part.width / 2, part.y + part.height / 2};
   }
   return Element::ClickablePoint();
 }
@@ -405,13 +400,15 @@ void CanvasView::OnPaint(Renderer& renderer) {
   renderer.FillRect(c, s.chromeSurface);
   renderer.PushClip(c);
   float spacing = 32;
-  while (zoom * spacing < 16) spacing *= 2;
+  while (zoom * spacing < 16)
+    spacing *= 2;
   Color line = s.separator;
   line.a = 0.42f;
   // Counted lines, not a float walk: far from the origin adding the spacing may not move x.
   const auto lines = [&](float origin, float extent, auto draw) {
     const double first = std::floor(static_cast<double>(origin) / spacing) * spacing;
-    const auto count = static_cast<int64_t>(std::floor((origin + extent / zoom - first) / spacing)) + 1;
+    const auto count =
+        static_cast<int64_t>(std::floor((origin + extent / zoom - first) / spacing)) + 1;
     for (int64_t k = 0; k < std::min<int64_t>(count, 4096); ++k) {
       draw(static_cast<float>((first + static_cast<double>(k) * spacing - origin) * zoom));
     }

@@ -6,6 +6,7 @@
 
 #include "ui/controls/basic/control_style.h"
 #include "ui/controls/views/decimal_number.h"
+#include "ui/controls/views/item_selection.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -36,7 +37,8 @@ GridView::Layout GridView::ComputeLayout() const {
     l.tileWidth = cellWidth * s;
     l.columns = 1;
     if (l.gap + l.tileWidth > 0) {
-      l.columns = std::max(1, static_cast<int32_t>(std::floor((width + l.gap) / (l.tileWidth + l.gap))));
+      l.columns =
+          std::max(1, static_cast<int32_t>(std::floor((width + l.gap) / (l.tileWidth + l.gap))));
     }
     if (stretchCells) {
       l.tileWidth = std::max(1.0f, (width - static_cast<float>(l.columns - 1) * l.gap) /
@@ -85,7 +87,9 @@ float GridView::MaxOffset() const {
   return std::max(0.0f, l.contentHeight - l.viewport.height);
 }
 
-void GridView::ClampOffset() { scrollOffset = std::clamp(scrollOffset, 0.0f, MaxOffset()); }
+void GridView::ClampOffset() {
+  scrollOffset = std::clamp(scrollOffset, 0.0f, MaxOffset());
+}
 
 void GridView::SyncScrollBar() {
   if (!scrollBar) return;
@@ -132,8 +136,10 @@ void GridView::SetItemCount(uint64_t count) {
   if (count == itemCount) return;
   itemCount = count;
   selection.assign(static_cast<size_t>(Count()), false);
-  if (focusIndex >= 0 && focusIndex < Count()) selection[static_cast<size_t>(focusIndex)] = true;
-  else focusIndex = -1;
+  if (focusIndex >= 0 && focusIndex < Count())
+    selection[static_cast<size_t>(focusIndex)] = true;
+  else
+    focusIndex = -1;
   anchorIndex = focusIndex;
   hoverIndex = -1;
   TypeAheadReset(typeAhead);
@@ -155,7 +161,8 @@ void GridView::ScrollToItem(int32_t index) {
   const Layout l = ComputeLayout();
   scrollMotion.Snap(scrollOffset);
   const float top = static_cast<float>(index / l.columns) * (l.tileHeight + l.gap);
-  if (top < scrollOffset) scrollOffset = top;
+  if (top < scrollOffset)
+    scrollOffset = top;
   else if (top + l.tileHeight > scrollOffset + l.viewport.height) {
     scrollOffset = top + l.tileHeight - l.viewport.height;
   }
@@ -173,33 +180,19 @@ void GridView::Notify() {
 }
 
 void GridView::SetSelectedIndex(int32_t index, bool notify) {
-  std::fill(selection.begin(), selection.end(), false);
-  focusIndex = index >= 0 && index < Count() ? index : -1;
-  if (focusIndex >= 0) selection[static_cast<size_t>(focusIndex)] = true;
-  anchorIndex = focusIndex;
+  SelectOnlyItem(selection, focusIndex, anchorIndex, index, Count());
   Invalidate(kDirtyPaint);
   if (notify) Notify();
 }
 
 void GridView::SetSelection(const std::vector<int32_t>& indices, int32_t primary, bool notify) {
-  std::fill(selection.begin(), selection.end(), false);
-  for (const int32_t i : indices) {
-    if (i >= 0 && i < Count()) selection[static_cast<size_t>(i)] = true;
-  }
-  if (primary >= 0 && primary < Count()) focusIndex = primary;
-  else if (!indices.empty() && indices.front() >= 0 && indices.front() < Count()) focusIndex = indices.front();
-  else focusIndex = -1;
-  anchorIndex = focusIndex;
+  SelectItems(selection, focusIndex, anchorIndex, indices, primary, Count());
   Invalidate(kDirtyPaint);
   if (notify) Notify();
 }
 
 std::vector<int32_t> GridView::SelectedIndices() const {
-  std::vector<int32_t> out;
-  for (size_t i = 0; i < selection.size(); ++i) {
-    if (selection[i]) out.push_back(static_cast<int32_t>(i));
-  }
-  return out;
+  return SelectedItems(selection);
 }
 
 bool GridView::IsSelected(int32_t index) const {
@@ -247,7 +240,8 @@ void GridView::SelectIndex(int32_t index, KeyMod mods) {
   if (index >= Count()) return;
   if (multiSelect && shift && anchorIndex >= 0) {
     std::fill(selection.begin(), selection.end(), false);
-    for (int32_t i = std::min(index, anchorIndex); i <= std::max(index, anchorIndex) && i < Count(); ++i) {
+    for (int32_t i = std::min(index, anchorIndex); i <= std::max(index, anchorIndex) && i < Count();
+         ++i) {
       selection[static_cast<size_t>(i)] = true;
     }
   } else if (multiSelect && ctrl) {
@@ -329,7 +323,8 @@ void GridView::InvokeAccessibleItem(uint64_t index) {
 Point GridView::ClickablePoint() const {
   if (focusIndex >= 0 && focusIndex < Count()) {
     const Rect part = IntersectRects(ItemRect(focusIndex), bounds);
-    if (part.width > 0 && part.height > 0) return {part.x + part.width / 2, part.y + part.height / 2};
+    if (part.width > 0 && part.height > 0)
+      return {part.x + part.width / 2, part.y + part.height / 2};
   }
   return Element::ClickablePoint();
 }
@@ -348,8 +343,9 @@ void GridView::OnArrange(const Rect& content) {
   const bool shown = scrollBar->range > scrollBar->page + 0.5f;
   scrollBar->SetVisible(shown);
   const float thickness = ScrollBarThickness();
-  const Rect place = shown ? Rect{content.x + content.width - thickness, content.y, thickness, content.height}
-                           : Rect{};
+  const Rect place =
+      shown ? Rect{content.x + content.width - thickness, content.y, thickness, content.height}
+            : Rect{};
   scrollBar->Measure({place.width, place.width, place.height, place.height});
   scrollBar->Arrange(place);
 }
