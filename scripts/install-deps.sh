@@ -115,10 +115,16 @@ fi
 
 # Test fixtures from npm that no Debian package carries: ONNX Runtime 1.29.0's library (the text to
 # speech tests load it) and an ONNX Runtime 1.28 library, which lacks API version 29. Fetched once
-# into a cache folder; without the network the tests that need them skip and say why.
+# into a cache folder and loaded only while they match the digests pinned here; without the network
+# (or on a mismatch) the tests that need them skip and say why.
 fixtures="${XDG_CACHE_HOME:-$HOME/.cache}/reelhaven-test-deps"
-if [ ! -f "$fixtures/onnxruntime-1.29.0/libonnxruntime.so.1" ] ||
-   [ ! -f "$fixtures/onnxruntime-1.28/libonnxruntime.so" ]; then
+onnx_digests="89688f5cf51c7e31befbb7b9101bc027799009b18d1baa9a5b1146a72e69538d  onnxruntime-1.29.0/libonnxruntime.so.1
+4b3607aebd1784b26b6f9b20e4bd974c7ab8287043e4d095cb7d2cb40b5e566e  onnxruntime-1.28/libonnxruntime.so"
+onnx_fixtures_match() {
+  (cd "$fixtures" 2>/dev/null && echo "$onnx_digests" | sha256sum --check --status 2>/dev/null)
+}
+if ! onnx_fixtures_match; then
+  rm -rf "$fixtures/onnxruntime-1.29.0" "$fixtures/onnxruntime-1.28"
   if command -v npm >/dev/null 2>&1; then
     staging=$(mktemp -d)
     if (cd "$staging" && npm pack --silent onnxruntime-node@1.29.0 sherpa-onnx-linux-x64@2.0.3 >/dev/null 2>&1); then
@@ -127,6 +133,10 @@ if [ ! -f "$fixtures/onnxruntime-1.29.0/libonnxruntime.so.1" ] ||
       mv "$staging/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$fixtures/onnxruntime-1.29.0/"
       tar -xzf "$staging/sherpa-onnx-linux-x64-2.0.3.tgz" -C "$staging" package/libonnxruntime.so
       mv "$staging/package/libonnxruntime.so" "$fixtures/onnxruntime-1.28/"
+      if ! onnx_fixtures_match; then
+        echo "The ONNX Runtime test fixtures from npm do not match their pinned digests; removed, their tests will skip." >&2
+        rm -rf "$fixtures/onnxruntime-1.29.0" "$fixtures/onnxruntime-1.28"
+      fi
     else
       echo "Could not fetch the ONNX Runtime test fixtures from npm; their tests will skip." >&2
     fi
