@@ -29,7 +29,8 @@ const char* PixelFormatName(CapturePixelFormat format) {
   return format == CapturePixelFormat::Nv12 ? "NV12" : "BGRA";
 }
 
-// "sentence (0xXXXXXXXX)" with the code as its 32-bit pattern, as the design's result codes read.
+// "sentence (0xXXXXXXXX)": the failing code as its 32-bit pattern, so that negative FFmpeg codes
+// read as the same fixed-width hex users can look up.
 std::string WithCode(const std::string& sentence, int code) {
   char text[192];
   std::snprintf(text, sizeof(text), "%s (0x%08X)", sentence.c_str(),
