@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/time/monotonic_clock.h"
 #include "ui/text/text_engine.h"
 #include "ui/text/text_fitting.h"
 #include "ui/theme/style.h"
@@ -86,15 +85,6 @@ bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod&
   }
   modifiers = combo;
   return true;
-}
-
-void DrawMarquee(Renderer& renderer, const Rect& rect) {
-  if (!(rect.width > 0) || !(rect.height > 0)) return;
-  const Style& s = CurrentStyle();
-  renderer.FillRect(rect, {s.accent.r, s.accent.g, s.accent.b, 0.12f});
-  renderer.DrawRect(rect, s.textOverMediaShadow, 1);
-  renderer.DrawDashedRect(rect, s.textOverMedia, 1, 4,
-                          static_cast<float>(platform::MonotonicMilliseconds() % 16));
 }
 
 }  // namespace crl::ui

@@ -6,6 +6,7 @@
 #include "ui/core/element.h"
 #include "ui/geometry/geometry.h"
 #include "ui/render/renderer.h"
+#include "ui/views/common/marquee.h"
 
 namespace crl::ui {
 
@@ -43,9 +44,5 @@ void DrawWrappedText(Renderer& renderer, std::u16string_view text, const Rect& r
 // one notch of its sign. Nothing (false) for a zero delta, which also clears the remainder.
 bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod& modifiers,
                   int64_t& notches);
-
-// A rubber band: the accent at alpha 0.12 with a solid and a moving dashed outline (the dashes
-// step with the steady clock's milliseconds modulo 16). Nothing for an empty rectangle.
-void DrawMarquee(Renderer& renderer, const Rect& rect);
 
 }  // namespace crl::ui

@@ -2,6 +2,7 @@
 // rows.
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/language/translate.h"
 #include "ui/core/virtual_keys.h"
@@ -90,6 +91,25 @@ bool ListView::OnKeyDown(KeyEvent& e) {
       return false;
   }
 }
+
+bool ListView::OnChar(KeyEvent& e) {
+  if (!IsEnabledInTree() || !typeAheadEnabled || rowCount_ == 0 || !cellText) return false;
+  const auto c = static_cast<char16_t>(e.character);
+  // A space only continues a typed prefix.
+  if (c < 32 || c == 127 || (c == u' ' && typeAhead_.typed.empty())) return false;
+  const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                   [](const Column& shown) { return shown.visible; });
+  if (column == columns_.end()) return false;
+  // The cells are compared as the owner gives them, not as translated for display.
+  const std::u16string key = column->key;
+  const int32_t found = TypeAheadSearch(
+      typeAhead_, c, currentRow_, static_cast<int32_t>(std::min<size_t>(rowCount_, INT32_MAX)),
+      [this, &key](int32_t row) { return cellText(static_cast<size_t>(row), key); });
+  if (found >= 0) SelectOnly(found, true, 4);
+  return true;
+}
+
+void ListView::OnBlur() { TypeAheadReset(typeAhead_); }
 
 Point ListView::KeyboardMenuAnchor() const {
   if (currentRow_ >= 0) {

@@ -12,7 +12,9 @@
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/chip.h"
 #include "ui/views/common/focus_ring.h"
+#include "ui/views/common/marquee.h"
 #include "ui/views/list/list_view.h"
 
 namespace crl::ui {
@@ -101,6 +103,13 @@ void ListView::OnPaint(Renderer& r) {
   r.PopClip();
   if (ShowsFocusCue()) PaintFocusRing(r, bounds);
   PaintFeedback(r);
+  if (rubberBand_.visible) {
+    // The band is held in window points, so rows scrolled under it show as swept in.
+    r.PushClip(area);
+    const Point a = rubberBand_.start, b = rubberBand_.current;
+    DrawMarquee(r, {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+    r.PopClip();
+  }
 }
 
 void ListView::PaintHeader(Renderer& r, const std::vector<float>& widths) {
@@ -266,6 +275,15 @@ void ListView::PaintCell(Renderer& r, int32_t row, size_t j, Rect cell, const Ro
       CurrentChromePainter().PaintSurface(r, kChromeDisclosureArrow, arrow);
     }
     cell = Indented(cell, s * (tree.expanderWidth + tree.indent));
+  }
+  if (j == 0 && rowBadges) {
+    const float chipHeight = 16 * s;
+    for (const RowBadge& badge : rowBadges(index)) {
+      const float width = MeasureChipWidth(badge.text, st.smallFontSize, badge.literal);
+      DrawChip(r, {cell.x, cell.y + (cell.height - chipHeight) / 2, width, chipHeight}, badge.text,
+               badge.color, false, kAlignCentre, st.smallFontSize, badge.leadingBar, badge.literal);
+      cell = Indented(cell, width + 5 * s);
+    }
   }
   if (cellLeadingIcon) {
     const CellLeadingIcon icon = cellLeadingIcon(index, column.key);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/drag_session.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
 
@@ -188,6 +189,16 @@ bool ListView::Advance(double seconds) {
     ClampScrollOffset();
   }
   Invalidate(kDirtyPaint);
+  if (rubberBand_.visible) {
+    // Holding the band near the list's top or bottom edge scrolls further rows under it.
+    const float step = AutoScrollDelta(ListArea(), rubberBand_.current, seconds, 2).y;
+    if (step != 0) {
+      const float before = scrollOffset_;
+      SetScrollOffset(scrollOffset_ + step);
+      if (scrollOffset_ != before) UpdateRubberBand();
+      Invalidate(kDirtyPaint);
+    }
+  }
   return flashing || scrolling || rubberBand_.visible || animationFrameWanted_;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/core/motion.h"
 #include "ui/core/scroll_viewer.h"
 #include "ui/render/renderer.h"
+#include "ui/views/common/type_ahead.h"
 
 namespace crl::ui {
 
@@ -172,6 +173,12 @@ class ListView : public Element, public MotionTarget {
   // Keys (list_keyboard.cpp): arrows, pages, Home and End with Shift ranges, Ctrl+A, Enter and
   // Escape, which cancels a pointer gesture.
   bool OnKeyDown(KeyEvent& e) override;
+  // Type-ahead on the first visible column: a typed prefix, or one letter repeated to cycle
+  // through the rows that start with it, selects the row it finds.
+  bool OnChar(KeyEvent& e) override;
+  void OnBlur() override;
+  // Whether the list takes printable characters (for type-ahead).
+  bool WantsCharacterInput() const { return typeAheadEnabled; }
   // Where a keyboard context menu opens: the middle of the current row's visible part.
   Point KeyboardMenuAnchor() const;
   // The rows as accessibility items.
@@ -321,6 +328,7 @@ class ListView : public Element, public MotionTarget {
   int32_t reorderSource_ = -1;
   int32_t reorderInsertion_ = -1;
   mutable std::u16string tooltipText_;
+  TypeAheadBuffer typeAhead_;
 };
 
 // Where a shimmer band of width `band` starts across `span` at time `t`: it sweeps from just

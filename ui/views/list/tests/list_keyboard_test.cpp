@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/time/monotonic_clock.h"
 #include "ui/core/virtual_keys.h"
 #include "ui/theme/style.h"
 #include "ui/views/list/list_view.h"
@@ -132,6 +133,73 @@ TEST_F(ListKeyboardTest, RowsReadAsTitledCellsAndTakeSelectionFromAssistiveTechn
   list->SetScrollOffset(0);
   const Point anchor = list->KeyboardMenuAnchor();
   EXPECT_FLOAT_EQ(anchor.y, kHeader + 8 * kRow + kRow / 2);
+}
+
+// Type-ahead against a hand-driven clock, on the first visible column's cells as the owner gives
+// them.
+class ListTypeAheadTest : public ListKeyboardTest {
+ protected:
+  ListTypeAheadTest() {
+    platform::SetMonotonicClockForTesting([this] { return now; });
+    list->SetRowCount(names.size());
+    list->cellText = [this](size_t row, const std::u16string& key) {
+      return key == u"name" ? names[row] : u"format " + names[row];
+    };
+  }
+  ~ListTypeAheadTest() override { platform::SetMonotonicClockForTesting(nullptr); }
+  bool Type(char16_t c) {
+    KeyEvent e{0, c, 0, false};
+    return list->OnChar(e);
+  }
+
+  int64_t now = 10000;
+  std::vector<std::u16string> names{u"Alpha", u"beta", u"Bravo", u"a b c", u"Charlie"};
+};
+
+TEST_F(ListTypeAheadTest, TypedKeysSelectRowsByPrefixOrCycleOnARepeatedLetter) {
+  struct Step {
+    char16_t key;
+    int64_t pause;  // ms since the key before
+    bool handled;
+    int32_t current;
+  };
+  list->SelectRow(0, false);
+  const Step steps[] = {
+      {u' ', 0, false, 0},                                              // a space cannot start
+      {u'b', 0, true, 1},    {u'b', 100, true, 2},  {u'b', 100, true, 1},  // cycling wraps
+      {u'r', 1000, true, 1},                                            // a pause starts afresh
+      {u'b', 1000, true, 1}, {u'r', 100, true, 2},  {u'x', 100, true, 2},  // "brx" finds nothing
+      {u'a', 100, true, 2},                                             // "bra" still matches
+      {u'a', 1000, true, 0}, {u' ', 100, true, 3},  {u'b', 100, true, 3},
+      {u'\t', 100, false, 3}, {u'\x7F', 100, false, 3}};
+  std::vector<int32_t> changes;
+  list->onSelectionChanged = [&](int32_t row) { changes.push_back(row); };
+  for (const Step& step : steps) {
+    now += step.pause;
+    EXPECT_EQ(Type(step.key), step.handled) << static_cast<int>(step.key) << " at " << now;
+    EXPECT_EQ(list->CurrentRow(), step.current) << static_cast<int>(step.key) << " at " << now;
+    EXPECT_EQ(list->SelectedCount(), 1u);
+  }
+  EXPECT_EQ(changes, (std::vector<int32_t>{1, 2, 1, 2, 0, 3}));
+}
+
+TEST_F(ListTypeAheadTest, SearchesTheFirstVisibleColumnAndStopsWhenOff) {
+  list->SetColumnVisible(u"name", false);
+  EXPECT_TRUE(Type(u'f'));
+  EXPECT_EQ(list->CurrentRow(), 0);  // "format Alpha" is in the Time column, the first shown
+  // Losing the focus forgets the typed prefix at once.
+  EXPECT_TRUE(Type(u'o'));
+  list->OnBlur();
+  EXPECT_FALSE(Type(u' '));
+  list->typeAheadEnabled = false;
+  EXPECT_FALSE(list->WantsCharacterInput());
+  EXPECT_FALSE(Type(u'f'));
+  list->typeAheadEnabled = true;
+  list->enabled = false;
+  EXPECT_FALSE(Type(u'f'));
+  list->enabled = true;
+  list->cellText = nullptr;
+  EXPECT_FALSE(Type(u'f'));
 }
 
 }  // namespace

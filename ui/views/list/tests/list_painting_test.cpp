@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,61 @@ TEST_F(ListPaintingTest, CellsElideAtTheStartSpanAndShowProgress) {
   // Half the first row in the activity colour; no progress, no fill.
   EXPECT_TRUE(Has(calls, "FillRect 0 26 150 28 #00FF0029"));
   EXPECT_EQ(Count(calls, "FillRect"), 1u);
+}
+
+TEST_F(ListPaintingTest, BadgesComeBeforeTheFirstCellsText) {
+  list->rowBadges = [](size_t row) {
+    if (row != 0) return std::vector<ListView::RowBadge>{};
+    return std::vector<ListView::RowBadge>{{u"Proxy", {1, 0, 0, 1}, true, false},
+                                           {u"4K", {0, 0, 1, 1}, false, true}};
+  };
+  const std::vector<std::string> calls = Paint(2);
+  // Each chip is 16 high, centred on the row, and the text starts 5 after the last chip.
+  std::vector<float> chipX, chipWidth;
+  for (const std::string& call : calls) {
+    float x, y, w, h;
+    char colour[16];
+    if (std::sscanf(call.c_str(), "FillRect %f %f %f %f %15s", &x, &y, &w, &h, colour) == 5 &&
+        h == 16 && y == 26 + 6 && colour == FormatCallColor(CurrentStyle().inputFill)) {
+      chipX.push_back(x);
+      chipWidth.push_back(w);
+    }
+  }
+  ASSERT_EQ(chipX.size(), 2u);
+  EXPECT_EQ(chipX[0], 8);
+  EXPECT_FLOAT_EQ(chipX[1], 8 + chipWidth[0] + 5);
+  const float textX = chipX[1] + chipWidth[1] + 5;
+  const std::string row0 = "DrawText \"Row0\" " + FormatCallNumber(textX) + " 26 " +
+                           FormatCallNumber(92 - (textX - 8)) + " 28";
+  EXPECT_EQ(Count(calls, row0), 1u) << row0;
+  // The literal chip's text is not looked up; the other one is.
+  EXPECT_EQ(Count(calls, "DrawText \"4K\""), 1u);
+  EXPECT_TRUE(Has(calls, "FillRect 8 32 " + FormatCallNumber(std::min(std::max(0.14f * 16, 2.0f), 4.0f)) +
+                             " 16 #FF0000"));  // the leading bar in the chip's colour
+  // A row without badges keeps its text at the cell's start.
+  EXPECT_EQ(Count(calls, "DrawText \"Row1\" 8 54 92 28"), 1u);
+}
+
+TEST_F(ListPaintingTest, AVisibleRubberBandIsDrawnInsideTheListArea) {
+  list->SetRowCount(2);
+  list->Arrange({0, 0, 300, 26 + 5 * 28});
+  PointerEvent press;
+  press.button = 1;
+  press.position = {250, 150};
+  list->OnPointerDown(press);
+  PointerEvent move;
+  move.position = {200, 120};
+  list->OnPointerMove(move);
+  renderer.TakeCalls();
+  list->OnPaint(renderer);
+  const std::vector<std::string> calls = renderer.TakeCalls();
+  EXPECT_EQ(Count(calls, "FillRect 200 120 50 30 #22C8E0"), 1u);
+  EXPECT_EQ(Count(calls, "DrawDashedRect 200 120 50 30"), 1u);
+  EXPECT_EQ(renderer.ClipDepth(), 0u);
+  move.button = 1;
+  list->OnPointerUp(move);
+  list->OnPaint(renderer);
+  EXPECT_EQ(Count(renderer.TakeCalls(), "DrawDashedRect"), 0u);
 }
 
 TEST(ShimmerPositionTest, TheBandSweepsFromBeforeTheSpanToItsEnd) {

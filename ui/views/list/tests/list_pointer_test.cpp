@@ -254,6 +254,30 @@ TEST_F(ListPointerTest, ARubberBandSweepsRowsAndLosingTheCaptureRestoresTheSelec
   EXPECT_FALSE(list->RubberBandVisible());
 }
 
+TEST_F(ListPointerTest, ABandHeldAtTheListsEdgeScrollsAndSweepsRowsIn) {
+  list->SetRowCount(3);  // empty space below the rows to start the band in
+  ASSERT_TRUE(Down(200, 140));
+  Move(200, 160);
+  ASSERT_TRUE(list->RubberBandVisible());
+  list->SetRowCount(20);  // the owner adds rows while the band is out
+  Move(200, kHeader + 5 * kRow - 2);  // deep in the bottom edge zone
+  EXPECT_TRUE(list->Advance(0.016));
+  const float scrolled = list->ScrollOffset();
+  EXPECT_GT(scrolled, 0);
+  // The band stays where it is on the screen, so the rows scrolled under it are selected.
+  EXPECT_EQ(list->SelectedRows().back(), list->RowAtY(kHeader + 5 * kRow - 2));
+  // Away from the edges nothing moves; the band still keeps the animation alive.
+  Move(200, 100);
+  EXPECT_TRUE(list->Advance(0.016));
+  EXPECT_FLOAT_EQ(list->ScrollOffset(), scrolled);
+  // Near the top it scrolls back, not beyond the first row.
+  Move(200, kHeader + 1);
+  for (int i = 0; i < 100; ++i) list->Advance(0.05);
+  EXPECT_FLOAT_EQ(list->ScrollOffset(), 0);
+  Up(200, kHeader + 1);
+  EXPECT_FALSE(list->Advance(0.016));
+}
+
 TEST_F(ListPointerTest, TooltipsShowOnlyTextsThatWereCut) {
   list->cellText = [](size_t row, const std::u16string&) {
     return row == 0 ? std::u16string(u"short") : std::u16string(60, u'w');

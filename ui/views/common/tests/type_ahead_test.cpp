@@ -1,4 +1,4 @@
-#include "ui/controls/basic/type_ahead.h"
+#include "ui/views/common/type_ahead.h"
 
 #include <gtest/gtest.h>
 

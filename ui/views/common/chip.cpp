@@ -1,4 +1,4 @@
-#include "ui/controls/basic/chip.h"
+#include "ui/views/common/chip.h"
 
 #include <algorithm>
 
