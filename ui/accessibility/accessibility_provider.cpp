@@ -293,7 +293,7 @@ int32_t AccessibilityProvider::Invoke() {
   CRL_CONNECTED();
   if (!element->IsEnabledInTree()) return st::kElementNotEnabled;
   if (item_ >= 0) {
-    SelectAccessibleItem(element.get(), static_cast<uint64_t>(item_), false, false);
+    InvokeAccessibleItemOf(element.get(), static_cast<uint64_t>(item_));
     return st::kOk;
   }
   return st::kNotSupported;
@@ -374,7 +374,11 @@ int32_t AccessibilityProvider::ChangeSelection(bool add, bool remove) {
   CRL_CONNECTED();
   if (item_ < 0 || static_cast<uint64_t>(item_) >= AccessibleItemCountOf(element.get())) return st::kNotSupported;
   if (!element->IsEnabledInTree()) return st::kElementNotEnabled;
-  if (remove) return st::kInvalidOperation;  // only multi-selection views remove items
+  if ((add || remove) && !AccessibleItemsMultiSelect(element.get())) {
+    // A view of one selected item can neither add to nor remove from it: selecting is all.
+    if (remove) return st::kInvalidOperation;
+    add = false;
+  }
   const bool focusable = element->focusable;
   SelectAccessibleItem(element.get(), static_cast<uint64_t>(item_), add, remove);
   if (focusable) window_->SetFocus(element.get());
@@ -396,8 +400,10 @@ int32_t AccessibilityProvider::IsSelected(bool* out) const {
 }
 
 int32_t AccessibilityProvider::ScrollIntoView() {
-  CRL_SCOPE();
-  return st::kNotSupported;
+  CRL_CONNECTED();
+  if (item_ < 0 || static_cast<uint64_t>(item_) >= AccessibleItemCountOf(element.get())) return st::kNotSupported;
+  return ScrollAccessibleItemIntoView(element.get(), static_cast<uint64_t>(item_)) ? st::kOk
+                                                                                   : st::kNotSupported;
 }
 
 int32_t AccessibilityProvider::Toggle() {

@@ -1,14 +1,23 @@
 #include "ui/accessibility/accessible_queries.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/language/translate.h"
 #include "ui/core/element.h"
 #include "ui/core/scroll_bar.h"
+#include "ui/views/list/list_view.h"
+#include "ui/views/tabs/tab_bar.h"
+#include "ui/views/tree/tree_view.h"
 
 namespace crl::ui {
 namespace {
+
+// Item indexes past what a view can hold name no item.
+int32_t ItemIndex(uint64_t i) {
+  return i > static_cast<uint64_t>(INT32_MAX) ? -1 : static_cast<int32_t>(i);
+}
 
 const AccessibleRangeProvider* RangeOf(const Element* e) {
   return dynamic_cast<const AccessibleRangeProvider*>(e);
@@ -32,29 +41,95 @@ bool IsElementInteractive(Element* root, Element* element) {
   return false;
 }
 
-uint64_t AccessibleItemCountOf(const Element* e) { return e ? e->AccessibleItemCount() : 0; }
+uint64_t AccessibleItemCountOf(const Element* e) {
+  if (const auto* list = dynamic_cast<const ListView*>(e)) return list->RowCount();
+  if (const auto* tabs = dynamic_cast<const TabBar*>(e)) return tabs->TabCount();
+  if (const auto* tree = dynamic_cast<const TreeView*>(e)) return tree->RowCount();
+  return e ? e->AccessibleItemCount() : 0;
+}
 
 std::u16string AccessibleItemNameOf(const Element* e, uint64_t i) {
+  const auto index = ItemIndex(i);
+  if (const auto* list = dynamic_cast<const ListView*>(e)) return list->RowAccessibleName(index);
+  if (const auto* tabs = dynamic_cast<const TabBar*>(e)) return tabs->TabAccessibleName(index);
+  if (const auto* tree = dynamic_cast<const TreeView*>(e)) return tree->RowAccessibleName(index);
   return e ? e->AccessibleItemName(i) : std::u16string();
 }
 
-Rect AccessibleItemRectOf(const Element* e, uint64_t i) { return e ? e->AccessibleItemRect(i) : Rect{}; }
+bool AccessibleItemNamesLocalizedOf(const Element* e, uint64_t i) {
+  // Lists and trees build their row names from translated parts; tab titles are English keys.
+  if (dynamic_cast<const ListView*>(e) || dynamic_cast<const TreeView*>(e)) return true;
+  if (dynamic_cast<const TabBar*>(e)) return false;
+  return e && e->IsAccessibleItemNameLiteral(i);
+}
+
+Rect AccessibleItemRectOf(const Element* e, uint64_t i) {
+  const auto index = ItemIndex(i);
+  if (const auto* list = dynamic_cast<const ListView*>(e)) return list->AccessibleRowRect(index);
+  if (const auto* tabs = dynamic_cast<const TabBar*>(e)) return tabs->TabRect(index);
+  if (const auto* tree = dynamic_cast<const TreeView*>(e)) return tree->RowRect(index);
+  return e ? e->AccessibleItemRect(i) : Rect{};
+}
 
 bool IsAccessibleItemSelectedOf(const Element* e, uint64_t i) {
+  const auto index = ItemIndex(i);
+  if (const auto* list = dynamic_cast<const ListView*>(e)) return list->IsAccessibleRowSelected(index);
+  if (const auto* tabs = dynamic_cast<const TabBar*>(e)) return tabs->IsTabSelected(index);
+  if (const auto* tree = dynamic_cast<const TreeView*>(e)) return tree->IsRowSelected(index);
   return e && e->IsAccessibleItemSelected(i);
 }
 
-bool IsAccessibleItemContainer(const Element* e) { return e && e->AccessibleItemCount() != 0; }
+bool IsAccessibleItemContainer(const Element* e) { return AccessibleItemCountOf(e) != 0; }
 
-void SelectAccessibleItem(Element*, uint64_t, bool, bool) {
-  // Only the item views of the toolkit select items; other elements have nothing to select.
+bool AccessibleItemsMultiSelect(const Element* e) { return dynamic_cast<const ListView*>(e) != nullptr; }
+
+void SelectAccessibleItem(Element* e, uint64_t i, bool add, bool remove) {
+  const auto index = ItemIndex(i);
+  if (auto* list = dynamic_cast<ListView*>(e)) {
+    list->SelectAccessibleRow(index, add, remove);
+  } else if (auto* tabs = dynamic_cast<TabBar*>(e)) {
+    tabs->SelectTab(index);
+  } else if (auto* tree = dynamic_cast<TreeView*>(e)) {
+    tree->SelectRow(index);
+  }
+  // Other elements have nothing to select.
 }
 
-std::vector<int32_t> SelectedAccessibleItems(const Element*) { return {}; }
+void InvokeAccessibleItemOf(Element* e, uint64_t i) {
+  if (auto* list = dynamic_cast<ListView*>(e)) {
+    list->ActivateRow(ItemIndex(i));
+  } else if (dynamic_cast<TabBar*>(e) || dynamic_cast<TreeView*>(e)) {
+    SelectAccessibleItem(e, i, false, false);
+  } else if (e) {
+    e->InvokeAccessibleItem(i);
+  }
+}
+
+bool ScrollAccessibleItemIntoView(Element* e, uint64_t i) {
+  if (auto* list = dynamic_cast<ListView*>(e)) {
+    list->ScrollRowIntoView(ItemIndex(i), 0);
+    return true;
+  }
+  return false;
+}
+
+std::vector<int32_t> SelectedAccessibleItems(const Element* e) {
+  if (const auto* list = dynamic_cast<const ListView*>(e)) return list->SelectedRows();
+  if (const auto* tabs = dynamic_cast<const TabBar*>(e)) {
+    return tabs->TabCount() > 0 ? std::vector<int32_t>{tabs->SelectedIndex()} : std::vector<int32_t>{};
+  }
+  if (const auto* tree = dynamic_cast<const TreeView*>(e)) {
+    const int32_t row = tree->SelectedRow();
+    return row >= 0 ? std::vector<int32_t>{row} : std::vector<int32_t>{};
+  }
+  return {};
+}
 
 int32_t AccessibleRoleOf(const Element* e, int64_t index, bool isRoot) {
   if (!e) return kRoleGroup;
   if (index >= 0) {
+    if (dynamic_cast<const TabBar*>(e)) return kRoleTabItem;
+    if (dynamic_cast<const TreeView*>(e)) return kRoleTreeItem;
     const uint8_t kind = e->AccessibleItemKind(static_cast<uint64_t>(index));
     if (kind == 1) return kRoleButton;
     if (kind == 2) return kRoleTabItem;
@@ -62,6 +137,9 @@ int32_t AccessibleRoleOf(const Element* e, int64_t index, bool isRoot) {
   }
   if (const AccessibleRangeProvider* r = RangeOf(e)) return r->AccessibleRangeRole();
   if (dynamic_cast<const ScrollBar*>(e)) return kRoleScrollBar;
+  if (dynamic_cast<const ListView*>(e)) return kRoleList;
+  if (dynamic_cast<const TabBar*>(e)) return kRoleTabList;
+  if (dynamic_cast<const TreeView*>(e)) return kRoleTree;
   return isRoot ? kRoleWindow : kRoleGroup;
 }
 
@@ -70,7 +148,7 @@ std::u16string AccessibleName(const Element* e, int64_t index, bool isRoot) {
   if (index >= 0) {
     const auto i = static_cast<uint64_t>(index);
     std::u16string name = AccessibleItemNameOf(e, i);
-    return e->IsAccessibleItemNameLiteral(i) ? name : platform::Translate(name);
+    return AccessibleItemNamesLocalizedOf(e, i) ? name : platform::Translate(name);
   }
   if (!e->accessibleName.empty()) {
     return e->accessibleNameLiteral ? e->accessibleName : platform::Translate(e->accessibleName);

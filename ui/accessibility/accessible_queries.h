@@ -72,7 +72,15 @@ std::u16string AccessibleItemNameOf(const Element* element, uint64_t index);
 Rect AccessibleItemRectOf(const Element* element, uint64_t index);
 bool IsAccessibleItemSelectedOf(const Element* element, uint64_t index);
 bool IsAccessibleItemContainer(const Element* element);
+// Whether item names come already in the interface language.
+bool AccessibleItemNamesLocalizedOf(const Element* element, uint64_t index);
+// Whether items can be added to and removed from a selection of several.
+bool AccessibleItemsMultiSelect(const Element* element);
 void SelectAccessibleItem(Element* element, uint64_t index, bool add, bool remove);
+// Activates an item: a list row as a double click would, other items by selecting them.
+void InvokeAccessibleItemOf(Element* element, uint64_t index);
+// False when the element cannot bring its items into view.
+bool ScrollAccessibleItemIntoView(Element* element, uint64_t index);
 std::vector<int32_t> SelectedAccessibleItems(const Element* element);
 int32_t AccessibleRoleOf(const Element* element, int64_t index, bool isRoot);
 std::u16string AccessibleName(const Element* element, int64_t index, bool isRoot);

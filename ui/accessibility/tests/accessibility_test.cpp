@@ -8,6 +8,8 @@
 #include "ui/accessibility/accessible_queries.h"
 #include "ui/core/scroll_bar.h"
 #include "ui/core/ui_test_mode.h"
+#include "ui/views/list/list_view.h"
+#include "ui/views/tabs/tab_bar.h"
 #include "ui/window/headless_backend.h"
 #include "ui/window/message_pump.h"
 #include "ui/window/window.h"
@@ -183,6 +185,71 @@ TEST_F(AccessibilityTest, ItemsNavigateAmongThemselvesAndHideTheChildElements) {
   EXPECT_TRUE(selected.flag);
   EXPECT_EQ(Of(tabs_.get(), 1)->RemoveFromSelection(), st::kInvalidOperation);
   EXPECT_EQ(Of(tabs_.get(), 7)->Select(), st::kElementNotAvailable);  // beyond the items
+}
+
+TEST_F(AccessibilityTest, ListRowsAndTabsAreItemsThroughTheViewsOwnOperations) {
+  auto list = std::make_shared<ListView>();
+  ListView::Column name;
+  name.key = u"name";
+  name.title = u"Name";
+  name.width = 1;
+  name.flex = true;
+  list->SetColumns({name});
+  list->SetRowCount(30);
+  list->cellText = [](size_t row, const std::u16string&) {
+    return u"Clip " + std::u16string(1, static_cast<char16_t>(u'A' + row % 26));
+  };
+  list->cellTextKind = [](size_t, const std::u16string&) { return kTextMono; };
+  std::vector<int32_t> activated;
+  list->onRowActivated = [&](int32_t row) { activated.push_back(row); };
+  auto tabs = std::make_shared<TabBar>(std::vector<std::u16string>{u"General", u"Audio", u"Video"});
+  std::vector<int32_t> tabChanges;
+  tabs->onSelectionChanged = [&](int32_t index) { tabChanges.push_back(index); };
+  root_->AddChild(list);
+  root_->AddChild(tabs);
+  list->Arrange({0, 0, 200, 26 + 5 * 28});
+  tabs->Arrange({0, 170, 240, 30});
+
+  EXPECT_EQ(AccessibleItemCountOf(list.get()), 30u);
+  EXPECT_EQ(AccessibleItemCountOf(tabs.get()), 3u);
+  EXPECT_EQ(AccessibleRoleOf(list.get(), -1, false), kRoleList);
+  EXPECT_EQ(AccessibleRoleOf(list.get(), 3, false), kRoleListItem);
+  EXPECT_EQ(AccessibleRoleOf(tabs.get(), -1, false), kRoleTabList);
+  EXPECT_EQ(AccessibleRoleOf(tabs.get(), 1, false), kRoleTabItem);
+  AccessibleVariant text;
+  ASSERT_EQ(Of(list.get(), 3)->GetPropertyValue(ids::kName, &text), st::kOk);
+  EXPECT_EQ(text.text, u"Name: Clip D");
+  ASSERT_EQ(Of(tabs.get(), 1)->GetPropertyValue(ids::kName, &text), st::kOk);
+  EXPECT_EQ(text.text, u"Audio");
+  EXPECT_EQ(AccessibleItemRectOf(tabs.get(), 2).x, 160);
+  EXPECT_EQ(AccessibleItemRectOf(list.get(), 1).y, 26 + 28);
+
+  // Rows take plain, added and removed selections; a row is invoked as a double click would.
+  EXPECT_EQ(Of(list.get(), 4)->Select(), st::kOk);
+  EXPECT_EQ(Of(list.get(), 6)->AddToSelection(), st::kOk);
+  EXPECT_EQ(SelectedAccessibleItems(list.get()), (std::vector<int32_t>{4, 6}));
+  EXPECT_EQ(Of(list.get(), 6)->RemoveFromSelection(), st::kOk);
+  EXPECT_EQ(SelectedAccessibleItems(list.get()), (std::vector<int32_t>{4}));
+  bool selected = false;
+  ASSERT_EQ(Of(list.get(), 4)->IsSelected(&selected), st::kOk);
+  EXPECT_TRUE(selected);
+  EXPECT_EQ(Of(list.get(), 8)->Invoke(), st::kOk);
+  EXPECT_EQ(activated, (std::vector<int32_t>{8}));
+  EXPECT_EQ(SelectedAccessibleItems(list.get()), (std::vector<int32_t>{8}));
+  list->SetScrollOffset(0);
+  EXPECT_EQ(Of(list.get(), 25)->ScrollIntoView(), st::kOk);
+  EXPECT_FLOAT_EQ(list->ScrollOffset(), 26 * 28 - 5 * 28);  // the row's bottom at the view's
+  EXPECT_EQ(Of(list.get(), 30)->Select(), st::kElementNotAvailable);
+
+  // Tabs select one at a time and never scroll.
+  EXPECT_EQ(Of(tabs.get(), 2)->Select(), st::kOk);
+  EXPECT_EQ(tabs->SelectedIndex(), 2);
+  EXPECT_EQ(Of(tabs.get(), 1)->Invoke(), st::kOk);
+  EXPECT_EQ(Of(tabs.get(), 1)->RemoveFromSelection(), st::kInvalidOperation);
+  EXPECT_EQ(Of(tabs.get(), 0)->AddToSelection(), st::kOk);
+  EXPECT_EQ(tabChanges, (std::vector<int32_t>{2, 1, 0}));
+  EXPECT_EQ(SelectedAccessibleItems(tabs.get()), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Of(tabs.get(), 0)->ScrollIntoView(), st::kNotSupported);
 }
 
 TEST_F(AccessibilityTest, HitTestingAndFocusAnswerElementsNeverItems) {
