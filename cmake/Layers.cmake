@@ -310,6 +310,7 @@ rhv_layer(ui
   crl_ui_views_color
   crl_ui_views_tree
   crl_ui_views_toast
+  crl_ui_views_gallery
   crl_ui_menu_rows
   crl_ui_caption
   crl_ui_window
