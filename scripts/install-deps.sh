@@ -54,6 +54,11 @@ packages=(
   xkb-data
   openbox
   xclip
+  # the menu tests drive the pointer and keys from outside and read window properties back, and
+  # the desktop's animation switch comes from an XSETTINGS manager
+  xdotool
+  x11-utils
+  xsettingsd
   libx11-data
   # ui rendering:
   libcairo2-dev

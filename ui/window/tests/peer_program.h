@@ -111,6 +111,8 @@ class PeerProgram {
   PeerProgram& operator=(const PeerProgram&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // For signals a test sends the program (a reload); -1 when it did not start.
+  pid_t Pid() const { return pid_; }
 
   // Whether it has exited; the exit code is then in ExitCode. Never waits.
   bool Ended() {
