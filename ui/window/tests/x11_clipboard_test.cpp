@@ -19,7 +19,7 @@
 #include "platform/clipboard/clipboard.h"
 #include "platform/testing/test_sync.h"
 #include "ui/testing/xvfb_server.h"
-#include "ui/window/tests/peer_program.h"
+#include "ui/testing/peer_program.h"
 #include "ui/window/tests/scripted_selection_owner.h"
 #include "ui/window/tests/x11_test_support.h"
 #include "ui/window/x11_backend.h"

@@ -21,7 +21,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
 #include "ui/testing/xvfb_server.h"
-#include "ui/window/tests/peer_program.h"
+#include "ui/testing/peer_program.h"
 #include "ui/window/tests/x11_test_support.h"
 #include "ui/window/x11_backend.h"
 

@@ -1,12 +1,14 @@
 // Menus on a real X server with a window manager: what other programs read of the popup windows
 // (xprop, xwininfo), placement clear of a dock's strut, a click outside and Alt+F4 sent from
 // outside the process (xdotool), and the desktop's animation switch from an XSETTINGS manager.
+#include <poll.h>
 #include <signal.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -23,8 +25,7 @@
 #include "ui/theme/ui_scale.h"
 #include "ui/window/message_pump.h"
 #include "ui/window/native_backend.h"
-#include "ui/window/tests/peer_program.h"
-#include "ui/window/tests/x11_test_support.h"
+#include "ui/testing/peer_program.h"
 #include "ui/window/window.h"
 #include "ui/window/x11_backend.h"
 
@@ -85,7 +86,24 @@ class X11MenuSessionTest : public ::testing::Test {
   void WriteSettings(int animations) {
     std::ofstream(settingsFile_) << "Gtk/EnableAnimations " << animations << "\n";
   }
-  uint32_t Atom(const char* name) { return testing::InternAtom(probe_, name); }
+  uint32_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        probe_, xcb_intern_atom(probe_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const uint32_t atom = r ? r->atom : 0;
+    std::free(r);
+    return atom;
+  }
+  // Runs the UI thread's loop (our windows' events, posted work) until `done` or the deadline.
+  bool Pump(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + platform::test_sync::kDeadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      PumpPendingMessages(100);
+      pollfd fd{backend_->EventFd(), POLLIN, 0};
+      ::poll(&fd, 1, 5);
+    }
+    return true;
+  }
   bool SelectionOwned(const char* selection) {
     xcb_get_selection_owner_reply_t* r =
         xcb_get_selection_owner_reply(probe_, xcb_get_selection_owner(probe_, Atom(selection)), nullptr);
@@ -122,7 +140,7 @@ class X11MenuSessionTest : public ::testing::Test {
     owner_->SetContent(std::make_shared<Element>());
     owner_->ShowAndActivate();
     const uint32_t id = owner_->Native()->Id();
-    ASSERT_TRUE(testing::PumpUntil(*backend_, [&] {
+    ASSERT_TRUE(Pump([&] {
       return RunTool({"xwininfo", "-id", std::to_string(id)}).find("IsViewable") != std::string::npos;
     }));
     // The manager starts after the window is mapped and takes it over as it starts (a window
@@ -134,7 +152,7 @@ class X11MenuSessionTest : public ::testing::Test {
                                  "XDG_CACHE_HOME=" + home_.path().string()});
     ASSERT_TRUE(openbox_->Started());
     ASSERT_TRUE(WaitFor([&] { return RootHas("_NET_SUPPORTING_WM_CHECK"); }));
-    ASSERT_TRUE(testing::PumpUntil(*backend_, [&] { return Framed(id); }));
+    ASSERT_TRUE(Pump([&] { return Framed(id); }));
   }
   bool Framed(uint32_t window) {
     xcb_query_tree_reply_t* r = xcb_query_tree_reply(probe_, xcb_query_tree(probe_, window), nullptr);
@@ -215,10 +233,7 @@ TEST_F(X11MenuSessionTest, AltF4UnderTheGrabEndsTheMenuAndAsksTheOwnerToClose) {
   const int32_t chosen = RunMenu({60, 80}, [&](Window&) { RunTool({"xdotool", "key", "F4"}); });
   RunTool({"xdotool", "keyup", "alt"});
   EXPECT_EQ(chosen, 0);
-  EXPECT_TRUE(testing::PumpUntil(*backend_, [&] {
-    PumpPendingMessages(100);
-    return closeRequests == 1;
-  }));
+  EXPECT_TRUE(Pump([&] { return closeRequests == 1; }));
 }
 
 TEST_F(X11MenuSessionTest, AMenuOpenedAboveADocksStrutIsPlacedClearOfIt) {
@@ -237,7 +252,7 @@ TEST_F(X11MenuSessionTest, AMenuOpenedAboveADocksStrutIsPlacedClearOfIt) {
                       XCB_ATOM_CARDINAL, 32, 12, strut);
   xcb_map_window(probe_, dock);
   xcb_flush(probe_);
-  ASSERT_TRUE(testing::PumpUntil(*backend_, [&] {
+  ASSERT_TRUE(Pump([&] {
     return backend_->WorkAreaAt({10, 10}).height <= static_cast<float>(height - 300);
   }));
   const std::string ownerInfo = RunTool({"xwininfo", "-id", std::to_string(owner_->Native()->Id())});
@@ -263,7 +278,7 @@ TEST_F(X11MenuSessionTest, TheDesktopsAnimationSwitchIsFollowedWhileRunning) {
   EXPECT_FALSE(AnimationsEnabled());
   WriteSettings(1);
   ::kill(settings_->Pid(), SIGHUP);  // xsettingsd reads its file again
-  EXPECT_TRUE(testing::PumpUntil(*backend_, [] { return AnimationsEnabled(); }));
+  EXPECT_TRUE(Pump([] { return AnimationsEnabled(); }));
 }
 
 }  // namespace
