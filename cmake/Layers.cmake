@@ -330,6 +330,7 @@ rhv_layer(ui
   crl_ui_controls_views
   crl_ui_dialogs
   crl_ui_views_help
+  crl_ui_views_gallery_surface
   crl_ui_testing
 )
 

@@ -88,6 +88,7 @@ class GalleryView : public Element {
   void SetMetrics(const GalleryMetrics& metrics);
   const GalleryMetrics& Metrics() const { return metrics_; }
   void SetTileAspect(float aspect);
+  float Aspect() const { return aspect_; }
   // Lower-cases the text; a change refilters and calls onResultsChanged.
   void SetSearchText(const std::u16string& text);
   const std::u16string& SearchText() const { return searchText_; }
