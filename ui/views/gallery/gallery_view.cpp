@@ -6,10 +6,10 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/text/char_class.h"
 #include "ui/core/scroll_viewer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/search_text.h"
 
 namespace crl::ui {
 namespace {
@@ -17,29 +17,28 @@ namespace {
 constexpr float kMinimumPaintWidth = 60;
 constexpr float kUnboundedMeasure = 1000000;
 
-constexpr std::string_view kGallerySearchIcon =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-    "stroke=\"white\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-    "<circle cx=\"11\" cy=\"11\" r=\"8\"/><line x1=\"21\" y1=\"21\" x2=\"16.7\" y2=\"16.7\"/></svg>";
 // A four-pointed sparkle.
 constexpr std::string_view kGallerySparkleIcon =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
     "stroke=\"white\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
     "<path d=\"M12 3 L14 10 L21 12 L14 14 L12 21 L10 14 L3 12 L10 10 Z\"/></svg>";
 
-std::u16string GalleryLowered(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = platform::LowerCaseUnit(c);
-  return out;
-}
-
 }  // namespace
 
 bool GalleryItem::Matches(const std::u16string& query) const {
   if (query.empty()) return true;
-  if (GalleryLowered(title).find(query) != std::u16string::npos) return true;
-  if (GalleryLowered(group).find(query) != std::u16string::npos) return true;
-  return !keywords.empty() && GalleryLowered(keywords).find(query) != std::u16string::npos;
+  if (ToLowerCopy(title).find(query) != std::u16string::npos) return true;
+  if (ToLowerCopy(group).find(query) != std::u16string::npos) return true;
+  return !keywords.empty() && ToLowerCopy(keywords).find(query) != std::u16string::npos;
+}
+
+bool PaintGalleryPicture(Renderer& r, std::function<bool(Renderer&, const GalleryTilePaint&)> painter,
+                         const GalleryTilePaint& tile) {
+  r.PushClip(tile.rect);
+  // A copy: the painter may replace itself.
+  const bool drew = painter(r, tile);
+  r.PopClip();
+  return drew;
 }
 
 Rect FitRectToAspect(const Rect& r, float aspect) {
@@ -128,7 +127,7 @@ void GalleryView::SetTileAspect(float aspect) {
 }
 
 void GalleryView::SetSearchText(const std::u16string& text) {
-  std::u16string lowered = GalleryLowered(text);
+  std::u16string lowered = ToLowerCopy(text);
   if (lowered == searchText_) return;
   searchText_ = std::move(lowered);
   Refilter();
@@ -305,10 +304,7 @@ void GalleryView::PaintTile(Renderer& r, Entry& entry, float pictureHeight, int3
     paint.hovered = hovered;
     paint.still = still;
     paint.time = time;
-    r.PushClip(picture);
-    auto painter = tilePainter_;
-    drew = painter(r, paint);
-    r.PopClip();
+    drew = PaintGalleryPicture(r, tilePainter_, paint);
   }
   if (!drew) {
     const std::u16string text = contentState_ == 1   ? texts_[4]
@@ -347,7 +343,7 @@ void GalleryView::PaintEmptyState(Renderer& r) {
                                : contentState_ == 2   ? texts_[5]
                                                       : texts_[3];
   const float icon = st.iconSizeLarge;
-  r.DrawIcon(searching ? kGallerySearchIcon : kGallerySparkleIcon,
+  r.DrawIcon(searching ? kSearchIconSvg : kGallerySparkleIcon,
              {bounds.x + (bounds.width - icon) / 2, bounds.y + st.spaceXL, icon, icon}, st.textTertiary);
   r.DrawText(text,
              {bounds.x + st.spaceL, bounds.y + st.spaceXL + icon + st.spaceM,

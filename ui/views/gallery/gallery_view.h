@@ -53,6 +53,11 @@ struct GalleryDrag {
   DragPainter painter;
 };
 
+// Runs a tile painter inside a clip of the picture; whether it drew.
+bool PaintGalleryPicture(Renderer& renderer,
+                         std::function<bool(Renderer&, const GalleryTilePaint&)> painter,
+                         const GalleryTilePaint& tile);
+
 // The largest rectangle of `aspect` (width / height) centred in `r`; `r` itself for an aspect of
 // 0.01 or less or an empty `r`.
 Rect FitRectToAspect(const Rect& r, float aspect);

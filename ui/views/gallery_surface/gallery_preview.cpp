@@ -118,10 +118,7 @@ void GalleryPreview::OnPaint(Renderer& r) {
     paint.still = still_;
     paint.large = true;
     paint.time = time_;
-    r.PushClip(picture);
-    auto painter = painter_;
-    drew = painter(r, paint);
-    r.PopClip();
+    drew = PaintGalleryPicture(r, painter_, paint);
   }
   if (!drew) {
     const float icon = st.iconSizeLarge;

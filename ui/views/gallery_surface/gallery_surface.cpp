@@ -7,6 +7,7 @@
 #include "ui/core/virtual_keys.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
+#include "ui/views/common/search_text.h"
 
 namespace crl::ui {
 namespace {
@@ -22,10 +23,6 @@ constexpr const char* kGalleryPauseIcon =
     "stroke=\"white\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
     "<rect x=\"6\" y=\"4\" width=\"4\" height=\"16\" rx=\"1\"/>"
     "<rect x=\"14\" y=\"4\" width=\"4\" height=\"16\" rx=\"1\"/></svg>";
-constexpr const char* kGallerySurfaceSearchIcon =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-    "stroke=\"white\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-    "<circle cx=\"11\" cy=\"11\" r=\"8\"/><line x1=\"21\" y1=\"21\" x2=\"16.7\" y2=\"16.7\"/></svg>";
 
 void SetMargins(Element& e, float left, float top, float right, float bottom) {
   e.margin[0] = left;
@@ -68,7 +65,7 @@ GallerySurface::GallerySurface(const GallerySurfaceOptions& options)
   if (options.showSearch) {
     searchBox = std::make_shared<TextBox>();
     searchBox->automationId = u"GallerySearch";
-    searchBox->icon = kGallerySurfaceSearchIcon;
+    searchBox->icon = kSearchIconSvg;
     SetMargins(*searchBox, st.spaceS, st.spaceS, st.spaceXS, st.spaceXS);
     searchBox->onChange = [this](const std::u16string& text) { view->SetSearchText(text); };
     searchBox->onEscape = [this] { return ClearSearch(); };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/text/char_class.h"
 #include "platform/text/text_conversion.h"
 #include "ui/core/virtual_keys.h"
+#include "ui/views/common/search_text.h"
 
 namespace crl::ui {
 namespace {
@@ -14,25 +14,14 @@ constexpr float kListShare = 0.26f;
 constexpr float kMinimumPane = 170;
 constexpr char16_t kSectionPrefix[] = u"part:";
 
-// A magnifying glass: a circle of radius 8 at (11, 11) and a short handle from (21, 21).
-constexpr std::string_view kSearchIcon =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-    "stroke=\"white\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-    "<circle cx=\"11\" cy=\"11\" r=\"8\"/><line x1=\"21\" y1=\"21\" x2=\"16.7\" y2=\"16.7\"/></svg>";
-
-std::u16string Lowered(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = platform::LowerCaseUnit(c);
-  return out;
-}
 
 }  // namespace
 
 bool HelpPageMatches(const HelpPage& page, std::u16string_view search) {
   if (search.empty()) return true;
-  const std::u16string needle = Lowered(search);
+  const std::u16string needle = ToLowerCopy(search);
   for (const std::u16string* text : {&page.title, &page.section, &page.markdown}) {
-    if (Lowered(*text).find(needle) != std::u16string::npos) return true;
+    if (ToLowerCopy(*text).find(needle) != std::u16string::npos) return true;
   }
   return false;
 }
@@ -55,7 +44,7 @@ HelpView::HelpView()
   search_->automationId = u"HelpSearch";
   search_->accessibleName = u"Search help";
   search_->SetPlaceholder(u"Search help");
-  search_->icon = kSearchIcon;
+  search_->icon = kSearchIconSvg;
   list_->automationId = u"HelpPages";
   list_->accessibleName = u"Help pages";
   left_->AddChild(search_);
