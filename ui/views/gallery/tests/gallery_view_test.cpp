@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/text_conversion.h"
+#include "ui/core/scroll_viewer.h"
 #include "ui/core/virtual_keys.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
@@ -280,6 +281,35 @@ TEST_F(GalleryViewTest, PaintsTilesThroughTheOwnersPainterWithPlaceholdersAndCut
   EXPECT_EQ(view->accessibleName, u"Nothing");
   view->Arrange({0, 0, 59, 300});
   EXPECT_TRUE(Paint().empty());
+}
+
+TEST_F(GalleryViewTest, InAScrollViewerOnlyTilesInViewArePaintedAndTheCursorIsKeptInView) {
+  std::vector<GalleryItem> items;
+  for (int32_t id = 0; id < 30; ++id) items.push_back(Item(id, u"Tile"));  // ten rows of three
+  view->SetItems(std::move(items));
+  auto viewer = std::make_shared<ScrollViewer>();
+  viewer->SetContent(view);
+  viewer->Measure({0, kThreeColumns + 20, 0, 250});
+  viewer->Arrange({0, 0, kThreeColumns + 20, 250});
+  std::vector<int32_t> painted;
+  view->SetTilePainter([&](Renderer&, const GalleryTilePaint& tile) {
+    painted.push_back(tile.item ? tile.item->id : -1);
+    return true;
+  });
+  Paint();
+  // 250 high shows rows 0 to 2 (each 94 + 7, from 7): nine tiles, no more.
+  EXPECT_EQ(painted, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(Key(vk::kEnd));
+  EXPECT_EQ(view->CursorId(), 29);
+  EXPECT_GT(viewer->offset.y, 0);
+  // Clearing the hover reports it once and forgets the keyboard cue.
+  std::vector<int32_t> reports;
+  view->onHoverChanged = [&](int32_t id) { reports.push_back(id); };
+  PointerEvent move = At({view->Entries()[27].rect.x + 3, view->Entries()[27].rect.y + 3});
+  view->OnPointerMove(move);
+  view->ClearHover();
+  view->ClearHover();
+  EXPECT_EQ(reports, (std::vector<int32_t>{27, -1}));
 }
 
 }  // namespace
