@@ -12,6 +12,7 @@
 #include "ui/core/virtual_keys.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
+#include "ui/views/testing/call_list.h"
 
 namespace crl::ui {
 namespace {
@@ -60,11 +61,6 @@ class GalleryViewTest : public ::testing::Test {
     renderer.TakeCalls();
     view->OnPaint(renderer);
     return renderer.TakeCalls();
-  }
-  static size_t Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-      return c.compare(0, prefix.size(), prefix) == 0;
-    }));
   }
 
   RecordingRenderer renderer;
@@ -256,8 +252,8 @@ TEST_F(GalleryViewTest, PaintsTilesThroughTheOwnersPainterWithPlaceholdersAndCut
   EXPECT_TRUE(painted[0].active);
   EXPECT_FALSE(painted[1].active);
   EXPECT_EQ(painted[2].rect, (Rect{7 + 2 * (kTile + kGap), 7, kTile, 74}));
-  EXPECT_EQ(Count(calls, "DrawText \"Rendering\""), 1u);  // only the tile its painter left
-  EXPECT_EQ(Count(calls, "PushClip"), 3u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"Rendering\""), 1u);  // only the tile its painter left
+  EXPECT_EQ(testing::CountCalls(calls, "PushClip"), 3u);
   EXPECT_EQ(view->AccessibleItemName(0), u"Short, chosen");
   // 24 characters of 5.5 do not fit in 132 less 2; the tooltip then shows the whole title.
   EXPECT_TRUE(view->GetTooltipText(TileCentre(0, 0)).empty());
@@ -275,8 +271,8 @@ TEST_F(GalleryViewTest, PaintsTilesThroughTheOwnersPainterWithPlaceholdersAndCut
     view->SetContentState(c.state);
     view->Arrange({0, 0, kThreeColumns, 300});
     calls = Paint();
-    EXPECT_EQ(Count(calls, std::string("DrawText \"") + c.text + "\""), 1u) << c.text;
-    EXPECT_EQ(Count(calls, "DrawIcon"), 1u);
+    EXPECT_EQ(testing::CountCalls(calls, std::string("DrawText \"") + c.text + "\""), 1u) << c.text;
+    EXPECT_EQ(testing::CountCalls(calls, "DrawIcon"), 1u);
   }
   EXPECT_EQ(view->accessibleName, u"Nothing");
   view->Arrange({0, 0, 59, 300});

@@ -10,6 +10,7 @@
 #include "ui/core/virtual_keys.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
+#include "ui/views/testing/call_list.h"
 
 namespace crl::ui {
 namespace {
@@ -34,11 +35,6 @@ class MarkdownViewTest : public ::testing::Test {
     renderer.TakeCalls();
     view->OnPaint(renderer);
     return renderer.TakeCalls();
-  }
-  static size_t Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-      return c.compare(0, prefix.size(), prefix) == 0;
-    }));
   }
   bool Key(int32_t key) {
     KeyEvent e{key, 0, 0, false};
@@ -105,7 +101,7 @@ TEST_F(MarkdownViewTest, WordsWrapAtSpacesAndALongWordTakesItsOwnLine) {
   EXPECT_TRUE(lines[3].pieces[2].code);
   // The code piece is drawn at the monospace size in the inline code colour.
   const std::vector<std::string> calls = Paint();
-  EXPECT_EQ(Count(calls, "DrawText \"e\""), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"e\""), 1u);
   const auto e = std::find_if(calls.begin(), calls.end(),
                               [](const std::string& c) { return c.rfind("DrawText \"e\"", 0) == 0; });
   EXPECT_NE(e->find(FormatCallColor(CurrentStyle().palette5) + " 12 h0 v1 kind1 literal"),
@@ -140,7 +136,7 @@ TEST_F(MarkdownViewTest, TableColumnsFitNaturallyOrShareWhatIsLeft) {
   EXPECT_EQ(block.rows[1].cells.size(), 3u);
   const std::vector<std::string> calls = Paint();
   const float right = 12 + block.rows[0].cells[2].x + block.rows[0].cells[2].width;
-  EXPECT_EQ(Count(calls, "DrawLine 12 " + FormatCallNumber(12 + kBodyLine + 8) + " " +
+  EXPECT_EQ(testing::CountCalls(calls, "DrawLine 12 " + FormatCallNumber(12 + kBodyLine + 8) + " " +
                              FormatCallNumber(right)),
             1u);
 }
@@ -152,12 +148,12 @@ TEST_F(MarkdownViewTest, PaintsMarkersBarsCodeAndRulesAndNothingForAnEmptyText) 
   EXPECT_TRUE(Key(vk::kEnd));
   EXPECT_EQ(view->ScrollOffset(), 0);
   calls = Show(u"- one\n\n- \n\n> said\n\n1. first\n\n```\ncode\n```\n\n---", 400);
-  EXPECT_EQ(Count(calls, "DrawText \"\xE2\x80\xA2\""), 1u);  // the empty item has no bullet
-  EXPECT_EQ(Count(calls, "DrawText \"1.\" 12"), 1u);
-  EXPECT_EQ(Count(calls, "FillRect 12 "), 1u);  // the quote's bar
-  EXPECT_EQ(Count(calls, "FillRoundedRect 12 "), 1u);
-  EXPECT_EQ(Count(calls, "DrawText \"code\" 20 "), 1u);  // 8 into the box
-  EXPECT_EQ(Count(calls, "DrawLine 12 "), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"\xE2\x80\xA2\""), 1u);  // the empty item has no bullet
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"1.\" 12"), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "FillRect 12 "), 1u);  // the quote's bar
+  EXPECT_EQ(testing::CountCalls(calls, "FillRoundedRect 12 "), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"code\" 20 "), 1u);  // 8 into the box
+  EXPECT_EQ(testing::CountCalls(calls, "DrawLine 12 "), 1u);
   EXPECT_EQ(renderer.ClipDepth(), 0u);
   // Too low to show anything.
   view->Arrange({0, 0, 400, 24});

@@ -10,6 +10,7 @@
 #include "ui/core/element_host.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
+#include "ui/views/testing/call_list.h"
 #include "ui/theme/ui_scale.h"
 
 namespace crl::ui {
@@ -34,11 +35,6 @@ class ToastTest : public ::testing::Test {
     toast->PaintBackground(renderer);
     toast->OnPaint(renderer);
     return renderer.TakeCalls();
-  }
-  static size_t Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-      return c.compare(0, prefix.size(), prefix) == 0;
-    }));
   }
 
   std::shared_ptr<int> owner = std::make_shared<int>(0);
@@ -108,21 +104,21 @@ TEST_F(ToastTest, PaintsTheCardBorderAndStripAndTheTextOnlyWhenThereIsOne) {
   toast->visible = true;  // an empty message still paints its card
   toast->Arrange({10, 20, 200, 40});
   std::vector<std::string> calls = PaintCalls();
-  EXPECT_EQ(Count(calls, "FillRoundedRect 10 20 200 40"), 1u);
-  EXPECT_EQ(Count(calls, "DrawText"), 0u);
+  EXPECT_EQ(testing::CountCalls(calls, "FillRoundedRect 10 20 200 40"), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText"), 0u);
   // The strip: inset by the larger of 8 and the corner radius, 5 high, 2 above the bottom.
   const float inset = std::max(8.0f, CurrentStyle().radiusLarge);
-  EXPECT_EQ(Count(calls, "PushClip " + FormatCallNumber(10 + inset) + " 53 " +
+  EXPECT_EQ(testing::CountCalls(calls, "PushClip " + FormatCallNumber(10 + inset) + " 53 " +
                              FormatCallNumber(200 - 2 * inset) + " 5"),
             1u);
   toast->Show(u"Done");
   toast->Arrange({10, 20, 200, 40});
   calls = PaintCalls();
-  EXPECT_EQ(Count(calls, "DrawText \"Done\" 22 28 176 24"), 1u);
+  EXPECT_EQ(testing::CountCalls(calls, "DrawText \"Done\" 22 28 176 24"), 1u);
   // Too narrow for a strip: no strip at all.
   toast->Arrange({10, 20, 2 * inset, 40});
   calls = PaintCalls();
-  EXPECT_EQ(Count(calls, "PushClip"), 0u);
+  EXPECT_EQ(testing::CountCalls(calls, "PushClip"), 0u);
 }
 
 TEST_F(ToastTest, MeasuresWithinTheAvailableWidthAndAtLeastTheControlHeight) {
