@@ -327,6 +327,7 @@ rhv_layer(ui
   crl_ui_controls_audio
   crl_ui_controls_views
   crl_ui_dialogs
+  crl_ui_settings
   crl_ui_testing
 )
 
