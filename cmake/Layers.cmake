@@ -328,6 +328,7 @@ rhv_layer(ui
   crl_ui_controls_views
   crl_ui_dialogs
   crl_ui_settings
+  crl_ui_font_picker
   crl_ui_testing
 )
 
