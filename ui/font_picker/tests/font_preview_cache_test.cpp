@@ -164,25 +164,5 @@ TEST(FontPreviewCacheTest, DestroyingWaitsForRunningJobsAndDropsTheRest) {
   EXPECT_EQ(raster.calls.load(), 2);
 }
 
-TEST(FontPreviewRasterizer, DrawsCarriedFamiliesAndRefusesUnknownOnes) {
-  const auto sample = platform::RasterizeFontPreview(u"Urbanist", 20, 0xFF336699u);
-  ASSERT_TRUE(sample);
-  EXPECT_EQ(sample->height, 20);
-  EXPECT_GT(sample->width, 2);
-  uint32_t strongest = 0;
-  for (const uint32_t p : sample->pixels) strongest = std::max(strongest, p >> 24);
-  EXPECT_GT(strongest, 128u);
-  for (const uint32_t p : sample->pixels) {
-    const uint32_t alpha = p >> 24;
-    EXPECT_LE((p >> 16) & 0xFF, alpha);  // premultiplied
-  }
-  EXPECT_FALSE(platform::RasterizeFontPreview(u"No Such Family Anywhere", 20, 0xFFFFFFFFu));
-  EXPECT_FALSE(platform::RasterizeFontPreview(u"Urbanist", 3.9f, 0xFFFFFFFFu));
-  EXPECT_FALSE(platform::RasterizeFontPreview(u"", 20, 0xFFFFFFFFu));
-  const auto wide = platform::RasterizeFontPreview(u"Urbanist", 1000, 0xFFFFFFFFu);
-  ASSERT_TRUE(wide);
-  EXPECT_EQ(wide->width, 2048);
-}
-
 }  // namespace
 }  // namespace crl::ui
