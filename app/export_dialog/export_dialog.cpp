@@ -162,20 +162,23 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
     r->SetFlex(0, 0, -1);
     return r;
   };
-  auto stepBack = MakeExportIconButton(u"ExportStepBack", u"", u"Move the export preview back one frame.", kStepBack);
-  stepBack->SetAccessibleName(u"Previous Frame");
-  auto setIn = MakeExportIconButton(u"ExportPreviewSetIn", u"In",
-                                    u"Set the export In from the preview time. Shortcut: I.", nullptr);
-  setIn->SetAccessibleName(u"Set Export In");
+  const auto named = [](const char16_t* id, const char16_t* caption, const char16_t* name,
+                        const char16_t* tooltip, const char* icon) {
+    auto button = MakeExportIconButton(id, caption, tooltip, icon);
+    button->SetAccessibleName(name);
+    return button;
+  };
+  auto stepBack = named(u"ExportStepBack", u"", u"Previous Frame", u"Move the export preview back one frame.",
+                        kStepBack);
+  auto setIn = named(u"ExportPreviewSetIn", u"In", u"Set Export In",
+                     u"Set the export In from the preview time. Shortcut: I.", nullptr);
+  auto setOut = named(u"ExportPreviewSetOut", u"Out", u"Set Export Out",
+                      u"Set the export Out through the preview frame. Shortcut: O.", nullptr);
+  auto stepForward = named(u"ExportStepForward", u"", u"Next Frame",
+                           u"Move the export preview forward one frame.", kStepForward);
   previewSlider->SetAccessibleName(u"Seek");
   previewSlider->SetTooltip(u"Scrub the sequence. Arrow keys move one frame. I and O set In and Out.");
   previewSlider->SetFlex(1, 1, -1);
-  auto setOut = MakeExportIconButton(u"ExportPreviewSetOut", u"Out",
-                                     u"Set the export Out through the preview frame. Shortcut: O.", nullptr);
-  setOut->SetAccessibleName(u"Set Export Out");
-  auto stepForward = MakeExportIconButton(u"ExportStepForward", u"",
-                                          u"Move the export preview forward one frame.", kStepForward);
-  stepForward->SetAccessibleName(u"Next Frame");
   previewTimeField->SetAccessibleName(u"Preview Time");
   previewTimeField->SetTooltip(u"Current time of the export preview. Type a timecode or drag to scrub.");
   previewTimeField->SetFlex(0, 0, -1);
@@ -187,16 +190,14 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
     seekRow->AddChild(e);
   }
 
-  auto previousMarker = MakeExportIconButton(u"ExportPrevMarker", u"", u"Previous Marker ([)", kChevronLeft);
-  previousMarker->SetAccessibleName(u"Previous Marker");
+  auto previousMarker = named(u"ExportPrevMarker", u"", u"Previous Marker", u"Previous Marker ([)", kChevronLeft);
   markerChoice = std::make_shared<crl::ui::ComboBox>();
   markerChoice->SetAutomationId(u"ExportMarkerJump");
   markerChoice->SetPlaceholder(u"Jump to Marker");
   markerChoice->SetAccessibleName(u"Jump to Marker");
   markerChoice->SetTooltip(u"Seek the preview to an editorial marker. Beat markers are skipped.");
   markerChoice->SetFlex(1, 1, -1);
-  auto nextMarker = MakeExportIconButton(u"ExportNextMarker", u"", u"Next Marker (])", kChevronRight);
-  nextMarker->SetAccessibleName(u"Next Marker");
+  auto nextMarker = named(u"ExportNextMarker", u"", u"Next Marker", u"Next Marker (])", kChevronRight);
   auto markerRow = row(u"ExportMarkerRow");
   markerRow->AddChild(previousMarker);
   markerRow->AddChild(markerChoice);
