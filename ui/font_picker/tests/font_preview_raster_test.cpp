@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "ui/font_picker/font_preview_cache.h"
 
@@ -28,6 +31,24 @@ TEST(FontPreviewRasterizer, DrawsCarriedFamiliesAndRefusesUnknownOnes) {
   const auto wide = platform::RasterizeFontPreview(u"Urbanist", 1000, 0xFFFFFFFFu);
   ASSERT_TRUE(wide);
   EXPECT_EQ(wide->width, 2048);
+}
+
+}  // namespace
+}  // namespace crl::ui
+
+namespace crl::ui {
+namespace {
+
+TEST(FontPreviewRasterizer, WorksOnTheCachesWorkers) {
+  std::atomic<int> made{0};
+  FontPreviewCache cache([&](const std::u16string& f, float s, uint32_t c) {
+    auto b = platform::RasterizeFontPreview(f, s, c);
+    if (b) ++made;
+    return b;
+  });
+  cache.Sample(u"Urbanist", 20, 0xFFE6EEF2u);
+  for (int i = 0; i < 200 && made.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(made.load(), 1);
 }
 
 }  // namespace
