@@ -365,6 +365,7 @@ void SettingsPanel::RebuildSearchResults(const std::vector<std::u16string>& ids)
     open->SetAutomationId(u"SettingsSearchOpen." + entry->id);
     open->SetAccessibleName(entry->label + u". " + entry->description);
     open->SetLayout(PanelTopStrip(10, 8, 10, 34));
+    open->focusable = true;
     const std::weak_ptr<Element> weakSelf = weak_from_this();
     open->onClick = [this, weakSelf, entryId = entry->id] {
       if (const auto self = weakSelf.lock()) OpenSearchResult(entryId);

@@ -205,5 +205,15 @@ TEST_F(FontPickerTest, SettersChangeNothingForEqualValues) {
   EXPECT_EQ(picker->highlighted, 3);
 }
 
+TEST_F(FontPickerTest, ANewSystemFontGenerationReloadsTheFamilies) {
+  RecordingRenderer renderer;
+  EXPECT_FALSE(picker->PollPreviews(renderer));
+  EXPECT_EQ(picker->systemFonts.size(), 5u);  // the stand-ins
+  NotifySystemFontsChanged();
+  EXPECT_TRUE(picker->PollPreviews(renderer));
+  EXPECT_EQ(picker->systemFonts, SystemFontFamilies());
+  EXPECT_EQ(picker->fontGeneration, SystemFontGeneration());
+}
+
 }  // namespace
 }  // namespace crl::ui

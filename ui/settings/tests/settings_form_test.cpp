@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/core/scroll_viewer.h"
 #include "ui/core/virtual_keys.h"
+#include "ui/render/recording_renderer.h"
 #include "ui/settings/appearance_pickers.h"
 #include "ui/settings/tests/appearance_fixture.h"
 #include "ui/theme/decorations.h"
@@ -307,6 +309,39 @@ TEST_F(AppearancePickersTest, AccentSwatchesAreRightAligned) {
   EXPECT_FLOAT_EQ(picker->swatchRects[0].x, 300 - (3 * 8 + 4 * 24));
   EXPECT_EQ(picker->SwatchAt({picker->swatchRects[2].x, picker->swatchRects[2].y}), 2);
   EXPECT_EQ(picker->SwatchAt({picker->swatchRects[2].x + 24, picker->swatchRects[2].y}), -1);
+}
+
+TEST_F(AppearancePickersTest, PickersPaintTilesSwatchesAndRingsOnlyWhenFocused) {
+  ASSERT_TRUE(SetTheme("machi"));
+  auto wallpaper = std::make_shared<WallpaperPicker>(u"W", "machi", nullptr);
+  RecordingRenderer renderer;
+  wallpaper->OnPaint(renderer);
+  EXPECT_TRUE(renderer.TakeCalls().empty());  // nothing before the first measure
+  wallpaper->Measure({0, 400, 0, 1e9f});
+  wallpaper->Arrange({0, 0, 400, wallpaper->desiredSize.height});
+  const auto count = [](const std::vector<std::string>& calls, const std::string& prefix) {
+    return std::count_if(calls.begin(), calls.end(),
+                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  wallpaper->OnPaint(renderer);
+  std::vector<std::string> calls = renderer.TakeCalls();
+  EXPECT_EQ(count(calls, "DrawDecoration"), 5);  // the None tile is the window background
+  EXPECT_EQ(count(calls, "DrawRoundedRect"), 6);
+  EXPECT_EQ(count(calls, "PushClip"), 6);
+  const size_t ringsBefore = static_cast<size_t>(count(calls, "DrawRect") + count(calls, "DrawRoundedRect"));
+  wallpaper->SetFocused(true);
+  wallpaper->OnPaint(renderer);
+  calls = renderer.TakeCalls();
+  EXPECT_GT(static_cast<size_t>(count(calls, "DrawRect") + count(calls, "DrawRoundedRect")), ringsBefore);
+  wallpaper->SetFocused(false);
+
+  auto accent = std::make_shared<AccentColorPicker>(u"A", "preset", nullptr);
+  accent->Measure({0, 300, 0, 1e9f});
+  accent->Arrange({0, 0, 300, 32});
+  accent->OnPaint(renderer);
+  calls = renderer.TakeCalls();
+  EXPECT_EQ(count(calls, "FillRoundedRect"), 4);
+  EXPECT_EQ(count(calls, "DrawRoundedRect"), 4);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "ui/core/virtual_keys.h"
 #include "ui/settings/settings_dialog.h"
 #include "ui/settings/settings_form.h"
+#include "ui/controls/testing/recording_chrome_painter.h"
 #include "ui/settings/tests/appearance_fixture.h"
+#include "ui/theme/style.h"
 
 namespace crl::ui {
 namespace {
@@ -180,6 +182,22 @@ TEST_F(SettingsPanelTest, NarrowPanelsSwapTheTreeForThePicker) {
   EXPECT_FLOAT_EQ(panel->contentPane->bounds.x, 0.46f * 460 + 24);
 }
 
+TEST_F(SettingsPanelTest, CtrlFFocusesTheSearchAndDownReachesTheFirstResult) {
+  panel->SetPages(SamplePages(), SampleEntries());
+  window->Relayout();
+  KeyEvent find{'F', 0, kModCtrl, false};
+  EXPECT_TRUE(panel->OnKeyDown(find));
+  EXPECT_TRUE(panel->searchBox->HasFocus());
+  KeyEvent down{vk::kDown, 0, 0, false};
+  EXPECT_FALSE(panel->OnKeyDown(down));  // no results yet
+  panel->SetSearchText(u"wall");
+  window->Relayout();
+  EXPECT_TRUE(panel->OnKeyDown(down));
+  const auto open = panel->searchResultsContent->FindById(u"SettingsSearchOpen.blur");
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(open->HasFocus());
+}
+
 // --- Dialog --------------------------------------------------------------------------------------
 
 class SettingsDialogTest : public testing::AppearanceTest {
@@ -262,6 +280,21 @@ TEST_F(SettingsDialogTest, ResetIsDisabledWhileSearching) {
   dialog->resetDisabledWhileSearching = false;
   dialog->panel->SetSearchText(u"blur");
   EXPECT_TRUE(dialog->resetButton->enabled);
+}
+
+TEST_F(SettingsDialogTest, ClassicCaptionsHideTheOwnTitle) {
+  testing::ScopedRecordingChrome chrome;
+  chrome.painter->classic = true;
+  ASSERT_TRUE(SettingsDialog::CaptionMode());
+  dialog->Open();
+  dialog->Measure({800, 800, 600, 600});
+  dialog->Arrange({0, 0, 800, 600});
+  EXPECT_FALSE(dialog->title->visible);
+  EXPECT_FALSE(dialog->help->visible);
+  EXPECT_GT(dialog->panel->layout.offsets[1], CurrentStyle().titleBarHeight);
+  chrome.painter->classic = false;
+  dialog->Arrange({0, 0, 801, 600});
+  EXPECT_TRUE(dialog->title->visible);
 }
 
 TEST_F(SettingsDialogTest, OpenClearsTheValidationLineOnce) {
