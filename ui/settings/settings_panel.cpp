@@ -223,7 +223,13 @@ void SettingsPanel::RebuildNavigation() {
     if (!owner[i]) continue;
     const std::shared_ptr<TreeNode> parent =
         pages[i].parentId.empty() ? nullptr : nodeOf(pages[i].parentId);
-    if (parent && parent != nodes[i]) {
+    // Pages that name each other as parents would own each other and have no root to be shown
+    // from: the page that would close the circle stands at the top instead.
+    bool closesCircle = false;
+    for (std::shared_ptr<TreeNode> up = parent; up && !closesCircle; up = up->parent.lock()) {
+      closesCircle = up == nodes[i];
+    }
+    if (parent && !closesCircle) {
       parent->children.push_back(nodes[i]);
       nodes[i]->parent = parent;
     } else {

@@ -90,6 +90,10 @@ TEST_F(SettingsPanelTest, ParentCyclesAndMissingParentsEndTheWalk) {
     if (row.depth == 0) roots.push_back(row.node->id);
   }
   EXPECT_NE(std::find(roots.begin(), roots.end(), u"c"), roots.end());
+  // The circle is broken where it would close: "b" stands at the top with "a" below it, so both
+  // pages can be reached (and the nodes do not own each other).
+  EXPECT_NE(std::find(roots.begin(), roots.end(), u"b"), roots.end());
+  EXPECT_EQ(panel->categoryTree->Rows().size(), 3u);
 }
 
 TEST_F(SettingsPanelTest, SearchesCountAndShowTheirResults) {
