@@ -275,13 +275,8 @@ void FontPicker::OnPaint(Renderer& renderer) {
   const float s = UiScale();
   const float unit = Unit();
   const Rect c = ContentRect();
-  bool again = false;
-  if (SystemFontGeneration() != fontGeneration) {
-    RefreshFonts();
-    again = true;
-  }
-  if (previews->Pump(renderer)) again = true;
-  if (again) Repaint();
+  // New fonts or finished samples ask for another paint.
+  PollPreviews(renderer);
 
   const Rect filterRect{c.x + 6 * s, c.y, c.width - 12 * s, unit};
   if (filter.empty()) {

@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::string_view kPickerNone = "none";
 
-bool PickerRectContains(const Rect& r, Point p) {
-  return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
-}
-
-int32_t PickerIndexAt(const std::vector<Rect>& rects, Point p) {
-  for (size_t i = 0; i < rects.size(); ++i) {
-    if (PickerRectContains(rects[i], p)) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
 float ClampToConstraint(float v, float lo, float hi) { return std::max(lo, std::min(v, std::max(lo, hi))); }
 
 // The focus ring of a picker's chosen tile or swatch, grown by `grow` on every side.
@@ -81,6 +70,42 @@ std::span<const DecorationInfo> CurrentWallpaperFamily() {
   return first < all.size() ? all.subspan(first, count) : std::span<const DecorationInfo>();
 }
 
+// --- Shared cells -----------------------------------------------------------------------------
+
+int32_t PickerCells::CellAt(Point p) const {
+  for (size_t i = 0; i < cellRects.size(); ++i) {
+    const Rect& r = cellRects[i];
+    if (p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+bool PickerCells::OnPointerLeave(PointerEvent&) {
+  if (hoveredCell < 0) return false;
+  hoveredCell = -1;
+  Invalidate(kDirtyPaint);
+  return true;
+}
+
+bool PickerCells::OnPointerMove(PointerEvent& e) {
+  const int32_t cell = CellAt(e.position);
+  if (cell != hoveredCell) {
+    hoveredCell = cell;
+    Invalidate(kDirtyPaint);
+  }
+  return cell >= 0;
+}
+
+bool PickerCells::OnPointerDown(PointerEvent& e) {
+  const int32_t cell = CellAt(e.position);
+  if (cell < 0) return false;
+  Focus();
+  Select(cell);
+  return true;
+}
+
 // --- Wallpaper picker ------------------------------------------------------------------------
 
 WallpaperPicker::WallpaperPicker(std::u16string id, std::string value,
@@ -103,8 +128,6 @@ std::vector<std::string> WallpaperPicker::TileIds() const {
   return ids;
 }
 
-int32_t WallpaperPicker::TileAt(Point point) const { return PickerIndexAt(tileRects, point); }
-
 int32_t WallpaperPicker::CurrentIndex() const {
   const std::vector<std::string> ids = TileIds();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -125,30 +148,6 @@ void WallpaperPicker::Select(int32_t index) {
   const std::shared_ptr<Element> keep = shared_from_this();
   if (auto callback = onChange) callback(selectedId);
   Invalidate(kDirtyPaint);
-}
-
-bool WallpaperPicker::OnPointerLeave(PointerEvent&) {
-  if (hoveredTile < 0) return false;
-  hoveredTile = -1;
-  Invalidate(kDirtyPaint);
-  return true;
-}
-
-bool WallpaperPicker::OnPointerMove(PointerEvent& e) {
-  const int32_t tile = TileAt(e.position);
-  if (tile != hoveredTile) {
-    hoveredTile = tile;
-    Invalidate(kDirtyPaint);
-  }
-  return tile >= 0;
-}
-
-bool WallpaperPicker::OnPointerDown(PointerEvent& e) {
-  const int32_t tile = TileAt(e.position);
-  if (tile < 0) return false;
-  Focus();
-  Select(tile);
-  return true;
 }
 
 bool WallpaperPicker::OnKeyDown(KeyEvent& e) {
@@ -201,7 +200,7 @@ Size WallpaperPicker::OnMeasure(const SizeConstraints& c) {
 }
 
 void WallpaperPicker::OnArrange(const Rect& r) {
-  tileRects.clear();
+  cellRects.clear();
   headerRect = {};
   secondRect = {};
   if (!measured || r.width <= 1) return;
@@ -220,7 +219,7 @@ void WallpaperPicker::OnArrange(const Rect& r) {
   const float tileHeight = 52 * s;
   for (int32_t i = 0; i < tiles; ++i) {
     const float col = static_cast<float>(i % cols), row = static_cast<float>(i / cols);
-    tileRects.push_back({r.x + col * (tileWidth + st.spaceS),
+    cellRects.push_back({r.x + col * (tileWidth + st.spaceS),
                          top + row * (tileHeight + captionHeight + st.spaceS), tileWidth, tileHeight});
   }
   if (accentChild) {
@@ -244,8 +243,8 @@ void WallpaperPicker::OnPaint(Renderer& renderer) {
   }
   const std::span<const DecorationInfo> family = CurrentWallpaperFamily();
   const int32_t current = CurrentIndex();
-  for (size_t i = 0; i < tileRects.size() && i <= family.size(); ++i) {
-    const Rect& tile = tileRects[i];
+  for (size_t i = 0; i < cellRects.size() && i <= family.size(); ++i) {
+    const Rect& tile = cellRects[i];
     renderer.PushClip(tile);
     if (i == 0) {
       renderer.FillRect(tile, st.background);
@@ -256,7 +255,7 @@ void WallpaperPicker::OnPaint(Renderer& renderer) {
     const bool selected = static_cast<int32_t>(i) == current;
     if (selected) {
       renderer.DrawRoundedRect(tile, st.radiusSmall, st.focusRing, std::max(2.0f, 2 * st.borderWidth));
-    } else if (static_cast<int32_t>(i) == hoveredTile) {
+    } else if (static_cast<int32_t>(i) == hoveredCell) {
       renderer.DrawRoundedRect(tile, st.radiusSmall, st.accent, st.borderWidth);
     } else {
       renderer.DrawRoundedRect(tile, st.radiusSmall, st.border, st.borderWidth);
@@ -266,8 +265,8 @@ void WallpaperPicker::OnPaint(Renderer& renderer) {
                       selected ? st.text : st.textSecondary, st.smallFontSize, selected, 1, 1, true,
                       kTextInterface, false, false);
   }
-  if (ShowsFocusCue() && current >= 0 && current < static_cast<int32_t>(tileRects.size())) {
-    PaintPickerFocusRing(renderer, tileRects[static_cast<size_t>(current)], st.focusRingWidth / 2,
+  if (ShowsFocusCue() && current >= 0 && current < static_cast<int32_t>(cellRects.size())) {
+    PaintPickerFocusRing(renderer, cellRects[static_cast<size_t>(current)], st.focusRingWidth / 2,
                          st.radiusSmall);
   }
 }
@@ -304,8 +303,6 @@ void AccentColorPicker::RefreshAccessibleName() {
   SetTooltip(platform::Translate(u"Accent Color") + u": " + platform::Translate(name));
 }
 
-int32_t AccentColorPicker::SwatchAt(Point point) const { return PickerIndexAt(swatchRects, point); }
-
 int32_t AccentColorPicker::CurrentIndex() const {
   const auto accents = ThemeAccents(themeId);
   for (size_t i = 0; i < accents.size(); ++i) {
@@ -325,30 +322,6 @@ void AccentColorPicker::Select(int32_t index) {
   Announce(accessibleName);
   if (auto callback = onChange) callback(accentId);
   Invalidate(kDirtyAll);
-}
-
-bool AccentColorPicker::OnPointerLeave(PointerEvent&) {
-  if (hoveredSwatch < 0) return false;
-  hoveredSwatch = -1;
-  Invalidate(kDirtyPaint);
-  return true;
-}
-
-bool AccentColorPicker::OnPointerMove(PointerEvent& e) {
-  const int32_t swatch = SwatchAt(e.position);
-  if (swatch != hoveredSwatch) {
-    hoveredSwatch = swatch;
-    Invalidate(kDirtyPaint);
-  }
-  return swatch >= 0;
-}
-
-bool AccentColorPicker::OnPointerDown(PointerEvent& e) {
-  const int32_t swatch = SwatchAt(e.position);
-  if (swatch < 0) return false;
-  Focus();
-  Select(swatch);
-  return true;
 }
 
 bool AccentColorPicker::OnKeyDown(KeyEvent& e) {
@@ -375,9 +348,9 @@ void AccentColorPicker::OnArrange(const Rect& r) {
   const Style& st = CurrentStyle();
   const float size = 24 * UiScale();
   const float start = std::max(r.x + r.width - (3 * st.spaceM + 4 * size), r.x);
-  swatchRects.clear();
+  cellRects.clear();
   for (int32_t i = 0; i < 4; ++i) {
-    swatchRects.push_back({start + static_cast<float>(i) * (size + st.spaceM),
+    cellRects.push_back({start + static_cast<float>(i) * (size + st.spaceM),
                            r.y + (r.height - size) / 2, size, size});
   }
   labelRect = {r.x, r.y, std::max(start - r.x - st.spaceM, 0.0f), r.height};
@@ -388,20 +361,20 @@ void AccentColorPicker::OnPaint(Renderer& renderer) {
   renderer.DrawText(platform::Translate(u"Accent Color"), labelRect, st.text, st.fontSize, true, 0, 1,
                     true, kTextInterface, false, false);
   const auto accents = ThemeAccents(CurrentThemeId());
-  for (size_t i = 0; i < swatchRects.size() && i < accents.size(); ++i) {
-    const Rect& r = swatchRects[i];
+  for (size_t i = 0; i < cellRects.size() && i < accents.size(); ++i) {
+    const Rect& r = cellRects[i];
     renderer.FillRoundedRect(r, st.radiusSmall, accents[i].color);
     if (accents[i].id == accentId) {
       renderer.DrawRoundedRect(r, st.radiusSmall, st.text, std::max(2.0f, 2 * st.borderWidth));
-    } else if (static_cast<int32_t>(i) == hoveredSwatch) {
+    } else if (static_cast<int32_t>(i) == hoveredCell) {
       renderer.DrawRoundedRect(r, st.radiusSmall, st.accent, st.borderWidth);
     } else {
       renderer.DrawRoundedRect(r, st.radiusSmall, st.border, st.borderWidth);
     }
   }
   const int32_t current = CurrentIndex();
-  if (ShowsFocusCue() && current < static_cast<int32_t>(swatchRects.size())) {
-    PaintPickerFocusRing(renderer, swatchRects[static_cast<size_t>(current)], 1.5f * st.focusRingWidth,
+  if (ShowsFocusCue() && current < static_cast<int32_t>(cellRects.size())) {
+    PaintPickerFocusRing(renderer, cellRects[static_cast<size_t>(current)], 1.5f * st.focusRingWidth,
                          st.radiusSmall);
   }
 }

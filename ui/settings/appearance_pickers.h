@@ -17,23 +17,36 @@ namespace crl::ui {
 // is that of the theme's own decoration, or the theme id itself when it has none.
 std::span<const DecorationInfo> CurrentWallpaperFamily();
 
+// What the two pickers share: cells (tiles or swatches) laid out by the picker, the one under the
+// pointer, and a press that focuses the picker and chooses the cell.
+class PickerCells : public Element {
+ public:
+  // The first cell holding the point (left and top edges inside, right and bottom outside), -1.
+  int32_t CellAt(Point point) const;
+  virtual void Select(int32_t index) = 0;
+
+  bool OnPointerLeave(PointerEvent& e) override;
+  bool OnPointerMove(PointerEvent& e) override;
+  bool OnPointerDown(PointerEvent& e) override;
+
+  std::vector<Rect> cellRects;
+  int32_t hoveredCell = -1;
+};
+
 // "None" and the wallpapers of the current family as preview tiles; a choice applies the wallpaper
 // to every window at once. Follows the live theme at every measure.
-class WallpaperPicker : public Element {
+class WallpaperPicker : public PickerCells {
  public:
   WallpaperPicker(std::u16string id, std::string value,
                   std::function<void(const std::string&)> onChange);
   ~WallpaperPicker() override;
 
-  int32_t TileAt(Point point) const;
+  int32_t TileAt(Point point) const { return CellAt(point); }
   int32_t CurrentIndex() const;
-  void Select(int32_t index);
+  void Select(int32_t index) override;
   // Tile ids in order: "none", then the family's wallpapers.
   std::vector<std::string> TileIds() const;
 
-  bool OnPointerLeave(PointerEvent& e) override;
-  bool OnPointerMove(PointerEvent& e) override;
-  bool OnPointerDown(PointerEvent& e) override;
   bool OnKeyDown(KeyEvent& e) override;
   Size OnMeasure(const SizeConstraints& c) override;
   void OnArrange(const Rect& r) override;
@@ -43,33 +56,28 @@ class WallpaperPicker : public Element {
   std::string seenThemeId;
   std::string seenDecorationId;
   std::function<void(const std::string&)> onChange;
-  std::vector<Rect> tileRects;
   int32_t columns = 1;
   Rect headerRect;
   Rect secondRect;
   float captionHeight = 0;
-  int32_t hoveredTile = -1;
   bool measured = false;
   std::shared_ptr<Element> accentChild;
 };
 
 // The theme's own accent and its three alternatives as swatches; a choice applies the accent to
 // every window at once. Shows the live accent choice, not the value it was built with.
-class AccentColorPicker : public Element {
+class AccentColorPicker : public PickerCells {
  public:
   AccentColorPicker(std::u16string id, std::string value,
                     std::function<void(const std::string&)> onChange);
   ~AccentColorPicker() override;
 
-  int32_t SwatchAt(Point point) const;
+  int32_t SwatchAt(Point point) const { return CellAt(point); }
   int32_t CurrentIndex() const;
-  void Select(int32_t index);
+  void Select(int32_t index) override;
   void SyncWithTheme();
   void RefreshAccessibleName();
 
-  bool OnPointerLeave(PointerEvent& e) override;
-  bool OnPointerMove(PointerEvent& e) override;
-  bool OnPointerDown(PointerEvent& e) override;
   bool OnKeyDown(KeyEvent& e) override;
   Size OnMeasure(const SizeConstraints& c) override;
   void OnArrange(const Rect& r) override;
@@ -78,9 +86,7 @@ class AccentColorPicker : public Element {
   std::string themeId;
   std::string accentId;
   std::function<void(const std::string&)> onChange;
-  std::vector<Rect> swatchRects;
   Rect labelRect;
-  int32_t hoveredSwatch = -1;
 };
 
 // The live decoration as the pickers see it: the one shown, or "none".

@@ -304,11 +304,22 @@ TEST_F(AppearancePickersTest, AccentSwatchesAreRightAligned) {
   auto picker = std::make_shared<AccentColorPicker>(u"A", "preset", nullptr);
   EXPECT_FLOAT_EQ(picker->Measure({0, 300, 0, 1e9f}).height, 32);
   picker->Arrange({0, 0, 300, 32});
-  ASSERT_EQ(picker->swatchRects.size(), 4u);
-  EXPECT_FLOAT_EQ(picker->swatchRects[3].x + 24, 300);
-  EXPECT_FLOAT_EQ(picker->swatchRects[0].x, 300 - (3 * 8 + 4 * 24));
-  EXPECT_EQ(picker->SwatchAt({picker->swatchRects[2].x, picker->swatchRects[2].y}), 2);
-  EXPECT_EQ(picker->SwatchAt({picker->swatchRects[2].x + 24, picker->swatchRects[2].y}), -1);
+  ASSERT_EQ(picker->cellRects.size(), 4u);
+  EXPECT_FLOAT_EQ(picker->cellRects[3].x + 24, 300);
+  EXPECT_FLOAT_EQ(picker->cellRects[0].x, 300 - (3 * 8 + 4 * 24));
+  EXPECT_EQ(picker->SwatchAt({picker->cellRects[2].x, picker->cellRects[2].y}), 2);
+  EXPECT_EQ(picker->SwatchAt({picker->cellRects[2].x + 24, picker->cellRects[2].y}), -1);
+  PointerEvent e;
+  e.position = {picker->cellRects[2].x + 3, picker->cellRects[2].y + 3};
+  EXPECT_TRUE(picker->OnPointerMove(e));
+  EXPECT_EQ(picker->hoveredCell, 2);
+  EXPECT_TRUE(picker->OnPointerLeave(e));
+  EXPECT_FALSE(picker->OnPointerLeave(e));
+  EXPECT_TRUE(picker->OnPointerDown(e));
+  EXPECT_EQ(picker->CurrentIndex(), 2);
+  e.position = {1, 1};
+  EXPECT_FALSE(picker->OnPointerDown(e));
+  EXPECT_EQ(picker->CurrentIndex(), 2);
 }
 
 TEST_F(AppearancePickersTest, PickersPaintTilesSwatchesAndRingsOnlyWhenFocused) {
