@@ -114,8 +114,7 @@ SettingsDialog::~SettingsDialog() = default;
 
 void SettingsDialog::UpdateResetAvailability() {
   const bool enabled = !(resetDisabledWhileSearching && !panel->searchText.empty());
-  resetButton->SetEnabled(enabled, enabled ? std::u16string()
-                                           : std::u16string(u"Clear the search to reset a section."));
+  resetButton->SetEnabled(enabled, u"Clear the search to reset a section.");
 }
 
 void SettingsDialog::Open() {
