@@ -331,6 +331,8 @@ rhv_layer(ui
   crl_ui_dialogs
   crl_ui_views_help
   crl_ui_views_gallery_surface
+  crl_ui_settings
+  crl_ui_font_picker
   crl_ui_testing
 )
 

@@ -11,6 +11,10 @@
 #include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
+#include "ui/controls/basic/label.h"
+#include "ui/core/scroll_viewer.h"
+#include "ui/theme/style.h"
+#include "ui/theme/ui_scale.h"
 
 namespace rhv::app {
 namespace {
@@ -40,9 +44,209 @@ std::u16string_view PathExtension(std::u16string_view path) {
   return name.substr(dot);
 }
 
-ExportDialog::ExportDialog() : StackPanel(1) {
+ExportBodyLayout::ExportBodyLayout(std::shared_ptr<crl::ui::Element> preview,
+                                   std::shared_ptr<crl::ui::Element> settings)
+    : previewColumn(std::move(preview)), settingsFrame(std::move(settings)) {
+  SetAutomationId(u"ExportWorkspaceBody");
+  AddChild(previewColumn);
+  AddChild(settingsFrame);
+}
+
+ExportBodyLayout::~ExportBodyLayout() = default;
+
+crl::Size ExportBodyLayout::OnMeasure(const crl::ui::SizeConstraints& c) {
+  return {c.maxWidth, std::min(std::max(160.0f, c.minHeight), std::max(c.minHeight, c.maxHeight))};
+}
+
+void ExportBodyLayout::OnArrange(const crl::Rect& r) {
+  const float gap = crl::ui::CurrentStyle().spaceXL;
+  const auto place = [](crl::ui::Element& e, const crl::Rect& at) {
+    e.Measure({at.width, at.width, at.height, at.height});
+    e.Arrange(at);
+  };
+  wide = r.width >= 900 * crl::ui::UiScale();
+  if (wide) {
+    const bool shown = r.height >= 72;
+    previewColumn->SetVisible(shown);
+    const float p = shown ? std::min(460.0f, 0.42f * r.width) : 0;
+    const float s = shown ? gap : 0;
+    if (shown) place(*previewColumn, {r.x, r.y, p, r.height});
+    place(*settingsFrame, {r.x + p + s, r.y, std::max(r.width - (p + s), 0.0f), r.height});
+    return;
+  }
+  const float q = 0.34f * r.height;
+  const bool shown = q >= 72;
+  previewColumn->SetVisible(shown);
+  const float p = shown ? std::min(240.0f, q) : 0;
+  const float s = shown ? gap : 0;
+  if (shown) place(*previewColumn, {r.x, r.y, r.width, p});
+  place(*settingsFrame, {r.x, r.y + p + s, r.width, std::max(r.height - (p + s), 0.0f)});
+}
+
+std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u16string caption,
+                                                      std::u16string tooltip, const char* icon) {
+  auto button = std::make_shared<crl::ui::Button>(std::move(caption));
+  button->SetAutomationId(std::move(id));
+  button->SetTooltip(std::move(tooltip));
+  if (icon) button->SetIconSvg(icon);
+  button->SetFlex(0, 0, -1);
+  button->SetPreferredSize({0, crl::ui::CurrentStyle().controlHeightLarge});
+  return button;
+}
+
+ExportDialog::ExportDialog() {
   SetAutomationId(u"ExportDialog");
+  SetAccessibleName(u"Export Media");
+  SetVisible(false);
+  backgroundToken = crl::ui::style_token::modalScrim;
+  focusScope = true;
   BuildControls();
+}
+
+std::shared_ptr<crl::ui::SettingsGroup> ExportDialog::AddSection(std::u16string title,
+                                                                 std::u16string description) {
+  auto group = std::make_shared<crl::ui::SettingsGroup>(title, std::move(description));
+  group->SetAutomationId(title.empty() ? std::u16string(u"ExportGroup") : u"ExportGroup." + title);
+  group->SetFlex(0, 0, -1);
+  settingsColumn->AddChild(group);
+  return group;
+}
+
+std::shared_ptr<crl::ui::StackPanel> ExportDialog::MakeLabeledColumn(
+    std::u16string caption, std::u16string id, std::shared_ptr<crl::ui::Element> control) {
+  auto column = std::make_shared<crl::ui::StackPanel>(1);
+  column->SetAutomationId(std::move(id));
+  column->SetSpacingToken(crl::ui::style_token::spaceS);
+  auto label = std::make_shared<crl::ui::Label>(std::move(caption));
+  label->foregroundToken = crl::ui::style_token::textMuted;
+  label->textSizeToken = crl::ui::style_token::smallFontSize;
+  column->AddChild(label);
+  column->AddChild(std::move(control));
+  return column;
+}
+
+std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
+  using crl::ui::StackPanel;
+  auto column = std::make_shared<StackPanel>(1);
+  column->SetAutomationId(u"ExportPreviewColumn");
+  column->SetAccessibleName(u"Export Preview");
+  column->SetSpacingToken(crl::ui::style_token::spaceM);
+  previewMode = std::make_shared<crl::ui::SegmentedControl>();
+  previewMode->SetAutomationId(u"ExportPreviewMode");
+  previewMode->SetAccessibleName(u"Preview Shows");
+  previewMode->SetItems({u"Source", u"Output"});
+  previewMode->SetSelectedIndex(1);
+  previewMode->SetFlex(0, 0, -1);
+  outputPreview->SetFlex(1, 1, -1);
+
+  constexpr const char* kStepBack =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"white\" "
+      "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M17 18V6l-8.5 6Z\"/>"
+      "<path d=\"M6 5v14\"/></svg>";
+  constexpr const char* kStepForward =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"white\" "
+      "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M7 18V6l8.5 6Z\"/>"
+      "<path d=\"M18 5v14\"/></svg>";
+  constexpr const char* kChevronLeft =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"white\" "
+      "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"m15 18-6-6 6-6\"/></svg>";
+  constexpr const char* kChevronRight =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"white\" "
+      "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"m9 18 6-6-6-6\"/></svg>";
+
+  const auto row = [](const char16_t* id) {
+    auto r = std::make_shared<StackPanel>(0);
+    r->SetAutomationId(id);
+    r->SetSpacingToken(crl::ui::style_token::spaceS);
+    r->crossAlignment = 1;
+    r->SetFlex(0, 0, -1);
+    return r;
+  };
+  const auto named = [](const char16_t* id, const char16_t* caption, const char16_t* name,
+                        const char16_t* tooltip, const char* icon) {
+    auto button = MakeExportIconButton(id, caption, tooltip, icon);
+    button->SetAccessibleName(name);
+    return button;
+  };
+  auto stepBack = named(u"ExportStepBack", u"", u"Previous Frame", u"Move the export preview back one frame.",
+                        kStepBack);
+  auto setIn = named(u"ExportPreviewSetIn", u"In", u"Set Export In",
+                     u"Set the export In from the preview time. Shortcut: I.", nullptr);
+  auto setOut = named(u"ExportPreviewSetOut", u"Out", u"Set Export Out",
+                      u"Set the export Out through the preview frame. Shortcut: O.", nullptr);
+  auto stepForward = named(u"ExportStepForward", u"", u"Next Frame",
+                           u"Move the export preview forward one frame.", kStepForward);
+  previewSlider->SetAccessibleName(u"Seek");
+  previewSlider->SetTooltip(u"Scrub the sequence. Arrow keys move one frame. I and O set In and Out.");
+  previewSlider->SetFlex(1, 1, -1);
+  previewTimeField->SetAccessibleName(u"Preview Time");
+  previewTimeField->SetTooltip(u"Current time of the export preview. Type a timecode or drag to scrub.");
+  previewTimeField->SetFlex(0, 0, -1);
+  auto seekRow = row(u"ExportPreviewSeekRow");
+  for (const std::shared_ptr<crl::ui::Element>& e :
+       {std::shared_ptr<crl::ui::Element>(stepBack), std::shared_ptr<crl::ui::Element>(setIn),
+        std::shared_ptr<crl::ui::Element>(previewSlider), std::shared_ptr<crl::ui::Element>(setOut),
+        std::shared_ptr<crl::ui::Element>(stepForward), std::shared_ptr<crl::ui::Element>(previewTimeField)}) {
+    seekRow->AddChild(e);
+  }
+
+  auto previousMarker = named(u"ExportPrevMarker", u"", u"Previous Marker", u"Previous Marker ([)", kChevronLeft);
+  markerChoice = std::make_shared<crl::ui::ComboBox>();
+  markerChoice->SetAutomationId(u"ExportMarkerJump");
+  markerChoice->SetPlaceholder(u"Jump to Marker");
+  markerChoice->SetAccessibleName(u"Jump to Marker");
+  markerChoice->SetTooltip(u"Seek the preview to an editorial marker. Beat markers are skipped.");
+  markerChoice->SetFlex(1, 1, -1);
+  auto nextMarker = named(u"ExportNextMarker", u"", u"Next Marker", u"Next Marker (])", kChevronRight);
+  auto markerRow = row(u"ExportMarkerRow");
+  markerRow->AddChild(previousMarker);
+  markerRow->AddChild(markerChoice);
+  markerRow->AddChild(nextMarker);
+
+  column->AddChild(previewMode);
+  column->AddChild(outputPreview);
+  column->AddChild(seekRow);
+  column->AddChild(markerRow);
+
+  // The dialog owns every control, so `this` outlives their handlers.
+  previewMode->onSelectionChanged = [this](int32_t index) { outputPreview->SetKind(index == 0 ? 0 : 1); };
+  stepBack->onClick = [this] { SetPreviewTime(crl::ticks::SaturatingSub(previewTime, FrameLength())); };
+  stepForward->onClick = [this] { SetPreviewTime(crl::ticks::SaturatingAdd(previewTime, FrameLength())); };
+  setIn->onClick = [this] { SetInFromPreview(); };
+  setOut->onClick = [this] { SetOutFromPreview(); };
+  previousMarker->onClick = [this] { StepMarker(-1); };
+  nextMarker->onClick = [this] { StepMarker(1); };
+  markerChoice->onSelectionChanged = [this](int32_t index) {
+    if (index >= 0 && index < static_cast<int32_t>(markerTimes.size())) {
+      SetPreviewTime(markerTimes[static_cast<size_t>(index)]);
+    }
+  };
+  return column;
+}
+
+std::shared_ptr<crl::ui::Element> ExportDialog::BuildSettingsFrame(std::shared_ptr<crl::ui::StackPanel> formats) {
+  settingsColumn = std::make_shared<crl::ui::StackPanel>(1);
+  settingsColumn->SetAutomationId(u"ExportSettingsStack");
+  settingsColumn->SetSpacingToken(crl::ui::style_token::spaceXL);
+  auto scroll = std::make_shared<crl::ui::ScrollViewer>();
+  scroll->SetAutomationId(u"ExportSettingsScroll");
+  scroll->SetContent(settingsColumn);
+  auto frame = std::make_shared<crl::ui::Grid>();
+  frame->SetAutomationId(u"ExportSettingsFrame");
+  frame->paddingTokens[1] = frame->paddingTokens[3] = crl::ui::style_token::spaceL;
+  frame->borderWidthToken = crl::ui::style_token::borderWidth;
+  frame->borderColorToken = crl::ui::style_token::border;
+  frame->cornerRadiusToken = crl::ui::style_token::radiusMedium;
+  frame->AddChild(scroll);
+
+  AddSection(u"Destination", u"")->AddChild(destinationField);
+  AddSection(u"Range", u"")->AddChild(rangeControl);
+  auto video = AddSection(u"Video", u"");
+  video->AddChild(formats);
+  video->AddChild(videoCheck);
+  video->AddChild(MakeLabeledColumn(u"Resolution", u"ExportResolutionColumn", resolutionControl));
+  video->AddChild(MakeLabeledColumn(u"Rotation", u"ExportRotationColumn", rotateControl));
+  return frame;
 }
 
 void ExportDialog::BuildControls() {
@@ -67,7 +271,7 @@ void ExportDialog::BuildControls() {
   };
 
   previewSlider = std::make_shared<crl::ui::Slider>();
-  previewSlider->SetAutomationId(u"ExportPreviewPosition");
+  previewSlider->SetAutomationId(u"ExportPreviewSeek");
   previewSlider->onValueChanged = [this](float value) {
     if (syncingPreviewControls) return;
     SetPreviewTime(std::llround(static_cast<double>(value) * static_cast<double>(LastFrameStart())));
@@ -103,13 +307,96 @@ void ExportDialog::BuildControls() {
   summaryCard = std::make_shared<ExportSummaryCard>();
   resolutionControl = std::make_shared<ResolutionControl>();
 
-  for (const auto& child : std::initializer_list<std::shared_ptr<crl::ui::Element>>{
-           outputPreview, previewSlider, previewTimeField, rangeControl, formats, videoCheck,
-           resolutionControl, rotateControl, destinationField, summaryCard, acceptButton}) {
-    AddChild(child);
-  }
+  card = std::make_shared<crl::ui::DialogCard>();
+  card->SetAutomationId(u"ExportSettingsCard");
+  card->SetAccessibleName(u"Export Settings");
+  card->SetTitle(u"Export Media");
+  AddChild(card);
+  auto title = std::make_shared<crl::ui::Label>(u"Export Media");
+  title->SetAutomationId(u"ExportTitle");
+  title->textWeight = 1;
+  title->textSizeToken = crl::ui::style_token::titleFontSize;
+  card->AddChild(title);
+  card->SetAnchor(title, 20);
+  workspaceColumn = std::make_shared<crl::ui::StackPanel>(1);
+  workspaceColumn->SetAutomationId(u"ExportWorkspaceColumn");
+  workspaceColumn->SetSpacingToken(crl::ui::style_token::spaceXL);
+  crl::ui::ElementLayout fill;
+  fill.anchored = true;
+  const float scale = crl::ui::UiScale();
+  fill.offsets[0] = 20 * scale;
+  fill.offsets[2] = 20 * scale;
+  fill.offsets[3] = 16 * scale;
+  workspaceColumn->SetLayout(fill);
+  card->AddChild(workspaceColumn);
+  card->SetBody(workspaceColumn, 8);
+
+  body = std::make_shared<ExportBodyLayout>(BuildPreviewColumn(), BuildSettingsFrame(formats));
+  body->SetFlex(1, 1, -1);
+  workspaceColumn->AddChild(body);
+
+  auto footer = std::make_shared<crl::ui::StackPanel>(1);
+  footer->SetAutomationId(u"ExportFooter");
+  footer->SetSpacingToken(crl::ui::style_token::spaceL);
+  footer->SetFlex(0, 0, -1);
+  footer->AddChild(summaryCard);
+  auto actions = std::make_shared<crl::ui::StackPanel>(0);
+  actions->SetAutomationId(u"ExportActions");
+  actions->SetSpacingToken(crl::ui::style_token::spaceL);
+  auto spacer = std::make_shared<crl::ui::Label>();
+  spacer->SetAutomationId(u"ExportActionSpacer");
+  spacer->SetFlex(1, 1, -1);
+  cancelButton = std::make_shared<crl::ui::Button>(u"Cancel");
+  cancelButton->SetAutomationId(u"ExportCancel");
+  cancelButton->SetPreferredSize({0, 34 * scale});
+  acceptButton->SetPreferredSize({0, 34 * scale});
+  cancelButton->onClick = [this] { Close(); };
+  actions->AddChild(spacer);
+  actions->AddChild(cancelButton);
+  actions->AddChild(acceptButton);
+  footer->AddChild(actions);
+  workspaceColumn->AddChild(footer);
+
   RefreshDependentControls();
   RefreshSummary();
+}
+
+void ExportDialog::OnArrange(const crl::Rect& r) {
+  const float m = crl::ui::CurrentStyle().spaceXL;
+  crl::ui::ElementLayout centred;
+  centred.anchored = true;
+  centred.anchorMin[0] = centred.anchorMax[0] = 0.5f;
+  centred.anchorMin[1] = centred.anchorMax[1] = 0.5f;
+  centred.pivot[0] = centred.pivot[1] = 0.5f;
+  centred.fixedSize[0] = std::min(std::max(r.width - 2 * m, 0.0f), 1120.0f);
+  centred.fixedSize[1] = std::min(std::max(r.height - 2 * m, 0.0f), 936.0f);
+  card->SetLayout(centred);
+  ArrangeChildren(r);
+}
+
+void ExportDialog::StepMarker(int32_t direction) {
+  int64_t best = 0;
+  bool found = false;
+  for (const int64_t t : markerTimes) {
+    const bool ahead = direction > 0 ? t > previewTime : t < previewTime;
+    if (!ahead) continue;
+    if (!found || (direction > 0 ? t < best : t > best)) best = t;
+    found = true;
+  }
+  if (found) SetPreviewTime(best);
+}
+
+void ExportDialog::Close() {
+  const std::shared_ptr<crl::ui::Element> keep = shared_from_this();
+  if (crl::ui::Element* focused = FocusedElement(); focused && crl::ui::SubtreeContains(this, focused)) {
+    focused->Blur();
+  }
+  outputPreview->SetFrame(std::nullopt);
+  SetVisible(false);
+  if (onClosed) {
+    auto callback = onClosed;
+    callback();
+  }
 }
 
 int64_t ExportDialog::FrameLength() const { return crl::FrameDuration(frameRate); }

@@ -14,7 +14,9 @@
 #include "platform/time/rational.h"
 #include "ui/controls/basic/button.h"
 #include "ui/controls/basic/label.h"
+#include "ui/controls/choice/combo_box.h"
 #include "ui/controls/choice/segmented_control.h"
+#include "ui/dialogs/overlay_frame.h"
 #include "ui/controls/fields/path_field.h"
 #include "ui/controls/fields/timecode_field.h"
 #include "ui/controls/sliders/slider.h"
@@ -38,10 +40,31 @@ struct ExportPreviewRequest {
   int32_t rotation = 0;
 };
 
-// The export dialog's range, preview and output state and the controls that show it. The dialog's
-// own handlers and the main view change that state only through the setters below, which keep
-// the controls, the summary and the preview request in step. Times are ticks.
-class ExportDialog : public crl::ui::StackPanel {
+// The export dialog's body: the preview column and the settings frame side by side on wide
+// dialogs, stacked on narrow ones; the preview column hides rather than squeeze below 72 units.
+class ExportBodyLayout : public crl::ui::Element {
+ public:
+  ExportBodyLayout(std::shared_ptr<crl::ui::Element> previewColumn,
+                   std::shared_ptr<crl::ui::Element> settingsFrame);
+  ~ExportBodyLayout() override;
+
+  crl::Size OnMeasure(const crl::ui::SizeConstraints& c) override;
+  void OnArrange(const crl::Rect& rect) override;
+
+  std::shared_ptr<crl::ui::Element> previewColumn;
+  std::shared_ptr<crl::ui::Element> settingsFrame;
+  bool wide = true;
+};
+
+// A dialog button with a caption, a tooltip and an optional icon, as tall as a control.
+std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u16string caption,
+                                                      std::u16string tooltip, const char* icon);
+
+// The export dialog: an overlay card with the preview column and the export settings side by
+// side, the summary and the actions. Its range, preview and output state changes only through
+// the setters below, which keep the controls, the summary and the preview request in step.
+// Times are ticks.
+class ExportDialog : public crl::ui::AnchorPanel {
  public:
   static constexpr int32_t kRangeSequence = 0, kRangePreview = 1, kRangeInOut = 2, kRangeCustom = 3;
   static constexpr int64_t kUnsetMark = std::numeric_limits<int64_t>::min();
@@ -61,6 +84,15 @@ class ExportDialog : public crl::ui::StackPanel {
   // whether the path was taken.
   bool SetDestination(std::u16string path, bool flag);
   void ApplyFormat(int32_t videoCodec);
+
+  // Moves the preview to the nearest marker before (-1) or after (+1) the preview time.
+  void StepMarker(int32_t direction);
+  // Takes the focus from any control of the dialog, drops the preview frame and hides the dialog.
+  void Close();
+  std::shared_ptr<crl::ui::SettingsGroup> AddSection(std::u16string title, std::u16string description);
+  std::shared_ptr<crl::ui::StackPanel> MakeLabeledColumn(std::u16string caption, std::u16string id,
+                                                         std::shared_ptr<crl::ui::Element> control);
+  void OnArrange(const crl::Rect& rect) override;
 
   // The start of the last frame of the sequence, where the preview stops.
   int64_t LastFrameStart() const;
@@ -85,6 +117,8 @@ class ExportDialog : public crl::ui::StackPanel {
   bool syncingPreviewControls = false;
   bool syncingSegments = false;
   std::function<void()> onPreviewTimeChanged;
+  std::function<void()> onClosed;
+  std::vector<int64_t> markerTimes;
   std::u16string destinationPath;
   bool destinationFlag = false;
   bool destinationGuard = false;
@@ -104,9 +138,18 @@ class ExportDialog : public crl::ui::StackPanel {
   std::shared_ptr<ExportOutputPreview> outputPreview;
   std::shared_ptr<ExportSummaryCard> summaryCard;
   std::shared_ptr<ResolutionControl> resolutionControl;
+  std::shared_ptr<crl::ui::DialogCard> card;
+  std::shared_ptr<crl::ui::StackPanel> workspaceColumn;
+  std::shared_ptr<crl::ui::StackPanel> settingsColumn;
+  std::shared_ptr<ExportBodyLayout> body;
+  std::shared_ptr<crl::ui::SegmentedControl> previewMode;
+  std::shared_ptr<crl::ui::ComboBox> markerChoice;
+  std::shared_ptr<crl::ui::Button> cancelButton;
 
  private:
   void BuildControls();
+  std::shared_ptr<crl::ui::Element> BuildPreviewColumn();
+  std::shared_ptr<crl::ui::Element> BuildSettingsFrame(std::shared_ptr<crl::ui::StackPanel> formats);
   void ShowPathInField();
   void OnDestinationEdited(const std::u16string& text);
   void RefreshDependentControls();

@@ -50,6 +50,14 @@ void ExportOutputPreview::SetStatus(int32_t code, std::u16string text) {
   Invalidate(crl::ui::kDirtyPaint);
 }
 
+void ExportOutputPreview::SetKind(int32_t value) {
+  const int32_t next = value == 0 ? 0 : 1;
+  if (next == kind) return;
+  kind = next;
+  SetAccessibleName(kind == 0 ? u"Export Preview: Source" : u"Export Preview: Output");
+  Invalidate(crl::ui::kDirtyPaint);
+}
+
 void ExportOutputPreview::RefreshLabels() {
   // The status line stands in for the picture; over a frame it only shows a failure.
   const bool show = !hasFrame || statusCode != 0;

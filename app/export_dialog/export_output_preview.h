@@ -32,8 +32,12 @@ class ExportOutputPreview : public crl::ui::Element, public crl::ui::MotionTarge
   // A code other than 0 is a failure: the held frame is released.
   void SetStatus(int32_t code, std::u16string text);
 
+  // 0 the source picture, 1 the output; the preview says which in its accessible name.
+  void SetKind(int32_t value);
+
   bool Advance(double seconds) override;
 
+  int32_t kind = 1;
   ExportPreviewFrame frame;
   bool hasFrame = false;
   int32_t statusCode = 0;

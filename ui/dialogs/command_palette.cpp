@@ -36,11 +36,33 @@ CommandPaletteDialog::ResultsList::ResultsList(CommandPaletteDialog& owner) : ow
   SetAccessibleName(u"Results");
   hitTestable = false;
   focusable = false;
+  typeAheadEnabled = false;
+  headerHeight = 0;
+  rowHeight = kRowHeight;
+  SetColumns({Column{u"label", u"", 120, 40}, Column{u"shortcut", u"", 120, 40}});
+  // The palette owns the list, so it outlives every call of these callbacks.
+  cellText = [this](size_t row, const std::u16string& key) -> std::u16string {
+    const Command* command = owner_.open && Parent() == &owner_
+                                 ? owner_.ShownCommand(static_cast<int32_t>(row))
+                                 : nullptr;
+    if (!command) return {};
+    return key == u"label" ? command->title : command->detail;
+  };
+  cellTextKind = [this](size_t row, const std::u16string& key) -> TextKind {
+    const Command* command = owner_.ShownCommand(static_cast<int32_t>(row));
+    if (!command) return kTextInterface;
+    return (key == u"label" ? command->titleVerbatim : command->detailVerbatim) ? TextKind{1} : kTextInterface;
+  };
+  onSelectionChanged = [this](int32_t row) {
+    if (!owner_.open || row < 0 || static_cast<size_t>(row) >= owner_.shown.size()) return;
+    owner_.selected = row;
+    owner_.hovered = -1;
+    owner_.Invalidate(kDirtyPaint);
+  };
+  onRowActivated = [this](int32_t row) { owner_.RunCommand(row); };
 }
 
-uint64_t CommandPaletteDialog::ResultsList::AccessibleItemCount() const {
-  return static_cast<uint64_t>(std::max(rowCount, 0));
-}
+uint64_t CommandPaletteDialog::ResultsList::AccessibleItemCount() const { return RowCount(); }
 
 std::u16string CommandPaletteDialog::ResultsList::AccessibleItemName(uint64_t index) const {
   const Command* command = owner_.ShownCommand(static_cast<int32_t>(index));
@@ -54,12 +76,11 @@ bool CommandPaletteDialog::ResultsList::IsAccessibleItemNameLiteral(uint64_t ind
 
 Rect CommandPaletteDialog::ResultsList::AccessibleItemRect(uint64_t index) const {
   if (index >= AccessibleItemCount()) return {};
-  const float row = kRowHeight * UiScale();
-  return {bounds.x, bounds.y + static_cast<float>(index) * row, bounds.width, row};
+  return RowRect(static_cast<int32_t>(index));
 }
 
 bool CommandPaletteDialog::ResultsList::IsAccessibleItemSelected(uint64_t index) const {
-  return static_cast<int64_t>(index) == selectedRow;
+  return index < AccessibleItemCount() && IsRowSelected(static_cast<int32_t>(index));
 }
 
 bool CommandPaletteDialog::ResultsList::IsAccessibleItemEnabled(uint64_t index) const {
@@ -68,7 +89,7 @@ bool CommandPaletteDialog::ResultsList::IsAccessibleItemEnabled(uint64_t index) 
 }
 
 void CommandPaletteDialog::ResultsList::InvokeAccessibleItem(uint64_t index) {
-  owner_.RunCommand(static_cast<int32_t>(index));
+  if (index < AccessibleItemCount()) ActivateRow(static_cast<int32_t>(index));
 }
 
 // --- The palette ---------------------------------------------------------------------------------
@@ -185,8 +206,12 @@ void CommandPaletteDialog::UpdateResults() {
 
 void CommandPaletteDialog::SyncResultsList() {
   if (!results) return;
-  results->rowCount = open ? static_cast<int32_t>(shown.size()) : 0;
-  results->selectedRow = results->rowCount > 0 ? selected : -1;
+  const size_t rows = open ? shown.size() : 0;
+  if (results->RowCount() != rows) results->SetRowCount(rows);
+  const int32_t row = rows > 0 ? selected : -1;
+  if (results->CurrentRow() != row || results->SelectedCount() != (row >= 0 ? 1u : 0u)) {
+    results->SelectRow(row, false);
+  }
 }
 
 int32_t CommandPaletteDialog::RowAt(Point p) const {

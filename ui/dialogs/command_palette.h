@@ -9,6 +9,7 @@
 
 #include "ui/core/element.h"
 #include "ui/text_editing/text_box.h"
+#include "ui/views/list/list_view.h"
 
 namespace crl::ui {
 
@@ -40,9 +41,10 @@ class CommandPaletteDialog : public Element {
   // The query box: a text box whose key filter sees every key first.
   using PaletteInput = KeyFilteredTextBox;
 
-  // An invisible mirror of the rows for assistive technology: one accessible item per shown row,
-  // selected as the palette's selection, invoked by running the row.
-  class ResultsList : public Element {
+  // An invisible mirror of the rows for assistive technology: a list view that paints nothing and
+  // never takes the pointer, with one row per shown result, its selection following the
+  // palette's and its activation running the row.
+  class ResultsList : public ListView {
    public:
     explicit ResultsList(CommandPaletteDialog& owner);
     uint64_t AccessibleItemCount() const override;
@@ -52,10 +54,10 @@ class CommandPaletteDialog : public Element {
     bool IsAccessibleItemSelected(uint64_t index) const override;
     bool IsAccessibleItemEnabled(uint64_t index) const override;
     void InvokeAccessibleItem(uint64_t index) override;
+    Element* HitTest(Point) override { return nullptr; }
+    void OnPaint(Renderer&) override {}
     void PaintBackground(Renderer&) override {}
-
-    int32_t rowCount = 0;
-    int32_t selectedRow = -1;
+    void PaintOverlay(Renderer&) override {}
 
    private:
     CommandPaletteDialog& owner_;

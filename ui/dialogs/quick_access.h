@@ -12,6 +12,8 @@
 
 namespace crl::ui {
 
+class SettingsPanel;
+
 // One searchable entry of the preferences and a section of them, as the settings panel lists
 // them for quick access.
 struct SettingsSearchEntry {
@@ -47,6 +49,10 @@ class QuickAccessOverlay : public CommandPaletteDialog {
   void BindSettings(std::function<std::vector<SettingsSearchEntry>()> entries,
                     std::function<std::vector<SettingsSearchSection>()> sections,
                     std::function<void(const std::u16string&)> openSetting);
+  // Every search entry of the panel as a "Preferences: " command, read from the panel each time
+  // the commands are listed. The panel must outlive the overlay. Defined with the settings panel
+  // (ui/settings), which stands above this library: callers link it anyway.
+  void BindSettings(const SettingsPanel& panel, std::function<void(const std::u16string&)> openSetting);
   std::shared_ptr<StackPanel> CreateTopBar(std::vector<std::shared_ptr<Element>> leading,
                                            std::vector<std::shared_ptr<Element>> trailing,
                                            bool withButtons);

@@ -53,7 +53,32 @@ TEST_F(CommandPaletteTest, TenBestResultsOrderedByRankThenTitle) {
   ASSERT_EQ(palette->shown.size(), 10u);
   EXPECT_EQ(Titles().front(), u"Clip A") << "equal ranks sort by title";
   EXPECT_EQ(palette->cardRect.height, 520) << "36 + 104 + 10 rows of 38";
-  EXPECT_EQ(palette->results->rowCount, 10);
+  EXPECT_EQ(palette->results->RowCount(), 10u);
+}
+
+TEST_F(CommandPaletteTest, TheResultsListMirrorsTheRowsForAssistiveTechnology) {
+  Command detail = Make(u"Export");
+  detail.detail = u"Ctrl+E";
+  detail.detailVerbatim = true;
+  OpenWith({Make(u"Cut"), detail, Make(u"Paste", 0, false)});
+  ListView& list = *palette->results;
+  EXPECT_EQ(list.RowCount(), 3u);
+  EXPECT_EQ(list.headerHeight, 0);
+  EXPECT_FLOAT_EQ(list.RowHeight(), 38);
+  EXPECT_EQ(list.cellText(1, u"label"), u"Export");
+  EXPECT_EQ(list.cellText(1, u"shortcut"), u"Ctrl+E");
+  EXPECT_EQ(list.cellTextKind(1, u"shortcut"), TextKind{1});
+  EXPECT_EQ(list.cellTextKind(1, u"label"), kTextInterface);
+  EXPECT_TRUE(list.IsAccessibleItemSelected(0));
+  EXPECT_FALSE(list.IsAccessibleItemEnabled(2));
+  EXPECT_EQ(list.AccessibleItemRect(1).y, list.RowRect(1).y);
+  list.SelectRow(1, true);
+  EXPECT_EQ(palette->selected, 1);
+  list.InvokeAccessibleItem(0);
+  EXPECT_EQ(ran, std::vector<std::u16string>{u"Cut"});
+  EXPECT_EQ(list.RowCount(), 0u);  // running closed the palette
+  EXPECT_EQ(list.cellText(0, u"label"), u"");
+  EXPECT_EQ(palette->HitTest({list.bounds.x + 5, list.bounds.y + 5}) == &list, false);
 }
 
 TEST_F(CommandPaletteTest, UnavailableCommandsSinkAndExplainThemselves) {
@@ -168,7 +193,7 @@ TEST_F(CommandPaletteTest, RestoringFindsTheCommandByKeyThenTitleThenPlace) {
   for (const Case& c : cases) {
     palette->RestoreState({u"", c.key, c.title, c.index});
     EXPECT_EQ(palette->selected, c.expected) << std::string(c.title.begin(), c.title.end());
-    EXPECT_EQ(palette->results->selectedRow, c.expected);
+    EXPECT_EQ(palette->results->CurrentRow(), c.expected);
   }
   palette->RestoreState({u"zzz", u"", u"", 4});
   EXPECT_EQ(palette->selected, -1) << "no rows";
