@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "catalog/gradients/gradient_ramp.h"
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
 #include "gpu/compositor/layer_rows.h"
