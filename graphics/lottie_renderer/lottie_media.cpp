@@ -6,6 +6,7 @@
 
 #include "graphics/lottie_renderer/lottie_renderer.h"
 #include "media/filmstrips/vector_filmstrip.h"
+#include "media/vector/raster_frame.h"
 #include "media/video/vector_frames.h"
 
 namespace rhv::media {
@@ -50,17 +51,7 @@ void InstallLottieMedia(LottieDeviceSource device) {
     std::shared_ptr<LottieRenderer> renderer =
         OpenLottieRenderer(device, path, width, height, error);
     if (!renderer) return {};
-    return [renderer](std::int64_t ticks) {
-      RasterFrame frame = renderer->RenderFrame(ticks);
-      VectorRaster raster;
-      raster.pixels = std::move(frame.pixels);
-      raster.width = frame.width;
-      raster.height = frame.height;
-      raster.stride = frame.stride;
-      raster.error = std::move(frame.error);
-      raster.warnings = std::move(frame.unsupportedFeatures);
-      return raster;
-    };
+    return [renderer](std::int64_t ticks) { return ToVectorRaster(renderer->RenderFrame(ticks)); };
   };
   InstallVectorFilmstripRenderers(std::move(renderers));
 

@@ -103,17 +103,12 @@ std::optional<VideoFrame> LottieRenderer::ReadFrame(const rhv::project::MediaIte
                                                     std::optional<std::int64_t>& position) {
   const std::int64_t duration = definition_.defaultDuration;
   if (!position || *position >= duration) return std::nullopt;
-  const RasterFrame raster = RenderFrame(*position);
+  RasterFrame raster = RenderFrame(*position);
   if (!raster.Usable()) {
     if (!raster.error.empty()) error_ = raster.error;
     return std::nullopt;
   }
-  VectorRaster picture;
-  picture.pixels = raster.pixels;
-  picture.width = raster.width;
-  picture.height = raster.height;
-  picture.stride = raster.stride;
-  VideoFrame frame = MakeRasterFrame(picture, item);
+  VideoFrame frame = MakeRasterFrame(ToVectorRaster(std::move(raster)), item);
   frame.time = *position;
   frame.duration = std::min(duration - *position, frameDuration_);
   *position += frame.duration;

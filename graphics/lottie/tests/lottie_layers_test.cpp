@@ -139,6 +139,8 @@ TEST(LottieLayerTest, PrecompositionsTimingAndNesting) {
 
   EXPECT_EQ(LayerImport(R"({"ty":0,"refId":"inner","sr":0})", assets).error,
             "A Lottie precomposition has invalid timing.");
+  EXPECT_EQ(LayerImport(R"({"ty":0,"refId":"inner","sr":1e-320})", assets).error,
+            "A Lottie precomposition has unrepresentable timing.");
   EXPECT_EQ(LayerImport(R"({"ty":0,"refId":"me"})",
                         R"("assets":[{"id":"me","layers":[{"ty":0,"refId":"me"}]}],)")
                 .error,
@@ -282,6 +284,13 @@ TEST(LottieShapeTest, PathsAndTheirFailures) {
   std::uint64_t budget = kLottiePathBudget;
   ConvertLottiePath(direct, emptyKeys, 30, 0, nullptr, &error, &budget);
   EXPECT_EQ(error, "A Lottie animated path has no keyframes.");
+  crl::platform::Json untimed;
+  ASSERT_TRUE(crl::platform::Json::Parse(
+      R"({"ks":{"a":1,"k":[{"t":0,"s":[{"v":[],"i":[],"o":[]}]},{"s":[{"v":[],"i":[],"o":[]}]}]}})",
+      &untimed));
+  error.clear();
+  ConvertLottiePath(direct, untimed, 30, 0, nullptr, &error, &budget);
+  EXPECT_EQ(error, "A Lottie path keyframe has no numeric time.");
 
   // Keyframed 4 to 5 vertices: static, reported.
   const std::string four = R"({"v":[[0,0],[1,0],[1,1],[0,1]],"i":[[0,0],[0,0],[0,0],[0,0]],)"
@@ -300,17 +309,24 @@ TEST(LottieShapeTest, PathsAndTheirFailures) {
 }
 
 TEST(LottieShapeTest, PathStorageBudget) {
-  // 350,000 segments take 67,200,000 units, above the 67,108,864 of an import.
+  // The budget is shared by the whole import: a 3,500-segment path (672,000 units) placed 99
+  // times through a precomposition fits, the 100th placement (67,200,000 units) does not.
   std::string vertices;
   std::string zeros;
-  for (int i = 0; i < 350000; ++i) {
+  for (int i = 0; i < 3500; ++i) {
     vertices += i ? ",[1,1]" : "[1,1]";
     zeros += i ? ",[0,0]" : "[0,0]";
   }
-  const std::string huge = R"({"ty":"sh","ks":{"k":{"c":true,"v":[)" + vertices + R"(],"i":[)" +
-                           zeros + R"(],"o":[)" + zeros + "]}}}";
-  EXPECT_EQ(LayerImport(ShapeLayer(huge)).error,
-            "The Lottie exceeds the expanded path storage limit.");
+  const std::string asset = R"("assets":[{"id":"path","layers":[)" +
+                            ShapeLayer(R"({"ty":"sh","ks":{"k":{"c":true,"v":[)" + vertices +
+                                       R"(],"i":[)" + zeros + R"(],"o":[)" + zeros + "]}}}") +
+                            "]}],";
+  for (const auto& [placements, error] :
+       {std::pair{99, ""}, std::pair{100, "The Lottie exceeds the expanded path storage limit."}}) {
+    std::string layers;
+    for (int i = 0; i < placements; ++i) layers += std::string(i ? "," : "") + R"({"ty":0,"refId":"path"})";
+    EXPECT_EQ(LayerImport(layers, asset).error, error) << placements;
+  }
 
   const crl::platform::Json shape = [] {
     crl::platform::Json value;

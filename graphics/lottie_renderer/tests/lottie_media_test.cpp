@@ -32,17 +32,13 @@ const std::string kBlueLottie =
 
 class LottieMediaTest : public ::testing::Test {
  protected:
+  // As the application installs them; installing the vector media again keeps the Lottie
+  // renderer.
   void SetUp() override {
     InstallVectorMedia();
     InstallLottieMedia();
-    // Installing the vector media again keeps the Lottie renderer.
     InstallVectorMedia();
     crl::platform::testing::WriteText(folder_ / "blue.json", kBlueLottie);
-  }
-  void TearDown() override {
-    InstallVectorMediaReaders({});
-    InstallVectorFilmstripRenderers({});
-    InstallVectorFrameOpeners({});
   }
   std::u16string Path(const std::string& name) const {
     return crl::platform::WidenText((folder_ / name).string());
@@ -51,10 +47,11 @@ class LottieMediaTest : public ::testing::Test {
   crl::platform::testing::TempFolder folder_;
 };
 
-std::vector<int> CentreOf(const VideoFrame& frame) {
-  const std::size_t centre = static_cast<std::size_t>(frame.height / 2) * frame.rowPitch +
-                             static_cast<std::size_t>(frame.width / 2) * 4;
-  return std::vector<int>(frame.pixels->begin() + centre, frame.pixels->begin() + centre + 4);
+// The middle pixel, blue, green, red and alpha.
+std::vector<int> MiddlePixel(const VideoFrame& frame) {
+  const auto* row = frame.pixels->data() + static_cast<std::size_t>(frame.height / 2) * frame.rowPitch;
+  const auto* pixel = row + static_cast<std::size_t>(frame.width / 2) * 4;
+  return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
 TEST_F(LottieMediaTest, TheVideoDecoderWalksALottieFrameByFrame) {
@@ -73,7 +70,7 @@ TEST_F(LottieMediaTest, TheVideoDecoderWalksALottieFrameByFrame) {
   EXPECT_EQ(first->width, 64);
   EXPECT_EQ(first->layout, kLayoutBgra8);
   EXPECT_EQ(first->color.matrix, project::ColorMatrix::Rgb);
-  EXPECT_EQ(CentreOf(*first), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(MiddlePixel(*first), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(decoder.ReadFrame()->time, frame);
 
   // From a seek, reads go on to the composition's end and then stop.

@@ -2,6 +2,7 @@
 
 #include <rlottie.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,8 @@ TEST_F(LottieRendererTest, FramesShowTheCompositionAtTheTime) {
   const auto blue = Pixel(middle, 48, 24);
   EXPECT_GT(blue[0], 240);
   EXPECT_LT(blue[2], 8);
+  // What the composition leaves empty stays transparent, so a Lottie clip shows what is below.
+  EXPECT_EQ(Pixel(middle, 40, 4), (std::array<int, 4>{0, 0, 0, 0}));
 
   // Past the end draws the last frame; before the start, the first.
   EXPECT_GT(Pixel(renderer.RenderFrame(10 * kTicksPerSecond), 16, 24)[2], 240);
