@@ -22,13 +22,10 @@
 namespace rhv::media {
 namespace {
 
-// A 64 x 32 blue solid, two seconds at 10 frames a second.
+// Two seconds at 10 frames a second of a 64 x 32 canvas covered by a blue rectangle.
 const std::string kBlueLottie =
-    R"({"v":"5.5.2","fr":10,"ip":0,"op":20,"w":64,"h":32,"nm":"blue","ddd":0,"assets":[],)"
-    R"("layers":[{"ddd":0,"ind":1,"ty":1,"nm":"solid","sr":1,"ks":{"o":{"a":0,"k":100},)"
-    R"("r":{"a":0,"k":0},"p":{"a":0,"k":[32,16,0]},"a":{"a":0,"k":[32,16,0]},)"
-    R"("s":{"a":0,"k":[100,100,100]}},"ao":0,"sw":64,"sh":32,"sc":"#0000ff","ip":0,"op":20,)"
-    R"("st":0,"bm":0}]})";
+    R"({"fr":10,"op":20,"w":64,"h":32,"nm":"blue","layers":[{"ty":4,"shapes":[)"
+    R"({"ty":"rc","s":{"k":[64,32]},"p":{"k":[32,16]}},{"ty":"fl","c":{"k":[0,0,1]}}]}]})";
 
 class LottieMediaTest : public ::testing::Test {
  protected:
