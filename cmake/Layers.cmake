@@ -277,6 +277,7 @@ rhv_layer(graphics
   rhv_graphics_shape_raster
   rhv_graphics_titles
   rhv_graphics_renderer
+  rhv_graphics_lottie_renderer
 )
 
 rhv_layer(engine

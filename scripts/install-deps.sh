@@ -148,3 +148,40 @@ if ! onnx_fixtures_match; then
     rm -rf "$staging"
   fi
 fi
+
+# The sample animations of lottie-web 5.13.0 (its test/animations folder), which the Lottie import
+# tests read when present; kept only while every file matches its pinned digest.
+lottie_digests="d7aff23a26d05f1005afd636bb8fd55a10d2ed08458cc16adf1ab5e896331693  lottie-web-5.13.0/adrock.json
+2a2b0c41a827b818fced97425a62f3f366ec0e387328200be6b61b8fcdd88dc2  lottie-web-5.13.0/bacon.json
+e18ddce5a70eadacedf3299ae8e9137546b1a1c3dad2fecd8d7c351f2ec9a39d  lottie-web-5.13.0/banner.json
+f0e348e107d2ee6914ef7ee2f16dbc1a67475a5bc523ae43b700ed4f8f7a267b  lottie-web-5.13.0/bm_ronda.json
+cc18ed3dbe96c632d1ad13cb8828b28ad0fea7bb95d2e8b194e91654724c9ea5  lottie-web-5.13.0/bodymovin.json
+be4236f433e1276d17dfd796381758fa988670c322f4271feb6a262e00187e0d  lottie-web-5.13.0/dalek.json
+6a4ac49f8b0b9d2a93bc6ecede15cc5a43088a5e6c5179ff4e7a614ba868dd5d  lottie-web-5.13.0/lights.json
+d04819241e9d6db3df8fd6977836e3c9a31af3ff6ef272595ee98ca4792f141c  lottie-web-5.13.0/monster.json
+a9de1ec3290fb6998347fd53f62e99f1badeab07e388b45d2115a8e6f3333182  lottie-web-5.13.0/navidad.json
+9bae16bf6c26263b37d1330c2fbc49468a83753f6179818badcf4954ca8f11f0  lottie-web-5.13.0/ripple.json
+8a87402d48c24b8f3045679505536c8ad4c5dfe26703adb92429a9a13765c3cd  lottie-web-5.13.0/starfish.json"
+lottie_fixtures_match() {
+  (cd "$fixtures" 2>/dev/null && echo "$lottie_digests" | sha256sum --check --status 2>/dev/null)
+}
+if ! lottie_fixtures_match; then
+  rm -rf "$fixtures/lottie-web-5.13.0"
+  if command -v npm >/dev/null 2>&1; then
+    staging=$(mktemp -d)
+    if (cd "$staging" && npm pack --silent lottie-web@5.13.0 >/dev/null 2>&1); then
+      mkdir -p "$fixtures/lottie-web-5.13.0"
+      tar -xzf "$staging/lottie-web-5.13.0.tgz" -C "$staging" package/test/animations
+      for sample in adrock bacon banner bm_ronda bodymovin dalek lights monster navidad ripple starfish; do
+        mv "$staging/package/test/animations/$sample.json" "$fixtures/lottie-web-5.13.0/"
+      done
+      if ! lottie_fixtures_match; then
+        echo "The lottie-web sample animations from npm do not match their pinned digests; removed, their test will skip." >&2
+        rm -rf "$fixtures/lottie-web-5.13.0"
+      fi
+    else
+      echo "Could not fetch the lottie-web sample animations from npm; their test will skip." >&2
+    fi
+    rm -rf "$staging"
+  fi
+fi

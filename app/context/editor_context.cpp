@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/context/builtin_catalogues.h"
+#include "graphics/lottie_renderer/lottie_media.h"
 #include "media/vector/vector_media.h"
 #include "platform/time/tick_math.h"
 #include "project/commands/edits.h"
@@ -50,6 +51,7 @@ EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
   // Imports and filmstrips of Lottie and SVG files reach their readers through hooks below the
   // vector media code; they are put in place before anything can be imported.
   media::InstallVectorMedia();
+  media::InstallLottieMedia();
   project_.AddSequence(u"Sequence 01", crl::Rational{25, 1}, 1920, 1080, 48000,
                        project::SequenceKind::Timeline, project_.bins()[0].id);
   project_.SetModified(false);

@@ -36,8 +36,8 @@ struct LayerTexture {
   }
 };
 
-// The particle emitter of a particle effect (type 15); how each value moves the particles is
-// the particle kernel's (see particle_kernels.h).
+// The particle emitter of a particle effect (type 15): the particle layer's settings
+// (graphics/particles) in their own order, which the particle pass simulates slot by slot.
 struct CompositeParticles {
   std::int32_t particleCount = 0;  // 0 to 4000
   std::array<std::int32_t, 3> emitterSettings{};

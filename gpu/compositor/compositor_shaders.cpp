@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "catalog/gradients/gradient_ramp.h"
 #include "gpu/compositor/effect_kernels.h"
 #include "gpu/compositor/kernel_support.h"
 #include "gpu/compositor/layer_rows.h"
@@ -12,7 +14,8 @@
 #include "gpu/compositor/plain_layers.h"
 #include "gpu/compositor/present_encoding.h"
 #include "gpu/particles/particle_rasterizer.h"
-#include "gpu/particles/particle_simulation.h"
+#include "graphics/particles/particle_settings.h"
+#include "graphics/particles/particle_simulation.h"
 
 namespace rhv::gfx {
 namespace {
@@ -568,10 +571,13 @@ bool ShadePresentInto(const StageBindings& bindings, const Span& span, soft::For
 
 // --- particles ---------------------------------------------------------------------------
 
-ParticleSystemSettings SettingsOf(const ParticleConstants& k) {
-  ParticleSystemSettings s;
-  s.particles = static_cast<std::int32_t>(k.particleMeta[0]);
-  s.emit = static_cast<std::int32_t>(k.particleMeta[1]);
+// The particle area holds the particle layer's settings in their own order; the colour over
+// life arrives as 16 evenly spaced entries, read back as a ramp of 16 linear stops in sRGB,
+// which the simulation samples as the entries' straight blend.
+rhv::project::ParticleSettings SettingsOf(const ParticleConstants& k) {
+  rhv::project::ParticleSettings s;
+  s.count = static_cast<std::int32_t>(k.particleMeta[0]);
+  s.emitMode = static_cast<std::int32_t>(k.particleMeta[1]);
   s.emitter = static_cast<std::int32_t>(k.particleMeta[2]);
   s.shape = static_cast<std::int32_t>(k.particleMeta[3]);
   s.life = k.frameTimeLife[3];
@@ -613,7 +619,29 @@ ParticleSystemSettings SettingsOf(const ParticleConstants& k) {
   s.fadeIn = value(20);
   s.fadeOut = value(21);
   s.colorVariation = value(22);
+  s.color = crl::color::GradientRamp{};
+  s.color.space = crl::color::GradientSpace::Srgb;
+  s.color.repeat = crl::color::GradientRepeat::Clamp;
+  for (int i = 0; i < 16; ++i) {
+    const double offset = i * 100.0 / 15.0;
+    s.color.colorStops.push_back(
+        {offset, k.colorRamp[i][0], k.colorRamp[i][1], k.colorRamp[i][2], 50.0, {}});
+    s.color.opacityStops.push_back({offset, k.colorRamp[i][3] * 100.0, 50.0, {}});
+  }
   return s;
+}
+
+// The settings of the block being drawn, made once per thread and block rather than per vertex.
+const rhv::project::ParticleSettings& CachedSettingsOf(const ParticleConstants& k) {
+  thread_local ParticleConstants cachedBlock{};
+  thread_local rhv::project::ParticleSettings cached;
+  thread_local bool filled = false;
+  if (!filled || std::memcmp(&cachedBlock, &k, sizeof k) != 0) {
+    cached = SettingsOf(k);
+    std::memcpy(&cachedBlock, &k, sizeof k);
+    filled = true;
+  }
+  return cached;
 }
 
 // The varyings of a particle quad: local u and v (the shape's unit square reaches +-1), the
@@ -624,40 +652,31 @@ soft::VertexOutput ParticleVertex(const soft::VertexInput& input, std::uint32_t 
   const ParticleConstants* k =
       input.bindings != nullptr ? input.bindings->Block<ParticleConstants>(0) : nullptr;
   if (k == nullptr) return out;
-  const ParticleSystemSettings settings = SettingsOf(*k);
+  const rhv::project::ParticleSettings& settings = CachedSettingsOf(*k);
   const float width = k->frameTimeLife[0];
   const float height = k->frameTimeLife[1];
-  ParticleState state;
-  if (!SimulateParticle(settings, static_cast<std::int32_t>(instanceId), k->frameTimeLife[2], width,
-                        height, state)) {
+  rhv::project::ParticleSprite p;
+  if (!rhv::project::SimulateParticleSlot(settings, static_cast<std::int32_t>(instanceId),
+                                          k->frameTimeLife[2], width, height, p)) {
     return out;  // a degenerate quad: nothing is drawn
   }
   static const float kCorners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}};
   const float cu = kCorners[vertexId % 6][0] * 1.05f;
   const float cv = kCorners[vertexId % 6][1] * 1.05f;
-  const Particle& p = state.particle;
-  const float rx = std::max(p.radiusX, 0.35f);
-  const float ry = std::max(p.radiusY, 0.35f);
+  const float rx = std::max(p.halfLength, 0.35f);
+  const float ry = std::max(p.halfHeight, 0.35f);
   const float c = std::cos(p.angle);
   const float s = std::sin(p.angle);
   const float px = p.x + cu * rx * c - cv * ry * s;
   const float py = p.y + cu * rx * s + cv * ry * c;
   out.x = px / width * 2.0f - 1.0f;
   out.y = 1.0f - py / height * 2.0f;
-  // The ramp of 16 colours, read between its entries.
-  const float position = state.rampPosition * 15.0f;
-  const int i0 = std::clamp(static_cast<int>(position), 0, 15);
-  const int i1 = std::min(i0 + 1, 15);
-  const float t = position - static_cast<float>(i0);
-  float rgba[4];
-  for (int j = 0; j < 4; ++j)
-    rgba[j] = Lerp(k->colorRamp[i0][j], k->colorRamp[i1][j], t);
   out.varyings[0] = cu;
   out.varyings[1] = cv;
-  out.varyings[2] = SrgbToLinear(rgba[0]);
-  out.varyings[3] = SrgbToLinear(rgba[1]);
-  out.varyings[4] = SrgbToLinear(rgba[2]);
-  out.varyings[5] = Clamp01(rgba[3]) * state.fade;
+  out.varyings[2] = SrgbToLinear(p.red);
+  out.varyings[3] = SrgbToLinear(p.green);
+  out.varyings[4] = SrgbToLinear(p.blue);
+  out.varyings[5] = Clamp01(p.alpha);
   out.varyings[6] = static_cast<float>(settings.shape);
   out.varyings[7] = std::max(1.5f / std::max(1.0f, std::min(rx, ry)),
                              ParticleShapeEdge(settings.shape, settings.softness));

@@ -5,6 +5,7 @@
 
 #include "catalog/music_visualization/visualization_settings.h"
 #include "gpu/particles/particle_rasterizer.h"
+#include "graphics/particles/particle_simulation.h"
 #include "gpu/plates/visualization_plate_painter.h"
 
 namespace rhv::media {
@@ -16,12 +17,6 @@ constexpr std::int32_t kVisualizationKind = 8;
 constexpr std::int32_t kBackdropKind = 9;
 constexpr std::int32_t kParticleKind = 10;
 constexpr project::EffectType kMusicVisualization{40};
-
-// Blend modes whose particles add light rather than cover what is below: Screen, Color Dodge
-// and Add.
-bool AddsLight(std::int32_t blendMode) {
-  return blendMode == 2 || blendMode == 6 || blendMode == 12;
-}
 
 class Pictures {
  public:
@@ -81,14 +76,14 @@ class Pictures {
   bool DrawParticles(const GeneratedClipJob& job, std::int32_t width, std::int32_t height,
                      std::vector<std::byte>& bgra) {
     if (!painters_.particleSettings) return false;
-    std::optional<gfx::ParticleSystemSettings> read =
+    std::optional<project::ParticleSettings> read =
         painters_.particleSettings(job.particleParameters, kParticlePictureSeconds);
     if (!read) return false;
-    gfx::ParticleSystemSettings settings;
+    project::ParticleSettings settings;
     gfx::PrepareParticlePreviewSettings(settings, std::move(*read), height);
     bgra.assign(Bytes(width, height), std::byte{0});
     gfx::RasterizeParticles(particleScratch_, settings, kParticlePictureSeconds,
-                            AddsLight(settings.blendMode),
+                            project::IsAdditiveParticleBlend(settings.blendMode),
                             reinterpret_cast<std::uint8_t*>(bgra.data()), width, height);
     return true;
   }

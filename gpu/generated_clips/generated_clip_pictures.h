@@ -10,7 +10,7 @@
 
 #include "gpu/device/graphics_device.h"
 #include "gpu/generated_clips/generated_clip_queue.h"
-#include "gpu/particles/particle_simulation.h"
+#include "graphics/particles/particle_settings.h"
 #include "project/records/effect.h"
 
 namespace rhv::media {
@@ -25,7 +25,7 @@ using GeneratedClipDevicePainter =
 
 // A particle effect's parameters read at a time in seconds, or none when they describe no
 // particle system.
-using ParticleSettingsReader = std::function<std::optional<gfx::ParticleSystemSettings>(
+using ParticleSettingsReader = std::function<std::optional<project::ParticleSettings>(
     const std::vector<project::EffectParam>& parameters, double seconds)>;
 
 // What the worker draws with that belongs to other parts of the editor, installed by their

@@ -61,7 +61,8 @@ float ParticleShapeCoverage(std::int32_t shape, float u, float v, float e) {
   }
 }
 
-void RasterizeParticles(ParticleRasterScratch& scratch, const ParticleSystemSettings& settings,
+void RasterizeParticles(ParticleRasterScratch& scratch,
+                        const rhv::project::ParticleSettings& settings,
                         double time, bool additive, std::uint8_t* destination, std::int32_t width,
                         std::int32_t height) {
   if (destination == nullptr || width < 1 || height < 1) return;
@@ -71,7 +72,7 @@ void RasterizeParticles(ParticleRasterScratch& scratch, const ParticleSystemSett
   scratch.buffer.resize(kBufferParticles);
 
   const std::int32_t count =
-      SimulateParticles(settings, time, static_cast<double>(width), static_cast<double>(height),
+      settings.Simulate(time, static_cast<double>(width), static_cast<double>(height),
                         scratch.buffer.data(), kBufferParticles);
   scratch.live.assign(scratch.buffer.begin(), scratch.buffer.begin() + std::max(count, 0));
 
@@ -79,9 +80,9 @@ void RasterizeParticles(ParticleRasterScratch& scratch, const ParticleSystemSett
   scratch.rowFirst.assign(static_cast<std::size_t>(height), width);
   scratch.rowLast.assign(static_cast<std::size_t>(height), -1);
   for (std::size_t k = 0; k < scratch.live.size(); ++k) {
-    const Particle& p = scratch.live[k];
-    const float rx = std::max(p.radiusX, 0.35f);
-    const float ry = std::max(p.radiusY, 0.35f);
+    const rhv::project::ParticleSprite& p = scratch.live[k];
+    const float rx = std::max(p.halfLength, 0.35f);
+    const float ry = std::max(p.halfHeight, 0.35f);
     const float c = std::cos(p.angle);
     const float s = std::sin(p.angle);
     const float ex = std::abs(rx * c) + std::abs(ry * s);
@@ -117,7 +118,7 @@ void RasterizeParticles(ParticleRasterScratch& scratch, const ParticleSystemSett
 
   const float edge = ParticleShapeEdge(settings.shape, settings.softness);
   for (const ParticleRasterScratch::Span& span : scratch.spans) {
-    const Particle& p = scratch.live[static_cast<std::size_t>(span.particle)];
+    const rhv::project::ParticleSprite& p = scratch.live[static_cast<std::size_t>(span.particle)];
     const float e = std::max(1.5f / std::max(1.0f, std::min(span.radiusX, span.radiusY)), edge);
     for (std::int32_t i = span.firstRow; i <= span.lastRow; ++i) {
       for (std::int32_t j = span.firstColumn; j <= span.lastColumn; ++j) {
@@ -167,8 +168,8 @@ void RasterizeParticles(ParticleRasterScratch& scratch, const ParticleSystemSett
   }
 }
 
-void PrepareParticlePreviewSettings(ParticleSystemSettings& destination,
-                                    ParticleSystemSettings&& source, std::int32_t height) {
+void PrepareParticlePreviewSettings(rhv::project::ParticleSettings& destination,
+                                    rhv::project::ParticleSettings&& source, std::int32_t height) {
   if (height > 0) source.size = std::max(source.size, 220.0 / static_cast<double>(height));
   destination = std::move(source);
 }

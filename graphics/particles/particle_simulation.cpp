@@ -270,6 +270,15 @@ bool IsAdditiveParticleBlend(std::int32_t blendMode) {
   return blendMode == 2 || blendMode == 6 || blendMode == 12;
 }
 
+bool SimulateParticleSlot(const ParticleSettings& settings, std::int32_t slot, double time,
+                          double width, double height, ParticleSprite& sprite) {
+  if (slot < 0 || slot >= settings.count || !(width > 0.0) || !(height > 0.0) ||
+      !std::isfinite(time) || time < 0.0) {
+    return false;
+  }
+  return SimulateSlot(settings, FrameOf(settings, time, width, height), time, height, slot, sprite);
+}
+
 std::int32_t ParticleSettings::Simulate(double time, double width, double height,
                                         ParticleSprite* sprites, std::int32_t capacity) const {
   if (sprites == nullptr || capacity <= 0 || count <= 0 || !(width > 0.0) || !(height > 0.0) ||

@@ -29,6 +29,12 @@ double ParticleHash(double x, double y, double z);
 // smoothstep weights.
 double ParticleValueNoise(double x, double y, double z);
 
+// One slot's sprite at the time (seconds) on a frame of the size, exactly as Simulate would write
+// it, or false when the slot shows nothing then or the arguments are degenerate (as for
+// Simulate). Lets a GPU pass place each particle on its own.
+bool SimulateParticleSlot(const ParticleSettings& settings, std::int32_t slot, double time,
+                          double width, double height, ParticleSprite& sprite);
+
 // Screen (2), Color Dodge (6) and Add (12) add sprites onto each other.
 bool IsAdditiveParticleBlend(std::int32_t blendMode);
 

@@ -24,11 +24,6 @@ VectorFilmstripRenderers& Renderers() {
   return renderers;
 }
 
-VectorFilmstripRenderers CurrentRenderers() {
-  std::lock_guard lock(RenderersMutex());
-  return Renderers();
-}
-
 bool Usable(const VectorRaster& raster, std::int32_t width, std::int32_t height) {
   // A raster of another size than asked for would be read past its end.
   return raster.pixels && raster.width == width && raster.height == height &&
@@ -43,6 +38,11 @@ std::string RenderError(const VectorRaster& raster) {
 }
 
 }  // namespace
+
+VectorFilmstripRenderers CurrentVectorFilmstripRenderers() {
+  std::lock_guard lock(RenderersMutex());
+  return Renderers();
+}
 
 void InstallVectorFilmstripRenderers(VectorFilmstripRenderers renderers) {
   std::lock_guard lock(RenderersMutex());
@@ -67,7 +67,7 @@ bool BuildVectorFilmstrip(const rhv::project::MediaItem& item, const std::u16str
   const std::int32_t renderWidth = oddTurn ? plan.height : plan.width;
   const std::int32_t renderHeight = oddTurn ? plan.width : plan.height;
 
-  const VectorFilmstripRenderers renderers = CurrentRenderers();
+  const VectorFilmstripRenderers renderers = CurrentVectorFilmstripRenderers();
   VectorFrameSource source;
   VectorRaster still;
   std::string loadError;

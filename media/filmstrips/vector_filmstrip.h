@@ -43,6 +43,7 @@ struct VectorFilmstripRenderers {
 
 // Replaces the process-wide renderers (an empty member leaves that kind undrawable).
 void InstallVectorFilmstripRenderers(VectorFilmstripRenderers renderers);
+VectorFilmstripRenderers CurrentVectorFilmstripRenderers();
 
 // The filmstrip of a Lottie document, an animated SVG or a still SVG (one tile), rendered at the
 // tile size turned to the decoded orientation. True only when every tile was built; the first

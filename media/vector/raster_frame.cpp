@@ -1,10 +1,22 @@
 #include "media/vector/raster_frame.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/time/tick_math.h"
 
 namespace rhv::media {
+
+VectorRaster ToVectorRaster(RasterFrame frame) {
+  VectorRaster raster;
+  raster.pixels = std::move(frame.pixels);
+  raster.width = frame.width;
+  raster.height = frame.height;
+  raster.stride = frame.stride;
+  raster.error = std::move(frame.error);
+  raster.warnings = std::move(frame.unsupportedFeatures);
+  return raster;
+}
 
 std::int64_t ItemFrameStep(const rhv::project::MediaItem& item) {
   const std::int64_t step = crl::FrameDuration(item.frameRate);

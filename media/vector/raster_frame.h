@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "graphics/svg_media/raster_frame.h"
 #include "media/filmstrips/vector_filmstrip.h"
 #include "media/video/video_frame.h"
 #include "project/clips/media_item.h"
@@ -20,6 +21,9 @@ VideoFrame MakeRasterFrame(const VectorRaster& raster, const rhv::project::Media
 std::optional<VideoFrame> RasterFrameAt(const VectorRaster& raster,
                                         const rhv::project::MediaItem& item, std::int64_t start,
                                         std::int64_t duration, std::string* error);
+
+// The vector layer's raster in the form the filmstrip builders and decoders take.
+VectorRaster ToVectorRaster(RasterFrame frame);
 
 // One frame at the item's rate, or 1/25 s when it has none.
 std::int64_t ItemFrameStep(const rhv::project::MediaItem& item);

@@ -22,17 +22,6 @@ SvgInfo ToSvgInfo(SvgImportInfo imported) {
   return info;
 }
 
-VectorRaster ToVectorRaster(RasterFrame frame) {
-  VectorRaster raster;
-  raster.pixels = std::move(frame.pixels);
-  raster.width = frame.width;
-  raster.height = frame.height;
-  raster.stride = frame.stride;
-  raster.error = std::move(frame.error);
-  raster.warnings = std::move(frame.unsupportedFeatures);
-  return raster;
-}
-
 }  // namespace
 
 SvgInfo InspectSvgDocumentFile(std::u16string_view path) {

@@ -18,17 +18,6 @@ void SetError(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
 }
 
-VectorFrameSource LoadLottieSource(std::u16string_view path, std::int32_t width,
-                                   std::int32_t height, std::string* error) {
-  // The source is copied into std::function, so the rasterizer is shared between the copies.
-  auto rasterizer = std::make_shared<LottieRasterizer>();
-  if (!rasterizer->Load(path, width, height)) {
-    SetError(error, rasterizer->LastError());
-    return {};
-  }
-  return [rasterizer](std::int64_t ticks) { return rasterizer->RenderAt(ticks); };
-}
-
 VectorFrameSource LoadSvgSource(std::u16string_view path, std::int32_t width, std::int32_t height,
                                 std::string* error) {
   auto animation = std::make_shared<SvgAnimationFrames>();
@@ -85,14 +74,15 @@ void InstallVectorMedia() {
   readers.inspectSvgBytes = InspectSvgDocumentBytes;
   InstallVectorMediaReaders(std::move(readers));
 
+  // The Lottie renderer installs itself from above; installing again keeps it.
   VectorFilmstripRenderers renderers;
-  renderers.loadLottie = LoadLottieSource;
+  renderers.loadLottie = CurrentVectorFilmstripRenderers().loadLottie;
   renderers.loadSvgAnimation = LoadSvgSource;
   renderers.rasterizeSvgFile = RenderSvgFile;
   InstallVectorFilmstripRenderers(std::move(renderers));
 
   VectorFrameOpeners openers;
-  openers.openLottie = OpenFrames<LottieRasterizer>;
+  openers.openLottie = CurrentVectorFrameOpeners().openLottie;
   openers.openSvgAnimation = OpenFrames<SvgAnimationFrames>;
   openers.rasterizeSvgStill = RasterizeStill;
   InstallVectorFrameOpeners(std::move(openers));

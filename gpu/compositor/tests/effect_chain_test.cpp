@@ -243,12 +243,13 @@ TEST_F(EffectChainTest, ParticlesAreDrawnIntoTheirOwnSurfaceAndLaidOverThePictur
     CompositeEffect particles = Effect(15);
     particles.particles.particleCount = count;
     particles.particles.blendMode = blendMode;
-    particles.particles.emitterSettings = {0, 3, 3};  // emit at once, from a point, squares
+    particles.particles.emitterSettings = {0, 0, 3};  // continuous, from a point, squares
     particles.particles.timeLifeSeedAngle = {0.0f, 10.0f, 0.0f, 0.0f};
     particles.particles.emitterRect = {50.0f, 50.0f, 0.0f, 0.0f};
-    particles.particles.forcesAndAppearance[9] = 60.0f;   // size
-    particles.particles.forcesAndAppearance[13] = 1.0f;   // aspect
-    particles.particles.forcesAndAppearance[19] = 60.0f;  // opacity
+    particles.particles.forcesAndAppearance[9] = 60.0f;    // size
+    particles.particles.forcesAndAppearance[11] = 100.0f;  // grow: the size stays
+    particles.particles.forcesAndAppearance[13] = 100.0f;  // aspect
+    particles.particles.forcesAndAppearance[19] = 60.0f;   // opacity
     for (auto& entry : particles.particles.colorRamp)
       entry = {1.0f, 1.0f, 1.0f, 1.0f};
     layer.effects = {particles};

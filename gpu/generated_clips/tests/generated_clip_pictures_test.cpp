@@ -35,10 +35,10 @@ bool IsSwatchOf(const GeneratedClipThumbnail& thumbnail, const GeneratedClipJob&
 }
 
 // Particles that sit still on a point in the middle, at full opacity.
-gfx::ParticleSystemSettings StillParticles(std::int32_t blendMode) {
-  gfx::ParticleSystemSettings s;
-  s.particles = 12;
-  s.emitter = 3;
+project::ParticleSettings StillParticles(std::int32_t blendMode) {
+  project::ParticleSettings s;
+  s.count = 12;
+  s.emitter = 0;
   s.speed = 0.0;
   s.speedVariation = 0.0;
   s.fadeIn = 0.0;
@@ -155,7 +155,7 @@ TEST(GeneratedClipPictures, ParticlePicturesComeFromTheRasteriser) {
                                     double seconds) {
       askedSeconds = seconds;
       askedParameters = parameters.size();
-      return std::optional<gfx::ParticleSystemSettings>(StillParticles(c.blendMode));
+      return std::optional<project::ParticleSettings>(StillParticles(c.blendMode));
     };
     GeneratedClipJob job = JobOfKind(10);
     job.particleParameters.resize(3);
@@ -164,7 +164,7 @@ TEST(GeneratedClipPictures, ParticlePicturesComeFromTheRasteriser) {
     EXPECT_EQ(askedSeconds, kParticlePictureSeconds);
     EXPECT_EQ(askedParameters, 3u);
 
-    gfx::ParticleSystemSettings expectedSettings;
+    project::ParticleSettings expectedSettings;
     gfx::PrepareParticlePreviewSettings(expectedSettings, StillParticles(c.blendMode), kHeight);
     gfx::ParticleRasterScratch scratch;
     std::vector<std::uint8_t> expected(kBytes);
@@ -176,7 +176,7 @@ TEST(GeneratedClipPictures, ParticlePicturesComeFromTheRasteriser) {
   }
   GeneratedClipPainters none;
   none.particleSettings = [](const std::vector<project::EffectParam>&, double) {
-    return std::optional<gfx::ParticleSystemSettings>();
+    return std::optional<project::ParticleSettings>();
   };
   const GeneratedClipJob job = JobOfKind(10);
   EXPECT_TRUE(IsSwatchOf(MakeGeneratedClipRenderer(std::move(none))(job, nullptr), job));

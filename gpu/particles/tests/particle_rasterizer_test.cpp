@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/particles/particle_simulation.h"
+
 namespace rhv::gfx {
 namespace {
 
-// Particles that stay exactly where the emitter point puts them, at full opacity.
-ParticleSystemSettings StillParticles(std::int32_t count, double x, double y, double sizePercent,
-                                      std::int32_t shape) {
-  ParticleSystemSettings s;
-  s.particles = count;
-  s.emitter = 3;
+using rhv::project::ParticleSettings;
+using rhv::project::ParticleSprite;
+
+// Particles that stay exactly where the emitter point puts them, at full opacity and one size.
+ParticleSettings StillParticles(std::int32_t count, double x, double y, double sizePercent,
+                                std::int32_t shape) {
+  ParticleSettings s;
+  s.count = count;
+  s.emitter = 0;
+  s.sizeVariation = 0.0;
   s.emitterX = x;
   s.emitterY = y;
   s.speed = 0.0;
@@ -27,7 +33,7 @@ ParticleSystemSettings StillParticles(std::int32_t count, double x, double y, do
   return s;
 }
 
-std::vector<std::uint8_t> Rasterize(const ParticleSystemSettings& settings, bool additive,
+std::vector<std::uint8_t> Rasterize(const ParticleSettings& settings, bool additive,
                                     std::int32_t width, std::int32_t height) {
   ParticleRasterScratch scratch;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 0xEE);
@@ -59,17 +65,17 @@ TEST(ParticleRasterizerTest, AParticleOutsideThePictureTouchesNothing) {
     EXPECT_EQ(last, -1);
 }
 
-TEST(ParticleRasterizerTest, ARadiusOfZeroIsDrawnAtAThirdOfAPixel) {
+TEST(ParticleRasterizerTest, ATinyParticleIsDrawnAtAThirdOfAPixel) {
   ParticleRasterScratch scratch;
   std::vector<std::uint8_t> pixels(9 * 9 * 4);
-  RasterizeParticles(scratch, StillParticles(1, 50, 50, 0, 1), 0.0, false, pixels.data(), 9, 9);
+  RasterizeParticles(scratch, StillParticles(1, 50, 50, 0.01, 1), 0.0, false, pixels.data(), 9, 9);
   ASSERT_EQ(scratch.spans.size(), 1u);
   EXPECT_EQ(scratch.spans[0].radiusX, 0.35f);
   EXPECT_EQ(scratch.spans[0].radiusY, 0.35f);
 }
 
 TEST(ParticleRasterizerTest, OverlapsAddUpOrLayOver) {
-  ParticleSystemSettings settings = StillParticles(2, 50, 50, 80, 3);  // two equal squares
+  ParticleSettings settings = StillParticles(2, 50, 50, 80, 3);  // two equal squares
   settings.opacity = 60.0;
   settings.softness = 0.0;
   const auto added = Rasterize(settings, true, 21, 21);
@@ -88,17 +94,17 @@ TEST(ParticleRasterizerTest, SquaresCoverTheirCornersAndDotsDoNot) {
 }
 
 TEST(ParticleRasterizerTest, BytesMatchAPlainPerPixelReference) {
-  ParticleSystemSettings settings = StillParticles(1, 40, 55, 30, 0);
+  ParticleSettings settings = StillParticles(1, 40, 55, 30, 0);
   settings.softness = 45.0;
   settings.opacity = 80.0;
   settings.color.colorStops.push_back({0, 1.0, 0.5, 0.25, 50, {}});
   const std::int32_t width = 31;
   const std::int32_t height = 17;
   const auto pixels = Rasterize(settings, false, width, height);
-  Particle p;
-  ASSERT_EQ(SimulateParticles(settings, 0.35, width, height, &p, 1), 1);
-  const float rx = std::max(p.radiusX, 0.35f);
-  const float ry = std::max(p.radiusY, 0.35f);
+  ParticleSprite p;
+  ASSERT_EQ(settings.Simulate(0.35, width, height, &p, 1), 1);
+  const float rx = std::max(p.halfLength, 0.35f);
+  const float ry = std::max(p.halfHeight, 0.35f);
   const float e = std::max(1.5f / std::max(1.0f, std::min(rx, ry)), 0.95f * 0.45f + 0.05f);
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
@@ -120,41 +126,14 @@ TEST(ParticleRasterizerTest, BytesMatchAPlainPerPixelReference) {
 TEST(ParticleRasterizerTest, PreviewsRaiseSmallParticlesOnly) {
   const std::pair<double, double> cases[] = {{1.2, 2.0}, {5.0, 5.0}};
   for (const auto& [size, expected] : cases) {
-    ParticleSystemSettings source;
+    ParticleSettings source;
     source.size = size;
     source.color.colorStops.resize(3);
-    ParticleSystemSettings destination;
+    ParticleSettings destination;
     PrepareParticlePreviewSettings(destination, std::move(source), 110);
     EXPECT_DOUBLE_EQ(destination.size, expected);
     EXPECT_EQ(destination.color.colorStops.size(), 3u);
   }
-}
-
-TEST(ParticleSimulationTest, RefusesWhatItCannotSimulate) {
-  ParticleSystemSettings settings = StillParticles(3, 50, 50, 5, 0);
-  Particle particles[4];
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 10, 10, nullptr, 4), 0);
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 10, 10, particles, 0), 0);
-  EXPECT_EQ(SimulateParticles(settings, -1.0, 10, 10, particles, 4), 0);
-  EXPECT_EQ(SimulateParticles(settings, NAN, 10, 10, particles, 4), 0);
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 0, 10, particles, 4), 0);
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 10, 10, particles, 2), 2) << "capacity limits";
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 10, 10, particles, 4), 3);
-  settings.particles = 0;
-  EXPECT_EQ(SimulateParticles(settings, 1.0, 10, 10, particles, 4), 0);
-}
-
-TEST(ParticleSimulationTest, EmittedParticlesAreBornInTurnAndLiveTheirLife) {
-  ParticleSystemSettings settings;
-  settings.particles = 10;
-  settings.emit = 10;  // one every 0.1 s
-  settings.life = 0.5;
-  ParticleState state;
-  EXPECT_TRUE(SimulateParticle(settings, 0, 0.05, 100, 100, state));
-  EXPECT_FALSE(SimulateParticle(settings, 3, 0.25, 100, 100, state)) << "not yet born";
-  EXPECT_TRUE(SimulateParticle(settings, 3, 0.35, 100, 100, state));
-  EXPECT_FALSE(SimulateParticle(settings, 0, 0.75, 100, 100, state)) << "lived its life";
-  EXPECT_TRUE(SimulateParticle(settings, 0, 1.05, 100, 100, state)) << "born again";
 }
 
 }  // namespace

@@ -122,6 +122,27 @@ TEST(ParticleSimulationTest, CapacityKeepsTheFirstVisibleSlots) {
   EXPECT_EQ(std::memcmp(first.data(), all.data(), 100 * sizeof(ParticleSprite)), 0);
 }
 
+// A pass that places each slot on its own sees exactly the sprites of the whole simulation, and
+// nothing for the slots that are invisible or out of range.
+TEST(ParticleSimulationTest, SlotsOnTheirOwnMatchTheWholeSimulation) {
+  ParticleSettings s = Defaults();
+  s.count = 300;
+  s.emitMode = 1;
+  s.turbulence = 15;
+  const std::vector<ParticleSprite> all = Simulated(s, 2.4, 4000, 640, 360);
+  std::vector<ParticleSprite> each;
+  for (std::int32_t slot = 0; slot < s.count + 2; ++slot) {
+    ParticleSprite sprite;
+    if (SimulateParticleSlot(s, slot, 2.4, 640, 360, sprite)) each.push_back(sprite);
+  }
+  EXPECT_TRUE(Same(all, each));
+  EXPECT_LT(all.size(), 300u);  // some Burst particles have died by 2.4 s
+  ParticleSprite sprite;
+  EXPECT_FALSE(SimulateParticleSlot(s, -1, 1.2, 640, 360, sprite));
+  EXPECT_FALSE(SimulateParticleSlot(s, 0, -1.0, 640, 360, sprite));
+  EXPECT_FALSE(SimulateParticleSlot(s, 0, 1.2, 0, 360, sprite));
+}
+
 // One particle worked out by hand: a Burst from a Point, straight up, no variation.
 TEST(ParticleSimulationTest, AHandWorkedParticle) {
   ParticleSettings s = Defaults();

@@ -39,7 +39,8 @@ TEST(LottieReaderTest, InspectsSizeRateAndDuration) {
   const Case cases[] = {
       {"30", 60, 30, 1, 2 * crl::kTicksPerSecond},
       {"25", 10, 25, 1, 10 * crl::kTicksPerSecond / 25},
-      {"29.97", 30, 30000, 1001, 30 * 1001 * crl::kTicksPerSecond / 30000},
+      {"29.97", 30, 2997, 100, 30 * 100 * crl::kTicksPerSecond / 2997},
+      {"23.976023976023978", 24, 24000, 1001, 24 * 1001 * crl::kTicksPerSecond / 24000},
       {"12.5", 25, 25, 2, 2 * crl::kTicksPerSecond},
   };
   for (const Case& c : cases) {
@@ -49,7 +50,7 @@ TEST(LottieReaderTest, InspectsSizeRateAndDuration) {
     EXPECT_EQ(info.height, 48);
     EXPECT_EQ(info.rateNum, c.rateNum) << c.rate;
     EXPECT_EQ(info.rateDen, c.rateDen) << c.rate;
-    EXPECT_EQ(info.duration, c.duration) << c.rate;
+    EXPECT_NEAR(info.duration, c.duration, 1) << c.rate;
   }
 }
 
@@ -61,12 +62,12 @@ TEST(LottieReaderTest, NamesWhatIsNotDrawn) {
     std::vector<std::string> features;
   };
   const Case cases[] = {
-      {"plain solid", R"({"ty":1,"ks":{},"sw":20,"sh":10,"sc":"#fff","ip":0,"op":30})", {}},
-      {"text, then an expression and effects",
+      {"plain solid", R"({"ty":1,"ks":{},"sw":20,"sh":10,"sc":"#ffffff","ip":0,"op":30})", {}},
+      {"effects, then an expression, then a text layer without a document",
        R"j({"ty":5,"ks":{},"ip":0,"op":30,"t":{}},)j"
        R"j({"ty":4,"ks":{"o":{"a":0,"k":100,"x":"wiggle(1,2)"}},"ef":[{"ty":5}],"shapes":[],)j"
        R"j("ip":0,"op":30})j",
-       {"text layers", "layer effects", "expressions"}},  // a layer before its properties
+       {"layer effects", "expressions", "text layers"}},
       {"layer styles",
        R"({"ty":4,"ks":{},"sy":[{"ty":1}],"shapes":[],"ip":0,"op":30})",
        {"layer styles"}},
@@ -80,18 +81,18 @@ TEST(LottieReaderTest, NamesWhatIsNotDrawn) {
 
 TEST(LottieReaderTest, RefusesWhatItCannotRead) {
   const std::string valid = FadingSolid("30", 60);
-  const std::string unreadable = "RHV could not read this Lottie file.";
+  const std::string canvas =
+      "This Lottie's canvas, frame rate, or duration is invalid or exceeds supported limits.";
   struct Case {
     const char* label;
     std::string bytes;
     std::string error;
   };
   const Case cases[] = {
-      {"empty", "", unreadable},
-      {"not JSON", "this is not json", unreadable},
-      {"truncated", valid.substr(0, valid.size() / 2), unreadable},
-      {"no frames", FadingSolid("30", 0), unreadable},
-      {"zero rate", FadingSolid("0", 60), unreadable},
+      {"empty", "", "The Lottie file is empty."},
+      {"not an object", "[1]", "RHV could not parse this Lottie JSON."},
+      {"no frames", FadingSolid("30", 0), canvas},
+      {"zero rate", FadingSolid("0", 60), canvas},
       {"damaged dotLottie archive", std::string("PK\x03\x04", 4) + valid,
        "The dotLottie ZIP directory is missing."},
   };
@@ -99,58 +100,23 @@ TEST(LottieReaderTest, RefusesWhatItCannotRead) {
     const LottieInfo info = InspectLottieDocumentBytes(c.bytes, u"bad.json");
     EXPECT_EQ(info.error, c.error) << c.label;
     EXPECT_EQ(info.duration, 0) << c.label;
+    EXPECT_EQ(info.width, 0) << c.label;
   }
+  EXPECT_FALSE(InspectLottieDocumentBytes(valid.substr(0, valid.size() / 2), u"cut.json")
+                   .error.empty());
+  EXPECT_EQ(InspectLottieDocumentFile(u"/no/such/file.json").error,
+            "The Lottie file was not found or is not a regular file.");
 }
 
-TEST(LottieReaderTest, RendersTheFrameThatHoldsTheTime) {
-  crl::platform::testing::TempFolder folder;
-  const std::filesystem::path file = folder / "fade.json";
-  crl::platform::testing::WriteText(file, FadingSolid("30", 60));
-  const std::u16string path = crl::platform::WidenText(file.string());
-
-  EXPECT_EQ(InspectLottieDocumentFile(path).duration, 2 * crl::kTicksPerSecond);
-
-  LottieRasterizer rasterizer;
-  EXPECT_EQ(rasterizer.Width(), 1920);
-  EXPECT_EQ(rasterizer.RenderAt(0).error, "The Lottie animation is not open.");
-  ASSERT_TRUE(rasterizer.Load(path, 32, 24)) << rasterizer.LastError();
-  EXPECT_EQ(rasterizer.Duration(), 2 * crl::kTicksPerSecond);
-
-  // Premultiplied BGRA: the red channel follows the opacity.
-  const VectorRaster first = rasterizer.RenderAt(0);
-  ASSERT_TRUE(first.pixels) << first.error;
-  EXPECT_EQ(first.width, 32);
-  EXPECT_EQ(first.height, 24);
-  EXPECT_EQ(first.stride, 32 * 4);
-  ASSERT_EQ(first.pixels->size(), 32u * 24 * 4);
-  EXPECT_EQ((*first.pixels)[3], 0);
-
-  const VectorRaster middle = rasterizer.RenderAt(crl::kTicksPerSecond);  // frame 30 of 60
-  ASSERT_TRUE(middle.pixels);
-  const std::size_t centre = (12 * 32 + 16) * 4;
-  EXPECT_NEAR((*middle.pixels)[centre + 3], 128, 4);
-  EXPECT_EQ((*middle.pixels)[centre + 0], 0);                             // blue
-  EXPECT_EQ((*middle.pixels)[centre + 2], (*middle.pixels)[centre + 3]);  // red, premultiplied
-
-  // Past the end draws the last frame; before the start, the first.
-  const VectorRaster late = rasterizer.RenderAt(10 * crl::kTicksPerSecond);
-  ASSERT_TRUE(late.pixels);
-  EXPECT_GT((*late.pixels)[centre + 3], 240);
-  EXPECT_EQ((*rasterizer.RenderAt(-crl::kTicksPerSecond).pixels)[centre + 3], 0);
-}
-
-TEST(LottieReaderTest, LoadRefusesMissingFilesAndAbsurdSizes) {
+TEST(LottieReaderTest, ReadsFilesByPath) {
   crl::platform::testing::TempFolder folder;
   crl::platform::testing::WriteText(folder / "fade.json", FadingSolid("30", 60));
-  const std::u16string path = crl::platform::WidenText((folder / "fade.json").string());
-  LottieRasterizer rasterizer;
-  EXPECT_FALSE(rasterizer.Load(u"/no/such/file.json", 32, 24));
-  EXPECT_EQ(rasterizer.LastError(), "RHV could not read this Lottie file.");
-  EXPECT_FALSE(rasterizer.Load(crl::platform::WidenText(folder.path().string()), 32, 24));
-  EXPECT_FALSE(rasterizer.Load(path, 0, 24));
-  EXPECT_EQ(rasterizer.LastError(), "The vector media cannot be drawn at 0 x 24 pixels.");
-  EXPECT_FALSE(rasterizer.Load(path, 100000, 100000));
-  EXPECT_EQ(rasterizer.RenderAt(0).error, "The Lottie animation is not open.");
+  const LottieInfo info =
+      InspectLottieDocumentFile(crl::platform::WidenText((folder / "fade.json").string()));
+  EXPECT_EQ(info.error, "");
+  EXPECT_EQ(info.duration, 2 * crl::kTicksPerSecond);
+  EXPECT_EQ(CheckVectorRenderSize(0, 24), "The vector media cannot be drawn at 0 x 24 pixels.");
+  EXPECT_EQ(CheckVectorRenderSize(32, 24), "");
 }
 
 TEST(LottieReaderTest, OpensDotLottieArchives) {

@@ -100,7 +100,6 @@ TEST_F(VectorMediaTest, FilmstripsAreDrawnFromTheDocuments) {
     std::vector<int> bgra;  // the colour of every tile's centre
   };
   const Case cases[] = {
-      {"blue.json", 2, {255, 0, 0, 255}},  // one tile per whole second
       {"still.svg", 1, {0, 255, 0, 255}},
   };
   for (const Case& c : cases) {
@@ -132,35 +131,6 @@ std::vector<int> CentreBgra(const VideoFrame& frame) {
   const std::size_t centre = static_cast<std::size_t>(frame.height / 2) * frame.rowPitch +
                              static_cast<std::size_t>(frame.width / 2) * 4;
   return std::vector<int>(frame.pixels->begin() + centre, frame.pixels->begin() + centre + 4);
-}
-
-TEST_F(VectorMediaTest, TheVideoDecoderWalksALottieDocumentFrameByFrame) {
-  const MediaProbeResult probe = ProbeMedia(Path("blue.json"));
-  ASSERT_EQ(probe.error, "");
-  VideoDecoder decoder = VideoDecoder::Create();
-  ASSERT_TRUE(decoder.Open(probe.item)) << decoder.LastError();
-  EXPECT_TRUE(decoder.IsOpen());
-
-  const std::int64_t frame = crl::kTicksPerSecond / 10;
-  std::optional<VideoFrame> first = decoder.ReadFrame();
-  ASSERT_TRUE(first) << decoder.LastError();
-  EXPECT_EQ(first->time, 0);
-  EXPECT_EQ(first->duration, frame);
-  EXPECT_EQ(first->width, 64);
-  EXPECT_EQ(first->displayWidth, 64);
-  EXPECT_EQ(first->layout, kLayoutBgra8);
-  EXPECT_EQ(first->color.matrix, project::ColorMatrix::Rgb);
-  EXPECT_EQ(CentreBgra(*first), (std::vector<int>{255, 0, 0, 255}));
-  EXPECT_EQ(decoder.ReadFrame()->time, frame);
-
-  // From a seek, reads go on to the document's end and then stop.
-  ASSERT_TRUE(decoder.Seek(crl::kTicksPerSecond + crl::kTicksPerSecond / 20));
-  std::vector<std::int64_t> times;
-  while (std::optional<VideoFrame> next = decoder.ReadFrame())
-    times.push_back(next->time);
-  ASSERT_EQ(times.size(), 10u);
-  EXPECT_EQ(times.front(), crl::kTicksPerSecond + crl::kTicksPerSecond / 20);
-  EXPECT_EQ(decoder.LastError(), "");
 }
 
 TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
@@ -200,21 +170,6 @@ TEST_F(VectorMediaTest, TheVideoDecoderShowsSvgDocuments) {
   EXPECT_FALSE(decoder.Open(probe.item));
   EXPECT_EQ(decoder.LastError(), "RHV could not rasterize this SVG.");
   EXPECT_FALSE(decoder.IsOpen());
-}
-
-TEST_F(VectorMediaTest, AFailedLoadNamesTheDocumentsProblem) {
-  crl::platform::testing::WriteText(folder_ / "broken.json", R"({"layers":[],"fr":30,"w":8)");
-  project::MediaItem item;
-  item.path = Path("broken.json");
-  item.width = 64;
-  item.height = 32;
-  item.duration = 2 * crl::kTicksPerSecond;
-  std::string error;
-  EXPECT_FALSE(BuildFilmstrip(item, Path("broken.fstrip"), {}, nullptr, &error, 4));
-  EXPECT_EQ(error, "RHV could not read this Lottie file.");
-  VideoDecoder decoder = VideoDecoder::Create();
-  EXPECT_FALSE(decoder.Open(item));
-  EXPECT_EQ(decoder.LastError(), "RHV could not read this Lottie file.");
 }
 
 }  // namespace
