@@ -201,6 +201,10 @@ rhv_layer(media
   rhv_media_capture_camera
   rhv_media_capture_sessions
   rhv_media_capture_streams
+  # Media analyses and caches that need only the media below them.
+  rhv_media_analyses_identity
+  rhv_media_analyses_cutout
+  rhv_media_analyses_optimized
 )
 
 rhv_layer(audio
