@@ -228,7 +228,9 @@ rhv_layer(audio
   rhv_audio_capture_wave
   rhv_audio_capture_recorders
   rhv_audio_capture_applications
-  # Media analyses and caches built on the sound side: audio features and speech activity.
+  # Media analyses and caches built on the sound side: waveform peaks, audio features and speech
+  # activity.
+  rhv_media_analyses_peaks
   rhv_media_analyses_features
 )
 

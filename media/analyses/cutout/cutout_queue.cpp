@@ -135,7 +135,13 @@ void CutoutQueue::RunJob(const Job& job) {
     const std::int32_t recordedHeight = std::max(job.item.height, 1);
     still = ReadCutoutFile(fs::path(CutoutCachePath(folder_, job.item, recordedWidth, recordedHeight)));
     if (!still) {
-      still = builder_(job.item, &interrupt_, &message);
+      // A builder that throws fails the job instead of ending the worker.
+      try {
+        still = builder_(job.item, &interrupt_, &message);
+      } catch (...) {
+        still.reset();
+        message.clear();
+      }
       if (still) {
         const fs::path path(CutoutCachePath(folder_, job.item, still->width, still->height));
         if (WriteCutoutFile(path, *still)) written = path;

@@ -45,7 +45,9 @@ TEST(VideoFrameCutoutTest, CheckAndCutoutTakeWholeCpuPicturesOnly) {
     const auto before = frame.pixels;
     const BgraFrameCheck check = CheckBgraFrame(frame);
     EXPECT_EQ(check.ok, c.applies) << c.what;
-    if (check.ok) EXPECT_EQ(check.stride, frame.rowPitch == 0 ? frame.width * 4 : frame.rowPitch);
+    if (check.ok) {
+      EXPECT_EQ(check.stride, frame.rowPitch == 0 ? frame.width * 4 : frame.rowPitch);
+    }
     CutoutParams params;
     EXPECT_EQ(frame.ApplyCutout(params), c.applies) << c.what;
     if (!c.applies) {

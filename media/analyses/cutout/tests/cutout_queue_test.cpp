@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -165,6 +166,28 @@ TEST(CutoutQueueTest, AFailureStaysUntilEveryIdThatFailedItIsCancelled) {
   ASSERT_EQ(WaitFinished(queue, 1).size(), 1u);
   queue.Clear();
   EXPECT_TRUE(queue.Request(5, told));
+}
+
+TEST(CutoutQueueTest, ABuilderThatThrowsFailsItsJobAndTheWorkerGoesOn) {
+  const crl::platform::testing::TempFolder folder;
+  const project::MediaItem thrower = QueueItem(3);
+  const project::MediaItem after = QueueItem(4);
+  CutoutQueue queue(folder.path().u16string(),
+                    [&](const project::MediaItem& media, const std::atomic<bool>*,
+                        std::string* message) -> std::optional<CutoutStill> {
+                      if (media.path == thrower.path) {
+                        *message = "half a sentence";
+                        throw std::bad_alloc();
+                      }
+                      return QueueStill(2, 2);
+                    });
+  ASSERT_TRUE(queue.Request(1, thrower));
+  ASSERT_TRUE(queue.Request(2, after));
+  const std::vector<CutoutFinished> finished = WaitFinished(queue, 2);
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished[0].message, "Cutout could not build a matte.");
+  EXPECT_EQ(finished[1].message, "");
+  EXPECT_TRUE(queue.Find(MediaSourceIdentityOf(after)));
 }
 
 TEST(CutoutQueueTest, CancellingARunningBuildDropsItsResultAndItsFile) {

@@ -119,7 +119,9 @@ TEST(CutoutFileTest, DamagedFilesAreMisses) {
     WriteBytes(path, c.bytes);
     const std::optional<CutoutStill> still = ReadCutoutFile(path);
     EXPECT_EQ(still.has_value(), c.reads) << c.what;
-    if (still) EXPECT_EQ(still->pixels->size(), static_cast<std::size_t>(still->width) * still->height * 4);
+    if (still) {
+      EXPECT_EQ(still->pixels->size(), static_cast<std::size_t>(still->width) * still->height * 4);
+    }
   }
   EXPECT_FALSE(ReadCutoutFile(folder.path() / "missing.cutout"));
   fs::create_directory(folder.path() / "folder.cutout");

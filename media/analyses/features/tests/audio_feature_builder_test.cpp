@@ -166,7 +166,7 @@ TEST(AudioFeatureBuilderTest, ChannelsFollowTheMediaItem) {
   } cases[] = {{0, 1}, {1, 1}, {2, 2}, {6, 2}};
   for (const auto& c : cases) {
     project::MediaItem item;
-    item.path = FiveSecondTone().u16string();
+    item.path = testing::Fixture("audio.wav").u16string();
     item.channelCount = c.itemChannels;
     const std::optional<crl::audio::FeatureTrack> track =
         AudioFeatureBuilder::BuildForMedia(item, -1, {}, nullptr, nullptr, nullptr, nullptr);
