@@ -232,6 +232,7 @@ rhv_layer(audio
   # activity.
   rhv_media_analyses_peaks
   rhv_media_analyses_features
+  rhv_media_analyses_store
 )
 
 rhv_layer(gpu
