@@ -249,6 +249,8 @@ rhv_layer(gpu
   crl_gpu_runtime
   rhv_gpu_graphic_support
   rhv_gpu_generated_clips
+  # Media analyses and caches that wait their turn at the media work governor: optimized media.
+  rhv_media_analyses_transcode
 )
 
 rhv_layer(speech
