@@ -229,10 +229,11 @@ rhv_layer(audio
   rhv_audio_capture_recorders
   rhv_audio_capture_applications
   # Media analyses and caches built on the sound side: waveform peaks, audio features and speech
-  # activity.
+  # activity, the store of audio analyses, de-noise profiles.
   rhv_media_analyses_peaks
   rhv_media_analyses_features
   rhv_media_analyses_store
+  rhv_media_analyses_denoise
 )
 
 rhv_layer(gpu
