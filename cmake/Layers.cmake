@@ -205,6 +205,7 @@ rhv_layer(media
   rhv_media_analyses_identity
   rhv_media_analyses_cutout
   rhv_media_analyses_optimized
+  rhv_media_analyses_scenes
 )
 
 rhv_layer(audio

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "media/analyses/scenes/scene_color_analysis.h"
 #include "media/probe/stream_probe.h"
 #include "platform/threads/thread_start.h"
 
@@ -32,7 +33,12 @@ OptimizedMediaQueue::OptimizedMediaQueue(std::size_t capacity, Transcoder transc
                                          SceneAnalysis sceneAnalysis)
     : capacity_(std::max<std::size_t>(capacity, 1)),
       transcoder_(transcoder ? std::move(transcoder) : Transcoder(TranscodeOptimizedMedia)),
-      sceneAnalysis_(std::move(sceneAnalysis)) {
+      sceneAnalysis_(sceneAnalysis ? std::move(sceneAnalysis)
+                                   : SceneAnalysis([](const rhv::project::MediaItem& item,
+                                                      const std::atomic<bool>* cancel) {
+                                       std::string discarded;
+                                       return AnalyzeSceneColors(item, cancel, &discarded);
+                                     })) {
   worker_ = crl::platform::StartThread(
       {"optimized media", crl::platform::ThreadPriority::BelowNormal}, [this] { WorkerMain(); });
 }

@@ -23,7 +23,7 @@ struct OptimizedMediaJobResult {
   std::uint64_t mediaId = 0;
   std::uintptr_t ownerToken = 0;
   OptimizedMediaResult result;
-  // The scene colours of the new file, when the owner gave an analysis and it succeeded.
+  // The scene colours of the new file; nothing when the analysis failed or did not run.
   std::optional<rhv::project::MediaSceneColors> sceneColors;
 };
 
@@ -53,8 +53,8 @@ class OptimizedMediaQueue {
   using SceneAnalysis = std::function<std::optional<rhv::project::MediaSceneColors>(
       const rhv::project::MediaItem& item, const std::atomic<bool>* cancel)>;
 
-  // Capacity at least 1. An empty transcoder means TranscodeOptimizedMedia. Throws
-  // std::system_error when the worker cannot start.
+  // Capacity at least 1. An empty transcoder means TranscodeOptimizedMedia, an empty scene
+  // analysis AnalyzeSceneColors. Throws std::system_error when the worker cannot start.
   explicit OptimizedMediaQueue(std::size_t capacity, Transcoder transcoder = {},
                                SceneAnalysis sceneAnalysis = {});
   ~OptimizedMediaQueue();
