@@ -206,6 +206,7 @@ rhv_layer(media
   rhv_media_analyses_cutout
   rhv_media_analyses_optimized
   rhv_media_analyses_scenes
+  rhv_media_analyses_stabilization
 )
 
 rhv_layer(audio

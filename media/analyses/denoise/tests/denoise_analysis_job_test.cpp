@@ -1,6 +1,8 @@
 #include "media/analyses/denoise/denoise_analysis_job.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
