@@ -207,6 +207,7 @@ rhv_layer(media
   rhv_media_analyses_optimized
   rhv_media_analyses_scenes
   rhv_media_analyses_stabilization
+  rhv_media_analyses_queues
 )
 
 rhv_layer(audio
