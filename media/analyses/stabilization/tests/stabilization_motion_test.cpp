@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/testing/ffmpeg_tsan_suppressions.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/time/rational.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "media/probe/import_probe.h"
+#include "media/testing/ffmpeg_tsan_suppressions.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
