@@ -208,6 +208,7 @@ rhv_layer(media
   rhv_media_analyses_scenes
   rhv_media_analyses_stabilization
   rhv_media_analyses_queues
+  rhv_media_analyses_masks
 )
 
 rhv_layer(audio
