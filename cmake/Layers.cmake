@@ -254,8 +254,10 @@ rhv_layer(gpu
   crl_gpu_runtime
   rhv_gpu_graphic_support
   rhv_gpu_generated_clips
-  # Media analyses and caches that wait their turn at the media work governor: optimized media.
+  # Media analyses and caches above the GPU runtime: optimized media, which waits its turn at the
+  # media work governor, and the display cache, which keeps generated-clip thumbnails.
   rhv_media_analyses_transcode
+  rhv_media_analyses_display
 )
 
 rhv_layer(speech
