@@ -201,6 +201,14 @@ rhv_layer(media
   rhv_media_capture_camera
   rhv_media_capture_sessions
   rhv_media_capture_streams
+  # Media analyses and caches that need only the media below them.
+  rhv_media_analyses_identity
+  rhv_media_analyses_cutout
+  rhv_media_analyses_optimized
+  rhv_media_analyses_scenes
+  rhv_media_analyses_stabilization
+  rhv_media_analyses_queues
+  rhv_media_analyses_masks
 )
 
 rhv_layer(audio
@@ -224,6 +232,12 @@ rhv_layer(audio
   rhv_audio_capture_wave
   rhv_audio_capture_recorders
   rhv_audio_capture_applications
+  # Media analyses and caches built on the sound side: waveform peaks, audio features and speech
+  # activity, the store of audio analyses, de-noise profiles.
+  rhv_media_analyses_peaks
+  rhv_media_analyses_features
+  rhv_media_analyses_store
+  rhv_media_analyses_denoise
 )
 
 rhv_layer(gpu
@@ -240,6 +254,10 @@ rhv_layer(gpu
   crl_gpu_runtime
   rhv_gpu_graphic_support
   rhv_gpu_generated_clips
+  # Media analyses and caches above the GPU runtime: optimized media, which waits its turn at the
+  # media work governor, and the display cache, which keeps generated-clip thumbnails.
+  rhv_media_analyses_transcode
+  rhv_media_analyses_display
 )
 
 rhv_layer(speech

@@ -2,13 +2,24 @@
 
 namespace rhv::media {
 
+BgraFrameCheck CheckBgraFrame(const VideoFrame& frame) {
+  if (frame.onGpu || frame.layout != kLayoutBgra8 || !frame.pixels || frame.width <= 0 ||
+      frame.width >= (1 << 29) || frame.height <= 0 || frame.rowPitch < 0) {
+    return {};
+  }
+  const std::int32_t stride = frame.rowPitch == 0 ? frame.width * 4 : frame.rowPitch;
+  if (stride < frame.width * 4) return {};
+  if (frame.pixels->size() / static_cast<std::size_t>(frame.height) <
+      static_cast<std::size_t>(stride)) {
+    return {};
+  }
+  return {stride, true};
+}
+
 bool VideoFrame::ApplyCutout(const CutoutParams& params) {
-  if (onGpu || layout != kLayoutBgra8 || !pixels || width <= 0 || width >= (1 << 29) || height <= 0)
-    return false;
-  const std::int32_t stride = rowPitch == 0 ? width * 4 : rowPitch;
-  if (stride < width * 4) return false;
-  if (pixels->size() / static_cast<std::size_t>(height) < static_cast<std::size_t>(stride))
-    return false;
+  const BgraFrameCheck check = CheckBgraFrame(*this);
+  if (!check.ok) return false;
+  const std::int32_t stride = check.stride;
   std::vector<std::uint8_t> rgba;
   BgraToRgba(pixels->data(), width, height, stride, rgba);
   std::vector<std::uint8_t> matte;

@@ -40,4 +40,12 @@ struct VideoFrame {
   bool ApplyCutout(const CutoutParams& params);
 };
 
+// Whether a frame is a whole CPU BGRA picture that can be read row by row, and the row stride to
+// read it with (the row pitch, or width × 4 when the pitch is 0).
+struct BgraFrameCheck {
+  std::int32_t stride = 0;
+  bool ok = false;
+};
+BgraFrameCheck CheckBgraFrame(const VideoFrame& frame);
+
 }  // namespace rhv::media

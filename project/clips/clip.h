@@ -159,6 +159,11 @@ struct Clip {
   void InheritFades(const Clip& uncut, std::int64_t pieceStart, std::int64_t pieceEnd);
   // Fade-in times fade-out gain at a clip-local tick, 0 to 1.
   double FadeGainAt(std::int64_t clipTick) const;
+  // The gain a waveform is drawn with when it follows the clip's volume: the volume curve (dB)
+  // at the clip-local tick times the fades of the given lengths, which hold their end values
+  // before the clip's start and after its end.
+  static float DisplayGainAt(const Clip& clip, std::int64_t clipTick, const Curve& volume,
+                             std::int64_t fadeIn, std::int64_t fadeOut);
 
   // Moves one end of the source range so that the clip lasts exactly the wanted length; when no
   // source length gives it exactly, the source length is the wanted length converted by the

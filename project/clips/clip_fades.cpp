@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "project/clips/clip.h"
 #include "platform/time/saturating_ticks.h"
@@ -57,22 +58,40 @@ void Clip::InheritFades(const Clip& uncut, std::int64_t pieceStart, std::int64_t
   }
 }
 
-double Clip::FadeGainAt(std::int64_t clipTick) const {
-  const std::int64_t at = std::max<std::int64_t>(std::min(clipTick, timelineDuration), 0);
+namespace {
+
+// Fade-in times fade-out gain at a clip-local tick for the given ramp lengths.
+double ClipFadesFactor(const Clip& clip, std::int64_t clipTick, std::int64_t fadeIn,
+                       std::int64_t fadeOut) {
+  const std::int64_t at = std::max<std::int64_t>(std::min(clipTick, clip.timelineDuration), 0);
   double gain = 1.0;
-  const Int128 rampIn = Int128{at} + fadeInOffset;
+  const Int128 rampIn = Int128{at} + clip.fadeInOffset;
   if (fadeIn > 0 && rampIn < fadeIn) {
     // A negative offset from a file would give a negative gain: held at silence instead.
     gain = std::max(static_cast<double>(rampIn), 0.0) / static_cast<double>(fadeIn);
   }
   if (fadeOut > 0) {
-    const Int128 rampOut = Int128{fadeOutBeyond} - at + timelineDuration;
+    const Int128 rampOut = Int128{clip.fadeOutBeyond} - at + clip.timelineDuration;
     if (rampOut < fadeOut) {
       return static_cast<double>(std::max<Int128>(rampOut, 0)) / static_cast<double>(fadeOut) *
              gain;
     }
   }
   return gain;
+}
+
+}  // namespace
+
+double Clip::FadeGainAt(std::int64_t clipTick) const {
+  return ClipFadesFactor(*this, clipTick, fadeIn, fadeOut);
+}
+
+float Clip::DisplayGainAt(const Clip& clip, std::int64_t clipTick, const Curve& volume,
+                          std::int64_t fadeIn, std::int64_t fadeOut) {
+  // The curve is read at the time asked, the fades at the nearest end of the clip.
+  const double decibels = volume.ValueAt(clipTick);
+  return static_cast<float>(std::pow(10.0, decibels / 20.0) *
+                            ClipFadesFactor(clip, clipTick, fadeIn, fadeOut));
 }
 
 }  // namespace rhv::project

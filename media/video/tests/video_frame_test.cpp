@@ -15,7 +15,7 @@ VideoFrame Grey(std::int32_t width, std::int32_t height, std::int32_t pitch) {
   return frame;
 }
 
-TEST(VideoFrameCutoutTest, WholeCpuPicturesOnly) {
+TEST(VideoFrameCutoutTest, CheckAndCutoutTakeWholeCpuPicturesOnly) {
   struct Case {
     const char* what;
     VideoFrame frame;
@@ -38,10 +38,16 @@ TEST(VideoFrameCutoutTest, WholeCpuPicturesOnly) {
       {"too few bytes", shortPixels, false},
       {"no pixels", noPixels, false},
       {"no width", Grey(0, 8, 0), false},
+      {"no height", Grey(8, 0, 0), false},
   };
   for (const Case& c : cases) {
     VideoFrame frame = c.frame;
     const auto before = frame.pixels;
+    const BgraFrameCheck check = CheckBgraFrame(frame);
+    EXPECT_EQ(check.ok, c.applies) << c.what;
+    if (check.ok) {
+      EXPECT_EQ(check.stride, frame.rowPitch == 0 ? frame.width * 4 : frame.rowPitch);
+    }
     CutoutParams params;
     EXPECT_EQ(frame.ApplyCutout(params), c.applies) << c.what;
     if (!c.applies) {

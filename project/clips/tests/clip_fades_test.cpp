@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "project/clips/clip.h"
@@ -100,6 +102,36 @@ TEST(ClipFadesTest, FadeGainAt) {
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(c.clip.FadeGainAt(c.at), c.gain) << c.at;
+  }
+}
+
+TEST(ClipFadesTest, DisplayGainFollowsTheVolumeCurveAndTheGivenFades) {
+  constexpr std::int64_t kSecond = 254016000000;
+  Clip clip = WithFades(4 * kSecond, {0, 0, 0, 0});
+  Curve volume;
+  volume.SetValueAt(0, -6.0);
+  volume.SetValueAt(4 * kSecond, 0.0);
+  const float atHalf = static_cast<float>(std::pow(10.0, volume.ValueAt(kSecond / 2) / 20.0));
+  const struct {
+    const char* what;
+    std::int64_t at;
+    std::int64_t fadeIn;
+    std::int64_t fadeOut;
+    float gain;
+  } cases[] = {
+      {"no fades: the curve alone", 4 * kSecond, 0, 0, 1.0f},
+      {"the start of a one-second fade-in", 0, kSecond, 0, 0.0f},
+      {"half way into it", kSecond / 2, kSecond, 0, 0.5f * atHalf},
+      {"after it", 4 * kSecond, kSecond, 0, 1.0f},
+      {"before the clip: the fade's start, the curve's own value", -kSecond, 0, 0,
+       static_cast<float>(std::pow(10.0, volume.ValueAt(-kSecond) / 20.0))},
+      {"after the clip: the end of a fade-out", 5 * kSecond, 0, kSecond, 0.0f},
+      {"half a second before the end of a one-second fade-out", 7 * kSecond / 2, 0, kSecond,
+       0.5f * static_cast<float>(std::pow(10.0, volume.ValueAt(7 * kSecond / 2) / 20.0))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(Clip::DisplayGainAt(clip, c.at, volume, c.fadeIn, c.fadeOut), c.gain, 1e-6)
+        << c.what;
   }
 }
 
