@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/context/command_origin.h"
+#include "app/context/consolidate_media.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
@@ -23,11 +25,54 @@ struct VideoFrame;
 
 namespace rhv::app {
 
+// The editor's events, each with its own listeners. kEditorEventCount means no event.
 enum class EditorEvent : std::int32_t {
-  Document = 0,
-  Selection = 1,
-  SourceViewer = 2,
-  ProgramViewer = 3,
+  ProjectChanged = 0,
+  EditorToolChanged = 1,
+  SourceViewerChanged = 2,
+  ProgramViewerChanged = 3,
+  SelectionChanged = 4,
+  TimelineViewChanged = 5,
+  TimelineSnappingChanged = 6,
+  LookGalleryChanged = 7,
+  LookPreviewChanged = 8,
+  GraphicPreviewChanged = 9,
+  TimelineDisplayChanged = 10,
+  StatusChanged = 11,
+  OptimizedMediaProgressChanged = 12,
+  AudioMetersChanged = 13,
+  PlaybackPreviewsChanged = 14,
+  MonitorHoverChanged = 15,
+  TimelineHoverChanged = 16,
+  None = 17,
+  // The short names the first callers use.
+  Document = ProjectChanged,
+  SourceViewer = SourceViewerChanged,
+  ProgramViewer = ProgramViewerChanged,
+  Selection = SelectionChanged,
+};
+inline constexpr std::int32_t kEditorEventCount = 17;
+
+// One posted status text as the status line's history keeps it.
+struct StatusEntry {
+  std::u16string text;
+  bool alert = false;
+
+  friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
+};
+
+// The status line: the text shown, its timer and the texts posted before it.
+struct StatusRecord {
+  static constexpr std::size_t kHistoryLimit = 32;
+  static constexpr double kTimedSeconds = 6.0;
+
+  std::u16string text = u"Ready";
+  double secondsLeft = 0.0;
+  bool timed = false;
+  // The text is already in the interface language; otherwise the status line translates it.
+  bool localized = false;
+  std::vector<StatusEntry> history;
+  std::u16string lastAlert;
 };
 
 // The part of the editor's selection that edits can invalidate.
@@ -81,10 +126,42 @@ struct TrimMonitorState {
   std::shared_ptr<const media::VideoFrame> incoming;
 };
 
+// Label classes of applied edits: an audio effect edit advances the audio-effect revision; an
+// audio level edit pushes the clips' live gain, pan and fades to the playback engine again.
+bool IsAudioEffectEditLabel(std::u16string_view label);
+bool IsAudioLevelEditLabel(std::u16string_view label);
+
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
 class EditorContext {
  public:
+  using Event = EditorEvent;
+
+  // A listener's hold on one event, owned by the listener; ending it (or destroying it) removes
+  // the listener. A subscription that outlives its context ends without touching it.
+  class Subscription {
+   public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    void Reset();
+    Event Kind() const { return kind_; }
+    std::int32_t Index() const { return index_; }
+    std::uint64_t Generation() const { return generation_; }
+
+   private:
+    friend class EditorContext;
+    EditorContext* context_ = nullptr;
+    std::weak_ptr<const int> alive_;
+    Event kind_ = Event::None;
+    std::int32_t index_ = -1;
+    std::uint64_t generation_ = 0;
+  };
+
   static constexpr std::uint64_t kHistoryLimit = 200;
   // Marks and times that are not set.
   static constexpr std::int64_t kNoTime = project::kUnsetTick;
@@ -129,9 +206,32 @@ class EditorContext {
                               const SelectionState& state);
   void PruneSelection();
   void InvalidatePlayback(bool everything);
+  // Calls the event's listeners. Listeners may subscribe, unsubscribe and raise while called:
+  // one removed or replaced before its turn is skipped, one added is first called next time.
   void RaiseEvent(EditorEvent event);
-  void Subscribe(EditorEvent event, std::function<void()> callback);
-  void SetStatus(std::u16string text) { status_ = std::move(text); }
+  [[nodiscard]] Subscription Subscribe(EditorEvent event, std::function<void()> callback);
+  // Empties the slot when it still holds that generation of listener.
+  void Unsubscribe(EditorEvent event, std::int32_t index, std::uint64_t generation);
+  void NotifyProjectChanged() { RaiseEvent(Event::ProjectChanged); }
+  void NotifySourceViewerChanged() { RaiseEvent(Event::SourceViewerChanged); }
+  void NotifyProgramViewerChanged() { RaiseEvent(Event::ProgramViewerChanged); }
+  void NotifyTimelineDisplayChanged() { RaiseEvent(Event::TimelineDisplayChanged); }
+  // Stores the clip selection in the active sequence (outside the history), then tells the
+  // selection's listeners.
+  void NotifySelectionChanged();
+
+  // A source-language text that gives way to "Ready" after six seconds.
+  void SetStatus(std::u16string text) { PostStatus(std::move(text), false, false); }
+  // An alert stays until replaced and is remembered as the last alert.
+  void SetAlertStatus(std::u16string text, bool alert) {
+    PostStatus(std::move(text), alert, false);
+  }
+  // A text that stays until replaced without being an alert, such as a cancel in progress.
+  void SetProgressStatus(std::u16string text);
+  void PostStatus(std::u16string text, bool alert, bool localized);
+  // Counts a timed text down by the frame's elapsed seconds.
+  void TickStatus(double elapsedSeconds);
+  const StatusRecord& StatusLine() const { return status_; }
   void AfterEdit(const std::u16string& label);
   bool CanEditSourceIntoSequence(std::u16string* message) const;
 
@@ -168,6 +268,20 @@ class EditorContext {
   bool RequestTransactionalMediaImport(std::vector<std::u16string> files, std::uint64_t binId,
                                        std::u16string label, ImportCommandBuilder build,
                                        ImportCompletion done, std::u16string trailingText);
+
+  // Consolidate Media: one job at a time, copying on its own thread; the per-frame drain relinks
+  // what was copied in one undo step.
+  project::ConsolidatePlan PlanConsolidateMedia(const project::ConsolidateRequest& request) const {
+    return BuildConsolidatePlan(project_, request);
+  }
+  bool StartConsolidateMedia(const project::ConsolidateRequest& request);
+  bool DrainConsolidateMedia();
+  bool IsConsolidatingMedia() const { return consolidate_ && consolidate_->running.load(); }
+  project::ConsolidateProgress ConsolidateProgress() const;
+  void CancelConsolidateMedia() {
+    if (consolidate_) consolidate_->cancel.store(true);
+  }
+  const project::ConsolidateResult& LastConsolidateResult() const { return lastConsolidate_; }
 
   // The media work that holds the pipeline, if any.
   void SetMediaWork(bool held, MediaWorkKind kind) {
@@ -259,7 +373,7 @@ class EditorContext {
   const std::vector<std::uint64_t>& SelectedClipIds() const { return selectedClipIds_; }
   // The sequence open in the source viewer, 0 for none.
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
-  const std::u16string& Status() const { return status_; }
+  const std::u16string& Status() const { return status_.text; }
   const std::vector<SelectionState>& SelectionHistory() const { return selectionHistory_; }
 
   struct Revisions {
@@ -294,12 +408,21 @@ class EditorContext {
   std::vector<std::uint64_t> selectedClipIds_;
   std::uint64_t sourceSequenceId_ = 0;
   std::vector<SelectionState> selectionHistory_;
-  std::u16string status_;
+  StatusRecord status_;
   Revisions revisions_;
   std::vector<std::uint64_t> levelRefresh_;
-  std::vector<std::vector<std::function<void()>>> subscribers_ =
-      std::vector<std::vector<std::function<void()>>>(4);
+  struct ListenerSlot {
+    std::function<void()> callback;
+    std::uint64_t generation = 0;
+  };
+  // Slots are never removed, so a subscription's index stays valid for the context's life.
+  std::array<std::vector<ListenerSlot>, kEditorEventCount> listeners_;
+  // Released when the context goes, which tells outstanding subscriptions to leave it alone.
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::uint64_t generation_ = 1;
+
+  std::unique_ptr<ConsolidateJob> consolidate_;
+  project::ConsolidateResult lastConsolidate_;
 
   TransactionalImportService transactionalImport_;
   MediaImportService mediaImport_;

@@ -96,10 +96,10 @@ bool EditorContext::DiscardTake(std::u16string_view label, std::uint64_t generat
       if (!DiscardHistoryFrom(position)) return false;
       selectionHistory_.resize(history_.Count() + 1);
       SetStatus(u"Discarded take");
-      RaiseEvent(EditorEvent::Document);
-      RaiseEvent(EditorEvent::Selection);
-      RaiseEvent(EditorEvent::SourceViewer);
-      RaiseEvent(EditorEvent::ProgramViewer);
+      RaiseEvent(EditorEvent::ProjectChanged);
+      NotifySelectionChanged();
+      RaiseEvent(EditorEvent::SourceViewerChanged);
+      RaiseEvent(EditorEvent::ProgramViewerChanged);
       deleteFiles();
       return true;
     }
@@ -154,10 +154,10 @@ void EditorContext::AnnounceHistoryChange() {
   selectionHistory_.resize(history_.Count() + 1);
   PruneSelection();
   SetStatus(u"Discarded take");
-  RaiseEvent(EditorEvent::Document);
-  RaiseEvent(EditorEvent::Selection);
-  RaiseEvent(EditorEvent::SourceViewer);
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(EditorEvent::SourceViewerChanged);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::CaptureHistoryViewState() {
@@ -177,7 +177,7 @@ void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
 
 void EditorContext::SetSelection(std::vector<std::uint64_t> ids) {
   selectedClipIds_ = std::move(ids);
-  RaiseEvent(EditorEvent::Selection);
+  NotifySelectionChanged();
 }
 
 bool EditorContext::RequestTransactionalMediaImport(std::vector<std::u16string> files,

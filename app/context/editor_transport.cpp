@@ -150,14 +150,14 @@ std::uint64_t EditorContext::ProgramAudioMixKey() {
 void EditorContext::SetViewerTarget(ViewerTarget target) {
   if (viewerTarget_ == target) return;
   viewerTarget_ = target;
-  RaiseEvent(EditorEvent::SourceViewer);
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::StopSourcePlayback() {
   if (!sourcePlaying_) return;
   sourcePlaying_ = false;
-  RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::SetPlayhead(std::int64_t ticks) {
@@ -165,7 +165,7 @@ void EditorContext::SetPlayhead(std::int64_t ticks) {
   if (sequence == nullptr) return;
   if (stopPlaybackWhenSeeking_ && programPlaying_) {
     programPlaying_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   SetViewerTarget(ViewerTarget::Program);
   const std::int64_t target = FloorToActiveFrame(std::max<std::int64_t>(ticks, 0));
@@ -178,9 +178,9 @@ void EditorContext::SetPlayhead(std::int64_t ticks) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().playhead =
         std::max<std::int64_t>(target, 0);
     ++revisions_.playheadChanges;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   } else if (leftTrim) {
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
 }
 
@@ -206,22 +206,22 @@ void EditorContext::SetProgramPlaying(bool on) {
   if (sourceWasPlaying) sourcePlaying_ = false;
   programPlaying_ = on;
   if (on) SetViewerTarget(ViewerTarget::Program);
-  RaiseEvent(EditorEvent::ProgramViewer);
-  if (sourceWasPlaying) RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
+  if (sourceWasPlaying) RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::SetProgramPlaybackRate(double rate) {
   const double clamped = std::clamp(rate, -kMaxRate, kMaxRate);
   if (clamped == programRate_) return;
   programRate_ = clamped;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetSourcePlaybackRate(double rate) {
   const double clamped = std::clamp(rate, -kMaxRate, kMaxRate);
   if (clamped == sourceRate_) return;
   sourceRate_ = clamped;
-  RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::Shuttle(double rate) {
@@ -252,7 +252,7 @@ void EditorContext::ProgramSlowReverse() {
 void EditorContext::StopProgramShuttle() {
   if (programPlaying_) {
     programPlaying_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   SetProgramPlaybackRate(1.0);
 }
@@ -351,20 +351,20 @@ void EditorContext::SetProgramLoopPlayback(bool on) {
   } else {
     return;
   }
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetProgramEndMode(std::int32_t mode) {
   if (mode < 0 || mode > 2) mode = 0;
   if (mode == programEndMode_) return;
   programEndMode_ = mode;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetSkipSilence(bool on) {
   if (on == skipSilence_) return;
   skipSilence_ = on;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 std::int64_t EditorContext::WrapIntoRange(TickRange range, std::int64_t ticks) {
@@ -388,7 +388,7 @@ bool EditorContext::SetSequencePreviewDivisor(std::int32_t divisor) {
   if ((*sequence)->settings.previewDivisor != divisor) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().settings.previewDivisor =
         divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -400,7 +400,7 @@ bool EditorContext::SetSequencePausedDivisor(std::int32_t divisor) {
   if ((*sequence)->settings.pausedDivisor != divisor) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().settings.pausedDivisor =
         divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -410,7 +410,7 @@ bool EditorContext::SetDefaultPlaybackDivisor(std::int32_t divisor) {
   divisorPending_ = false;
   if (divisor != defaultPlaybackDivisor_) {
     defaultPlaybackDivisor_ = divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -419,7 +419,7 @@ bool EditorContext::SetDefaultPausedDivisor(std::int32_t divisor) {
   if (!IsAllowedDivisor(divisor)) return false;
   if (divisor != defaultPausedDivisor_) {
     defaultPausedDivisor_ = divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -436,7 +436,7 @@ bool EditorContext::RequestProgramPlaybackResolutionDivisor(std::int32_t divisor
   const std::int32_t effective = divisor != 0 ? divisor : defaultPlaybackDivisor_;
   if (stored == divisor) {
     divisorPending_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
     return true;
   }
   const auto reduced = [](std::int32_t size, std::int32_t by) {
@@ -451,13 +451,13 @@ bool EditorContext::RequestProgramPlaybackResolutionDivisor(std::int32_t divisor
   }
   pendingDivisor_ = effective;
   divisorPending_ = true;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
   divisorConfirm_([this, divisor](bool confirmed) {
     divisorPending_ = false;
     if (confirmed) {
       SetSequencePreviewDivisor(divisor);
     } else {
-      RaiseEvent(EditorEvent::ProgramViewer);
+      RaiseEvent(EditorEvent::ProgramViewerChanged);
     }
   });
   return true;
