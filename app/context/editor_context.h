@@ -11,6 +11,7 @@
 
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/teleprompter.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
@@ -283,6 +284,23 @@ class EditorContext {
   }
   const project::ConsolidateResult& LastConsolidateResult() const { return lastConsolidate_; }
 
+  // Teleprompter: one script, pace and reading position for the panel, its window and automation.
+  // Refuses a script over 1 MB (in UTF-16 units or in UTF-8 bytes) with a status text.
+  bool SetTeleprompterScript(std::u16string text);
+  // Refuses a name over 128 characters or holding a tab or line break.
+  bool SetTeleprompterFontFamily(std::u16string name);
+  // Words per minute kept within 30..400, text size within 20..120.
+  void SetTeleprompterPace(double wordsPerMinute, double fontSize, bool mirrored);
+  bool StartTeleprompter();
+  void PauseTeleprompter();
+  void RestartTeleprompter(bool keepRunning);
+  void SetTeleprompterPosition(double words);
+  double TeleprompterFraction() const;
+  std::size_t TeleprompterWordCount() const { return teleprompter_.WordCount(); }
+  // The per-frame scroll; reaching the last word stops it with "Teleprompter finished".
+  void AdvanceTeleprompter(double seconds);
+  const TeleprompterState& Teleprompter() const { return teleprompter_; }
+
   // The media work that holds the pipeline, if any.
   void SetMediaWork(bool held, MediaWorkKind kind) {
     mediaWorkHeld_ = held;
@@ -421,6 +439,7 @@ class EditorContext {
   std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::uint64_t generation_ = 1;
 
+  TeleprompterState teleprompter_;
   std::unique_ptr<ConsolidateJob> consolidate_;
   project::ConsolidateResult lastConsolidate_;
 
