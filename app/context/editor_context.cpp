@@ -81,6 +81,8 @@ EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
 }
 
 EditorContext::~EditorContext() {
+  AbandonClipboardPaste();
+  JoinClipboardWorker();
   ClearHistory();
 }
 
@@ -170,6 +172,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
 }
 
 void EditorContext::ReplaceProject(project::Project project) {
+  AbandonClipboardPaste();
   // The consolidation copies for the old project: it is stopped and waited for, so that its
   // drain can never relink items of the next project that happen to carry the same ids.
   consolidate_.reset();

@@ -2,13 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
 #include "app/context/teleprompter.h"
@@ -180,6 +183,16 @@ class EditorContext {
   // The application's plain import: the completion runs on the UI thread with the new ids.
   using MediaImportService = std::function<void(std::vector<std::u16string> files,
                                                 std::uint64_t binId, ImportCompletion done)>;
+  // The application's import that runs the placement it is given on the new media ids.
+  using ImportAndPlaceService = std::function<void(std::vector<std::u16string> files,
+                                                   std::uint64_t binId,
+                                                   ImportCommandBuilder place)>;
+  // The track an edit lands on, or why there is none.
+  struct EditTarget {
+    std::uint64_t trackId = 0;
+    std::u16string message;
+    bool preferredLocked = false;
+  };
   // Asks the user to confirm a change of playback resolution and answers through the callback.
   using DivisorConfirmation = std::function<void(std::function<void(bool)>)>;
 
@@ -258,6 +271,29 @@ class EditorContext {
   // Removes the files, then the extra path (a folder) when it is empty. Failures are ignored.
   static void DeleteTakeFiles(const std::vector<std::u16string>& files,
                               const std::u16string& extraPath);
+
+  // Track kind 0 video, 1 audio, 2 transcript; the preferred track when it is there and unlocked,
+  // else the first targeted unlocked track of the kind.
+  EditTarget ResolveEditTarget(std::int32_t kind, std::uint64_t preferredTrackId) const;
+
+  // Media pasted from the system clipboard: read and saved on a worker the context owns, then
+  // imported (and placed at `time` in the active sequence when `place`) by the per-tick step.
+  bool PasteClipboardMedia(bool place, std::int32_t editMode, std::int64_t time);
+  void TickClipboardPaste();
+  bool IsClipboardPasteRunning() const { return clipboardJob_ && !clipboardJob_->cancelled.load(); }
+  // Drops the paste at once; its worker removes what it wrote and is joined later.
+  void AbandonClipboardPaste();
+  bool CancelClipboardPaste();
+  // The clipboard as the paste sees it; by default the system clipboard.
+  void SetClipboardReader(ClipboardReader read, std::function<std::uint32_t()> sequenceNumber) {
+    clipboardReader_ = std::move(read);
+    clipboardSequence_ = std::move(sequenceNumber);
+  }
+  void SetImportAndPlaceService(ImportAndPlaceService service) {
+    importAndPlace_ = std::move(service);
+  }
+  // Where an unsaved project's pasted media go; by default the user's Videos folder.
+  void SetVideosFolder(std::filesystem::path folder) { videosFolder_ = std::move(folder); }
 
   // Media import services the application installs; either may be empty.
   void SetTransactionalImportService(TransactionalImportService service) {
@@ -439,7 +475,19 @@ class EditorContext {
   std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::uint64_t generation_ = 1;
 
+  // Stops the paste worker and waits for it: a worker left running would outlive the reader
+  // and the context it reads through.
+  void JoinClipboardWorker();
+
   TeleprompterState teleprompter_;
+  std::shared_ptr<ClipboardPasteJob> clipboardJob_;
+  // The job the worker thread runs, kept after an abandon until the thread is joined.
+  std::shared_ptr<ClipboardPasteJob> clipboardWorkerJob_;
+  std::thread clipboardWorker_;
+  ClipboardReader clipboardReader_;
+  std::function<std::uint32_t()> clipboardSequence_;
+  ImportAndPlaceService importAndPlace_;
+  std::optional<std::filesystem::path> videosFolder_;
   std::unique_ptr<ConsolidateJob> consolidate_;
   project::ConsolidateResult lastConsolidate_;
 
