@@ -83,10 +83,10 @@ EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
 EditorContext::~EditorContext() {
   AbandonClipboardPaste();
   JoinClipboardWorker();
-  ClearHistory();
+  DropHistory();
 }
 
-void EditorContext::ClearHistory() {
+void EditorContext::DropHistory() {
   // Changes that were never saved are being dropped; a discarded take's files may still be
   // wanted by whoever closes without saving.
   if (project_->modified) {
@@ -126,7 +126,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
     ++revisions_.edit;
     ++revisions_.historyEdit;
     if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
-    PruneSelection();
+    PruneStaleReferences();
     const Sequence* now = ActiveSequence();
     if (wasEasy && now != nullptr && (*now)->id == noted &&
         (*now)->kind == project::SequenceKind::Easy) {
@@ -137,6 +137,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
       }
     }
     revisions_.trimmedCommands += history_.LastTrimmed();
+    droppedCount_ += history_.LastTrimmed();
     RecordSelectionHistory(oldPosition, oldCount, before);
     RaiseEvent(EditorEvent::ProjectChanged);
     NotifySelectionChanged();
@@ -176,7 +177,9 @@ void EditorContext::ReplaceProject(project::Project project) {
   // The consolidation copies for the old project: it is stopped and waited for, so that its
   // drain can never relink items of the next project that happen to carry the same ids.
   consolidate_.reset();
-  ClearHistory();
+  DropHistory();
+  droppedCount_ = 0;
+  historyCleared_ = false;
   project_ = std::move(project);
   ++generation_;
   ++revisions_.edit;
@@ -220,7 +223,7 @@ void EditorContext::ReplaceProject(project::Project project) {
 }
 
 SelectionState EditorContext::CaptureSelectionState() const {
-  return {project_->activeSequenceId, selectedClipIds_};
+  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_, true};
 }
 
 void EditorContext::RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
@@ -252,11 +255,13 @@ void EditorContext::PruneSelection() {
 
 void EditorContext::InvalidatePlayback(bool everything) {
   ++revisions_.playbackChanges;
-  const ChangedRanges ranges = everything ? ChangedRanges::Everything() : history_.PendingRanges();
+  ChangedRanges ranges = everything ? ChangedRanges::Everything() : history_.PendingRanges();
+  // A change that names no range may have touched anything.
+  if (!ranges.all && ranges.ranges.empty()) ranges = ChangedRanges::Everything();
   if (const Sequence* active = ActiveSequence()) {
     if (Touches(ranges, (*active)->id)) {
       ++revisions_.activeSequence;
-      if (Covers(ranges, (*active)->id, (*active)->playhead)) ++revisions_.frame;
+      if (programPlaying_ || Covers(ranges, (*active)->id, SnappedPlayhead())) ++revisions_.frame;
     }
   }
   if (project_.FindSequence(sourceSequenceId_) != nullptr && Touches(ranges, sourceSequenceId_)) {

@@ -79,18 +79,21 @@ struct StatusRecord {
   std::u16string lastAlert;
 };
 
-// The part of the editor's selection that edits can invalidate.
-struct SelectionState {
-  std::uint64_t activeSequenceId = 0;
-  std::vector<std::uint64_t> selectedClipIds;
-
-  friend bool operator==(const SelectionState&, const SelectionState&) = default;
-};
-
 // Which viewer keyboard transport and marks address.
 enum class ViewerTarget : std::int32_t {
   Program = 0,
   Source = 1,
+};
+
+// What the user was looking at for one history position: undo, redo and history jumps put it
+// back. Entries made when the list grows hold nothing until recorded.
+struct SelectionState {
+  std::uint64_t activeSequenceId = 0;
+  std::vector<std::uint64_t> selectedClipIds;
+  ViewerTarget viewerTarget = ViewerTarget::Program;
+  bool recorded = false;
+
+  friend bool operator==(const SelectionState&, const SelectionState&) = default;
 };
 
 // The background work that holds the media pipeline.
@@ -140,6 +143,7 @@ bool IsAudioLevelEditLabel(std::u16string_view label);
 class EditorContext {
  public:
   using Event = EditorEvent;
+  using HistoryViewState = SelectionState;
 
   // A listener's hold on one event, owned by the listener; ending it (or destroying it) removes
   // the listener. A subscription that outlives its context ends without touching it.
@@ -219,7 +223,22 @@ class EditorContext {
   void RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
                               const SelectionState& state);
   void PruneSelection();
+  // Drops what an undo or edit removed: selected clips, and a sequence open in Source.
+  void PruneStaleReferences();
+  // Turns the changed ranges (or everything) into the revisions that say what to draw again.
   void InvalidatePlayback(bool everything);
+  void InvalidateChangedRanges(bool everything) { InvalidatePlayback(everything); }
+
+  // Undo, redo and history jumps, each putting back the view of the position reached.
+  bool Undo();
+  bool Redo();
+  bool RestoreHistoryState(std::uint64_t position);
+  // The History panel's first row.
+  std::u16string HistoryBaseLabel() const;
+  // Empties the undo history at the user's request.
+  void ClearHistory();
+  // Commands dropped from the front of the history at its limit since it was last cleared.
+  std::uint64_t DroppedCount() const { return droppedCount_; }
   // Calls the event's listeners. Listeners may subscribe, unsubscribe and raise while called:
   // one removed or replaced before its turn is skipped, one added is first called next time.
   void RaiseEvent(EditorEvent event);
@@ -447,7 +466,11 @@ class EditorContext {
 
  private:
   const project::Sequence* ActiveSequence() const;
-  void ClearHistory();
+  // Empties the history when the project leaves; keeps a discarded take's files for a project
+  // with unsaved changes.
+  void DropHistory();
+  // The history moved: count it, redraw what changed, restore the position's view, tell all.
+  void AfterHistoryMove();
   // The one tick frame grid of the active sequence: the frame start at or before the time.
   std::int64_t FloorToActiveFrame(std::int64_t ticks) const;
   void Shuttle(double rate);
@@ -462,6 +485,8 @@ class EditorContext {
   std::vector<std::uint64_t> selectedClipIds_;
   std::uint64_t sourceSequenceId_ = 0;
   std::vector<SelectionState> selectionHistory_;
+  std::uint64_t droppedCount_ = 0;
+  bool historyCleared_ = false;
   StatusRecord status_;
   Revisions revisions_;
   std::vector<std::uint64_t> levelRefresh_;

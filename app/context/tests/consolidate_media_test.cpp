@@ -77,7 +77,9 @@ void ExpectPlan(const project::ConsolidatePlan& plan, const ConsolidateFixture& 
     SCOPED_TRACE(i);
     EXPECT_EQ(plan.files[i].state, expected[i].state);
     EXPECT_EQ(plan.files[i].reason, expected[i].reason);
-    if (!expected[i].target.empty()) EXPECT_EQ(plan.files[i].targetPath, f.Dest(expected[i].target));
+    if (!expected[i].target.empty()) {
+      EXPECT_EQ(plan.files[i].targetPath, f.Dest(expected[i].target));
+    }
   }
 }
 
@@ -297,7 +299,9 @@ TEST(ConsolidateContextTest, ReplacingTheProjectStopsAndDropsTheJob) {
   EXPECT_EQ(context.History().Count(), 0u);
   // Whatever was copied before the stop stays whole; nothing is half-written under a real name.
   for (const auto& entry : fs::directory_iterator(f.root / "dest")) {
-    if (entry.path().extension() == ".mov") EXPECT_EQ(fs::file_size(entry.path()), 4u << 20);
+    if (entry.path().extension() == ".mov") {
+      EXPECT_EQ(fs::file_size(entry.path()), 4u << 20);
+    }
   }
 }
 

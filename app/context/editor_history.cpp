@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <string>
+
+#include "app/context/editor_context.h"
+
+namespace rhv::app {
+
+void EditorContext::CaptureHistoryViewState() {
+  selectionHistory_.resize(history_.Count() + 1);
+  selectionHistory_[std::min(history_.Position(), history_.Count())] = CaptureSelectionState();
+}
+
+void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
+  if (position >= selectionHistory_.size() || !selectionHistory_[position].recorded) return;
+  const SelectionState& state = selectionHistory_[position];
+  if (state.activeSequenceId != 0 && state.activeSequenceId != project_->activeSequenceId &&
+      project_.FindSequence(state.activeSequenceId) != nullptr) {
+    project_.SetActiveSequenceId(state.activeSequenceId);
+  }
+  selectedClipIds_ = state.selectedClipIds;
+  viewerTarget_ = state.viewerTarget;
+  PruneStaleReferences();
+}
+
+void EditorContext::PruneStaleReferences() {
+  PruneSelection();
+  if (sourceSequenceId_ != 0 && project_.FindSequence(sourceSequenceId_) == nullptr) {
+    sourceSequenceId_ = 0;
+    sourcePlaying_ = false;
+    SetStatus(u"The sequence open in Source was deleted, so Source is empty");
+  }
+}
+
+void EditorContext::AfterHistoryMove() {
+  ++revisions_.edit;
+  ++revisions_.historyEdit;
+  if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
+  // Trim mode ends quietly: the cut it showed may be gone.
+  trimMonitor_ = TrimMonitorState();
+  RestoreHistoryViewState(history_.Position());
+  PruneStaleReferences();
+}
+
+bool EditorContext::Undo() {
+  CaptureHistoryViewState();
+  const std::uint64_t position = history_.Position();
+  const std::u16string label =
+      position > 0 ? history_.Commands()[position - 1]->Label() : std::u16string();
+  history_.ResetPendingRanges();
+  if (!history_.Undo(project_)) {
+    SetStatus(u"Nothing to undo");
+    return false;
+  }
+  AfterHistoryMove();
+  SetStatus(u"Undo " + label);
+  RaiseEvent(Event::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(Event::SourceViewerChanged);
+  RaiseEvent(Event::ProgramViewerChanged);
+  AfterEdit(label);
+  return true;
+}
+
+bool EditorContext::Redo() {
+  CaptureHistoryViewState();
+  const std::uint64_t position = history_.Position();
+  const std::u16string label =
+      position < history_.Count() ? history_.Commands()[position]->Label() : std::u16string();
+  history_.ResetPendingRanges();
+  if (!history_.Redo(project_)) {
+    SetStatus(u"Nothing to redo");
+    return false;
+  }
+  AfterHistoryMove();
+  SetStatus(u"Redo " + label);
+  RaiseEvent(Event::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(Event::SourceViewerChanged);
+  RaiseEvent(Event::ProgramViewerChanged);
+  AfterEdit(label);
+  return true;
+}
+
+std::u16string EditorContext::HistoryBaseLabel() const {
+  if (droppedCount_ > 0) return u"Oldest Available State";
+  if (historyCleared_) return u"State When History Was Cleared";
+  return u"Session Start";
+}
+
+bool EditorContext::RestoreHistoryState(std::uint64_t position) {
+  if (position > history_.Count()) {
+    SetStatus(u"That history state is no longer available");
+    return false;
+  }
+  CaptureHistoryViewState();
+  const std::uint64_t before = history_.Position();
+  history_.ResetPendingRanges();
+  const bool moved = history_.MoveTo(project_, position);
+  if (history_.Position() == before) return moved;
+  AfterHistoryMove();
+
+  const std::uint64_t reached = history_.Position();
+  std::u16string text;
+  if (!moved) {
+    text = u"Could not restore the requested history state";
+  } else if (reached > 0) {
+    text = u"History: " + history_.Commands()[reached - 1]->Label();
+  } else {
+    text = u"History: " + HistoryBaseLabel();
+    if (droppedCount_ == 1) {
+      text += u". 1 earlier action is no longer available.";
+    } else if (droppedCount_ > 1) {
+      const std::string count = std::to_string(droppedCount_);
+      text += u". " + std::u16string(count.begin(), count.end()) +
+              u" earlier actions are no longer available.";
+    }
+  }
+  // Straight into the line: a jump's report neither times out nor enters the status history.
+  status_.text = std::move(text);
+  RaiseEvent(Event::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(Event::SourceViewerChanged);
+  RaiseEvent(Event::ProgramViewerChanged);
+  return moved;
+}
+
+void EditorContext::ClearHistory() {
+  DropHistory();
+  selectionHistory_.assign(1, CaptureSelectionState());
+  droppedCount_ = 0;
+  historyCleared_ = true;
+  ++revisions_.historyEdit;
+  RaiseEvent(Event::ProjectChanged);
+}
+
+}  // namespace rhv::app
