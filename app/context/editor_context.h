@@ -230,8 +230,8 @@ class EditorContext {
   void InvalidateChangedRanges(bool everything) { InvalidatePlayback(everything); }
 
   // Undo, redo and history jumps, each putting back the view of the position reached.
-  bool Undo();
-  bool Redo();
+  bool Undo() { return StepHistory(false); }
+  bool Redo() { return StepHistory(true); }
   bool RestoreHistoryState(std::uint64_t position);
   // The History panel's first row.
   std::u16string HistoryBaseLabel() const;
@@ -471,6 +471,7 @@ class EditorContext {
   void DropHistory();
   // The history moved: count it, redraw what changed, restore the position's view, tell all.
   void AfterHistoryMove();
+  bool StepHistory(bool forward);
   // The one tick frame grid of the active sequence: the frame start at or before the time.
   std::int64_t FloorToActiveFrame(std::int64_t ticks) const;
   void Shuttle(double rate);

@@ -41,38 +41,20 @@ void EditorContext::AfterHistoryMove() {
   PruneStaleReferences();
 }
 
-bool EditorContext::Undo() {
+bool EditorContext::StepHistory(bool forward) {
   CaptureHistoryViewState();
   const std::uint64_t position = history_.Position();
+  // The command the step crosses: the one before the position, or the one at it.
+  const bool exists = forward ? position < history_.Count() : position > 0;
   const std::u16string label =
-      position > 0 ? history_.Commands()[position - 1]->Label() : std::u16string();
+      exists ? history_.Commands()[forward ? position : position - 1]->Label() : std::u16string();
   history_.ResetPendingRanges();
-  if (!history_.Undo(project_)) {
-    SetStatus(u"Nothing to undo");
+  if (!(forward ? history_.Redo(project_) : history_.Undo(project_))) {
+    SetStatus(forward ? u"Nothing to redo" : u"Nothing to undo");
     return false;
   }
   AfterHistoryMove();
-  SetStatus(u"Undo " + label);
-  RaiseEvent(Event::ProjectChanged);
-  NotifySelectionChanged();
-  RaiseEvent(Event::SourceViewerChanged);
-  RaiseEvent(Event::ProgramViewerChanged);
-  AfterEdit(label);
-  return true;
-}
-
-bool EditorContext::Redo() {
-  CaptureHistoryViewState();
-  const std::uint64_t position = history_.Position();
-  const std::u16string label =
-      position < history_.Count() ? history_.Commands()[position]->Label() : std::u16string();
-  history_.ResetPendingRanges();
-  if (!history_.Redo(project_)) {
-    SetStatus(u"Nothing to redo");
-    return false;
-  }
-  AfterHistoryMove();
-  SetStatus(u"Redo " + label);
+  SetStatus((forward ? u"Redo " : u"Undo ") + label);
   RaiseEvent(Event::ProjectChanged);
   NotifySelectionChanged();
   RaiseEvent(Event::SourceViewerChanged);
