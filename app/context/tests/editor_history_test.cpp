@@ -269,3 +269,56 @@ TEST(EditorHistoryTest, UndoingADeleteSelectsTheClipAgain) {
 
 }  // namespace
 }  // namespace rhv::app
+
+namespace rhv::app {
+namespace {
+
+// Batches of ranges on a sequence that is neither active nor in Source: the active sequence's
+// revision moves only once the collector has given up on ranges and says "everything".
+TEST(EditorHistoryTest, ChangedRangesGiveUpPast64AndOnlyThenReachTheActiveSequence) {
+  constexpr std::uint64_t kElsewhere = 999999;
+  const auto batch = [](int first, int count, int stride) {
+    project::ChangedRanges ranges;
+    for (int i = first; i < first + count; ++i)
+      ranges.ranges.push_back({kElsewhere, std::int64_t{i} * stride, std::int64_t{i} * stride + 1});
+    return ranges;
+  };
+  struct Case {
+    const char* name;
+    std::vector<project::ChangedRanges> merged;
+    bool everything;
+    std::size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {"64 apart", {batch(0, 64, 2)}, false, 64},
+      {"65 apart in one batch", {batch(0, 65, 2)}, true, 0},
+      {"64 and one more", {batch(0, 64, 2), batch(64, 1, 2)}, true, 0},
+      {"128 apart in two batches", {batch(0, 64, 4), batch(64, 64, 4)}, true, 0},
+      // The second batch's ranges each touch one of the first's: 128 ranges joined into 64.
+      {"128 touching in two batches", {batch(0, 64, 2), batch(0, 64, 2)}, false, 64},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    HistoryFixture f;
+    project::ChangedRanges& pending = f.context.History().PendingRanges();
+    f.context.History().ResetPendingRanges();
+    for (const project::ChangedRanges& ranges : one.merged)
+      pending.Merge(ranges);
+    EXPECT_EQ(pending.all, one.everything);
+    EXPECT_EQ(pending.ranges.size(), one.kept);
+    const EditorContext::Revisions before = f.context.Counters();
+    f.context.InvalidateChangedRanges(false);
+    EXPECT_EQ(f.context.Counters().playbackChanges, before.playbackChanges + 1);
+    EXPECT_EQ(f.context.Counters().activeSequence, before.activeSequence + (one.everything ? 1 : 0));
+  }
+
+  project::ChangedRanges joined;
+  joined.Merge(project::ChangedRanges{false, {{kElsewhere, 0, 10}}});
+  joined.Merge(project::ChangedRanges{false, {{kElsewhere, 10, 20}}});
+  ASSERT_EQ(joined.ranges.size(), 1u);
+  EXPECT_EQ(joined.ranges[0].start, 0);
+  EXPECT_EQ(joined.ranges[0].end, 20);
+}
+
+}  // namespace
+}  // namespace rhv::app
