@@ -196,6 +196,7 @@ void EditorContext::ReplaceProject(project::Project project) {
   }
   // The selection the project was saved with, of clips that are still there.
   selectedClipIds_.clear();
+  pickedAlone_.clear();
   if (const Sequence* active = ActiveSequence()) {
     for (const std::uint64_t id : (*active)->selection) {
       if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
@@ -223,7 +224,7 @@ void EditorContext::ReplaceProject(project::Project project) {
 }
 
 SelectionState EditorContext::CaptureSelectionState() const {
-  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_, true};
+  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_, true, pickedAlone_};
 }
 
 void EditorContext::RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
@@ -247,10 +248,15 @@ void EditorContext::PruneSelection() {
   const Sequence* sequence = ActiveSequence();
   if (sequence == nullptr) {
     selectedClipIds_.clear();
+    pickedAlone_.clear();
     return;
   }
   std::erase_if(selectedClipIds_,
                 [sequence](std::uint64_t id) { return sequence->FindClip(id) == nullptr; });
+  std::erase_if(pickedAlone_, [this](std::uint64_t id) {
+    return std::find(selectedClipIds_.begin(), selectedClipIds_.end(), id) ==
+           selectedClipIds_.end();
+  });
 }
 
 void EditorContext::InvalidatePlayback(bool everything) {

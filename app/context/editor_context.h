@@ -92,6 +92,7 @@ struct SelectionState {
   std::vector<std::uint64_t> selectedClipIds;
   ViewerTarget viewerTarget = ViewerTarget::Program;
   bool recorded = false;
+  std::vector<std::uint64_t> pickedAlone;
 
   friend bool operator==(const SelectionState&, const SelectionState&) = default;
 };
@@ -441,9 +442,24 @@ class EditorContext {
   void NoteLiveAudioChange() { ++liveAudioRevision_; }
 
   void SetSelectedClipIds(std::vector<std::uint64_t> ids) { selectedClipIds_ = std::move(ids); }
-  // Replaces the clip selection and tells the selection's listeners.
+  // Replaces the clip selection (none picked alone) and tells the selection's listeners.
   void SetSelection(std::vector<std::uint64_t> ids);
   const std::vector<std::uint64_t>& SelectedClipIds() const { return selectedClipIds_; }
+  // How a click changes the selection: the clip (with its group unless alone) replaces it, is
+  // toggled in or out, or is added.
+  enum class SelectMode : std::int32_t { Replace = 0, Toggle = 1, Add = 2 };
+  void SelectClip(std::uint64_t clipId, SelectMode mode, bool alone);
+  // One clip without its group: toggled, or made the whole selection.
+  void SetClipSelected(std::uint64_t clipId, bool toggle);
+  void ClearSelection();
+  // The selected clips that exist, each with its group and link mates unless picked alone.
+  std::vector<std::uint64_t> SelectedClips() const;
+  bool IsClipSelected(std::uint64_t clipId) const;
+  const std::vector<std::uint64_t>& PickedAlone() const { return pickedAlone_; }
+  bool SelectClipAtPlayhead();
+  bool SelectAllOnTrack();
+  // Moves the playhead to the selection's first frame, or to its last.
+  bool GoToSelectionEdge(bool start);
   // The sequence open in the source viewer, 0 for none.
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
   const std::u16string& Status() const { return status_.text; }
@@ -472,6 +488,8 @@ class EditorContext {
   // The history moved: count it, redraw what changed, restore the position's view, tell all.
   void AfterHistoryMove();
   bool StepHistory(bool forward);
+  std::vector<std::uint64_t> GroupOf(std::uint64_t clipId, bool alone) const;
+  void TargetProgramViewer();
   // The one tick frame grid of the active sequence: the frame start at or before the time.
   std::int64_t FloorToActiveFrame(std::int64_t ticks) const;
   void Shuttle(double rate);
@@ -484,6 +502,8 @@ class EditorContext {
   project::UndoStack history_{kHistoryLimit};
   CommandOriginTrace* trace_;
   std::vector<std::uint64_t> selectedClipIds_;
+  // Clips selected without their group and link mates; kept in selection order.
+  std::vector<std::uint64_t> pickedAlone_;
   std::uint64_t sourceSequenceId_ = 0;
   std::vector<SelectionState> selectionHistory_;
   std::uint64_t droppedCount_ = 0;

@@ -18,6 +18,7 @@ void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
     project_.SetActiveSequenceId(state.activeSequenceId);
   }
   selectedClipIds_ = state.selectedClipIds;
+  pickedAlone_ = state.pickedAlone;
   viewerTarget_ = state.viewerTarget;
   PruneStaleReferences();
 }

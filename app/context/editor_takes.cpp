@@ -160,11 +160,6 @@ void EditorContext::AnnounceHistoryChange() {
   RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
-void EditorContext::SetSelection(std::vector<std::uint64_t> ids) {
-  selectedClipIds_ = std::move(ids);
-  NotifySelectionChanged();
-}
-
 bool EditorContext::RequestTransactionalMediaImport(std::vector<std::u16string> files,
                                                     std::uint64_t binId, std::u16string label,
                                                     ImportCommandBuilder build,
