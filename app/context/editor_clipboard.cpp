@@ -101,7 +101,7 @@ bool EditorContext::PasteClipboardMedia(bool place, std::int32_t editMode, std::
     SetStatus(u"Clipboard media import is unavailable");
     return false;
   }
-  if (IsClipboardPasteRunning() || clipboardPasteRunning.exchange(true)) {
+  if (IsClipboardPasteRunning() || MediaProbing() || clipboardPasteRunning.exchange(true)) {
     SetStatus(u"A clipboard paste is already running");
     return false;
   }

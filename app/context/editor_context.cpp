@@ -209,6 +209,10 @@ void EditorContext::ReplaceProject(project::Project project) {
   sourceSequenceId_ = 0;
   viewerTarget_ = ViewerTarget::Program;
   trimMonitor_ = TrimMonitorState();
+  meters_ = AudioMeterSnapshot();
+  probeDone_ = 0;
+  probeTotal_ = 0;
+  timelineHover_ = TimelineHoverLink();
   // Straight into the line: the old project's last words are not history.
   status_.text = u"Ready";
   status_.timed = false;

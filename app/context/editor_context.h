@@ -106,6 +106,53 @@ enum class MediaWorkKind : std::int32_t {
   Transcription = 5,
 };
 
+// The audio meters' latest report.
+struct AudioMeterSnapshot {
+  static constexpr std::int32_t kMaxChannels = 8;
+  std::int32_t channels = 2;
+  std::array<float, kMaxChannels> levels{};
+  std::array<std::uint8_t, kMaxChannels> clipped{};
+  bool reset = false;
+  // Passed through for the meters panel.
+  bool flag1 = true;
+  bool flag2 = false;
+  std::uint64_t updates = 0;
+};
+
+struct OptimizedMediaProgress {
+  std::uint64_t jobKey = 0;
+  float first = 0.0f;
+  float second = 0.0f;
+  std::vector<std::uint64_t> mediaIds;  // sorted, unique
+
+  friend bool operator==(const OptimizedMediaProgress&, const OptimizedMediaProgress&) = default;
+};
+
+struct PlaybackPreviewProgress {
+  std::int32_t state = 0;
+  std::int64_t done = 0;
+  std::int64_t total = 0;
+  bool flag = false;
+
+  friend bool operator==(const PlaybackPreviewProgress&, const PlaybackPreviewProgress&) = default;
+};
+
+struct MonitorHover {
+  std::uint64_t clipId = 0;
+  bool active = false;
+  std::int32_t mode = 0;
+  std::int32_t highlight = 0;
+};
+
+// What the timeline's pointer rests on, for the project browser.
+struct TimelineHoverLink {
+  std::uint64_t itemId = 0;
+  float fraction = 0.0f;
+  std::int64_t value = 0;
+
+  friend bool operator==(const TimelineHoverLink&, const TimelineHoverLink&) = default;
+};
+
 // A stretch of a sequence in ticks, end excluded.
 struct TickRange {
   std::int64_t start = 0;
@@ -340,6 +387,27 @@ class EditorContext {
   }
   const project::ConsolidateResult& LastConsolidateResult() const { return lastConsolidate_; }
 
+  // Live reports of workers and panels: each is stored and announced only when it differs.
+  void SetAudioMeterLevels(std::int32_t channels, const std::vector<float>& levels, bool reset,
+                           std::uint32_t clipBits, bool flag1, bool flag2);
+  // Accepts 24, 48, 60, 72, 96 or 120 dB.
+  bool SetAudioMeterRange(std::int32_t decibels);
+  void SetOptimizedMediaProgress(std::uint64_t jobKey, float first, float second,
+                                 std::vector<std::uint64_t> mediaIds);
+  void SetPlaybackPreviewProgress(std::int32_t state, std::int64_t done, std::int64_t total,
+                                  bool flag);
+  // Imports and pastes wait while probing has work left.
+  void SetMediaProbeProgress(std::int64_t done, std::int64_t total);
+  bool MediaProbing() const { return probeDone_ < probeTotal_; }
+  void SetMonitorHover(std::uint64_t clipId, bool active, std::int32_t mode);
+  void SetTimelineHover(std::uint64_t itemId, float fraction, std::int64_t value);
+  const AudioMeterSnapshot& AudioMeters() const { return meters_; }
+  std::int32_t AudioMeterRange() const { return meterRangeDb_; }
+  const OptimizedMediaProgress& OptimizedProgress() const { return optimized_; }
+  const PlaybackPreviewProgress& PreviewProgress() const { return previewProgress_; }
+  const MonitorHover& MonitorHoverState() const { return monitorHover_; }
+  const TimelineHoverLink& TimelineHover() const { return timelineHover_; }
+
   // Teleprompter: one script, pace and reading position for the panel, its window and automation.
   // Refuses a script over 1 MB (in UTF-16 units or in UTF-8 bytes) with a status text.
   bool SetTeleprompterScript(std::u16string text);
@@ -525,6 +593,14 @@ class EditorContext {
   // and the context it reads through.
   void JoinClipboardWorker();
 
+  AudioMeterSnapshot meters_;
+  std::int32_t meterRangeDb_ = 60;
+  OptimizedMediaProgress optimized_;
+  PlaybackPreviewProgress previewProgress_;
+  std::int64_t probeDone_ = 0;
+  std::int64_t probeTotal_ = 0;
+  MonitorHover monitorHover_;
+  TimelineHoverLink timelineHover_;
   TeleprompterState teleprompter_;
   std::shared_ptr<ClipboardPasteJob> clipboardJob_;
   // The job the worker thread runs, kept after an abandon until the thread is joined.
