@@ -213,6 +213,8 @@ void EditorContext::ReplaceProject(project::Project project) {
   probeDone_ = 0;
   probeTotal_ = 0;
   timelineHover_ = TimelineHoverLink();
+  timelineView_.scroll = 0;
+  StopTimelineAnimations();
   // Straight into the line: the old project's last words are not history.
   status_.text = u"Ready";
   status_.timed = false;

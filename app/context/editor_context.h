@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -151,6 +152,42 @@ struct TimelineHoverLink {
   std::int64_t value = 0;
 
   friend bool operator==(const TimelineHoverLink&, const TimelineHoverLink&) = default;
+};
+
+// What the timeline shows and how its gestures behave; not saved with the project.
+struct TimelineViewState {
+  static constexpr double kMinZoom = 1000.0;
+  static constexpr double kMaxZoom = 1e12;
+
+  double zoom = 4233600000.0;  // ticks per pixel
+  std::int64_t scroll = 0;
+  float verticalScroll = 0.0f;
+
+  struct ZoomAnimation {
+    bool active = false;
+    double from = 0.0;
+    double to = 0.0;
+    std::int64_t anchorTime = 0;
+    double anchorFraction = 0.5;
+    float viewWidth = 0.0f;
+    float elapsed = 0.0f;
+    float duration = 160.0f;
+  } zoomAnimation;
+  struct ScrollAnimation {
+    bool active = false;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    float elapsed = 0.0f;
+    float duration = 160.0f;
+  } scrollAnimation;
+
+  bool dragActive = false;
+  bool dragSnapOverride = false;
+  bool snapping = true;
+  std::uint32_t snapTargets = 31;
+  std::int32_t editorTool = 0;
+  std::int32_t waveformStyle = 0;
+  bool waveformFollowsVolume = false;
 };
 
 // A stretch of a sequence in ticks, end excluded.
@@ -387,6 +424,33 @@ class EditorContext {
   }
   const project::ConsolidateResult& LastConsolidateResult() const { return lastConsolidate_; }
 
+  // Timeline view. Zoom and scroll move animated while interface motion is on, stepped by the
+  // per-frame AdvanceTimelineAnimation.
+  void SetInterfaceMotion(bool enabled, float durationMs) {
+    motionEnabled_ = enabled;
+    motionDurationMs_ = std::max(durationMs, 1.0f);
+  }
+  void SetTimelineScroll(std::int64_t ticks);
+  void ScrollTimelineTo(std::int64_t ticks);
+  void EaseTimelineScrollToward(std::int64_t target, double elapsedSeconds);
+  void SetTimelineZoom(double ticksPerPixel);
+  void ZoomTimelineAround(double ticksPerPixel, std::int64_t anchor, float viewWidth,
+                          bool immediate);
+  void ZoomToSequence(float viewWidth);
+  void ZoomToRange(std::int64_t start, std::int64_t end, float viewWidth);
+  void SetTimelineVerticalScroll(float pixels);
+  // True while an animation still runs.
+  bool AdvanceTimelineAnimation(double elapsedSeconds);
+  void SetTimelineGestureActive(bool active);
+  void SetDragSnapOverride(bool on);
+  void SetSnapping(bool on);
+  void SetSnapTargets(std::uint32_t bits);
+  void SetSnapTarget(std::uint32_t bits, bool on);
+  void SetEditorTool(std::int32_t tool);
+  void SetWaveformBands(std::int32_t style);
+  void SetWaveformFollowsVolume(bool on);
+  const TimelineViewState& TimelineView() const { return timelineView_; }
+
   // Live reports of workers and panels: each is stored and announced only when it differs.
   void SetAudioMeterLevels(std::int32_t channels, const std::vector<float>& levels, bool reset,
                            std::uint32_t clipBits, bool flag1, bool flag2);
@@ -593,6 +657,15 @@ class EditorContext {
   // and the context it reads through.
   void JoinClipboardWorker();
 
+  void StartZoomAnimation(double to, std::int64_t anchor, double fraction, float width);
+  void StopTimelineAnimations() {
+    timelineView_.zoomAnimation.active = false;
+    timelineView_.scrollAnimation.active = false;
+  }
+
+  TimelineViewState timelineView_;
+  bool motionEnabled_ = true;
+  float motionDurationMs_ = 160.0f;
   AudioMeterSnapshot meters_;
   std::int32_t meterRangeDb_ = 60;
   OptimizedMediaProgress optimized_;
