@@ -207,6 +207,10 @@ void EditorContext::ReplaceProject(project::Project project) {
   programPlaying_ = false;
   sourcePlaying_ = false;
   sourceSequenceId_ = 0;
+  sourceMediaId_ = 0;
+  sourcePosition_ = 0;
+  sourceIn_ = kNoTime;
+  sourceOut_ = kNoTime;
   viewerTarget_ = ViewerTarget::Program;
   trimMonitor_ = TrimMonitorState();
   meters_ = AudioMeterSnapshot();

@@ -594,6 +594,50 @@ class EditorContext {
   bool GoToSelectionEdge(bool start);
   // The sequence open in the source viewer, 0 for none.
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
+
+  // Source Viewer: one media item or one sequence apart from the timeline, with its own
+  // position, marks and playback. Times snap to the item's frames at its declared rate.
+  bool HasSource() const { return SourceMediaItem() != nullptr || SourceSequence() != nullptr; }
+  const project::MediaItem* SourceMediaItem() const;
+  const project::Sequence* SourceSequence() const;
+  std::int64_t SourceDuration() const;
+  crl::Rational SourceFrameRate() const;
+  std::int32_t SourceWidth() const;
+  std::int32_t SourceHeight() const;
+  bool SourceHasVideo() const;
+  bool SourceHasAudio() const;
+  std::u16string SourceName() const;
+  TickRange SourceMarkedRange() const;
+  std::int64_t SourceOutFrameStart() const;
+  std::int64_t SourceLastFrame() const { return ClampSourcePosition(SourceDuration()); }
+  std::int64_t SourcePosition() const { return sourcePosition_; }
+  std::int64_t SourceIn() const { return sourceIn_; }
+  std::int64_t SourceOut() const { return sourceOut_; }
+  bool SourceLoop() const { return sourceLoop_; }
+  std::uint64_t SourceMediaId() const { return sourceMediaId_; }
+  std::uint64_t SourceSequenceId() const { return sourceSequenceId_; }
+  std::uint64_t SourcePositionRevision() const { return sourcePositionRevision_; }
+  // Clamped at 0, the duration when at or past it, else the start of its frame.
+  std::int64_t SnapSourceTime(std::int64_t ticks) const;
+  // As SnapSourceTime, but the duration itself becomes the start of the last frame.
+  std::int64_t ClampSourcePosition(std::int64_t ticks) const;
+  void LoadSourceMedia(std::uint64_t mediaId);
+  void LoadSourceSequence(std::uint64_t sequenceId);
+  bool OpenMediaInSource(std::uint64_t mediaId);
+  void ResetSourceViewer();
+  void SetSourcePosition(std::int64_t ticks);
+  void SetSourcePositionQuietly(std::int64_t ticks) { sourcePosition_ = ClampSourcePosition(ticks); }
+  void StepSourceFrames(std::int64_t frames);
+  void SetSourceIn(std::int64_t ticks);
+  void SetSourceOut(std::int64_t ticks);
+  void SetSourceInOut(std::int64_t in, std::int64_t out);
+  // Out just after the frame under the position.
+  void MarkSourceOut();
+  void SetSourcePlaying(bool on);
+  void SetSourceLoopPlayback(bool on);
+  void SetSourceOpenedCallback(std::function<void()> callback) {
+    sourceOpened_ = std::move(callback);
+  }
   const std::u16string& Status() const { return status_.text; }
   const std::vector<SelectionState>& SelectionHistory() const { return selectionHistory_; }
 
@@ -637,6 +681,13 @@ class EditorContext {
   // Clips selected without their group and link mates; kept in selection order.
   std::vector<std::uint64_t> pickedAlone_;
   std::uint64_t sourceSequenceId_ = 0;
+  std::uint64_t sourceMediaId_ = 0;
+  std::int64_t sourcePosition_ = 0;
+  std::int64_t sourceIn_ = kNoTime;
+  std::int64_t sourceOut_ = kNoTime;
+  bool sourceLoop_ = false;
+  std::uint64_t sourcePositionRevision_ = 0;
+  std::function<void()> sourceOpened_;
   std::vector<SelectionState> selectionHistory_;
   std::uint64_t droppedCount_ = 0;
   bool historyCleared_ = false;

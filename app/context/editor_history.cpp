@@ -25,6 +25,13 @@ void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
 
 void EditorContext::PruneStaleReferences() {
   PruneSelection();
+  if (sourceMediaId_ != 0 && project_.FindMedia(sourceMediaId_) == nullptr) {
+    sourceMediaId_ = 0;
+    sourcePosition_ = 0;
+    sourceIn_ = kNoTime;
+    sourceOut_ = kNoTime;
+    sourcePlaying_ = false;
+  }
   if (sourceSequenceId_ != 0 && project_.FindSequence(sourceSequenceId_) == nullptr) {
     sourceSequenceId_ = 0;
     sourcePlaying_ = false;
