@@ -234,7 +234,10 @@ void EditorContext::ReplaceProject(project::Project project) {
 }
 
 SelectionState EditorContext::CaptureSelectionState() const {
-  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_, true, pickedAlone_};
+  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_,  true,
+          pickedAlone_,               sourceMediaId_,    sourcePosition_, sourceIn_,
+          sourceOut_,                 timelineView_.scroll, timelineView_.zoom,
+          timelineView_.verticalScroll};
 }
 
 void EditorContext::RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,

@@ -94,6 +94,13 @@ struct SelectionState {
   ViewerTarget viewerTarget = ViewerTarget::Program;
   bool recorded = false;
   std::vector<std::uint64_t> pickedAlone;
+  std::uint64_t sourceMediaId = 0;
+  std::int64_t sourcePosition = 0;
+  std::int64_t sourceIn = project::kUnsetTick;
+  std::int64_t sourceOut = project::kUnsetTick;
+  std::int64_t timelineScroll = 0;
+  double timelineZoom = 0.0;
+  float timelineVerticalScroll = 0.0f;
 
   friend bool operator==(const SelectionState&, const SelectionState&) = default;
 };

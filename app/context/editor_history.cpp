@@ -19,7 +19,23 @@ void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
   }
   selectedClipIds_ = state.selectedClipIds;
   pickedAlone_ = state.pickedAlone;
+  if (state.sourceMediaId != 0 && project_.FindMedia(state.sourceMediaId) != nullptr) {
+    if (state.sourceMediaId != sourceMediaId_ || sourceSequenceId_ != 0) {
+      sourceMediaId_ = state.sourceMediaId;
+      sourceSequenceId_ = 0;
+      sourcePlaying_ = false;
+    }
+    sourcePosition_ = ClampSourcePosition(state.sourcePosition);
+    sourceIn_ = state.sourceIn == kNoTime ? kNoTime : SnapSourceTime(state.sourceIn);
+    sourceOut_ = state.sourceOut == kNoTime ? kNoTime : SnapSourceTime(state.sourceOut);
+  }
   viewerTarget_ = state.viewerTarget;
+  // Put back at once: an undo shows the view as it was, without animation.
+  StopTimelineAnimations();
+  timelineView_.scroll = state.timelineScroll;
+  timelineView_.zoom = std::clamp(state.timelineZoom, TimelineViewState::kMinZoom,
+                                  TimelineViewState::kMaxZoom);
+  timelineView_.verticalScroll = std::max(state.timelineVerticalScroll, 0.0f);
   PruneStaleReferences();
 }
 

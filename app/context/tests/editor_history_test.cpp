@@ -322,3 +322,33 @@ TEST(EditorHistoryTest, ChangedRangesGiveUpPast64AndOnlyThenReachTheActiveSequen
 
 }  // namespace
 }  // namespace rhv::app
+
+namespace rhv::app {
+namespace {
+
+TEST(EditorHistoryTest, UndoPutsBackTheSourceViewerAndTimelineView) {
+  HistoryFixture f;
+  f.context.SetInterfaceMotion(false, 160);
+  ASSERT_TRUE(f.context.OpenMediaInSource(f.document.mediaId));
+  f.context.SetSourceInOut(Frames(10), Frames(20));
+  f.context.SetSourcePosition(Frames(15));
+  f.context.SetTimelineZoom(2e6);
+  f.context.SetTimelineScroll(Frames(50));
+  f.now += 1000;
+  ASSERT_EQ(f.context.ExecuteCommand(f.Edit(u"Step", 3000)), crl::kCommandApplied);
+  f.context.SetSourceInOut(Frames(30), Frames(40));
+  f.context.SetTimelineZoom(8e6);
+  f.context.SetTimelineScroll(0);
+  ASSERT_TRUE(f.context.Undo());
+  EXPECT_EQ(f.context.SourceIn(), Frames(10));
+  EXPECT_EQ(f.context.SourceOut(), Frames(20));
+  EXPECT_EQ(f.context.SourcePosition(), Frames(15));
+  EXPECT_EQ(f.context.TimelineView().zoom, 2e6);
+  EXPECT_EQ(f.context.TimelineView().scroll, Frames(50));
+  ASSERT_TRUE(f.context.Redo());
+  EXPECT_EQ(f.context.SourceIn(), Frames(30));
+  EXPECT_EQ(f.context.TimelineView().zoom, 8e6);
+}
+
+}  // namespace
+}  // namespace rhv::app
