@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "app/context/editor_context.h"
-#include "platform/time/tick_math.h"
+#include "app/context/frame_math.h"
 
 namespace rhv::app {
 namespace {
@@ -209,9 +209,7 @@ bool EditorContext::GoToSelectionEdge(bool start) {
   }
   const crl::Rational rate = (*sequence)->settings.frameRate;
   // The end lands on the selection's last frame, not past it.
-  if (!start && edge > 0 && rate.num != 0 && rate.den != 0) {
-    edge -= crl::MulDiv128(crl::kTicksPerSecond, rate.den, rate.num);
-  }
+  if (!start && edge > 0) edge -= FrameLength(rate);
   SetPlayhead(std::max<std::int64_t>(edge, 0));
   return true;
 }

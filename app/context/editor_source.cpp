@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/context/editor_context.h"
+#include "app/context/frame_math.h"
 #include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
@@ -11,17 +12,9 @@ bool RateSet(crl::Rational rate) {
   return rate.num != 0 && rate.den != 0;
 }
 
-// Ticks of one frame at the rate; 0 when the rate is unset.
-std::int64_t SourceFrameLength(crl::Rational rate) {
-  return RateSet(rate) ? crl::MulDiv128(crl::kTicksPerSecond, rate.den, rate.num) : 0;
-}
-
+// The source keeps a time whose rate is unknown as it is.
 std::int64_t FloorToSourceFrame(std::int64_t ticks, crl::Rational rate) {
-  const std::int64_t length = SourceFrameLength(rate);
-  if (length <= 0) return ticks;
-  std::int64_t index = ticks / length;
-  if (ticks % length != 0 && ticks < 0) --index;
-  return index * length;
+  return FrameLength(rate) > 0 ? FloorToFrame(ticks, rate) : ticks;
 }
 
 }  // namespace
@@ -173,7 +166,7 @@ void EditorContext::SetSourcePosition(std::int64_t ticks) {
 void EditorContext::StepSourceFrames(std::int64_t frames) {
   if (frames == 0) return;
   const std::int64_t length =
-      std::max<std::int64_t>(SourceFrameLength(SourceFrameRate()), 1);
+      std::max<std::int64_t>(FrameLength(SourceFrameRate()), 1);
   SetSourcePosition(crl::ticks::SaturatingAdd(sourcePosition_, frames * length));
 }
 
@@ -199,7 +192,7 @@ void EditorContext::SetSourceInOut(std::int64_t in, std::int64_t out) {
 }
 
 void EditorContext::MarkSourceOut() {
-  const std::int64_t frame = std::max<std::int64_t>(SourceFrameLength(SourceFrameRate()), 1);
+  const std::int64_t frame = std::max<std::int64_t>(FrameLength(SourceFrameRate()), 1);
   std::int64_t out = crl::ticks::SaturatingAdd(sourcePosition_, frame);
   out = std::min(out, SourceDuration());
   sourceOut_ = SnapSourceTime(out);

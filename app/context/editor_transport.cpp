@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/context/editor_context.h"
+#include "app/context/frame_math.h"
 #include "audio/engine/audio_playback_engine.h"
 #include "audio/mix/audio_signature.h"
 #include "platform/text/text_conversion.h"
@@ -22,21 +23,6 @@ constexpr std::array<std::int32_t, 5> kDivisors = {1, 2, 4, 8, 16};
 
 bool IsAllowedDivisor(std::int32_t divisor) {
   return std::find(kDivisors.begin(), kDivisors.end(), divisor) != kDivisors.end();
-}
-
-// Ticks of one frame at the rate, from a 128-bit product; 0 when the rate is unset.
-std::int64_t FrameLength(crl::Rational rate) {
-  if (rate.num == 0 || rate.den == 0) return 0;
-  return crl::MulDiv128(crl::kTicksPerSecond, rate.den, rate.num);
-}
-
-// The start of the frame holding the time, rounding the frame index towards minus infinity.
-std::int64_t FloorToFrame(std::int64_t ticks, crl::Rational rate) {
-  const std::int64_t length = FrameLength(rate);
-  if (length <= 0) return 0;
-  std::int64_t index = ticks / length;
-  if (ticks % length != 0 && ticks < 0) --index;
-  return index * length;
 }
 
 // One frame of the sequence, a 25th of a second without one, never below a tick.
