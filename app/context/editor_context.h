@@ -289,6 +289,14 @@ class EditorContext {
     std::u16string message;
     bool preferredLocked = false;
   };
+  // The host's one-line prompt: title, field label, initial text, what to do with the entered
+  // text, an optional check that answers an error text, and an option passed to the dialog.
+  using TextPromptService = std::function<void(
+      std::u16string title, std::u16string label, std::u16string initial,
+      std::function<void(std::u16string)> accept,
+      std::function<std::optional<std::u16string>(const std::u16string&)> check, bool option)>;
+  // Shows the media item's file in the system's file browser; false when it could not.
+  using RevealService = std::function<bool(std::uint64_t mediaId)>;
   // Asks the user to confirm a change of playback resolution and answers through the callback.
   using DivisorConfirmation = std::function<void(std::function<void(bool)>)>;
 
@@ -457,6 +465,23 @@ class EditorContext {
   void SetWaveformBands(std::int32_t style);
   void SetWaveformFollowsVolume(bool on);
   const TimelineViewState& TimelineView() const { return timelineView_; }
+
+  // Small services that hand a checked request to the host.
+  bool RequestTextPrompt(std::u16string title, std::u16string label, std::u16string initial,
+                         std::function<void(std::u16string)> accept,
+                         std::function<std::optional<std::u16string>(const std::u16string&)> check,
+                         bool option);
+  void SetTextPromptService(TextPromptService service) { textPrompt_ = std::move(service); }
+  // Prompts for the marker's new name; the rename is refused if the project, the sequence or
+  // the marker changed before the answer.
+  bool RenameMarker(std::uint64_t markerId);
+  std::u16string MissingFontNotice(const std::u16string& font, const std::u16string& substitute);
+  bool RevealMedia(std::uint64_t mediaId);
+  void SetRevealService(RevealService service) { reveal_ = std::move(service); }
+  // Clears one channel's clip indicator, or all of them without a channel.
+  bool ClearMeterClipIndicators(std::optional<std::int32_t> channel);
+  // Replaces the status text without a timer and without a history entry.
+  void ReplaceStatusText(std::u16string text);
 
   // Live reports of workers and panels: each is stored and announced only when it differs.
   void SetAudioMeterLevels(std::int32_t channels, const std::vector<float>& levels, bool reset,
@@ -721,6 +746,8 @@ class EditorContext {
     timelineView_.scrollAnimation.active = false;
   }
 
+  TextPromptService textPrompt_;
+  RevealService reveal_;
   TimelineViewState timelineView_;
   bool motionEnabled_ = true;
   float motionDurationMs_ = 160.0f;
