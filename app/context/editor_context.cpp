@@ -16,10 +16,33 @@ namespace {
 using project::ChangedRanges;
 using project::Sequence;
 
-constexpr std::array<std::u16string_view, 3> kAudioEffectLabels = {u"Effect", u"High Pass",
-                                                                   u"Set Gain"};
-constexpr std::array<std::u16string_view, 4> kLevelLabels = {u"Fade In", u"Set Volume",
-                                                             u"Normalize Loudness", u"Duck Under"};
+// Labels are compared before translation, exactly and case-sensitively.
+constexpr std::array<std::u16string_view, 6> kAudioEffectLabelParts = {
+    u"Effect", u"High Pass", u"Low Pass", u"Compressor", u"Denoise", u"De-noise"};
+constexpr std::array<std::u16string_view, 11> kAudioEffectLabels = {
+    u"Set Gain",   u"Set Cutoff", u"Set Resonance", u"Set Threshold", u"Set Ratio",   u"Set Attack",
+    u"Set Release", u"Set Makeup", u"Set Strength",  u"Set Model",     u"Set Material"};
+constexpr std::array<std::u16string_view, 14> kLevelLabels = {
+    u"Fade In",           u"Fade Out",          u"Set Fade In",        u"Set Fade Out",
+    u"Set Volume",        u"Set Pan",           u"Adjust Volume",      u"Adjust Pan",
+    u"Paste Attributes",  u"Remove Attributes", u"Normalize Loudness", u"Duck Under",
+    u"Add Keyframe",      u"Move Keyframes"};
+
+template <std::size_t N>
+bool IsOneOf(const std::array<std::u16string_view, N>& labels, std::u16string_view label) {
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+// "Set Channel 2 Level": one channel's level of the selected audio clips.
+bool IsChannelLevelLabel(std::u16string_view label) {
+  constexpr std::u16string_view kPrefix = u"Set Channel ";
+  constexpr std::u16string_view kSuffix = u" Level";
+  if (!label.starts_with(kPrefix) || !label.ends_with(kSuffix)) return false;
+  const std::u16string_view digits =
+      label.substr(kPrefix.size(), label.size() - kPrefix.size() - kSuffix.size());
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                        [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
 
 bool Touches(const ChangedRanges& ranges, std::uint64_t sequenceId) {
   if (sequenceId == 0) return false;
@@ -60,10 +83,12 @@ EditorContext::EditorContext(CommandOriginTrace* trace) : trace_(trace) {
 }
 
 EditorContext::~EditorContext() {
-  ClearHistory();
+  AbandonClipboardPaste();
+  JoinClipboardWorker();
+  DropHistory();
 }
 
-void EditorContext::ClearHistory() {
+void EditorContext::DropHistory() {
   // Changes that were never saved are being dropped; a discarded take's files may still be
   // wanted by whoever closes without saving.
   if (project_->modified) {
@@ -103,7 +128,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
     ++revisions_.edit;
     ++revisions_.historyEdit;
     if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
-    PruneSelection();
+    PruneStaleReferences();
     const Sequence* now = ActiveSequence();
     if (wasEasy && now != nullptr && (*now)->id == noted &&
         (*now)->kind == project::SequenceKind::Easy) {
@@ -114,16 +139,12 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
       }
     }
     revisions_.trimmedCommands += history_.LastTrimmed();
+    droppedCount_ += history_.LastTrimmed();
     RecordSelectionHistory(oldPosition, oldCount, before);
-    RaiseEvent(EditorEvent::Document);
-    if (Sequence* sequence = project_.MutableSequence(project_->activeSequenceId)) {
-      if ((*sequence)->selection != selectedClipIds_) {
-        sequence->Detach().selection = selectedClipIds_;
-      }
-    }
-    RaiseEvent(EditorEvent::Selection);
-    RaiseEvent(EditorEvent::SourceViewer);
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProjectChanged);
+    NotifySelectionChanged();
+    RaiseEvent(EditorEvent::SourceViewerChanged);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
     // The label is that of the command pushed; a merged command keeps its own label.
     AfterEdit(history_.Commands().empty() ? std::u16string() : history_.Commands().back()->Label());
     return outcome;
@@ -154,9 +175,20 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
 }
 
 void EditorContext::ReplaceProject(project::Project project) {
-  ClearHistory();
+  AbandonClipboardPaste();
+  // The consolidation copies for the old project: it is stopped and waited for, so that its
+  // drain can never relink items of the next project that happen to carry the same ids.
+  consolidate_.reset();
+  DropHistory();
+  droppedCount_ = 0;
+  historyCleared_ = false;
   project_ = std::move(project);
   ++generation_;
+  ++revisions_.edit;
+  ++revisions_.historyEdit;
+  ++revisions_.frame;
+  ++revisions_.activeSequence;
+  ++revisions_.secondaryViewer;
   if (!project_->modified) {
     history_.MarkSaved(project_);
     project_.SetModified(false);
@@ -164,12 +196,50 @@ void EditorContext::ReplaceProject(project::Project project) {
     // Restored from a recovery copy: what the file holds is not known.
     history_.RecordSavedDocument(std::nullopt);
   }
+  // The selection the project was saved with, of clips that are still there.
   selectedClipIds_.clear();
+  pickedAlone_.clear();
+  if (const Sequence* active = ActiveSequence()) {
+    for (const std::uint64_t id : (*active)->selection) {
+      if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
+    }
+  }
   selectionHistory_.assign(1, CaptureSelectionState());
+
+  programPlaying_ = false;
+  sourcePlaying_ = false;
+  sourceSequenceId_ = 0;
+  sourceMediaId_ = 0;
+  sourcePosition_ = 0;
+  sourceIn_ = kNoTime;
+  sourceOut_ = kNoTime;
+  viewerTarget_ = ViewerTarget::Program;
+  trimMonitor_ = TrimMonitorState();
+  meters_ = AudioMeterSnapshot();
+  probeDone_ = 0;
+  probeTotal_ = 0;
+  timelineHover_ = TimelineHoverLink();
+  timelineView_.scroll = 0;
+  StopTimelineAnimations();
+  // Straight into the line: the old project's last words are not history.
+  status_.text = u"Ready";
+  status_.timed = false;
+  status_.secondsLeft = 0.0;
+
+  RaiseEvent(Event::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(Event::TimelineDisplayChanged);
+  RaiseEvent(Event::SourceViewerChanged);
+  RaiseEvent(Event::ProgramViewerChanged);
+  RaiseEvent(Event::AudioMetersChanged);
+  RaiseEvent(Event::TimelineHoverChanged);
 }
 
 SelectionState EditorContext::CaptureSelectionState() const {
-  return {project_->activeSequenceId, selectedClipIds_};
+  return {project_->activeSequenceId, selectedClipIds_, viewerTarget_,  true,
+          pickedAlone_,               sourceMediaId_,    sourcePosition_, sourceIn_,
+          sourceOut_,                 timelineView_.scroll, timelineView_.zoom,
+          timelineView_.verticalScroll};
 }
 
 void EditorContext::RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
@@ -193,19 +263,26 @@ void EditorContext::PruneSelection() {
   const Sequence* sequence = ActiveSequence();
   if (sequence == nullptr) {
     selectedClipIds_.clear();
+    pickedAlone_.clear();
     return;
   }
   std::erase_if(selectedClipIds_,
                 [sequence](std::uint64_t id) { return sequence->FindClip(id) == nullptr; });
+  std::erase_if(pickedAlone_, [this](std::uint64_t id) {
+    return std::find(selectedClipIds_.begin(), selectedClipIds_.end(), id) ==
+           selectedClipIds_.end();
+  });
 }
 
 void EditorContext::InvalidatePlayback(bool everything) {
   ++revisions_.playbackChanges;
-  const ChangedRanges ranges = everything ? ChangedRanges::Everything() : history_.PendingRanges();
+  ChangedRanges ranges = everything ? ChangedRanges::Everything() : history_.PendingRanges();
+  // A change that names no range may have touched anything.
+  if (!ranges.all && ranges.ranges.empty()) ranges = ChangedRanges::Everything();
   if (const Sequence* active = ActiveSequence()) {
     if (Touches(ranges, (*active)->id)) {
       ++revisions_.activeSequence;
-      if (Covers(ranges, (*active)->id, (*active)->playhead)) ++revisions_.frame;
+      if (programPlaying_ || Covers(ranges, (*active)->id, SnappedPlayhead())) ++revisions_.frame;
     }
   }
   if (project_.FindSequence(sourceSequenceId_) != nullptr && Touches(ranges, sourceSequenceId_)) {
@@ -213,27 +290,23 @@ void EditorContext::InvalidatePlayback(bool everything) {
   }
 }
 
-void EditorContext::Subscribe(EditorEvent event, std::function<void()> callback) {
-  if (callback) subscribers_[static_cast<std::size_t>(event)].push_back(std::move(callback));
+bool IsAudioEffectEditLabel(std::u16string_view label) {
+  return std::any_of(kAudioEffectLabelParts.begin(), kAudioEffectLabelParts.end(),
+                     [label](std::u16string_view part) {
+                       return label.find(part) != std::u16string_view::npos;
+                     }) ||
+         label.starts_with(u"Add Gain") || IsOneOf(kAudioEffectLabels, label);
 }
 
-void EditorContext::RaiseEvent(EditorEvent event) {
-  // A subscriber may subscribe further ones; those are called from the next event on.
-  const std::vector<std::function<void()>> callbacks =
-      subscribers_[static_cast<std::size_t>(event)];
-  for (const auto& callback : callbacks)
-    callback();
+bool IsAudioLevelEditLabel(std::u16string_view label) {
+  return IsOneOf(kLevelLabels, label) || label.starts_with(u"Clip Volume") ||
+         IsChannelLevelLabel(label);
 }
 
 void EditorContext::AfterEdit(const std::u16string& label) {
   levelRefresh_.clear();
-  if (std::find(kAudioEffectLabels.begin(), kAudioEffectLabels.end(), label) !=
-      kAudioEffectLabels.end()) {
-    ++revisions_.audioEffects;
-  }
-  const bool level =
-      std::find(kLevelLabels.begin(), kLevelLabels.end(), label) != kLevelLabels.end() ||
-      label.starts_with(u"Clip Volume");
+  if (IsAudioEffectEditLabel(label)) ++revisions_.audioEffects;
+  const bool level = IsAudioLevelEditLabel(label);
   const Sequence* sequence = ActiveSequence();
   if (!level || sequence == nullptr) return;
   const auto add = [this](std::uint64_t id) {

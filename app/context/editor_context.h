@@ -1,14 +1,21 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
+#include "app/context/consolidate_media.h"
+#include "app/context/teleprompter.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
@@ -23,25 +30,79 @@ struct VideoFrame;
 
 namespace rhv::app {
 
+// The editor's events, each with its own listeners. kEditorEventCount means no event.
 enum class EditorEvent : std::int32_t {
-  Document = 0,
-  Selection = 1,
-  SourceViewer = 2,
-  ProgramViewer = 3,
+  ProjectChanged = 0,
+  EditorToolChanged = 1,
+  SourceViewerChanged = 2,
+  ProgramViewerChanged = 3,
+  SelectionChanged = 4,
+  TimelineViewChanged = 5,
+  TimelineSnappingChanged = 6,
+  LookGalleryChanged = 7,
+  LookPreviewChanged = 8,
+  GraphicPreviewChanged = 9,
+  TimelineDisplayChanged = 10,
+  StatusChanged = 11,
+  OptimizedMediaProgressChanged = 12,
+  AudioMetersChanged = 13,
+  PlaybackPreviewsChanged = 14,
+  MonitorHoverChanged = 15,
+  TimelineHoverChanged = 16,
+  None = 17,
+  // The short names the first callers use.
+  Document = ProjectChanged,
+  SourceViewer = SourceViewerChanged,
+  ProgramViewer = ProgramViewerChanged,
+  Selection = SelectionChanged,
+};
+inline constexpr std::int32_t kEditorEventCount = 17;
+
+// One posted status text as the status line's history keeps it.
+struct StatusEntry {
+  std::u16string text;
+  bool alert = false;
+
+  friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
 };
 
-// The part of the editor's selection that edits can invalidate.
-struct SelectionState {
-  std::uint64_t activeSequenceId = 0;
-  std::vector<std::uint64_t> selectedClipIds;
+// The status line: the text shown, its timer and the texts posted before it.
+struct StatusRecord {
+  static constexpr std::size_t kHistoryLimit = 32;
+  static constexpr double kTimedSeconds = 6.0;
 
-  friend bool operator==(const SelectionState&, const SelectionState&) = default;
+  std::u16string text = u"Ready";
+  double secondsLeft = 0.0;
+  bool timed = false;
+  // The text is already in the interface language; otherwise the status line translates it.
+  bool localized = false;
+  std::vector<StatusEntry> history;
+  std::u16string lastAlert;
 };
 
 // Which viewer keyboard transport and marks address.
 enum class ViewerTarget : std::int32_t {
   Program = 0,
   Source = 1,
+};
+
+// What the user was looking at for one history position: undo, redo and history jumps put it
+// back. Entries made when the list grows hold nothing until recorded.
+struct SelectionState {
+  std::uint64_t activeSequenceId = 0;
+  std::vector<std::uint64_t> selectedClipIds;
+  ViewerTarget viewerTarget = ViewerTarget::Program;
+  bool recorded = false;
+  std::vector<std::uint64_t> pickedAlone;
+  std::uint64_t sourceMediaId = 0;
+  std::int64_t sourcePosition = 0;
+  std::int64_t sourceIn = project::kUnsetTick;
+  std::int64_t sourceOut = project::kUnsetTick;
+  std::int64_t timelineScroll = 0;
+  double timelineZoom = 0.0;
+  float timelineVerticalScroll = 0.0f;
+
+  friend bool operator==(const SelectionState&, const SelectionState&) = default;
 };
 
 // The background work that holds the media pipeline.
@@ -51,6 +112,89 @@ enum class MediaWorkKind : std::int32_t {
   PreviewRender = 2,
   OptimizeMedia = 4,
   Transcription = 5,
+};
+
+// The audio meters' latest report.
+struct AudioMeterSnapshot {
+  static constexpr std::int32_t kMaxChannels = 8;
+  std::int32_t channels = 2;
+  std::array<float, kMaxChannels> levels{};
+  std::array<std::uint8_t, kMaxChannels> clipped{};
+  bool reset = false;
+  // Passed through for the meters panel.
+  bool flag1 = true;
+  bool flag2 = false;
+  std::uint64_t updates = 0;
+};
+
+struct OptimizedMediaProgress {
+  std::uint64_t jobKey = 0;
+  float first = 0.0f;
+  float second = 0.0f;
+  std::vector<std::uint64_t> mediaIds;  // sorted, unique
+
+  friend bool operator==(const OptimizedMediaProgress&, const OptimizedMediaProgress&) = default;
+};
+
+struct PlaybackPreviewProgress {
+  std::int32_t state = 0;
+  std::int64_t done = 0;
+  std::int64_t total = 0;
+  bool flag = false;
+
+  friend bool operator==(const PlaybackPreviewProgress&, const PlaybackPreviewProgress&) = default;
+};
+
+struct MonitorHover {
+  std::uint64_t clipId = 0;
+  bool active = false;
+  std::int32_t mode = 0;
+  std::int32_t highlight = 0;
+};
+
+// What the timeline's pointer rests on, for the project browser.
+struct TimelineHoverLink {
+  std::uint64_t itemId = 0;
+  float fraction = 0.0f;
+  std::int64_t value = 0;
+
+  friend bool operator==(const TimelineHoverLink&, const TimelineHoverLink&) = default;
+};
+
+// What the timeline shows and how its gestures behave; not saved with the project.
+struct TimelineViewState {
+  static constexpr double kMinZoom = 1000.0;
+  static constexpr double kMaxZoom = 1e12;
+
+  double zoom = 4233600000.0;  // ticks per pixel
+  std::int64_t scroll = 0;
+  float verticalScroll = 0.0f;
+
+  struct ZoomAnimation {
+    bool active = false;
+    double from = 0.0;
+    double to = 0.0;
+    std::int64_t anchorTime = 0;
+    double anchorFraction = 0.5;
+    float viewWidth = 0.0f;
+    float elapsed = 0.0f;
+    float duration = 160.0f;
+  } zoomAnimation;
+  struct ScrollAnimation {
+    bool active = false;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    float elapsed = 0.0f;
+    float duration = 160.0f;
+  } scrollAnimation;
+
+  bool dragActive = false;
+  bool dragSnapOverride = false;
+  bool snapping = true;
+  std::uint32_t snapTargets = 31;
+  std::int32_t editorTool = 0;
+  std::int32_t waveformStyle = 0;
+  bool waveformFollowsVolume = false;
 };
 
 // A stretch of a sequence in ticks, end excluded.
@@ -81,10 +225,43 @@ struct TrimMonitorState {
   std::shared_ptr<const media::VideoFrame> incoming;
 };
 
+// Label classes of applied edits: an audio effect edit advances the audio-effect revision; an
+// audio level edit pushes the clips' live gain, pan and fades to the playback engine again.
+bool IsAudioEffectEditLabel(std::u16string_view label);
+bool IsAudioLevelEditLabel(std::u16string_view label);
+
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
 class EditorContext {
  public:
+  using Event = EditorEvent;
+  using HistoryViewState = SelectionState;
+
+  // A listener's hold on one event, owned by the listener; ending it (or destroying it) removes
+  // the listener. A subscription that outlives its context ends without touching it.
+  class Subscription {
+   public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    void Reset();
+    Event Kind() const { return kind_; }
+    std::int32_t Index() const { return index_; }
+    std::uint64_t Generation() const { return generation_; }
+
+   private:
+    friend class EditorContext;
+    EditorContext* context_ = nullptr;
+    std::weak_ptr<const int> alive_;
+    Event kind_ = Event::None;
+    std::int32_t index_ = -1;
+    std::uint64_t generation_ = 0;
+  };
+
   static constexpr std::uint64_t kHistoryLimit = 200;
   // Marks and times that are not set.
   static constexpr std::int64_t kNoTime = project::kUnsetTick;
@@ -102,6 +279,24 @@ class EditorContext {
   // The application's plain import: the completion runs on the UI thread with the new ids.
   using MediaImportService = std::function<void(std::vector<std::u16string> files,
                                                 std::uint64_t binId, ImportCompletion done)>;
+  // The application's import that runs the placement it is given on the new media ids.
+  using ImportAndPlaceService = std::function<void(std::vector<std::u16string> files,
+                                                   std::uint64_t binId,
+                                                   ImportCommandBuilder place)>;
+  // The track an edit lands on, or why there is none.
+  struct EditTarget {
+    std::uint64_t trackId = 0;
+    std::u16string message;
+    bool preferredLocked = false;
+  };
+  // The host's one-line prompt: title, field label, initial text, what to do with the entered
+  // text, an optional check that answers an error text, and an option passed to the dialog.
+  using TextPromptService = std::function<void(
+      std::u16string title, std::u16string label, std::u16string initial,
+      std::function<void(std::u16string)> accept,
+      std::function<std::optional<std::u16string>(const std::u16string&)> check, bool option)>;
+  // Shows the media item's file in the system's file browser; false when it could not.
+  using RevealService = std::function<bool(std::uint64_t mediaId)>;
   // Asks the user to confirm a change of playback resolution and answers through the callback.
   using DivisorConfirmation = std::function<void(std::function<void(bool)>)>;
 
@@ -128,10 +323,48 @@ class EditorContext {
   void RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
                               const SelectionState& state);
   void PruneSelection();
+  // Drops what an undo or edit removed: selected clips, and a sequence open in Source.
+  void PruneStaleReferences();
+  // Turns the changed ranges (or everything) into the revisions that say what to draw again.
   void InvalidatePlayback(bool everything);
+  void InvalidateChangedRanges(bool everything) { InvalidatePlayback(everything); }
+
+  // Undo, redo and history jumps, each putting back the view of the position reached.
+  bool Undo() { return StepHistory(false); }
+  bool Redo() { return StepHistory(true); }
+  bool RestoreHistoryState(std::uint64_t position);
+  // The History panel's first row.
+  std::u16string HistoryBaseLabel() const;
+  // Empties the undo history at the user's request.
+  void ClearHistory();
+  // Commands dropped from the front of the history at its limit since it was last cleared.
+  std::uint64_t DroppedCount() const { return droppedCount_; }
+  // Calls the event's listeners. Listeners may subscribe, unsubscribe and raise while called:
+  // one removed or replaced before its turn is skipped, one added is first called next time.
   void RaiseEvent(EditorEvent event);
-  void Subscribe(EditorEvent event, std::function<void()> callback);
-  void SetStatus(std::u16string text) { status_ = std::move(text); }
+  [[nodiscard]] Subscription Subscribe(EditorEvent event, std::function<void()> callback);
+  // Empties the slot when it still holds that generation of listener.
+  void Unsubscribe(EditorEvent event, std::int32_t index, std::uint64_t generation);
+  void NotifyProjectChanged() { RaiseEvent(Event::ProjectChanged); }
+  void NotifySourceViewerChanged() { RaiseEvent(Event::SourceViewerChanged); }
+  void NotifyProgramViewerChanged() { RaiseEvent(Event::ProgramViewerChanged); }
+  void NotifyTimelineDisplayChanged() { RaiseEvent(Event::TimelineDisplayChanged); }
+  // Stores the clip selection in the active sequence (outside the history), then tells the
+  // selection's listeners.
+  void NotifySelectionChanged();
+
+  // A source-language text that gives way to "Ready" after six seconds.
+  void SetStatus(std::u16string text) { PostStatus(std::move(text), false, false); }
+  // An alert stays until replaced and is remembered as the last alert.
+  void SetAlertStatus(std::u16string text, bool alert) {
+    PostStatus(std::move(text), alert, false);
+  }
+  // A text that stays until replaced without being an alert, such as a cancel in progress.
+  void SetProgressStatus(std::u16string text);
+  void PostStatus(std::u16string text, bool alert, bool localized);
+  // Counts a timed text down by the frame's elapsed seconds.
+  void TickStatus(double elapsedSeconds);
+  const StatusRecord& StatusLine() const { return status_; }
   void AfterEdit(const std::u16string& label);
   bool CanEditSourceIntoSequence(std::u16string* message) const;
 
@@ -158,6 +391,29 @@ class EditorContext {
   static void DeleteTakeFiles(const std::vector<std::u16string>& files,
                               const std::u16string& extraPath);
 
+  // Track kind 0 video, 1 audio, 2 transcript; the preferred track when it is there and unlocked,
+  // else the first targeted unlocked track of the kind.
+  EditTarget ResolveEditTarget(std::int32_t kind, std::uint64_t preferredTrackId) const;
+
+  // Media pasted from the system clipboard: read and saved on a worker the context owns, then
+  // imported (and placed at `time` in the active sequence when `place`) by the per-tick step.
+  bool PasteClipboardMedia(bool place, std::int32_t editMode, std::int64_t time);
+  void TickClipboardPaste();
+  bool IsClipboardPasteRunning() const { return clipboardJob_ && !clipboardJob_->cancelled.load(); }
+  // Drops the paste at once; its worker removes what it wrote and is joined later.
+  void AbandonClipboardPaste();
+  bool CancelClipboardPaste();
+  // The clipboard as the paste sees it; by default the system clipboard.
+  void SetClipboardReader(ClipboardReader read, std::function<std::uint32_t()> sequenceNumber) {
+    clipboardReader_ = std::move(read);
+    clipboardSequence_ = std::move(sequenceNumber);
+  }
+  void SetImportAndPlaceService(ImportAndPlaceService service) {
+    importAndPlace_ = std::move(service);
+  }
+  // Where an unsaved project's pasted media go; by default the user's Videos folder.
+  void SetVideosFolder(std::filesystem::path folder) { videosFolder_ = std::move(folder); }
+
   // Media import services the application installs; either may be empty.
   void SetTransactionalImportService(TransactionalImportService service) {
     transactionalImport_ = std::move(service);
@@ -168,6 +424,102 @@ class EditorContext {
   bool RequestTransactionalMediaImport(std::vector<std::u16string> files, std::uint64_t binId,
                                        std::u16string label, ImportCommandBuilder build,
                                        ImportCompletion done, std::u16string trailingText);
+
+  // Consolidate Media: one job at a time, copying on its own thread; the per-frame drain relinks
+  // what was copied in one undo step.
+  project::ConsolidatePlan PlanConsolidateMedia(const project::ConsolidateRequest& request) const {
+    return BuildConsolidatePlan(project_, request);
+  }
+  bool StartConsolidateMedia(const project::ConsolidateRequest& request);
+  bool DrainConsolidateMedia();
+  bool IsConsolidatingMedia() const { return consolidate_ && consolidate_->running.load(); }
+  project::ConsolidateProgress ConsolidateProgress() const;
+  void CancelConsolidateMedia() {
+    if (consolidate_) consolidate_->cancel.store(true);
+  }
+  const project::ConsolidateResult& LastConsolidateResult() const { return lastConsolidate_; }
+
+  // Timeline view. Zoom and scroll move animated while interface motion is on, stepped by the
+  // per-frame AdvanceTimelineAnimation.
+  void SetInterfaceMotion(bool enabled, float durationMs) {
+    motionEnabled_ = enabled;
+    motionDurationMs_ = std::max(durationMs, 1.0f);
+  }
+  void SetTimelineScroll(std::int64_t ticks);
+  void ScrollTimelineTo(std::int64_t ticks);
+  void EaseTimelineScrollToward(std::int64_t target, double elapsedSeconds);
+  void SetTimelineZoom(double ticksPerPixel);
+  void ZoomTimelineAround(double ticksPerPixel, std::int64_t anchor, float viewWidth,
+                          bool immediate);
+  void ZoomToSequence(float viewWidth);
+  void ZoomToRange(std::int64_t start, std::int64_t end, float viewWidth);
+  void SetTimelineVerticalScroll(float pixels);
+  // True while an animation still runs.
+  bool AdvanceTimelineAnimation(double elapsedSeconds);
+  void SetTimelineGestureActive(bool active);
+  void SetDragSnapOverride(bool on);
+  void SetSnapping(bool on);
+  void SetSnapTargets(std::uint32_t bits);
+  void SetSnapTarget(std::uint32_t bits, bool on);
+  void SetEditorTool(std::int32_t tool);
+  void SetWaveformBands(std::int32_t style);
+  void SetWaveformFollowsVolume(bool on);
+  const TimelineViewState& TimelineView() const { return timelineView_; }
+
+  // Small services that hand a checked request to the host.
+  bool RequestTextPrompt(std::u16string title, std::u16string label, std::u16string initial,
+                         std::function<void(std::u16string)> accept,
+                         std::function<std::optional<std::u16string>(const std::u16string&)> check,
+                         bool option);
+  void SetTextPromptService(TextPromptService service) { textPrompt_ = std::move(service); }
+  // Prompts for the marker's new name; the rename is refused if the project, the sequence or
+  // the marker changed before the answer.
+  bool RenameMarker(std::uint64_t markerId);
+  std::u16string MissingFontNotice(const std::u16string& font, const std::u16string& substitute);
+  bool RevealMedia(std::uint64_t mediaId);
+  void SetRevealService(RevealService service) { reveal_ = std::move(service); }
+  // Clears one channel's clip indicator, or all of them without a channel.
+  bool ClearMeterClipIndicators(std::optional<std::int32_t> channel);
+  // Replaces the status text without a timer and without a history entry.
+  void ReplaceStatusText(std::u16string text);
+
+  // Live reports of workers and panels: each is stored and announced only when it differs.
+  void SetAudioMeterLevels(std::int32_t channels, const std::vector<float>& levels, bool reset,
+                           std::uint32_t clipBits, bool flag1, bool flag2);
+  // Accepts 24, 48, 60, 72, 96 or 120 dB.
+  bool SetAudioMeterRange(std::int32_t decibels);
+  void SetOptimizedMediaProgress(std::uint64_t jobKey, float first, float second,
+                                 std::vector<std::uint64_t> mediaIds);
+  void SetPlaybackPreviewProgress(std::int32_t state, std::int64_t done, std::int64_t total,
+                                  bool flag);
+  // Imports and pastes wait while probing has work left.
+  void SetMediaProbeProgress(std::int64_t done, std::int64_t total);
+  bool MediaProbing() const { return probeDone_ < probeTotal_; }
+  void SetMonitorHover(std::uint64_t clipId, bool active, std::int32_t mode);
+  void SetTimelineHover(std::uint64_t itemId, float fraction, std::int64_t value);
+  const AudioMeterSnapshot& AudioMeters() const { return meters_; }
+  std::int32_t AudioMeterRange() const { return meterRangeDb_; }
+  const OptimizedMediaProgress& OptimizedProgress() const { return optimized_; }
+  const PlaybackPreviewProgress& PreviewProgress() const { return previewProgress_; }
+  const MonitorHover& MonitorHoverState() const { return monitorHover_; }
+  const TimelineHoverLink& TimelineHover() const { return timelineHover_; }
+
+  // Teleprompter: one script, pace and reading position for the panel, its window and automation.
+  // Refuses a script over 1 MB (in UTF-16 units or in UTF-8 bytes) with a status text.
+  bool SetTeleprompterScript(std::u16string text);
+  // Refuses a name over 128 characters or holding a tab or line break.
+  bool SetTeleprompterFontFamily(std::u16string name);
+  // Words per minute kept within 30..400, text size within 20..120.
+  void SetTeleprompterPace(double wordsPerMinute, double fontSize, bool mirrored);
+  bool StartTeleprompter();
+  void PauseTeleprompter();
+  void RestartTeleprompter(bool keepRunning);
+  void SetTeleprompterPosition(double words);
+  double TeleprompterFraction() const;
+  std::size_t TeleprompterWordCount() const { return teleprompter_.WordCount(); }
+  // The per-frame scroll; reaching the last word stops it with "Teleprompter finished".
+  void AdvanceTeleprompter(double seconds);
+  const TeleprompterState& Teleprompter() const { return teleprompter_; }
 
   // The media work that holds the pipeline, if any.
   void SetMediaWork(bool held, MediaWorkKind kind) {
@@ -254,12 +606,71 @@ class EditorContext {
   void NoteLiveAudioChange() { ++liveAudioRevision_; }
 
   void SetSelectedClipIds(std::vector<std::uint64_t> ids) { selectedClipIds_ = std::move(ids); }
-  // Replaces the clip selection and tells the selection's listeners.
+  // Replaces the clip selection (none picked alone) and tells the selection's listeners.
   void SetSelection(std::vector<std::uint64_t> ids);
   const std::vector<std::uint64_t>& SelectedClipIds() const { return selectedClipIds_; }
+  // How a click changes the selection: the clip (with its group unless alone) replaces it, is
+  // toggled in or out, or is added.
+  enum class SelectMode : std::int32_t { Replace = 0, Toggle = 1, Add = 2 };
+  void SelectClip(std::uint64_t clipId, SelectMode mode, bool alone);
+  // One clip without its group: toggled, or made the whole selection.
+  void SetClipSelected(std::uint64_t clipId, bool toggle);
+  void ClearSelection();
+  // The selected clips that exist, each with its group and link mates unless picked alone.
+  std::vector<std::uint64_t> SelectedClips() const;
+  bool IsClipSelected(std::uint64_t clipId) const;
+  const std::vector<std::uint64_t>& PickedAlone() const { return pickedAlone_; }
+  bool SelectClipAtPlayhead();
+  bool SelectAllOnTrack();
+  // Moves the playhead to the selection's first frame, or to its last.
+  bool GoToSelectionEdge(bool start);
   // The sequence open in the source viewer, 0 for none.
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
-  const std::u16string& Status() const { return status_; }
+
+  // Source Viewer: one media item or one sequence apart from the timeline, with its own
+  // position, marks and playback. Times snap to the item's frames at its declared rate.
+  bool HasSource() const { return SourceMediaItem() != nullptr || SourceSequence() != nullptr; }
+  const project::MediaItem* SourceMediaItem() const;
+  const project::Sequence* SourceSequence() const;
+  std::int64_t SourceDuration() const;
+  crl::Rational SourceFrameRate() const;
+  std::int32_t SourceWidth() const;
+  std::int32_t SourceHeight() const;
+  bool SourceHasVideo() const;
+  bool SourceHasAudio() const;
+  std::u16string SourceName() const;
+  TickRange SourceMarkedRange() const;
+  std::int64_t SourceOutFrameStart() const;
+  std::int64_t SourceLastFrame() const { return ClampSourcePosition(SourceDuration()); }
+  std::int64_t SourcePosition() const { return sourcePosition_; }
+  std::int64_t SourceIn() const { return sourceIn_; }
+  std::int64_t SourceOut() const { return sourceOut_; }
+  bool SourceLoop() const { return sourceLoop_; }
+  std::uint64_t SourceMediaId() const { return sourceMediaId_; }
+  std::uint64_t SourceSequenceId() const { return sourceSequenceId_; }
+  std::uint64_t SourcePositionRevision() const { return sourcePositionRevision_; }
+  // Clamped at 0, the duration when at or past it, else the start of its frame.
+  std::int64_t SnapSourceTime(std::int64_t ticks) const;
+  // As SnapSourceTime, but the duration itself becomes the start of the last frame.
+  std::int64_t ClampSourcePosition(std::int64_t ticks) const;
+  void LoadSourceMedia(std::uint64_t mediaId);
+  void LoadSourceSequence(std::uint64_t sequenceId);
+  bool OpenMediaInSource(std::uint64_t mediaId);
+  void ResetSourceViewer();
+  void SetSourcePosition(std::int64_t ticks);
+  void SetSourcePositionQuietly(std::int64_t ticks) { sourcePosition_ = ClampSourcePosition(ticks); }
+  void StepSourceFrames(std::int64_t frames);
+  void SetSourceIn(std::int64_t ticks);
+  void SetSourceOut(std::int64_t ticks);
+  void SetSourceInOut(std::int64_t in, std::int64_t out);
+  // Out just after the frame under the position.
+  void MarkSourceOut();
+  void SetSourcePlaying(bool on);
+  void SetSourceLoopPlayback(bool on);
+  void SetSourceOpenedCallback(std::function<void()> callback) {
+    sourceOpened_ = std::move(callback);
+  }
+  const std::u16string& Status() const { return status_.text; }
   const std::vector<SelectionState>& SelectionHistory() const { return selectionHistory_; }
 
   struct Revisions {
@@ -279,7 +690,14 @@ class EditorContext {
 
  private:
   const project::Sequence* ActiveSequence() const;
-  void ClearHistory();
+  // Empties the history when the project leaves; keeps a discarded take's files for a project
+  // with unsaved changes.
+  void DropHistory();
+  // The history moved: count it, redraw what changed, restore the position's view, tell all.
+  void AfterHistoryMove();
+  bool StepHistory(bool forward);
+  std::vector<std::uint64_t> GroupOf(std::uint64_t clipId, bool alone) const;
+  void TargetProgramViewer();
   // The one tick frame grid of the active sequence: the frame start at or before the time.
   std::int64_t FloorToActiveFrame(std::int64_t ticks) const;
   void Shuttle(double rate);
@@ -292,14 +710,66 @@ class EditorContext {
   project::UndoStack history_{kHistoryLimit};
   CommandOriginTrace* trace_;
   std::vector<std::uint64_t> selectedClipIds_;
+  // Clips selected without their group and link mates; kept in selection order.
+  std::vector<std::uint64_t> pickedAlone_;
   std::uint64_t sourceSequenceId_ = 0;
+  std::uint64_t sourceMediaId_ = 0;
+  std::int64_t sourcePosition_ = 0;
+  std::int64_t sourceIn_ = kNoTime;
+  std::int64_t sourceOut_ = kNoTime;
+  bool sourceLoop_ = false;
+  std::uint64_t sourcePositionRevision_ = 0;
+  std::function<void()> sourceOpened_;
   std::vector<SelectionState> selectionHistory_;
-  std::u16string status_;
+  std::uint64_t droppedCount_ = 0;
+  bool historyCleared_ = false;
+  StatusRecord status_;
   Revisions revisions_;
   std::vector<std::uint64_t> levelRefresh_;
-  std::vector<std::vector<std::function<void()>>> subscribers_ =
-      std::vector<std::vector<std::function<void()>>>(4);
+  struct ListenerSlot {
+    std::function<void()> callback;
+    std::uint64_t generation = 0;
+  };
+  // Slots are never removed, so a subscription's index stays valid for the context's life.
+  std::array<std::vector<ListenerSlot>, kEditorEventCount> listeners_;
+  // Released when the context goes, which tells outstanding subscriptions to leave it alone.
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::uint64_t generation_ = 1;
+
+  // Stops the paste worker and waits for it: a worker left running would outlive the reader
+  // and the context it reads through.
+  void JoinClipboardWorker();
+
+  void StartZoomAnimation(double to, std::int64_t anchor, double fraction, float width);
+  void StopTimelineAnimations() {
+    timelineView_.zoomAnimation.active = false;
+    timelineView_.scrollAnimation.active = false;
+  }
+
+  TextPromptService textPrompt_;
+  RevealService reveal_;
+  TimelineViewState timelineView_;
+  bool motionEnabled_ = true;
+  float motionDurationMs_ = 160.0f;
+  AudioMeterSnapshot meters_;
+  std::int32_t meterRangeDb_ = 60;
+  OptimizedMediaProgress optimized_;
+  PlaybackPreviewProgress previewProgress_;
+  std::int64_t probeDone_ = 0;
+  std::int64_t probeTotal_ = 0;
+  MonitorHover monitorHover_;
+  TimelineHoverLink timelineHover_;
+  TeleprompterState teleprompter_;
+  std::shared_ptr<ClipboardPasteJob> clipboardJob_;
+  // The job the worker thread runs, kept after an abandon until the thread is joined.
+  std::shared_ptr<ClipboardPasteJob> clipboardWorkerJob_;
+  std::thread clipboardWorker_;
+  ClipboardReader clipboardReader_;
+  std::function<std::uint32_t()> clipboardSequence_;
+  ImportAndPlaceService importAndPlace_;
+  std::optional<std::filesystem::path> videosFolder_;
+  std::unique_ptr<ConsolidateJob> consolidate_;
+  project::ConsolidateResult lastConsolidate_;
 
   TransactionalImportService transactionalImport_;
   MediaImportService mediaImport_;

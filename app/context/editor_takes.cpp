@@ -96,10 +96,10 @@ bool EditorContext::DiscardTake(std::u16string_view label, std::uint64_t generat
       if (!DiscardHistoryFrom(position)) return false;
       selectionHistory_.resize(history_.Count() + 1);
       SetStatus(u"Discarded take");
-      RaiseEvent(EditorEvent::Document);
-      RaiseEvent(EditorEvent::Selection);
-      RaiseEvent(EditorEvent::SourceViewer);
-      RaiseEvent(EditorEvent::ProgramViewer);
+      RaiseEvent(EditorEvent::ProjectChanged);
+      NotifySelectionChanged();
+      RaiseEvent(EditorEvent::SourceViewerChanged);
+      RaiseEvent(EditorEvent::ProgramViewerChanged);
       deleteFiles();
       return true;
     }
@@ -152,32 +152,12 @@ void EditorContext::AnnounceHistoryChange() {
   if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
   RestoreHistoryViewState(history_.Position());
   selectionHistory_.resize(history_.Count() + 1);
-  PruneSelection();
+  PruneStaleReferences();
   SetStatus(u"Discarded take");
-  RaiseEvent(EditorEvent::Document);
-  RaiseEvent(EditorEvent::Selection);
-  RaiseEvent(EditorEvent::SourceViewer);
-  RaiseEvent(EditorEvent::ProgramViewer);
-}
-
-void EditorContext::CaptureHistoryViewState() {
-  const std::uint64_t position = history_.Position();
-  if (selectionHistory_.size() <= position) selectionHistory_.resize(position + 1);
-  selectionHistory_[position] = CaptureSelectionState();
-}
-
-void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
-  if (position >= selectionHistory_.size()) return;
-  const SelectionState& state = selectionHistory_[position];
-  if (state.activeSequenceId != 0 && project_.FindSequence(state.activeSequenceId) != nullptr) {
-    project_.SetActiveSequenceId(state.activeSequenceId);
-  }
-  selectedClipIds_ = state.selectedClipIds;
-}
-
-void EditorContext::SetSelection(std::vector<std::uint64_t> ids) {
-  selectedClipIds_ = std::move(ids);
-  RaiseEvent(EditorEvent::Selection);
+  RaiseEvent(EditorEvent::ProjectChanged);
+  NotifySelectionChanged();
+  RaiseEvent(EditorEvent::SourceViewerChanged);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 bool EditorContext::RequestTransactionalMediaImport(std::vector<std::u16string> files,

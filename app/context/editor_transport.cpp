@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/context/editor_context.h"
+#include "app/context/frame_math.h"
 #include "audio/engine/audio_playback_engine.h"
 #include "audio/mix/audio_signature.h"
 #include "platform/text/text_conversion.h"
@@ -22,21 +23,6 @@ constexpr std::array<std::int32_t, 5> kDivisors = {1, 2, 4, 8, 16};
 
 bool IsAllowedDivisor(std::int32_t divisor) {
   return std::find(kDivisors.begin(), kDivisors.end(), divisor) != kDivisors.end();
-}
-
-// Ticks of one frame at the rate, from a 128-bit product; 0 when the rate is unset.
-std::int64_t FrameLength(crl::Rational rate) {
-  if (rate.num == 0 || rate.den == 0) return 0;
-  return crl::MulDiv128(crl::kTicksPerSecond, rate.den, rate.num);
-}
-
-// The start of the frame holding the time, rounding the frame index towards minus infinity.
-std::int64_t FloorToFrame(std::int64_t ticks, crl::Rational rate) {
-  const std::int64_t length = FrameLength(rate);
-  if (length <= 0) return 0;
-  std::int64_t index = ticks / length;
-  if (ticks % length != 0 && ticks < 0) --index;
-  return index * length;
 }
 
 // One frame of the sequence, a 25th of a second without one, never below a tick.
@@ -150,14 +136,14 @@ std::uint64_t EditorContext::ProgramAudioMixKey() {
 void EditorContext::SetViewerTarget(ViewerTarget target) {
   if (viewerTarget_ == target) return;
   viewerTarget_ = target;
-  RaiseEvent(EditorEvent::SourceViewer);
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::StopSourcePlayback() {
   if (!sourcePlaying_) return;
   sourcePlaying_ = false;
-  RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::SetPlayhead(std::int64_t ticks) {
@@ -165,7 +151,7 @@ void EditorContext::SetPlayhead(std::int64_t ticks) {
   if (sequence == nullptr) return;
   if (stopPlaybackWhenSeeking_ && programPlaying_) {
     programPlaying_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   SetViewerTarget(ViewerTarget::Program);
   const std::int64_t target = FloorToActiveFrame(std::max<std::int64_t>(ticks, 0));
@@ -178,9 +164,9 @@ void EditorContext::SetPlayhead(std::int64_t ticks) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().playhead =
         std::max<std::int64_t>(target, 0);
     ++revisions_.playheadChanges;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   } else if (leftTrim) {
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
 }
 
@@ -206,22 +192,22 @@ void EditorContext::SetProgramPlaying(bool on) {
   if (sourceWasPlaying) sourcePlaying_ = false;
   programPlaying_ = on;
   if (on) SetViewerTarget(ViewerTarget::Program);
-  RaiseEvent(EditorEvent::ProgramViewer);
-  if (sourceWasPlaying) RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
+  if (sourceWasPlaying) RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::SetProgramPlaybackRate(double rate) {
   const double clamped = std::clamp(rate, -kMaxRate, kMaxRate);
   if (clamped == programRate_) return;
   programRate_ = clamped;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetSourcePlaybackRate(double rate) {
   const double clamped = std::clamp(rate, -kMaxRate, kMaxRate);
   if (clamped == sourceRate_) return;
   sourceRate_ = clamped;
-  RaiseEvent(EditorEvent::SourceViewer);
+  RaiseEvent(EditorEvent::SourceViewerChanged);
 }
 
 void EditorContext::Shuttle(double rate) {
@@ -252,7 +238,7 @@ void EditorContext::ProgramSlowReverse() {
 void EditorContext::StopProgramShuttle() {
   if (programPlaying_) {
     programPlaying_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   SetProgramPlaybackRate(1.0);
 }
@@ -351,20 +337,20 @@ void EditorContext::SetProgramLoopPlayback(bool on) {
   } else {
     return;
   }
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetProgramEndMode(std::int32_t mode) {
   if (mode < 0 || mode > 2) mode = 0;
   if (mode == programEndMode_) return;
   programEndMode_ = mode;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 void EditorContext::SetSkipSilence(bool on) {
   if (on == skipSilence_) return;
   skipSilence_ = on;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
 }
 
 std::int64_t EditorContext::WrapIntoRange(TickRange range, std::int64_t ticks) {
@@ -388,7 +374,7 @@ bool EditorContext::SetSequencePreviewDivisor(std::int32_t divisor) {
   if ((*sequence)->settings.previewDivisor != divisor) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().settings.previewDivisor =
         divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -400,7 +386,7 @@ bool EditorContext::SetSequencePausedDivisor(std::int32_t divisor) {
   if ((*sequence)->settings.pausedDivisor != divisor) {
     project_.MutableSequence(project_->activeSequenceId)->Detach().settings.pausedDivisor =
         divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -410,7 +396,7 @@ bool EditorContext::SetDefaultPlaybackDivisor(std::int32_t divisor) {
   divisorPending_ = false;
   if (divisor != defaultPlaybackDivisor_) {
     defaultPlaybackDivisor_ = divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -419,7 +405,7 @@ bool EditorContext::SetDefaultPausedDivisor(std::int32_t divisor) {
   if (!IsAllowedDivisor(divisor)) return false;
   if (divisor != defaultPausedDivisor_) {
     defaultPausedDivisor_ = divisor;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
   }
   return true;
 }
@@ -436,7 +422,7 @@ bool EditorContext::RequestProgramPlaybackResolutionDivisor(std::int32_t divisor
   const std::int32_t effective = divisor != 0 ? divisor : defaultPlaybackDivisor_;
   if (stored == divisor) {
     divisorPending_ = false;
-    RaiseEvent(EditorEvent::ProgramViewer);
+    RaiseEvent(EditorEvent::ProgramViewerChanged);
     return true;
   }
   const auto reduced = [](std::int32_t size, std::int32_t by) {
@@ -451,13 +437,13 @@ bool EditorContext::RequestProgramPlaybackResolutionDivisor(std::int32_t divisor
   }
   pendingDivisor_ = effective;
   divisorPending_ = true;
-  RaiseEvent(EditorEvent::ProgramViewer);
+  RaiseEvent(EditorEvent::ProgramViewerChanged);
   divisorConfirm_([this, divisor](bool confirmed) {
     divisorPending_ = false;
     if (confirmed) {
       SetSequencePreviewDivisor(divisor);
     } else {
-      RaiseEvent(EditorEvent::ProgramViewer);
+      RaiseEvent(EditorEvent::ProgramViewerChanged);
     }
   });
   return true;

@@ -45,6 +45,8 @@ struct ContextFixture {
   std::u16string noChangeText;
   std::vector<std::uint64_t> selected;
   std::vector<std::string> events;
+  std::vector<EditorContext::Subscription> subscriptions;
+  EditorContext::Revisions opened;
 
   ContextFixture() {
     project::testing::SmallProject document;
@@ -54,11 +56,13 @@ struct ContextFixture {
     second = document.AddClip(trackId, 100, 100);
     document.project.SetModified(false);
     context.ReplaceProject(document.project);
-    for (auto [event, name] : {std::pair{EditorEvent::Document, "document"},
-                               std::pair{EditorEvent::Selection, "selection"},
-                               std::pair{EditorEvent::SourceViewer, "source"},
-                               std::pair{EditorEvent::ProgramViewer, "program"}}) {
-      context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); });
+    opened = context.Counters();
+    for (auto [event, name] : {std::pair{EditorEvent::ProjectChanged, "document"},
+                               std::pair{EditorEvent::SelectionChanged, "selection"},
+                               std::pair{EditorEvent::SourceViewerChanged, "source"},
+                               std::pair{EditorEvent::ProgramViewerChanged, "program"}}) {
+      subscriptions.push_back(
+          context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); }));
     }
   }
 
@@ -69,7 +73,20 @@ struct ContextFixture {
   bool Undo() { return context.History().Undo(context.MutableProject()); }
   bool Redo() { return context.History().Redo(context.MutableProject()); }
   std::uint64_t HistoryCount() { return context.History().Count(); }
-  std::u16string Sentence() const { return context.Status(); }
+  // What the edit posted: the line still reads "Ready" when it posted nothing.
+  std::u16string Sentence() const {
+    return context.Status() == u"Ready" ? std::u16string() : context.Status();
+  }
+  // Counters as the edit left them, less what opening the fixture's project counted.
+  EditorContext::Revisions Counted() const {
+    EditorContext::Revisions now = context.Counters();
+    now.edit -= opened.edit;
+    now.historyEdit -= opened.historyEdit;
+    now.playbackChanges -= opened.playbackChanges;
+    now.activeSequence -= opened.activeSequence;
+    now.frame -= opened.frame;
+    return now;
+  }
 
   std::unique_ptr<SequenceEdit> Edit(SequenceEdit::Mutator mutator) {
     return std::make_unique<SequenceEdit>(u"Move", sequenceId, std::move(mutator), true);
@@ -124,9 +141,9 @@ TEST(EditorContextTest, VectorMediaCanBeImportedOnceItExists) {
 
 // The editor's own bookkeeping of an edit that applied.
 void ExpectCountedAndAnnounced(const ContextFixture& f) {
-  EXPECT_EQ(f.context.Counters().edit, 1u);
-  EXPECT_EQ(f.context.Counters().historyEdit, 1u);
-  EXPECT_EQ(f.context.Counters().playbackChanges, 1u);
+  EXPECT_EQ(f.Counted().edit, 1u);
+  EXPECT_EQ(f.Counted().historyEdit, 1u);
+  EXPECT_EQ(f.Counted().playbackChanges, 1u);
   EXPECT_EQ(f.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
   EXPECT_EQ(f.context.SelectionHistory().size(), 2u);
   EXPECT_NE(ReadFile(f.tracePath).find("] applied Move\r\n"), std::string::npos);
@@ -134,7 +151,7 @@ void ExpectCountedAndAnnounced(const ContextFixture& f) {
 
 // An edit that did not enter the history leaves the editor's counters and subscribers alone.
 void ExpectNothingCounted(const ContextFixture& f) {
-  EXPECT_EQ(f.context.Counters().edit, 0u);
+  EXPECT_EQ(f.Counted().edit, 0u);
   EXPECT_TRUE(f.events.empty());
 }
 
@@ -247,11 +264,11 @@ TEST(EditorContextTest, PlaybackInvalidationFollowsTheChangedRanges) {
   f.context.History().ResetPendingRanges();
   f.context.History().PendingRanges().ranges.push_back({f.sequenceId, Frames(100), Frames(200)});
   f.context.InvalidatePlayback(false);
-  EXPECT_EQ(f.context.Counters().activeSequence, 1u);
-  EXPECT_EQ(f.context.Counters().frame, 0u);
+  EXPECT_EQ(f.Counted().activeSequence, 1u);
+  EXPECT_EQ(f.Counted().frame, 0u);
   f.context.InvalidatePlayback(true);
-  EXPECT_EQ(f.context.Counters().frame, 1u);
-  EXPECT_EQ(f.context.Counters().playbackChanges, 2u);
+  EXPECT_EQ(f.Counted().frame, 1u);
+  EXPECT_EQ(f.Counted().playbackChanges, 2u);
 }
 
 TEST(EditorContextTest, ReplaceProjectSetsTheSavedState) {

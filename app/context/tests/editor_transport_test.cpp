@@ -18,12 +18,14 @@ struct TransportFixture {
   EditorContext context{nullptr};
   project::testing::SmallProject document;
   std::vector<std::string> events;
+  std::vector<EditorContext::Subscription> subscriptions;
 
   TransportFixture() {
     context.ReplaceProject(document.project);
-    for (auto [event, name] : {std::pair{EditorEvent::SourceViewer, "source"},
-                               std::pair{EditorEvent::ProgramViewer, "program"}}) {
-      context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); });
+    for (auto [event, name] : {std::pair{EditorEvent::SourceViewerChanged, "source"},
+                               std::pair{EditorEvent::ProgramViewerChanged, "program"}}) {
+      subscriptions.push_back(
+          context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); }));
     }
   }
   const project::Sequence& Active() const {
