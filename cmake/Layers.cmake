@@ -201,6 +201,9 @@ rhv_layer(media
   rhv_media_capture_camera
   rhv_media_capture_sessions
   rhv_media_capture_streams
+  # The export's encoder choices and what this FFmpeg build can write, below the media analyses'
+  # encoder probe that fills them in.
+  rhv_export_encoders
 )
 
 rhv_layer(audio
