@@ -293,6 +293,12 @@ rhv_layer(engine
   rhv_engine_queue
 )
 
+rhv_layer(export
+  # The export pipeline: a sequence and its settings become delivered files, staged beside their
+  # destination and published whole.
+  rhv_export_staging
+)
+
 rhv_layer(ui
   # The rest of the interface toolkit.
   crl_ui_images

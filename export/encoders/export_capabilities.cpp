@@ -7,9 +7,13 @@
 namespace rhv::exporting {
 
 std::string_view FormatAvailabilityName(FormatAvailability availability) {
-  static constexpr std::array<std::string_view, 7> kNames = {
-      "available",        "held", "unprobed", "no_video_encoder", "no_audio_encoder",
-      "container_rejects_video", "container_rejects_audio"};
+  static constexpr std::array<std::string_view, 7> kNames = {"available",
+                                                             "held",
+                                                             "unprobed",
+                                                             "no_video_encoder",
+                                                             "no_audio_encoder",
+                                                             "container_rejects_video",
+                                                             "container_rejects_audio"};
   const auto index = static_cast<std::int32_t>(availability);
   if (index < 0 || index >= static_cast<std::int32_t>(kNames.size())) return "unprobed";
   return kNames[static_cast<std::size_t>(index)];
@@ -106,8 +110,7 @@ ExportCapabilities BuildExportCapabilities(const EncoderProbe& probe) {
           format.name + u" has no audio encoder in this build of FFmpeg. Choose another format.";
     } else if (v != 0 && !probe.containerAcceptsVideo(format.container, v)) {
       entry.availability = FormatAvailability::kContainerRejectsVideo;
-      entry.message =
-          format.name + u" cannot be written to this container. Choose another format.";
+      entry.message = format.name + u" cannot be written to this container. Choose another format.";
     } else if (a != 0 && !probe.containerAcceptsAudio(format.container, a)) {
       entry.availability = FormatAvailability::kContainerRejectsAudio;
       entry.message =
@@ -122,8 +125,7 @@ ExportCapabilities BuildExportCapabilities(const EncoderProbe& probe) {
   }
   result.probed = true;
   result.probeMilliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-          .count();
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   return result;
 }
 

@@ -105,8 +105,7 @@ bool CodecLevelFits(ExportVideoCodec codec, std::int32_t level, std::int32_t wid
 }
 
 std::int32_t PickCodecLevel(ExportVideoCodec codec, std::int32_t width, std::int32_t height,
-                            crl::Rational frameRate, std::int32_t profile,
-                            std::int64_t bitRate) {
+                            crl::Rational frameRate, std::int32_t profile, std::int64_t bitRate) {
   const std::span<const CodecLevelRow> table = CodecLevelTable(codec);
   if (table.empty() || width <= 0 || height <= 0 || frameRate.num == 0) return 0;
   for (const CodecLevelRow& row : table) {

@@ -94,10 +94,10 @@ constexpr std::array<ExportFormatsAlias, 6> kExportFormatsAliases = {{
 }};
 
 constexpr std::array<std::string_view, 27> kExportFormatsVideoEncoders = {
-    "",          "",           "",           "prores_ks", "dnxhd",      "ffv1",   "libsvtav1",
-    "libvpx-vp9", "libvpx",    "libtheora",  "mpeg2video", "mpeg1video", "mpeg4", "mjpeg",
-    "huffyuv",   "utvideo",    "qtrle",      "cfhd",      "jpeg2000",   "bmp",    "dpx",
-    "gif",       "mjpeg",      "exr",        "png",       "targa",      "tiff"};
+    "",           "",        "",          "prores_ks",  "dnxhd",      "ffv1",  "libsvtav1",
+    "libvpx-vp9", "libvpx",  "libtheora", "mpeg2video", "mpeg1video", "mpeg4", "mjpeg",
+    "huffyuv",    "utvideo", "qtrle",     "cfhd",       "jpeg2000",   "bmp",   "dpx",
+    "gif",        "mjpeg",   "exr",       "png",        "targa",      "tiff"};
 
 constexpr std::array<std::string_view, 8> kExportFormatsAudioEncoders = {
     "", "aac", "pcm_s16le", "libopus", "libvorbis", "libmp3lame", "flac", "mp2"};

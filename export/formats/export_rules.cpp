@@ -23,9 +23,9 @@ constexpr std::array<std::int32_t, 3> kExportRulesMp2Rates = {32000, 44100, 4800
 
 // libavformat's MXF content package rates, in frames a second.
 constexpr std::array<crl::Rational, 19> kExportRulesMxfFrameRates = {{
-    {24, 1},    {24000, 1001}, {25, 1},   {30, 1},    {30000, 1001}, {48, 1},    {48000, 1001},
-    {50, 1},    {60, 1},       {60000, 1001}, {72, 1}, {72000, 1001}, {75, 1},    {90, 1},
-    {90000, 1001}, {96, 1},    {96000, 1001}, {100, 1}, {120, 1},
+    {24, 1},       {24000, 1001}, {25, 1},       {30, 1},  {30000, 1001}, {48, 1}, {48000, 1001},
+    {50, 1},       {60, 1},       {60000, 1001}, {72, 1},  {72000, 1001}, {75, 1}, {90, 1},
+    {90000, 1001}, {96, 1},       {96000, 1001}, {100, 1}, {120, 1},
 }};
 
 template <std::size_t N>
@@ -40,9 +40,8 @@ bool AudioChannelsAllowed(ExportAudioCodec codec, ExportContainer container,
   if (channels < 1 || channels > 8 || codec < 1 || codec > kExportAudioLast) return false;
   switch (codec) {
     case kExportAudioAac:
-      return container == kExportContainerMp4 || container == kExportContainerAdts
-                 ? channels <= 6
-                 : true;
+      return container == kExportContainerMp4 || container == kExportContainerAdts ? channels <= 6
+                                                                                   : true;
     case kExportAudioMp3:
     case kExportAudioMp2:
       return channels <= 2;
@@ -93,11 +92,14 @@ std::int32_t ChooseAudioChannelCount(ExportAudioCodec codec, ExportContainer con
                                      std::int32_t requested, std::int32_t source) {
   if (requested > 0) return requested;
   std::int32_t n = source < 1 ? 2 : std::min(source, 8);
-  while (n > 0 && !AudioChannelsAllowed(codec, container, n)) --n;
+  while (n > 0 && !AudioChannelsAllowed(codec, container, n))
+    --n;
   return n == 0 ? 2 : n;
 }
 
-bool MxfSampleRateAllowed(std::int32_t rate) { return rate == 48000; }
+bool MxfSampleRateAllowed(std::int32_t rate) {
+  return rate == 48000;
+}
 
 bool MxfFrameRateAllowed(crl::Rational rate) {
   if (rate.num <= 0 || rate.den <= 0) return false;
@@ -123,9 +125,8 @@ bool IsStillImageCodec(ExportVideoCodec codec) {
 
 bool IsValidMetadataText(std::u16string_view text) {
   if (text.size() > 4096) return false;
-  return std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return c >= 32 || c == u'\t' || c == u'\n' || c == u'\r';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char16_t c) { return c >= 32 || c == u'\t' || c == u'\n' || c == u'\r'; });
 }
 
 bool IsLoudnessChannelCount(std::int32_t channels) {

@@ -14,8 +14,7 @@ namespace rhv::exporting {
 
 // Channel counts 1 to 8 by codec: AAC at most 6 in MP4 and ADTS (their channel configurations
 // stop at 5.1), else 8; MP3 and MP2 at most 2; the others any.
-bool AudioChannelsAllowed(ExportAudioCodec codec, ExportContainer container,
-                          std::int32_t channels);
+bool AudioChannelsAllowed(ExportAudioCodec codec, ExportContainer container, std::int32_t channels);
 
 // Sample rates by codec. AAC takes only the rates of its sampling frequency index that FFmpeg's
 // encoder accepts (8000 to 96000), so a rate it would refuse at open is refused here first.

@@ -13,9 +13,8 @@ namespace {
 
 // A probe answering from tables, recording what it was asked.
 struct TableProbe {
-  std::map<ExportVideoCodec, std::string> video = {{1, "libx264"}, {2, "libx265"},
-                                                   {3, "prores_ks"}, {4, "dnxhd"},
-                                                   {5, "ffv1"},     {21, "gif"}};
+  std::map<ExportVideoCodec, std::string> video = {{1, "libx264"}, {2, "libx265"}, {3, "prores_ks"},
+                                                   {4, "dnxhd"},   {5, "ffv1"},    {21, "gif"}};
   std::map<ExportAudioCodec, std::string> audio = {{1, "aac"}, {2, "pcm_s16le"}};
   std::set<std::pair<ExportContainer, ExportVideoCodec>> rejectedVideo;
   std::set<std::pair<ExportContainer, ExportAudioCodec>> rejectedAudio;
@@ -93,10 +92,16 @@ TEST(ExportCapabilitiesTest, EachReasonAFormatIsNotOffered) {
        u"HEVC MP4 is not in this build of FFmpeg. Choose another format."},
       {"aac", [](TableProbe& t) { t.audio.erase(1); }, FormatAvailability::kNoAudioEncoder,
        u"AAC Audio has no audio encoder in this build of FFmpeg. Choose another format.", 3},
-      {"dnxhr-mxf", [](TableProbe& t) { t.rejectedVideo.insert({2, 4}); },
+      {"dnxhr-mxf",
+       [](TableProbe& t) {
+         t.rejectedVideo.insert({2, 4});
+       },
        FormatAvailability::kContainerRejectsVideo,
        u"DNxHR MXF cannot be written to this container. Choose another format."},
-      {"wav", [](TableProbe& t) { t.rejectedAudio.insert({4, 2}); },
+      {"wav",
+       [](TableProbe& t) {
+         t.rejectedAudio.insert({4, 2});
+       },
        FormatAvailability::kContainerRejectsAudio,
        u"WAV Audio cannot carry its audio in this container. Choose another format."},
       // The first reason wins.
@@ -131,12 +136,24 @@ TEST(ExportCapabilitiesTest, AProbeWithAMemberMissingProbesNothing) {
     TableProbe table;
     EncoderProbe probe = table.Probe();
     switch (missing) {
-      case 0: probe.videoEncoder = nullptr; break;
-      case 1: probe.audioEncoder = nullptr; break;
-      case 2: probe.containerAcceptsVideo = nullptr; break;
-      case 3: probe.containerAcceptsAudio = nullptr; break;
-      case 4: probe.hardwareEncoder = nullptr; break;
-      default: probe.environmentKey = nullptr; break;
+      case 0:
+        probe.videoEncoder = nullptr;
+        break;
+      case 1:
+        probe.audioEncoder = nullptr;
+        break;
+      case 2:
+        probe.containerAcceptsVideo = nullptr;
+        break;
+      case 3:
+        probe.containerAcceptsAudio = nullptr;
+        break;
+      case 4:
+        probe.hardwareEncoder = nullptr;
+        break;
+      default:
+        probe.environmentKey = nullptr;
+        break;
     }
     const ExportCapabilities caps = BuildExportCapabilities(probe);
     EXPECT_FALSE(caps.probed) << missing;
@@ -147,12 +164,15 @@ TEST(ExportCapabilitiesTest, AProbeWithAMemberMissingProbesNothing) {
 }
 
 TEST(ExportCapabilitiesTest, AvailabilityNames) {
-  const std::pair<int, std::string_view> names[] = {
-      {0, "available"},        {1, "held"},
-      {2, "unprobed"},         {3, "no_video_encoder"},
-      {4, "no_audio_encoder"}, {5, "container_rejects_video"},
-      {6, "container_rejects_audio"}, {7, "unprobed"},
-      {-1, "unprobed"}};
+  const std::pair<int, std::string_view> names[] = {{0, "available"},
+                                                    {1, "held"},
+                                                    {2, "unprobed"},
+                                                    {3, "no_video_encoder"},
+                                                    {4, "no_audio_encoder"},
+                                                    {5, "container_rejects_video"},
+                                                    {6, "container_rejects_audio"},
+                                                    {7, "unprobed"},
+                                                    {-1, "unprobed"}};
   for (const auto& [value, name] : names) {
     EXPECT_EQ(FormatAvailabilityName(static_cast<FormatAvailability>(value)), name) << value;
   }

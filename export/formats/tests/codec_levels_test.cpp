@@ -86,8 +86,10 @@ TEST(CodecLevelsTest, LevelIdsOfEachCodec) {
     hevcCount += VideoLevelAllowed(kExportVideoHevc, level) ? 1 : 0;
     EXPECT_EQ(VideoLevelAllowed(kExportVideoVp9, level), level == 0);
   }
-  for (std::int32_t level : h264) EXPECT_TRUE(VideoLevelAllowed(kExportVideoH264, level));
-  for (std::int32_t level : hevc) EXPECT_TRUE(VideoLevelAllowed(kExportVideoHevc, level));
+  for (std::int32_t level : h264)
+    EXPECT_TRUE(VideoLevelAllowed(kExportVideoH264, level));
+  for (std::int32_t level : hevc)
+    EXPECT_TRUE(VideoLevelAllowed(kExportVideoHevc, level));
   EXPECT_EQ(h264Count, 20);  // with 0
   EXPECT_EQ(hevcCount, 14);
 }

@@ -29,7 +29,7 @@ TEST(ExportFormatsTest, LookUpsByIdAndVideoCodec) {
     ExportVideoCodec codec;
     const char* expected;  // null: nothing
   };
-  const Case cases[] = {{1, "h264-mp4"}, {2, "hevc-mp4"}, {21, "gif"}, {3, "prores-mov"},
+  const Case cases[] = {{1, "h264-mp4"},  {2, "hevc-mp4"}, {21, "gif"},  {3, "prores-mov"},
                         {4, "dnxhr-mxf"}, {5, "ffv1-mkv"}, {7, nullptr}, {0, nullptr}};
   for (const Case& c : cases) {
     const ExportFormat* found = FindExportFormatByVideoCodec(c.codec);
@@ -51,12 +51,18 @@ TEST(ExportFormatsTest, ContainersFromExtensions) {
     ExportContainer container;
   };
   const Case cases[] = {
-      {u".M4V", true, kExportContainerMp4},   {u"mov", true, kExportContainerMov},
-      {u".MpEg", true, kExportContainerMpeg}, {u"", false, 0},
-      {u".qt", true, kExportContainerMov},    {u"WAVE", true, kExportContainerWav},
-      {u".adts", true, kExportContainerAdts}, {u".ogv", true, kExportContainerOgg},
-      {u".gif", true, kExportContainerGif},   {u".png", true, kExportContainerImageSequence},
-      {u".", false, 0},                       {u".mp4.", false, 0},
+      {u".M4V", true, kExportContainerMp4},
+      {u"mov", true, kExportContainerMov},
+      {u".MpEg", true, kExportContainerMpeg},
+      {u"", false, 0},
+      {u".qt", true, kExportContainerMov},
+      {u"WAVE", true, kExportContainerWav},
+      {u".adts", true, kExportContainerAdts},
+      {u".ogv", true, kExportContainerOgg},
+      {u".gif", true, kExportContainerGif},
+      {u".png", true, kExportContainerImageSequence},
+      {u".", false, 0},
+      {u".mp4.", false, 0},
       {u"\u00c4.mp4", false, 0},
   };
   for (const Case& c : cases) {
@@ -112,17 +118,28 @@ TEST(ExportFormatsTest, EncoderNames) {
     ExportVideoCodec codec;
   };
   const Case cases[] = {
-      {"h264_nvenc", true, kExportVideoH264}, {"libx264", true, kExportVideoH264},
-      {"libopenh264", true, kExportVideoH264}, {"libx264rgb", false, 0},
-      {"hevc_mf", true, kExportVideoHevc},    {"libx265", true, kExportVideoHevc},
-      {"prores_ks", true, kExportVideoProRes}, {"dnxhd", true, kExportVideoDnxhr},
-      {"ffv1", true, kExportVideoFfv1},       {"libaom-av1", true, kExportVideoAv1},
-      {"libaom", false, 0},                   {"av1_qsv", true, kExportVideoAv1},
-      {"libvpx-vp9", true, kExportVideoVp9},  {"vp9_vaapi", true, kExportVideoVp9},
-      {"libvpx", true, kExportVideoVp8},      {"libtheora", true, kExportVideoTheora},
-      {"mpeg2video", true, kExportVideoMpeg2}, {"mpeg1video", true, kExportVideoMpeg1},
-      {"mpeg4", true, kExportVideoMpeg4},     {"gif", true, kExportVideoGif},
-      {"mjpeg_qsv", true, kExportVideoMotionJpeg}, {"png", false, 0},
+      {"h264_nvenc", true, kExportVideoH264},
+      {"libx264", true, kExportVideoH264},
+      {"libopenh264", true, kExportVideoH264},
+      {"libx264rgb", false, 0},
+      {"hevc_mf", true, kExportVideoHevc},
+      {"libx265", true, kExportVideoHevc},
+      {"prores_ks", true, kExportVideoProRes},
+      {"dnxhd", true, kExportVideoDnxhr},
+      {"ffv1", true, kExportVideoFfv1},
+      {"libaom-av1", true, kExportVideoAv1},
+      {"libaom", false, 0},
+      {"av1_qsv", true, kExportVideoAv1},
+      {"libvpx-vp9", true, kExportVideoVp9},
+      {"vp9_vaapi", true, kExportVideoVp9},
+      {"libvpx", true, kExportVideoVp8},
+      {"libtheora", true, kExportVideoTheora},
+      {"mpeg2video", true, kExportVideoMpeg2},
+      {"mpeg1video", true, kExportVideoMpeg1},
+      {"mpeg4", true, kExportVideoMpeg4},
+      {"gif", true, kExportVideoGif},
+      {"mjpeg_qsv", true, kExportVideoMotionJpeg},
+      {"png", false, 0},
       {"", false, 0},
   };
   for (const Case& c : cases) {
@@ -175,8 +192,8 @@ TEST(ExportFormatsTest, VideoOptionRulesWalkTheTable) {
   };
   std::vector<Row> all = rows;
   for (ExportVideoCodec codec : {0, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}) {
-    all.push_back({codec, false, false, false, false, false, {}, CodecLevelKind::kNone, false,
-                   false});
+    all.push_back(
+        {codec, false, false, false, false, false, {}, CodecLevelKind::kNone, false, false});
   }
   for (const Row& r : all) {
     const VideoCodecOptions o = VideoCodecOptionsOf(r.codec);
