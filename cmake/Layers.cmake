@@ -297,6 +297,7 @@ rhv_layer(export
   # The export pipeline: a sequence and its settings become delivered files, staged beside their
   # destination and published whole.
   rhv_export_staging
+  rhv_export_settings
 )
 
 rhv_layer(ui
