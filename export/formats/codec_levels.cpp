@@ -84,7 +84,7 @@ bool CodecLevelRowFits(ExportVideoCodec codec, const CodecLevelRow& row, std::in
 
 }  // namespace
 
-bool VideoLevelAllowed(ExportVideoCodec codec, std::int32_t level) {
+bool IsValidVideoLevel(ExportVideoCodec codec, std::int32_t level) {
   if (level == 0) return true;
   for (const CodecLevelRow& row : CodecLevelTable(codec)) {
     if (row.level == level) return true;

@@ -21,6 +21,6 @@ bool CodecLevelFits(ExportVideoCodec codec, std::int32_t level, std::int32_t wid
 std::int32_t PickCodecLevel(ExportVideoCodec codec, std::int32_t width, std::int32_t height,
                             crl::Rational frameRate, std::int32_t profile, std::int64_t bitRate);
 
-bool VideoLevelAllowed(ExportVideoCodec codec, std::int32_t level);
+bool IsValidVideoLevel(ExportVideoCodec codec, std::int32_t level);
 
 }  // namespace rhv::exporting

@@ -150,7 +150,7 @@ ExportSettings NormalizeExportSettings(ExportSettings s) {
     s.videoMaximumBitRateMbps = 0.0;
   }
   if (!VideoProfileAllowed(v, s.videoProfile)) s.videoProfile = kVideoProfileAutomatic;
-  if (!VideoLevelAllowed(v, s.videoLevel)) s.videoLevel = 0;
+  if (!IsValidVideoLevel(v, s.videoLevel)) s.videoLevel = 0;
   if (s.videoBitDepth != 0 &&
       !((s.videoBitDepth == 8 || s.videoBitDepth == 10) &&
         (v == kExportVideoHevc || v == kExportVideoAv1 || v == kExportVideoVp9))) {

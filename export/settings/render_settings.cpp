@@ -246,7 +246,7 @@ std::vector<std::string> ValidateRenderSettings(const RenderSettings& s) {
     if (!VideoProfileAllowed(v, s.profile)) {
       m.emplace_back("The selected video codec does not support this profile.");
     }
-    if (!VideoLevelAllowed(v, s.level)) {
+    if (!IsValidVideoLevel(v, s.level)) {
       m.emplace_back("The selected video codec does not support this level.");
     } else if (s.level != 0 &&
                !CodecLevelFits(v, s.level, s.width, s.height, s.frameRate, s.profile,

@@ -82,14 +82,14 @@ TEST(CodecLevelsTest, LevelIdsOfEachCodec) {
   const std::int32_t hevc[] = {30, 60, 63, 90, 93, 120, 123, 150, 153, 156, 180, 183, 186};
   int h264Count = 0, hevcCount = 0;
   for (std::int32_t level = 0; level <= 200; ++level) {
-    h264Count += VideoLevelAllowed(kExportVideoH264, level) ? 1 : 0;
-    hevcCount += VideoLevelAllowed(kExportVideoHevc, level) ? 1 : 0;
-    EXPECT_EQ(VideoLevelAllowed(kExportVideoVp9, level), level == 0);
+    h264Count += IsValidVideoLevel(kExportVideoH264, level) ? 1 : 0;
+    hevcCount += IsValidVideoLevel(kExportVideoHevc, level) ? 1 : 0;
+    EXPECT_EQ(IsValidVideoLevel(kExportVideoVp9, level), level == 0);
   }
   for (std::int32_t level : h264)
-    EXPECT_TRUE(VideoLevelAllowed(kExportVideoH264, level));
+    EXPECT_TRUE(IsValidVideoLevel(kExportVideoH264, level));
   for (std::int32_t level : hevc)
-    EXPECT_TRUE(VideoLevelAllowed(kExportVideoHevc, level));
+    EXPECT_TRUE(IsValidVideoLevel(kExportVideoHevc, level));
   EXPECT_EQ(h264Count, 20);  // with 0
   EXPECT_EQ(hevcCount, 14);
 }
