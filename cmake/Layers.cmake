@@ -298,6 +298,7 @@ rhv_layer(export
   # destination and published whole.
   rhv_export_staging
   rhv_export_settings
+  rhv_export_side_files
 )
 
 rhv_layer(ui

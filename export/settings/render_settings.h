@@ -7,26 +7,11 @@
 
 #include "export/encoders/color_description.h"
 #include "export/formats/export_formats.h"
+#include "export/settings/loudness_settings.h"
 #include "platform/time/rational.h"
 #include "project/sequences/transcript_rules.h"
 
 namespace rhv::exporting {
-
-// Loudness normalisation of an export's sound.
-struct LoudnessSettings {
-  bool enabled = false;
-  std::int32_t standard = 0;    // 0 ATSC A/85, 1 EBU R128, 2 ITU BS.1770-3 with its own target
-  double customTarget = -24.0;  // LUFS, standard 2 only
-  bool limiterEnabled = false;
-  double limiterCeiling = -2.0;   // dBTP
-  double limiterAttackMs = 10.0;  // look-ahead
-  double limiterReleaseMs = 100.0;
-  bool writeReport = false;
-  std::u16string reportFolder;  // empty: the output's folder
-
-  // -24 for ATSC, -23 for EBU, the custom target for ITU (other standards count as ATSC).
-  double TargetLufs() const;
-};
 
 // What the user tells about an export, written as XMP.
 struct ExportMetadata {
