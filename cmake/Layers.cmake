@@ -299,6 +299,7 @@ rhv_layer(export
   rhv_export_staging
   rhv_export_settings
   rhv_export_side_files
+  rhv_export_telemetry
 )
 
 rhv_layer(ui
