@@ -45,7 +45,7 @@ std::vector<ListedEncoderCandidate> ListVideoEncoderCandidates(
 
 // The private options of an encoder family. `speed` 0 fastest, 1 balanced, 2 highest quality;
 // `rateControl` 2 is constant bit rate; `effectiveProfile` 1..4 baseline, main, main10, high;
-// `level` a level id of Part codec_levels (0 automatic); `forcedKeyFrames` whether the export
+// `level` a level id (codec_levels.h; 0 automatic); `forcedKeyFrames` whether the export
 // forces key frames at cuts, which must then be IDR frames that players can seek to.
 void ApplyEncoderOptions(const EncoderCandidate& candidate, exporting::ExportVideoCodec codec,
                          exporting::ExportContainer container, std::int32_t speed,

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "export/formats/codec_levels.h"
+#include "export/encoders/codec_levels.h"
 #include "export/formats/export_rules.h"
 #include "export/settings/export_presets.h"
 #include "platform/text/text_conversion.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "catalog/looks/look_presets.h"
-#include "export/formats/codec_levels.h"
+#include "export/encoders/codec_levels.h"
 #include "export/formats/export_rules.h"
 #include "media/import/import_classification.h"
 

@@ -1,4 +1,4 @@
-#include "export/formats/codec_levels.h"
+#include "export/encoders/codec_levels.h"
 
 #include <gtest/gtest.h>
 

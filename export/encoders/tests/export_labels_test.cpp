@@ -1,4 +1,4 @@
-#include "export/formats/export_labels.h"
+#include "export/encoders/export_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "export/formats/export_labels.h"
+#include "export/encoders/export_labels.h"
 
 #include <array>
 #include <string_view>
 
-#include "export/formats/codec_levels.h"
+#include "export/encoders/codec_levels.h"
 
 namespace rhv::exporting {
 
