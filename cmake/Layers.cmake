@@ -201,6 +201,9 @@ rhv_layer(media
   rhv_media_capture_camera
   rhv_media_capture_sessions
   rhv_media_capture_streams
+  # The export's encoder choices and what this FFmpeg build can write, below the media analyses'
+  # encoder probe that fills them in.
+  rhv_export_encoders
   # Media analyses and caches that need only the media below them.
   rhv_media_analyses_identity
   rhv_media_analyses_cutout
@@ -307,6 +310,15 @@ rhv_layer(engine
   rhv_engine_effects
   rhv_engine_layers
   rhv_engine_queue
+)
+
+rhv_layer(export
+  # The export pipeline: a sequence and its settings become delivered files, staged beside their
+  # destination and published whole.
+  rhv_export_staging
+  rhv_export_settings
+  rhv_export_side_files
+  rhv_export_telemetry
 )
 
 rhv_layer(ui

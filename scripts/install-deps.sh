@@ -101,6 +101,10 @@ packages=(
   socat
   python3-jsonschema
   pngcheck
+  # export: independent readers of the caption sidecars and the loudness report
+  python3-webvtt
+  python3-srt
+  libxml2-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 #include <utility>
@@ -56,23 +57,6 @@ bool IsTranscriptTrackOf(const Sequence::Data& data, std::uint64_t id) {
     if (track->id == id) return true;
   }
   return false;
-}
-
-TranscriptRules ReadReadingRules(const Json& value) {
-  const TranscriptRules defaults;
-  TranscriptRules rules;
-  rules.charsPerLine = ClampedInt32(value.Member("charsPerLine"), defaults.charsPerLine, 1,
-                                    std::numeric_limits<std::int32_t>::max());
-  rules.maxLines = ClampedInt32(value.Member("maxLines"), defaults.maxLines, 1,
-                                std::numeric_limits<std::int32_t>::max());
-  rules.minDuration =
-      std::max<std::int64_t>(value.Member("minDuration").IntOr(defaults.minDuration), 1);
-  rules.maxDuration =
-      std::max(value.Member("maxDuration").IntOr(defaults.maxDuration), rules.minDuration);
-  rules.minGap = std::max<std::int64_t>(value.Member("minGap").IntOr(defaults.minGap), 0);
-  rules.charsPerSecond = value.Member("charsPerSecond").DoubleOr(defaults.charsPerSecond);
-  if (!(rules.charsPerSecond > 0.0)) rules.charsPerSecond = defaults.charsPerSecond;
-  return rules;
 }
 
 // Title tracks of older documents join the video tracks when they hold anything; one named "T"
@@ -154,6 +138,25 @@ bool ReadSelection(const Json& value, Sequence& sequence, std::string* message) 
 }
 
 }  // namespace
+
+TranscriptRules ReadReadingRules(const Json& value) {
+  const TranscriptRules defaults;
+  TranscriptRules rules;
+  rules.charsPerLine = ClampedInt32(value.Member("charsPerLine"), defaults.charsPerLine, 1,
+                                    std::numeric_limits<std::int32_t>::max());
+  rules.maxLines = ClampedInt32(value.Member("maxLines"), defaults.maxLines, 1,
+                                std::numeric_limits<std::int32_t>::max());
+  rules.minDuration =
+      std::max<std::int64_t>(value.Member("minDuration").IntOr(defaults.minDuration), 1);
+  rules.maxDuration =
+      std::max(value.Member("maxDuration").IntOr(defaults.maxDuration), rules.minDuration);
+  rules.minGap = std::max<std::int64_t>(value.Member("minGap").IntOr(defaults.minGap), 0);
+  rules.charsPerSecond = value.Member("charsPerSecond").DoubleOr(defaults.charsPerSecond);
+  if (!std::isfinite(rules.charsPerSecond) || !(rules.charsPerSecond > 0.0)) {
+    rules.charsPerSecond = defaults.charsPerSecond;
+  }
+  return rules;
+}
 
 Json WriteReadingRules(const TranscriptRules& rules) {
   const TranscriptRules defaults;

@@ -42,6 +42,10 @@ bool ReadSequence(const crl::platform::Json& value, Sequence* out, Project* proj
 // The members of a sequence's own reading rules that differ from the defaults.
 crl::platform::Json WriteReadingRules(const TranscriptRules& rules);
 
+// Reading rules from their members, each missing or unusable one at its default, the lengths at
+// least 1, the longest duration at least the shortest and the gap not negative.
+TranscriptRules ReadReadingRules(const crl::platform::Json& value);
+
 // Marks each nested clip of the sequence whose audio an audio clip of the same sequence already
 // plays (linked to it, or overlapping it), so the nested clip leaves that audio to the track.
 void MarkNestedAudioOnTrack(Sequence& sequence, const Project& project);
