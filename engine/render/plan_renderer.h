@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/plans/program_frame_plan.h"
+#include "engine/render/layer_sources.h"
+#include "gpu/compositor/composite_layer.h"
+#include "media/video/video_frame.h"
+
+namespace crl::ui {
+class GraphicsDevice;
+}
+
+namespace rhv::gfx {
+class VideoCompositor;
+}
+
+// A frame plan drawn on the shared graphics device into one composed picture.
+namespace rhv::engine {
+
+struct RenderedPlan {
+  std::optional<rhv::media::VideoFrame> frame;
+  bool hardwareDecoded = true;
+  bool playerPath = false;
+  // A source answered with an earlier frame than asked for; the worker draws again.
+  bool coarse = false;
+  // The same in a scrub jump; the worker retries the request.
+  bool incomplete = false;
+  bool canceled = false;
+  std::vector<MediaSlate> slates;
+  std::string error;
+};
+
+// What the worker lends the renderer for one job. Everything here lives on the worker thread.
+struct PlanRendererContext {
+  // The job.
+  bool exact = false;
+  bool playing = false;
+  double speed = 1.0;
+  bool fromPlaybackPreview = false;
+  std::int64_t scrubDelta = 0;
+  // The queue's settings.
+  bool background = false;
+  bool allowCoarse = false;
+  bool largerPassThrough = false;
+  // The device and what the sources share with other queues.
+  crl::ui::GraphicsDevice* device = nullptr;
+  rhv::gfx::VideoCompositor* compositor = nullptr;
+  rhv::media::SourceBytesProvider* sourceBytes = nullptr;
+  rhv::media::ProgramFrameCache* frameCache = nullptr;
+  rhv::media::FrameTextureCopier* copier = nullptr;
+  rhv::media::DecodedFrameStore* decoderPool = nullptr;
+  const void* poolOwner = nullptr;
+  std::function<bool()> cancelled;
+  std::function<void(rhv::media::VideoFrame)> earlyFrame;
+  std::function<std::uint64_t()> clock;  // microseconds; the steady clock when empty
+  // Advanced once per job; every source state a job uses carries it.
+  std::uint64_t frameSerial = 0;
+  SourceStateMap primarySources;
+  SourceStateMap secondarySources;
+  SourceStateMap blendSources;
+  SourceStatistics statistics;
+  std::uint64_t compositeUs = 0;
+};
+
+// Draws the plan: every layer's surface through its composite layer, then one composition.
+// `alwaysCompose` composes even without any layer; `secondarySources` draws a frame at another
+// time than the current one (its own source states, no store in forward play).
+RenderedPlan RenderProgramFramePlan(PlanRendererContext& context, const ProgramFramePlan& plan,
+                                    bool alwaysCompose, bool secondarySources);
+
+// The plan is one untouched source that the frame can stand for as it is.
+bool PlanPassThrough(const ProgramFramePlan& plan, const rhv::media::VideoFrame& frame,
+                     bool allowLarger);
+
+// A whole frame stretched over the output.
+rhv::gfx::CompositeLayer FrameLayer(const rhv::media::VideoFrame& frame, std::int32_t outputWidth,
+                                    std::int32_t outputHeight);
+
+// Turns the composition by a quarter, half or three quarters; other angles change nothing.
+void RotateComposition(rhv::gfx::CompositeRequest& request, std::int32_t degrees);
+
+// The per-frame random value the compositor dithers with, from the plan time.
+float PlanDitherSeed(std::int64_t time);
+
+// After a job: source states the job did not use are parked (or dropped).
+void RetireUnusedSources(PlanRendererContext& context);
+
+}  // namespace rhv::engine
