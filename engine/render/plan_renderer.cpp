@@ -207,8 +207,10 @@ class PlanDrawing {
     }
     JoinInner(result_, inner);
     if (inner.frame) {
-      request_.layers.push_back(
-          BuildClipLayer(layer, *inner.frame, sizes_, plan_.time, PreviewEffectFor(layer)));
+      rhv::gfx::CompositeLayer composite =
+          BuildClipLayer(layer, *inner.frame, sizes_, plan_.time, PreviewEffectFor(layer));
+      AttachMask(layer, composite);
+      request_.layers.push_back(std::move(composite));
     }
     return true;
   }
@@ -329,10 +331,19 @@ class PlanDrawing {
     }
     rhv::gfx::CompositeLayer composite =
         BuildClipLayer(layer, *frame, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
     if (plan_.frameBlending != 0) BlendNextFrame(layer, *frame, composite);
     if (result_.canceled) return false;
     request_.layers.push_back(std::move(composite));
     return true;
+  }
+
+  void AttachMask(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
+    const std::int64_t clipTime =
+        std::clamp<std::int64_t>(plan_.time - layer.clip.timelineStart, 0,
+                                 std::max<std::int64_t>(layer.clip.timelineDuration, 0));
+    AttachAlphaMask(composite, layer.clip, clipTime, layer.sourceTime, layer.media.width,
+                    layer.media.height, c_.sharedDevice, c_.masks);
   }
 
   // Frame blending: the next source frame mixed in by how far the source time lies into this one.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "engine/render/alpha_masks.h"
 #include "engine/render/layer_sources.h"
 #include "gpu/compositor/composite_layer.h"
 #include "media/video/video_frame.h"
@@ -50,6 +51,8 @@ struct PlanRendererContext {
   bool largerPassThrough = false;
   // The device and what the sources share with other queues.
   crl::ui::GraphicsDevice* device = nullptr;
+  // The same device, for what keeps it only weakly (mask rasters).
+  std::shared_ptr<crl::ui::GraphicsDevice> sharedDevice;
   rhv::gfx::VideoCompositor* compositor = nullptr;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
@@ -64,6 +67,7 @@ struct PlanRendererContext {
   SourceStateMap primarySources;
   SourceStateMap secondarySources;
   SourceStateMap blendSources;
+  std::vector<AlphaMaskCacheEntry> masks;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
 };

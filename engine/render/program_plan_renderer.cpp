@@ -52,6 +52,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.primarySources.clear();
   context_.secondarySources.clear();
   context_.blendSources.clear();
+  context_.masks.clear();
   device_ = device;
   compositor_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
@@ -71,6 +72,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.allowCoarse = draw.allowCoarse;
   c.largerPassThrough = draw.allowLargerPassThrough;
   c.device = &draw.device;
+  c.sharedDevice = device_;
   c.compositor = compositor_.get();
   c.sourceBytes = draw.sourceBytes;
   c.frameCache = draw.frameCache;
