@@ -175,9 +175,10 @@ class PlanDrawing {
     }
     if (layer.isAdjustment != 0) {
       if (request_.layers.empty()) return true;
-      request_.layers.push_back(BuildAdjustmentLayer(layer, sizes_.outputWidth,
-                                                     sizes_.outputHeight, plan_.time,
-                                                     PreviewEffectFor(layer)));
+      rhv::gfx::CompositeLayer adjustment = BuildAdjustmentLayer(
+          layer, sizes_.outputWidth, sizes_.outputHeight, plan_.time, PreviewEffectFor(layer));
+      AttachOverlays(layer, adjustment);
+      request_.layers.push_back(std::move(adjustment));
       return true;
     }
     if (layer.nestedPlan) return DrawNested(layer);
@@ -344,6 +345,18 @@ class PlanDrawing {
                                  std::max<std::int64_t>(layer.clip.timelineDuration, 0));
     AttachAlphaMask(composite, layer.clip, clipTime, layer.sourceTime, layer.media.width,
                     layer.media.height, c_.sharedDevice, c_.masks);
+    AttachOverlays(layer, composite);
+  }
+
+  // What is generated over a clip layer: the Timecode text.
+  void AttachOverlays(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
+    if (c_.titles == nullptr) return;
+    const std::int64_t clipTime =
+        std::clamp<std::int64_t>(plan_.time - layer.clip.timelineStart, 0,
+                                 std::max<std::int64_t>(layer.clip.timelineDuration, 0));
+    const TimecodeFrame frame{layer.sourceTime, clipTime,     plan_.time,
+                              plan_.frameRate,  c_.frameSerial, c_.exact};
+    AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
   }
 
   // Frame blending: the next source frame mixed in by how far the source time lies into this one.

@@ -10,6 +10,7 @@
 #include "engine/plans/program_frame_plan.h"
 #include "engine/render/alpha_masks.h"
 #include "engine/render/layer_sources.h"
+#include "engine/render/timecode_overlay.h"
 #include "gpu/compositor/composite_layer.h"
 #include "media/video/video_frame.h"
 
@@ -68,6 +69,8 @@ struct PlanRendererContext {
   SourceStateMap secondarySources;
   SourceStateMap blendSources;
   std::vector<AlphaMaskCacheEntry> masks;
+  rhv::gfx::TitleRasterizer* titles = nullptr;
+  TitleRasterCache titleRasters;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
 };

@@ -11,9 +11,33 @@
 #include "project/model/project.h"
 
 namespace rhv::engine {
+namespace {
+
+// Rasters unused for this many frames go, and the oldest beyond 64 MiB.
+constexpr std::uint64_t kTitleRasterAge = 120;
+constexpr std::uint64_t kTitleRasterBytes = 64ull << 20;
+
+void TrimTitleRasters(TitleRasterCache& cache, std::uint64_t serial) {
+  std::erase_if(cache, [serial](const auto& item) {
+    return item.second.lastUse + kTitleRasterAge < serial;
+  });
+  for (;;) {
+    std::uint64_t bytes = 0;
+    auto oldest = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+      bytes += it->second.bytes;
+      if (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (bytes <= kTitleRasterBytes || oldest == cache.end()) return;
+    cache.erase(oldest);
+  }
+}
+
+}  // namespace
 
 ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
-    : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()) {
+    : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      titles_(std::make_unique<rhv::gfx::TitleRasterizer>()) {
   context_.clock = std::move(clock);
   context_.poolOwner = this;
 }
@@ -53,7 +77,9 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.secondarySources.clear();
   context_.blendSources.clear();
   context_.masks.clear();
+  context_.titleRasters.clear();
   device_ = device;
+  titles_->SetGraphicsDevice(device);
   compositor_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
 }
@@ -74,6 +100,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.device = &draw.device;
   c.sharedDevice = device_;
   c.compositor = compositor_.get();
+  c.titles = titles_.get();
   c.sourceBytes = draw.sourceBytes;
   c.frameCache = draw.frameCache;
   c.copier = copier_.get();
@@ -85,6 +112,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
 
   RenderedPlan rendered = RenderProgramFramePlan(c, draw.plan, draw.alwaysCompose, false);
   RetireUnusedSources(c);
+  TrimTitleRasters(c.titleRasters, c.frameSerial);
 
   ProgramFrameAnswer answer;
   answer.canceled = rendered.canceled;
