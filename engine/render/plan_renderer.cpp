@@ -182,6 +182,7 @@ class PlanDrawing {
       return true;
     }
     if (layer.nestedPlan) return DrawNested(layer);
+    if (layer.isBackdrop != 0 || layer.isParticle != 0) return DrawOnClearPlate(layer);
     // Titles, graphics, mattes, generated plates and smart transitions have no surface here yet:
     // they are left out, as any layer that cannot be drawn.
     if (!IsDecodableMediaLayer(layer)) return true;
@@ -193,6 +194,33 @@ class PlanDrawing {
     const auto& ids = plan_.effectPreviewClipIds;
     if (std::find(ids.begin(), ids.end(), layer.clip.id) == ids.end()) return std::nullopt;
     return plan_.effectPreview;
+  }
+
+  // Backdrops and particles generate their picture in their effect chain over a clear plate.
+  bool DrawOnClearPlate(const ProgramLayer& layer) {
+    if (!c_.clearPlate) {
+      const std::uint8_t clear[4] = {0, 0, 0, 0};
+      auto plate = c_.device != nullptr ? c_.device->UploadBgraTexture(clear, 1, 1) : nullptr;
+      if (!plate) {
+        SetErrorOnce(result_, "The graphics device could not upload a color plate.");
+        return true;
+      }
+      c_.clearPlate = plate->texture;
+    }
+    const LayerRaster raster = LayerRasterSize(layer, sizes_.outputWidth, sizes_.outputHeight,
+                                               sizes_.canvasWidth, sizes_.canvasHeight);
+    VideoFrame surface;
+    surface.onGpu = true;
+    surface.texture = c_.clearPlate;
+    surface.width = raster.width;
+    surface.height = raster.height;
+    surface.displayWidth = raster.nominalWidth;
+    surface.displayHeight = raster.nominalHeight;
+    rhv::gfx::CompositeLayer composite =
+        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
+    request_.layers.push_back(std::move(composite));
+    return true;
   }
 
   bool DrawNested(const ProgramLayer& layer) {
@@ -453,6 +481,36 @@ void RetireFrom(SourceStateMap& states, PlanRendererContext& context) {
 }
 
 }  // namespace
+
+LayerRaster LayerRasterSize(const ProgramLayer& layer, std::int32_t outputWidth,
+                            std::int32_t outputHeight, std::int32_t canvasWidth,
+                            std::int32_t canvasHeight) {
+  LayerRaster r;
+  r.width = std::max(outputWidth, 1);
+  r.height = std::max(outputHeight, 1);
+  r.nominalWidth = std::max(canvasWidth, 1);
+  r.nominalHeight = std::max(canvasHeight, 1);
+  const std::int32_t nw = layer.nestedCanvasWidth;
+  const std::int32_t nh = layer.nestedCanvasHeight;
+  if (layer.nestedOwnerClipId == 0 || nw <= 0 || nh <= 0) return r;
+  const LayerPlacement& p = layer.nestedPlacement;
+  const double s =
+      std::max(std::fabs(p.scaleY) * static_cast<double>(r.height) / r.nominalHeight,
+               std::fabs(p.scaleX) * static_cast<double>(r.width) / r.nominalWidth);
+  double step = 4.0;
+  for (const double candidate : {0.25, 0.375, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0}) {
+    if (candidate >= s) {
+      step = candidate;
+      break;
+    }
+  }
+  const double f = std::min(step, 8192.0 / std::max(nw, nh));
+  r.width = std::max(1, static_cast<std::int32_t>(std::lround(nw * f)));
+  r.height = std::max(1, static_cast<std::int32_t>(std::lround(nh * f)));
+  r.nominalWidth = r.nestedWidth = nw;
+  r.nominalHeight = r.nestedHeight = nh;
+  return r;
+}
 
 float PlanDitherSeed(std::int64_t time) {
   std::uint64_t v = static_cast<std::uint64_t>(time) * 0x9e3779b97f4a7c15ull;

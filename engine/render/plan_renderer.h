@@ -70,6 +70,8 @@ struct PlanRendererContext {
   SourceStateMap blendSources;
   std::vector<AlphaMaskCacheEntry> masks;
   rhv::gfx::TitleRasterizer* titles = nullptr;
+  // The transparent plate generated layers draw onto; made on first use.
+  std::shared_ptr<void> clearPlate;
   TitleRasterCache titleRasters;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
@@ -94,6 +96,20 @@ void RotateComposition(rhv::gfx::CompositeRequest& request, std::int32_t degrees
 
 // The per-frame random value the compositor dithers with, from the plan time.
 float PlanDitherSeed(std::int64_t time);
+
+// The raster of a generated layer: the output size, or for a layer lifted out of a nested
+// sequence its nested canvas at the nearest of nine scale steps at or above its scale.
+struct LayerRaster {
+  std::int32_t width = 1;
+  std::int32_t height = 1;
+  std::int32_t nominalWidth = 1;
+  std::int32_t nominalHeight = 1;
+  std::int32_t nestedWidth = 0;
+  std::int32_t nestedHeight = 0;
+};
+LayerRaster LayerRasterSize(const ProgramLayer& layer, std::int32_t outputWidth,
+                            std::int32_t outputHeight, std::int32_t canvasWidth,
+                            std::int32_t canvasHeight);
 
 // After a job: source states the job did not use are parked (or dropped).
 void RetireUnusedSources(PlanRendererContext& context);

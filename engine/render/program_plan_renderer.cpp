@@ -78,6 +78,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.blendSources.clear();
   context_.masks.clear();
   context_.titleRasters.clear();
+  context_.clearPlate.reset();
   device_ = device;
   titles_->SetGraphicsDevice(device);
   compositor_->SetGraphicsDevice(device);

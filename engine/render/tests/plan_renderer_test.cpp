@@ -294,5 +294,48 @@ TEST(PlanRendererTest, UnusedSourceStatesAreRetiredAfterTheJob) {
   EXPECT_TRUE(d.context.primarySources.empty());
 }
 
+TEST(PlanRendererTest, GeneratedRastersFollowTheNestedScaleInSteps) {
+  struct Case {
+    const char* name;
+    std::uint64_t owner;
+    std::int32_t nestedWidth, nestedHeight;
+    float scale;
+    std::int32_t width, height;
+  };
+  // A 1920 x 1080 canvas drawn at 960 x 540.
+  const std::vector<Case> cases = {
+      {"not nested", 0, 3840, 2160, 1.0f, 960, 540},
+      {"nested at full size", 7, 1920, 1080, 2.0f, 1920, 1080},
+      {"nested small", 7, 1920, 1080, 0.2f, 480, 270},
+      {"nested between steps", 7, 1920, 1080, 1.2f, 1440, 810},
+      {"capped at 8192", 7, 4096, 4096, 20.0f, 8192, 8192},
+  };
+  for (const Case& c : cases) {
+    ProgramLayer layer;
+    layer.nestedOwnerClipId = c.owner;
+    layer.nestedCanvasWidth = c.nestedWidth;
+    layer.nestedCanvasHeight = c.nestedHeight;
+    layer.nestedPlacement.scaleX = layer.nestedPlacement.scaleY = c.scale;
+    const LayerRaster r = LayerRasterSize(layer, 960, 540, 1920, 1080);
+    EXPECT_EQ(r.width, c.width) << c.name;
+    EXPECT_EQ(r.height, c.height) << c.name;
+  }
+}
+
+TEST(PlanRendererTest, ParticleLayersDrawOnAClearPlate) {
+  Drawing d;
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  ProgramLayer particles;
+  particles.isParticle = 1;
+  particles.compositeKind = LayerCompositeKind::Generated;
+  particles.clip = rhv::project::testing::FrameClip(5, rhv::project::ClipKind::Video, 0, 50);
+  particles.clip.motion.Reset(320, 240);
+  plan.layers.push_back(particles);
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  EXPECT_TRUE(drawn.error.empty());
+  EXPECT_EQ(d.compositor.Counters().particleDraws, 1u);
+}
+
 }  // namespace
 }  // namespace rhv::engine
