@@ -7,6 +7,7 @@
 
 #include "engine/effects/texture_look_packing.h"
 #include "engine/layers/clip_composite_layer.h"
+#include "engine/plans/media_slates.h"
 #include "engine/plans/plan_queries.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/graphics_device.h"
@@ -327,17 +328,7 @@ class PlanDrawing {
         result_.canceled = true;
         return false;
       }
-      MediaSlate slate;
-      slate.kind = MediaSlateKind::MediaDecodeError;
-      slate.sequenceId = plan_.sequenceId;
-      slate.clipId = layer.clip.id;
-      slate.mediaId = layer.media.id != 0 ? layer.media.id : layer.clip.sourceId;
-      slate.time = plan_.time;
-      slate.clipStart = layer.clip.timelineStart;
-      slate.clipEnd = layer.clip.timelineStart + layer.clip.timelineDuration;
-      slate.name = layer.media.name;
-      slate.path = layer.media.path;
-      slate.detail = lastError;
+      const MediaSlate slate = MakeDecodeErrorSlate(plan_, layer, lastError);
       result_.slates.push_back(slate);
       result_.hardwareDecoded = false;
       if (c_.fromPlaybackPreview) {
@@ -510,6 +501,20 @@ LayerRaster LayerRasterSize(const ProgramLayer& layer, std::int32_t outputWidth,
   r.nominalWidth = r.nestedWidth = nw;
   r.nominalHeight = r.nestedHeight = nh;
   return r;
+}
+
+MediaSlate MakeDecodeErrorSlate(const ProgramFramePlan& plan, const ProgramLayer& layer,
+                                const std::string& detail) {
+  const rhv::project::MediaItem& media = layer.media;
+  const bool optimized = media.optimizedState == rhv::project::OptimizedMediaState::Ready &&
+                         !media.optimizedPath.empty();
+  MediaSlate slate = BuildMediaSlate(
+      MediaSlateKind::MediaDecodeError, plan.sequenceId, layer.clip, plan.time, &media,
+      kDecodeErrorHeading,
+      optimized ? u"Regenerate optimized media or use the original in the Project panel."
+                : u"Use Link Media... in the Project panel, or replace the damaged range.");
+  slate.detail = detail.empty() ? std::string("The media frame could not be decoded.") : detail;
+  return slate;
 }
 
 float PlanDitherSeed(std::int64_t time) {

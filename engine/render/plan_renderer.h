@@ -94,6 +94,10 @@ rhv::gfx::CompositeLayer FrameLayer(const rhv::media::VideoFrame& frame, std::in
 // Turns the composition by a quarter, half or three quarters; other angles change nothing.
 void RotateComposition(rhv::gfx::CompositeRequest& request, std::int32_t degrees);
 
+// What stands in for a media layer whose frame could not be decoded.
+MediaSlate MakeDecodeErrorSlate(const ProgramFramePlan& plan, const ProgramLayer& layer,
+                                const std::string& detail);
+
 // The per-frame random value the compositor dithers with, from the plan time.
 float PlanDitherSeed(std::int64_t time);
 

@@ -246,6 +246,11 @@ TEST(PlanRendererTest, NestedPlansAreDrawnIntoTheirLayer) {
   const RenderedPlan missing = RenderProgramFramePlan(d.context, outer, false, false);
   ASSERT_EQ(missing.slates.size(), 1u);
   EXPECT_EQ(missing.slates[0].kind, MediaSlateKind::MediaDecodeError);
+  EXPECT_EQ(missing.slates[0].heading, u"MEDIA DECODE ERROR");
+  EXPECT_EQ(missing.slates[0].hint,
+            u"Use Link Media... in the Project panel, or replace the damaged range.");
+  EXPECT_EQ(missing.slates[0].name, u"clip.mp4");
+  EXPECT_EQ(missing.slates[0].clipId, 3u);
   EXPECT_FALSE(missing.error.empty());
   EXPECT_FALSE(missing.hardwareDecoded);
 
@@ -335,6 +340,20 @@ TEST(PlanRendererTest, ParticleLayersDrawOnAClearPlate) {
   ASSERT_TRUE(drawn.frame) << drawn.error;
   EXPECT_TRUE(drawn.error.empty());
   EXPECT_EQ(d.compositor.Counters().particleDraws, 1u);
+}
+
+TEST(PlanRendererTest, DecodeErrorSlatesAdviseByTheMediaTheyPlay) {
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  ProgramLayer layer = Drawing::MediaLayer(0);
+  layer.media.name = u"Interview";
+  const MediaSlate plain = MakeDecodeErrorSlate(plan, layer, "");
+  EXPECT_EQ(plain.detail, "The media frame could not be decoded.");
+  EXPECT_EQ(plain.name, u"Interview");
+  layer.media.optimizedPath = u"/proxies/interview.mov";
+  layer.media.optimizedState = rhv::project::OptimizedMediaState::Ready;
+  const MediaSlate optimized = MakeDecodeErrorSlate(plan, layer, "Bad frame.");
+  EXPECT_EQ(optimized.hint, u"Regenerate optimized media or use the original in the Project panel.");
+  EXPECT_EQ(optimized.detail, "Bad frame.");
 }
 
 }  // namespace
