@@ -29,6 +29,7 @@
 #include "engine/queue/program_frame_queue.h"
 #include "engine/render/program_plan_renderer.h"
 #include "gpu/device/graphics_device.h"
+#include "platform/testing/program_flags.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/threads/parallel_for_pool.h"
 
@@ -235,28 +236,12 @@ void BM_PlayThroughQueue1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayThroughQueue1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Takes this program's own flags out of argv, leaving Google Benchmark's.
-int TakeFlag(int& argc, char** argv, const char* name, int fallback) {
-  const std::size_t length = std::strlen(name);
-  int value = fallback;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
-      value = std::atoi(argv[i] + length + 1);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int threads = TakeFlag(argc, argv, "--threads", 0);
-  const int rounds = TakeFlag(argc, argv, "--rounds", 3);
-  gFrames = std::max(2, TakeFlag(argc, argv, "--frames", 100));
+  const int threads = crl::platform::testing::TakeIntFlag(argc, argv, "--threads", 0);
+  const int rounds = crl::platform::testing::TakeIntFlag(argc, argv, "--rounds", 3);
+  gFrames = std::max(2, crl::platform::testing::TakeIntFlag(argc, argv, "--frames", 100));
   if (threads > 0) crl::platform::MakeProcessParallelForPool(static_cast<unsigned>(threads));
   gThreads = static_cast<int>(crl::platform::ProcessParallelForPool().Participants());
   if (rounds > 0) SideBySide(rounds);
