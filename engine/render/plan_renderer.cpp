@@ -417,7 +417,9 @@ class PlanDrawing {
       result_.error = "No compositor is available to draw the frame.";
       return;
     }
-    const bool wait = c_.exact || (c_.device != nullptr && c_.device->UiWantedRecently());
+    // An exact frame is read back next, which waits for the composite however long the CPU
+    // takes; a bounded wait here would fail a slow (large, software) composite for nothing.
+    const bool wait = !c_.exact && c_.device != nullptr && c_.device->UiWantedRecently();
     const std::uint64_t start = RendererNowUs(c_);
     rhv::gfx::CompositeResult composed = c_.compositor->Compose(request_, wait);
     c_.compositeUs += RendererNowUs(c_) - start;
