@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "catalog/effects/effect_judgements.h"
+#include "catalog/effects/time_effects.h"
 #include "engine/effects/texture_look_packing.h"
 #include "engine/layers/clip_composite_layer.h"
 #include "engine/plans/media_slates.h"
@@ -354,6 +356,8 @@ class PlanDrawing {
     AttachMask(layer, composite);
     if (plan_.frameBlending != 0) BlendNextFrame(layer, *frame, composite);
     if (result_.canceled) return false;
+    AddSlowShutterSamples(layer, *frame, composite);
+    if (result_.canceled) return false;
     request_.layers.push_back(std::move(composite));
     return true;
   }
@@ -405,6 +409,63 @@ class PlanDrawing {
         static_cast<crl::gpu::soft::Resource*>(second->texture.get()), second->texture);
     composite.frameBlendWeight = static_cast<float>(std::clamp(f, 0.0, 1.0));
     result_.hardwareDecoded = result_.hardwareDecoded && state.decoder.IsHardwareAccelerated();
+  }
+
+  // Slow Shutter: the source frames its shutter spans, drawn over each other by the compositor.
+  void AddSlowShutterSamples(const ProgramLayer& layer, const VideoFrame& frame,
+                             rhv::gfx::CompositeLayer& composite) {
+    constexpr std::int32_t kSlowShutterType = 9;
+    const rhv::project::Clip& clip = layer.clip;
+    if (clip.freezeFrame || layer.media.stillImage) return;
+    const std::int64_t clipTime =
+        std::clamp<std::int64_t>(plan_.time - clip.timelineStart, 0,
+                                 std::max<std::int64_t>(clip.timelineDuration, 0));
+    for (const rhv::project::Effect& effect : clip.effects) {
+      if (!effect.enabled || static_cast<std::int32_t>(effect.type) != kSlowShutterType) continue;
+      auto read = [&](std::u16string_view name) {
+        return rhv::project::EffectParamValueAt(effect, name, clipTime);
+      };
+      const double mix = std::clamp(read(u"Mix") / 100.0, 0.0, 1.0);
+      composite.slowShutterMix = static_cast<float>(mix);
+      composite.slowShutterGain = static_cast<float>(std::clamp(read(u"Glow") / 100.0, 0.0, 1.0));
+      const crl::Rational rate = layer.media.frameRate;
+      if (mix <= 0.0001 || rate.num <= 0 || rate.den <= 0) continue;
+      const int count = rhv::project::SlowShutterSampleCount(
+          static_cast<int>(std::lround(read(u"Shutter"))),
+          static_cast<double>(rate.num) / static_cast<double>(rate.den));
+      std::int64_t times[16];
+      const int n = rhv::project::SlowShutterSampleTimes(
+          layer.sourceTime, SourceFrameDuration(layer.media), clip.sourceIn,
+          std::max(clip.sourceIn, clip.sourceOut - 1), count, read(u"Hold") >= 0.5, times, 16);
+      for (int i = 0; i < n && composite.slowShutterFrameCount < 16; ++i) {
+        std::optional<VideoFrame> sample;
+        if (times[i] == layer.sourceTime) {
+          sample = frame;
+        } else {
+          ProgramLayer at = layer;
+          at.sourceTime = times[i];
+          LayerSourceState& state = SourceStateFor(at, c_.shutterSources);
+          SourceJob job = JobFor(at, nullptr);
+          job.cache = {};
+          job.earlyMode = 0;
+          job.earlyFrame = nullptr;
+          bool early = false;
+          sample = PrepareLayerSource(state, at, job, early);
+          if (Cancelled()) {
+            result_.canceled = true;
+            return;
+          }
+          if (sample) {
+            result_.hardwareDecoded =
+                result_.hardwareDecoded && state.decoder.IsHardwareAccelerated();
+          }
+        }
+        if (!sample || sample->width != frame.width || sample->height != frame.height) continue;
+        composite.slowShutterFrames[static_cast<std::size_t>(composite.slowShutterFrameCount++)] =
+            rhv::gfx::LayerTexture(static_cast<crl::gpu::soft::Resource*>(sample->texture.get()),
+                                   sample->texture);
+      }
+    }
   }
 
   void Compose() {
@@ -592,6 +653,7 @@ void RetireUnusedSources(PlanRendererContext& context) {
   RetireFrom(context.primarySources, context);
   RetireFrom(context.secondarySources, context);
   RetireFrom(context.blendSources, context);
+  RetireFrom(context.shutterSources, context);
 }
 
 }  // namespace rhv::engine

@@ -68,6 +68,7 @@ struct PlanRendererContext {
   SourceStateMap primarySources;
   SourceStateMap secondarySources;
   SourceStateMap blendSources;
+  SourceStateMap shutterSources;
   std::vector<AlphaMaskCacheEntry> masks;
   rhv::gfx::TitleRasterizer* titles = nullptr;
   // The transparent plate generated layers draw onto; made on first use.

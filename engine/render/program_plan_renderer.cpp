@@ -48,6 +48,7 @@ ProgramPlanRenderer::~ProgramPlanRenderer() {
   context_.primarySources.clear();
   context_.secondarySources.clear();
   context_.blendSources.clear();
+  context_.shutterSources.clear();
 }
 
 std::unique_ptr<ProgramFrameRenderer> ProgramPlanRenderer::Make() {
@@ -76,6 +77,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.primarySources.clear();
   context_.secondarySources.clear();
   context_.blendSources.clear();
+  context_.shutterSources.clear();
   context_.masks.clear();
   context_.titleRasters.clear();
   context_.clearPlate.reset();

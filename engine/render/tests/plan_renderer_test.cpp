@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "catalog/effects/make_effect.h"
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/graphics_device.h"
@@ -354,6 +355,31 @@ TEST(PlanRendererTest, DecodeErrorSlatesAdviseByTheMediaTheyPlay) {
   const MediaSlate optimized = MakeDecodeErrorSlate(plan, layer, "Bad frame.");
   EXPECT_EQ(optimized.hint, u"Regenerate optimized media or use the original in the Project panel.");
   EXPECT_EQ(optimized.detail, "Bad frame.");
+}
+
+TEST(PlanRendererTest, SlowShutterBlendsTheFramesItsShutterSpans) {
+  Drawing d;
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  plan.time = Frames(20);
+  ProgramLayer layer = Drawing::MediaLayer(Frames(20));
+  rhv::project::Effect shutter = rhv::project::MakeEffect(rhv::project::EffectType{9}, 77);
+  auto set = [&](std::u16string_view name, double value) {
+    rhv::project::EffectParam* param = shutter.FindParam(name);
+    ASSERT_NE(param, nullptr);
+    param->value.constant = value;
+  };
+  set(u"Mix", 100);
+  set(u"Glow", 0);
+  set(u"Shutter", 2);  // 1/8 s: three frames at 25 fps, ending at the shown one
+  layer.clip.effects.push_back(shutter);
+  plan.layers.push_back(layer);
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  EXPECT_EQ(d.context.statistics.opens, 2u);  // the layer's decoder and the shutter's
+  EXPECT_EQ(d.context.shutterSources.size(), 1u);
+  const int number = d.Number(drawn);
+  EXPECT_GE(number, 18);
+  EXPECT_LE(number, 19);  // frames 18, 19 and 20 over each other
 }
 
 }  // namespace
