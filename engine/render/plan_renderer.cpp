@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "catalog/effects/effect_judgements.h"
@@ -186,6 +187,7 @@ class PlanDrawing {
     }
     if (layer.nestedPlan) return DrawNested(layer);
     if (layer.isBackdrop != 0 || layer.isParticle != 0) return DrawOnClearPlate(layer);
+    if (layer.isColorMatte != 0) return DrawColorMatte(layer);
     // Titles, graphics, mattes, generated plates and smart transitions have no surface here yet:
     // they are left out, as any layer that cannot be drawn.
     if (!IsDecodableMediaLayer(layer)) return true;
@@ -197,6 +199,52 @@ class PlanDrawing {
     const auto& ids = plan_.effectPreviewClipIds;
     if (std::find(ids.begin(), ids.end(), layer.clip.id) == ids.end()) return std::nullopt;
     return plan_.effectPreview;
+  }
+
+  // A colour matte is one colour over its raster: a single pixel stretched over the raster.
+  bool DrawColorMatte(const ProgramLayer& layer) {
+    if (layer.clip.id == 0) return true;
+    const LayerRaster raster = LayerRasterSize(layer, sizes_.outputWidth, sizes_.outputHeight,
+                                               sizes_.canvasWidth, sizes_.canvasHeight);
+    std::uint64_t key = 0xcbf29ce484222325ull;
+    auto mix = [&key](std::uint64_t v) {
+      key ^= v + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    };
+    for (const float channel : {layer.color.r, layer.color.g, layer.color.b, layer.color.a}) {
+      double value = channel;
+      if (value == 0.0) value = 0.0;
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      mix(bits);
+    }
+    mix(static_cast<std::uint64_t>(raster.width));
+    mix(static_cast<std::uint64_t>(raster.height));
+    PlanRendererContext::ColorPlate& entry = c_.colorMattes[layer.clip.id];
+    entry.lastUse = c_.frameSerial;
+    if (!entry.texture || entry.key != key) {
+      const std::array<std::uint8_t, 4> pixel = PremultipliedBgra(layer.color);
+      auto plate = c_.device != nullptr ? c_.device->UploadBgraTexture(pixel.data(), 1, 1) : nullptr;
+      if (!plate) {
+        c_.colorMattes.erase(layer.clip.id);
+        SetErrorOnce(result_, "The graphics device could not upload a color plate.");
+        return true;
+      }
+      entry.key = key;
+      entry.texture = plate->texture;
+    }
+    VideoFrame surface;
+    surface.onGpu = true;
+    surface.texture = entry.texture;
+    surface.width = raster.width;
+    surface.height = raster.height;
+    surface.displayWidth = raster.nominalWidth;
+    surface.displayHeight = raster.nominalHeight;
+    rhv::gfx::CompositeLayer composite =
+        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
+    AttachOverlays(layer, composite);
+    request_.layers.push_back(std::move(composite));
+    return true;
   }
 
   // Backdrops and particles generate their picture in their effect chain over a clear plate.
@@ -649,7 +697,18 @@ void RotateComposition(rhv::gfx::CompositeRequest& request, std::int32_t degrees
   request.height = static_cast<std::int32_t>(h2);
 }
 
+std::array<std::uint8_t, 4> PremultipliedBgra(const crl::Color& color) {
+  const float a = std::clamp(color.a, 0.0f, 1.0f);
+  auto byte = [](float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  return {byte(color.b * a), byte(color.g * a), byte(color.r * a), byte(a)};
+}
+
 void RetireUnusedSources(PlanRendererContext& context) {
+  std::erase_if(context.colorMattes, [&context](const auto& item) {
+    return item.second.lastUse + 120 < context.frameSerial;
+  });
   RetireFrom(context.primarySources, context);
   RetireFrom(context.secondarySources, context);
   RetireFrom(context.blendSources, context);

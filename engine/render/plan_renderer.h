@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,13 @@ struct PlanRendererContext {
   rhv::gfx::TitleRasterizer* titles = nullptr;
   // The transparent plate generated layers draw onto; made on first use.
   std::shared_ptr<void> clearPlate;
+  // Colour matte plates by clip id, under a key of their colour and raster.
+  struct ColorPlate {
+    std::uint64_t key = 0;
+    std::uint64_t lastUse = 0;
+    std::shared_ptr<void> texture;
+  };
+  std::map<std::uint64_t, ColorPlate> colorMattes;
   TitleRasterCache titleRasters;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
@@ -116,7 +125,11 @@ LayerRaster LayerRasterSize(const ProgramLayer& layer, std::int32_t outputWidth,
                             std::int32_t outputHeight, std::int32_t canvasWidth,
                             std::int32_t canvasHeight);
 
-// After a job: source states the job did not use are parked (or dropped).
+// After a job: source states the job did not use are parked (or dropped), and colour plates
+// unused for 120 frames go.
 void RetireUnusedSources(PlanRendererContext& context);
+
+// The 8-bit premultiplied BGRA pixel of a straight colour.
+std::array<std::uint8_t, 4> PremultipliedBgra(const crl::Color& color);
 
 }  // namespace rhv::engine

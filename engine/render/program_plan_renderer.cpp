@@ -81,6 +81,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.masks.clear();
   context_.titleRasters.clear();
   context_.clearPlate.reset();
+  context_.colorMattes.clear();
   device_ = device;
   titles_->SetGraphicsDevice(device);
   compositor_->SetGraphicsDevice(device);

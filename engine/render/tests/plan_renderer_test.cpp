@@ -382,5 +382,37 @@ TEST(PlanRendererTest, SlowShutterBlendsTheFramesItsShutterSpans) {
   EXPECT_LE(number, 19);  // frames 18, 19 and 20 over each other
 }
 
+TEST(PlanRendererTest, ColourMattesFillTheirRasterAndKeepOnePlatePerClip) {
+  Drawing d;
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.canvasWidth = 64;
+  plan.canvasHeight = 48;
+  ProgramLayer matte;
+  matte.isColorMatte = 1;
+  matte.color = {1.0f, 0.0f, 0.0f, 1.0f};
+  matte.clip = rhv::project::testing::FrameClip(6, rhv::project::ClipKind::Video, 0, 50);
+  matte.clip.motion.Reset(64, 48);
+  plan.layers.push_back(matte);
+  plan.compositionClass = CompositionClass::General;
+  d.context.exact = true;
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(d.device->ReadBackBgra(
+      std::static_pointer_cast<crl::gpu::soft::Resource>(drawn.frame->texture), 64, 48, pixels));
+  for (const std::size_t at : {std::size_t{0}, std::size_t{(24 * 64 + 32) * 4}}) {
+    EXPECT_LE(pixels[at], 2);       // blue
+    EXPECT_LE(pixels[at + 1], 2);   // green
+    EXPECT_GE(pixels[at + 2], 253);  // red
+  }
+  const void* plate = d.context.colorMattes.at(6).texture.get();
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.colorMattes.at(6).texture.get(), plate);
+  plan.layers[0].color = {0.0f, 0.0f, 1.0f, 0.5f};
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_NE(d.context.colorMattes.at(6).texture.get(), plate);
+  EXPECT_EQ(PremultipliedBgra({0.0f, 0.0f, 1.0f, 0.5f}), (std::array<std::uint8_t, 4>{128, 0, 0, 128}));
+}
+
 }  // namespace
 }  // namespace rhv::engine
