@@ -12,7 +12,9 @@
 #include "engine/layers/clip_composite_layer.h"
 #include "engine/plans/media_slates.h"
 #include "engine/plans/plan_queries.h"
+#include "catalog/transitions/legacy_transition_packages.h"
 #include "gpu/compositor/video_compositor.h"
+#include "gpu/transitions/smart_transition_runtime.h"
 #include "gpu/device/graphics_device.h"
 
 namespace rhv::engine {
@@ -186,6 +188,7 @@ class PlanDrawing {
       return true;
     }
     if (layer.nestedPlan) return DrawNested(layer);
+    if (layer.smartTransition) return DrawSmartTransition(*layer.smartTransition);
     if (layer.isBackdrop != 0 || layer.isParticle != 0) return DrawOnClearPlate(layer);
     if (layer.isColorMatte != 0) return DrawColorMatte(layer);
     // Titles, graphics, mattes, generated plates and smart transitions have no surface here yet:
@@ -199,6 +202,121 @@ class PlanDrawing {
     const auto& ids = plan_.effectPreviewClipIds;
     if (std::find(ids.begin(), ids.end(), layer.clip.id) == ids.end()) return std::nullopt;
     return plan_.effectPreview;
+  }
+
+  // A side of a smart transition, drawn alone; false when the job was overtaken meanwhile.
+  bool DrawSide(const std::shared_ptr<ProgramFramePlan>& plan, bool secondary,
+                RenderedPlan& side) {
+    if (!plan) return true;
+    side = RenderProgramFramePlan(c_, *plan, false, secondary);
+    if (side.canceled || Cancelled()) {
+      result_.canceled = true;
+      return false;
+    }
+    JoinInner(result_, side);
+    return true;
+  }
+
+  bool DrawSmartTransition(const ProgramSmartTransitionPlan& smart) {
+    const rhv::project::TransitionPackage* package =
+        rhv::project::FindTransitionPackage(smart.packageId);
+    if (package == nullptr) return true;
+    RenderedPlan outgoing;
+    RenderedPlan incoming;
+    if (!DrawSide(smart.outgoingPlan, secondary_, outgoing)) return false;
+    if (!DrawSide(smart.incomingPlan, secondary_, incoming)) return false;
+    RenderedPlan extraOutgoing;
+    RenderedPlan extraIncoming;
+    const RenderedPlan* extraOut = &extraOutgoing;
+    const RenderedPlan* extraIn = &extraIncoming;
+    if (smart.extraOutgoingPlan == smart.outgoingPlan) {
+      extraOut = &outgoing;
+    } else if (!DrawSide(smart.extraOutgoingPlan, true, extraOutgoing)) {
+      return false;
+    }
+    if (smart.extraIncomingPlan == smart.incomingPlan) {
+      extraIn = &incoming;
+    } else if (!DrawSide(smart.extraIncomingPlan, true, extraIncoming)) {
+      return false;
+    }
+
+    rhv::gfx::SmartTransitionRequest request;
+    request.package = package;
+    request.parameterValues = smart.parameters;
+    request.tick = smart.time;
+    request.progress = smart.progress;
+    request.seed = static_cast<std::uint64_t>(smart.packageSeed);
+    request.width = sizes_.outputWidth;
+    request.height = sizes_.outputHeight;
+    auto input = [&](const RenderedPlan& side, std::uint32_t role, std::uint32_t kind,
+                     double time) {
+      if (!side.frame || !side.frame->texture) return;
+      const VideoFrame& f = *side.frame;
+      rhv::gfx::SmartTransitionInputFrame frame;
+      frame.role = role;
+      frame.timeKind = kind;
+      frame.time = time;
+      frame.texture = static_cast<crl::gpu::soft::Resource*>(f.texture.get());
+      frame.keepAlive = f.texture;
+      frame.width = f.width;
+      frame.height = f.height;
+      frame.colorCode = FrameTransferCode(static_cast<std::uint8_t>(f.color.transfer));
+      frame.secondColorCode = FramePrimariesCode(static_cast<std::uint8_t>(f.color.primaries));
+      request.inputFrames.push_back(frame);
+    };
+    input(outgoing, 0, 0, 0.0);
+    input(incoming, 1, 0, 0.0);
+    if (smart.extraOutgoingPlan) {
+      const SmartTransitionFrameRequest& r = smart.outgoingRequest;
+      input(*extraOut, static_cast<std::uint32_t>(r.side), static_cast<std::uint32_t>(r.kind),
+            r.phase);
+    }
+    if (smart.extraIncomingPlan) {
+      const SmartTransitionFrameRequest& r = smart.incomingRequest;
+      input(*extraIn, static_cast<std::uint32_t>(r.side), static_cast<std::uint32_t>(r.kind),
+            r.phase);
+    }
+    if (c_.transitions != nullptr) {
+      const rhv::gfx::SmartTransitionResult rendered =
+          rhv::gfx::RenderSmartTransition(*c_.transitions, request);
+      if (rendered.ok && rendered.texture != nullptr) {
+        VideoFrame frame;
+        frame.onGpu = true;
+        frame.width = rendered.width;
+        frame.height = rendered.height;
+        frame.texture = std::shared_ptr<void>(rendered.keepAlive, rendered.texture);
+        frame.color.transfer = static_cast<rhv::project::ColorTransfer>(rendered.description[2]);
+        frame.color.primaries =
+            static_cast<rhv::project::ColorPrimaries>(rendered.description[3]);
+        request_.layers.push_back(FrameLayer(frame, sizes_.outputWidth, sizes_.outputHeight));
+        return true;
+      }
+    }
+    const std::string reason = c_.transitions != nullptr
+                                   ? rhv::gfx::LastError(*c_.transitions)
+                                   : std::string("no transition runtime is available.");
+    SetErrorOnce(result_, "Smart Transition " + smart.packageId + ": " + reason);
+    // The sides stand in for the transition: with their overrides, else the nearer one alone.
+    auto plain = [&](const RenderedPlan& side, const TransitionSideOverride* override) {
+      if (!side.frame || !side.frame->texture) return;
+      rhv::gfx::CompositeLayer layer =
+          FrameLayer(*side.frame, sizes_.outputWidth, sizes_.outputHeight);
+      if (override != nullptr) {
+        layer.opacity = override->opacity;
+        layer.revealMode = static_cast<std::uint32_t>(override->mode);
+        layer.revealProgress = override->progress;
+      }
+      request_.layers.push_back(std::move(layer));
+    };
+    if (smart.outgoingOverride.present != 0 || smart.incomingOverride.present != 0) {
+      plain(outgoing, &smart.outgoingOverride);
+      plain(incoming, &smart.incomingOverride);
+    } else if (smart.progress < 0.5f) {
+      plain(outgoing, nullptr);
+    } else {
+      plain(incoming, nullptr);
+    }
+    return true;
   }
 
   // A colour matte is one colour over its raster: a single pixel stretched over the raster.

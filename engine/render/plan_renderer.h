@@ -21,8 +21,9 @@ class GraphicsDevice;
 }
 
 namespace rhv::gfx {
+class SmartTransitionRuntime;
 class VideoCompositor;
-}
+}  // namespace rhv::gfx
 
 // A frame plan drawn on the shared graphics device into one composed picture.
 namespace rhv::engine {
@@ -73,6 +74,7 @@ struct PlanRendererContext {
   SourceStateMap shutterSources;
   std::vector<AlphaMaskCacheEntry> masks;
   rhv::gfx::TitleRasterizer* titles = nullptr;
+  rhv::gfx::SmartTransitionRuntime* transitions = nullptr;
   // The transparent plate generated layers draw onto; made on first use.
   std::shared_ptr<void> clearPlate;
   // Colour matte plates by clip id, under a key of their colour and raster.

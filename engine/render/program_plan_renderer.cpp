@@ -7,6 +7,7 @@
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
+#include "gpu/transitions/smart_transition_runtime.h"
 #include "media/bytes/source_byte_cache.h"
 #include "project/model/project.h"
 
@@ -37,7 +38,8 @@ void TrimTitleRasters(TitleRasterCache& cache, std::uint64_t serial) {
 
 ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
     : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
-      titles_(std::make_unique<rhv::gfx::TitleRasterizer>()) {
+      titles_(std::make_unique<rhv::gfx::TitleRasterizer>()),
+      transitions_(rhv::gfx::CreateSmartTransitionRuntime()) {
   context_.clock = std::move(clock);
   context_.poolOwner = this;
 }
@@ -84,6 +86,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.colorMattes.clear();
   device_ = device;
   titles_->SetGraphicsDevice(device);
+  rhv::gfx::SetGraphicsDevice(transitions_, device);
   compositor_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
 }
@@ -105,6 +108,8 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.sharedDevice = device_;
   c.compositor = compositor_.get();
   c.titles = titles_.get();
+  c.transitions = transitions_.get();
+  if (transitions_) rhv::gfx::RetireIdleSlots(*transitions_);
   c.sourceBytes = draw.sourceBytes;
   c.frameCache = draw.frameCache;
   c.copier = copier_.get();

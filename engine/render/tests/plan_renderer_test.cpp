@@ -7,7 +7,9 @@
 
 #include "catalog/effects/make_effect.h"
 #include "engine/render/tests/numbered_clips.h"
+#include "catalog/transitions/transition_packages.h"
 #include "gpu/compositor/video_compositor.h"
+#include "gpu/transitions/smart_transition_runtime.h"
 #include "gpu/device/graphics_device.h"
 #include "project/clips/testing/clip_builders.h"
 
@@ -412,6 +414,49 @@ TEST(PlanRendererTest, ColourMattesFillTheirRasterAndKeepOnePlatePerClip) {
   RenderProgramFramePlan(d.context, plan, false, false);
   EXPECT_NE(d.context.colorMattes.at(6).texture.get(), plate);
   EXPECT_EQ(PremultipliedBgra({0.0f, 0.0f, 1.0f, 0.5f}), (std::array<std::uint8_t, 4>{128, 0, 0, 128}));
+}
+
+TEST(PlanRendererTest, SmartTransitionsRunTheirProgramOrFallBackToTheNearerSide) {
+  Drawing d;
+  auto side = [](std::int64_t frame) {
+    auto plan = std::make_shared<ProgramFramePlan>(Drawing::Plan(320, 240));
+    plan->isSubPlan = 1;
+    plan->outputTransferCode = 4;
+    plan->layers.push_back(Drawing::MediaLayer(Frames(frame)));
+    return plan;
+  };
+  const std::string id = rhv::project::BuiltinTransitions().front().id;
+  auto smart = std::make_shared<ProgramSmartTransitionPlan>();
+  smart->packageId = id;
+  smart->outgoingPlan = side(10);
+  smart->incomingPlan = side(30);
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  ProgramLayer layer;
+  layer.smartTransition = smart;
+  plan.layers.push_back(layer);
+
+  std::unique_ptr<rhv::gfx::SmartTransitionRuntime> runtime =
+      rhv::gfx::CreateSmartTransitionRuntime();
+  rhv::gfx::SetGraphicsDevice(runtime, d.device);
+  d.context.transitions = runtime.get();
+  smart->progress = 0.5f;
+  const RenderedPlan run = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(run.frame) << run.error;
+  EXPECT_TRUE(run.error.empty()) << run.error;
+
+  // Without the program the nearer side stands in, and the frame says why.
+  d.context.transitions = nullptr;
+  for (const auto& [progress, number] : std::vector<std::pair<float, int>>{{0.3f, 10}, {0.7f, 30}}) {
+    smart->progress = progress;
+    const RenderedPlan fallback = RenderProgramFramePlan(d.context, plan, false, false);
+    ASSERT_TRUE(fallback.frame) << progress;
+    EXPECT_EQ(fallback.error.rfind("Smart Transition " + id + ": ", 0), 0u) << fallback.error;
+    EXPECT_NEAR(d.Number(fallback), number, 1) << progress;  // via an 8-bit linear side
+  }
+  smart->packageId = "no such package";
+  const RenderedPlan unknown = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_FALSE(unknown.frame);
+  EXPECT_TRUE(unknown.error.empty());
 }
 
 }  // namespace
