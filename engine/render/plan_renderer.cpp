@@ -319,6 +319,23 @@ class PlanDrawing {
     return true;
   }
 
+  // A single-pixel plate stretched over the layer's raster, through the clip layer path.
+  void AppendPlateLayer(const ProgramLayer& layer, const std::shared_ptr<void>& plate,
+                        const LayerRaster& raster) {
+    VideoFrame surface;
+    surface.onGpu = true;
+    surface.texture = plate;
+    surface.width = raster.width;
+    surface.height = raster.height;
+    surface.displayWidth = raster.nominalWidth;
+    surface.displayHeight = raster.nominalHeight;
+    rhv::gfx::CompositeLayer composite =
+        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
+    AttachOverlays(layer, composite);
+    request_.layers.push_back(std::move(composite));
+  }
+
   // A colour matte is one colour over its raster: a single pixel stretched over the raster.
   bool DrawColorMatte(const ProgramLayer& layer) {
     if (layer.clip.id == 0) return true;
@@ -350,18 +367,7 @@ class PlanDrawing {
       entry.key = key;
       entry.texture = plate->texture;
     }
-    VideoFrame surface;
-    surface.onGpu = true;
-    surface.texture = entry.texture;
-    surface.width = raster.width;
-    surface.height = raster.height;
-    surface.displayWidth = raster.nominalWidth;
-    surface.displayHeight = raster.nominalHeight;
-    rhv::gfx::CompositeLayer composite =
-        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
-    AttachMask(layer, composite);
-    AttachOverlays(layer, composite);
-    request_.layers.push_back(std::move(composite));
+    AppendPlateLayer(layer, entry.texture, raster);
     return true;
   }
 
@@ -376,19 +382,9 @@ class PlanDrawing {
       }
       c_.clearPlate = plate->texture;
     }
-    const LayerRaster raster = LayerRasterSize(layer, sizes_.outputWidth, sizes_.outputHeight,
-                                               sizes_.canvasWidth, sizes_.canvasHeight);
-    VideoFrame surface;
-    surface.onGpu = true;
-    surface.texture = c_.clearPlate;
-    surface.width = raster.width;
-    surface.height = raster.height;
-    surface.displayWidth = raster.nominalWidth;
-    surface.displayHeight = raster.nominalHeight;
-    rhv::gfx::CompositeLayer composite =
-        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
-    AttachMask(layer, composite);
-    request_.layers.push_back(std::move(composite));
+    AppendPlateLayer(layer, c_.clearPlate,
+                     LayerRasterSize(layer, sizes_.outputWidth, sizes_.outputHeight,
+                                     sizes_.canvasWidth, sizes_.canvasHeight));
     return true;
   }
 
