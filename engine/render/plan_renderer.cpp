@@ -539,8 +539,9 @@ class PlanDrawing {
     const std::int64_t clipTime =
         std::clamp<std::int64_t>(plan_.time - layer.clip.timelineStart, 0,
                                  std::max<std::int64_t>(layer.clip.timelineDuration, 0));
-    const TimecodeFrame frame{layer.sourceTime, clipTime,     plan_.time,
-                              plan_.frameRate,  c_.frameSerial, c_.exact};
+    // Background queues serve export: their frames must not go out without the burn-in either.
+    const TimecodeFrame frame{layer.sourceTime, clipTime,       plan_.time,
+                              plan_.frameRate,  c_.frameSerial, c_.exact || c_.background};
     AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
   }
 

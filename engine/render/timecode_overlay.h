@@ -28,7 +28,7 @@ struct TimecodeFrame {
   std::int64_t planTime = 0;
   crl::Rational planRate{24, 1};
   std::uint64_t frameSerial = 0;
-  // A final-quality frame (export): an overlay that cannot be drawn fails the frame rather than
+  // A final-quality or export frame: an overlay that cannot be drawn fails the frame rather than
   // leaving the picture without its burn-in.
   bool exact = false;
 };

@@ -459,5 +459,23 @@ TEST(PlanRendererTest, SmartTransitionsRunTheirProgramOrFallBackToTheNearerSide)
   EXPECT_TRUE(unknown.error.empty());
 }
 
+TEST(PlanRendererTest, ExportFramesFailWhenTheirBurnInCannotBeDrawn) {
+  Drawing d;
+  rhv::gfx::TitleRasterizer offline;  // no device: every raster fails
+  d.context.titles = &offline;
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  plan.compositionClass = CompositionClass::General;
+  ProgramLayer layer = Drawing::MediaLayer(Frames(4));
+  layer.clip.effects.push_back(rhv::project::MakeEffect(rhv::project::EffectType{12}, 41));
+  plan.layers.push_back(layer);
+  const RenderedPlan preview = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_TRUE(preview.frame) << preview.error;
+  d.context.background = true;
+  const RenderedPlan exported = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_FALSE(exported.frame);
+  EXPECT_EQ(exported.error.rfind("The Timecode overlay could not be drawn", 0), 0u)
+      << exported.error;
+}
+
 }  // namespace
 }  // namespace rhv::engine
