@@ -310,6 +310,7 @@ rhv_layer(engine
   rhv_engine_effects
   rhv_engine_layers
   rhv_engine_queue
+  rhv_engine_render
 )
 
 rhv_layer(export

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/effect_slots.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/gradients/gradient_model.h"
 #include "engine/effects/effect_blocks.h"
+#include "graphics/particles/particle_settings.h"
 #include "platform/time/rational.h"
 
 namespace rhv::engine {
@@ -255,6 +258,31 @@ rhv::gfx::EffectBlock PackLookEffect(const rhv::project::Effect& effect, std::in
   block.p[88] = MixEffectSeed(static_cast<std::uint64_t>(animationTick), clipId);
   block.p[89] = static_cast<float>((animationTick / 254016000) % 4096);
   block.p[rhv::project::kEffectSlotLookPyramid] = LookNeedsNeighbourhood(effect, clipTick) ? 1 : 0;
+  return block;
+}
+
+rhv::gfx::EffectBlock PackParticleEffect(const std::vector<rhv::project::EffectParam>& params,
+                                         std::int64_t clipTick, std::int64_t animationTick) {
+  const rhv::project::ParticleSettings s = rhv::project::ResolveParticleSettings(params, clipTick);
+  rhv::gfx::EffectBlock block;
+  block.kind = 15;
+  block.particles.choices = {s.count, s.emitMode, s.emitter, s.shape, s.blendMode};
+  const double values[] = {static_cast<double>(animationTick) / 254016000000.0,
+                           s.life, s.lifeVariation, s.seed, s.emitterX, s.emitterY,
+                           s.emitterWidth, s.emitterHeight, s.emitterAngle, s.direction,
+                           s.spread, s.speed, s.speedVariation, s.radial, s.gravity,
+                           s.gravityAngle, s.windX, s.windY, s.drag, s.turbulence,
+                           s.turbulenceScale, s.turbulenceSpeed, s.orbit, s.size,
+                           s.sizeVariation, s.grow, s.softness, s.aspect, s.rotation, s.spin,
+                           s.spinVariation, s.alignToMotion ? 1.0 : 0.0, s.stretch, s.opacity,
+                           s.fadeIn, s.fadeOut, s.colorVariation};
+  static_assert(std::size(values) == std::tuple_size_v<decltype(block.particles.values)>);
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    block.particles.values[i] = static_cast<float>(values[i]);
+  }
+  for (std::size_t i = 0; i < block.particleColors.size(); ++i) {
+    block.particleColors[i] = s.color.ColorAtF(s.color.ApplyExtend(static_cast<double>(i) / 15.0));
+  }
   return block;
 }
 

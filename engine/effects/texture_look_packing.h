@@ -50,4 +50,9 @@ void PackBackdropExtras(const EffectParamList& params, std::int64_t clipTick,
 rhv::gfx::EffectBlock PackLookEffect(const rhv::project::Effect& effect, std::int64_t clipTick,
                                      std::uint64_t clipId, std::int64_t animationTick);
 
+// The particle system of a particle clip at the clip tick (kind 15): its evaluated settings in
+// the particle area, the animation time in seconds, and the colour ramp at sixteen points.
+rhv::gfx::EffectBlock PackParticleEffect(const std::vector<rhv::project::EffectParam>& params,
+                                         std::int64_t clipTick, std::int64_t animationTick);
+
 }  // namespace rhv::engine

@@ -160,6 +160,26 @@ std::vector<rhv::gfx::CompositeEffect> EffectChain(const ProgramLayer& layer,
   return chain;
 }
 
+// The particle area in the emitter's groups: the five choices, then the 37 values in order
+// (time and life, emitter rectangle, angles, launch, forces and appearance).
+void CopyParticleArea(const rhv::gfx::EffectBlock& block, rhv::gfx::CompositeParticles& out) {
+  const auto& c = block.particles.choices;
+  out.particleCount = c[0];
+  out.emitterSettings = {c[1], c[2], c[3]};
+  out.blendMode = c[4];
+  const auto& v = block.particles.values;
+  std::size_t next = 0;
+  auto fill = [&](auto& group) {
+    for (float& value : group) value = v[next++];
+  };
+  fill(out.timeLifeSeedAngle);
+  fill(out.emitterRect);
+  fill(out.seedAngle);
+  fill(out.launch);
+  fill(out.forcesAndAppearance);
+  out.colorRamp = block.particleColors;
+}
+
 }  // namespace
 
 rhv::gfx::CompositeEffect ToCompositeEffect(const rhv::gfx::EffectBlock& block) {
@@ -184,6 +204,7 @@ rhv::gfx::CompositeEffect ToCompositeEffect(const rhv::gfx::EffectBlock& block) 
     effect.opacityStops[i].values = {stop.position, stop.opacity, stop.midpoint,
                                      static_cast<float>(stop.interpolation)};
   }
+  if (block.kind == 15) CopyParticleArea(block, effect.particles);
   return effect;
 }
 
@@ -242,6 +263,13 @@ rhv::gfx::CompositeLayer BuildClipLayer(const ProgramLayer& layer,
     const EffectParamList params{clip.backdrop.type, clip.backdrop.params};
     out.effects.insert(out.effects.begin(),
                        ToCompositeEffect(PackBackdropEffect(params, tick, animationTick, clip.id)));
+  }
+  if (layer.isParticle != 0) {
+    // The particle system draws onto the transparent plate before the clip's own effects.
+    const std::int64_t animationTick =
+        clip.sourceOut - clip.sourceIn >= 1 ? clip.SourceTimeAt(sequenceTick) : tick;
+    out.effects.insert(out.effects.begin(),
+                       ToCompositeEffect(PackParticleEffect(clip.particle.params, tick, animationTick)));
   }
   return out;
 }

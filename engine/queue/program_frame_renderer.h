@@ -19,7 +19,10 @@ class GraphicsDevice;
 
 namespace rhv::media {
 class AudioAnalysisStore;
-}
+class DecodedFrameStore;
+class ProgramFrameCache;
+class SourceByteCache;
+}  // namespace rhv::media
 
 namespace rhv::gfx {
 class VideoCompositor;
@@ -49,6 +52,16 @@ struct ProgramFrameDraw {
   const std::function<bool()>& cancelled;
   // An intermediate decoded frame while a source is still seeking.
   const std::function<void(rhv::media::VideoFrame)>& earlyFrame;
+  // The request being drawn and the queue settings that shape its sources.
+  std::uint64_t serial = 0;
+  bool playing = false;
+  double speed = 1.0;
+  bool fromPlaybackPreview = false;
+  bool background = false;
+  bool allowLargerPassThrough = false;
+  rhv::media::SourceByteCache* sourceBytes = nullptr;
+  rhv::media::DecodedFrameStore* decoderPool = nullptr;
+  rhv::media::ProgramFrameCache* frameCache = nullptr;
 };
 
 // What a drawing pass gives back.

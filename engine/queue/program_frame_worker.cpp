@@ -298,6 +298,15 @@ class ProgramFrameQueue::Worker {
                           request.options.exact, request.scrubDelta,
                           interactive,   *device_,
                           cancelled,     earlyFrame};
+    draw.serial = request.serial;
+    draw.playing = request.options.playback.playing;
+    draw.speed = request.options.playback.speed;
+    draw.fromPlaybackPreview = request.fromPlaybackPreview;
+    draw.background = !interactive;
+    draw.allowLargerPassThrough = settings.allowLargerPassThrough;
+    draw.sourceBytes = settings.sourceBytes;
+    draw.decoderPool = settings.decodedFrames;
+    draw.frameCache = settings.frameCache;
     answer = renderer_->Draw(draw);
     if (answer.coarse && answer.picture && !answer.canceled) {
       queue_.counters_->coarseAnswers.fetch_add(1);

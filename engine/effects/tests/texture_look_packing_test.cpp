@@ -160,5 +160,24 @@ TEST(TextureLookPackingTest, BackdropsKeepTheirSeedAndRunOnTheirSpeed) {
   EXPECT_EQ(PackBackdropEffect(still, 0, 2 * second, 5).p[95], 0.0f);
 }
 
+TEST(TextureLookPackingTest, ParticleSystemsFillTheParticleArea) {
+  // No parameters: the settings' own defaults.
+  const std::int64_t second = crl::kTicksPerSecond;
+  const rhv::gfx::EffectBlock block = PackParticleEffect({}, 0, 3 * second / 2);
+  EXPECT_EQ(block.kind, 15);
+  EXPECT_EQ(block.particles.choices, (std::array<std::int32_t, 5>{220, 0, 2, 0, 0}));
+  const auto& v = block.particles.values;
+  EXPECT_EQ(v[0], 1.5f);   // the animation time in seconds
+  EXPECT_EQ(v[1], 2.5f);   // "Life"
+  EXPECT_EQ(v[4], 50.0f);  // "Emitter X"
+  EXPECT_EQ(v[10], 30.0f);  // "Spread"
+  EXPECT_EQ(v[23], 1.2f);  // "Size"
+  EXPECT_EQ(v[31], 0.0f);  // "Align to Motion" off
+  EXPECT_EQ(v[33], 100.0f);  // "Opacity"
+  EXPECT_EQ(v[36], 0.0f);  // "Color Variation"
+  EXPECT_EQ(block.p[94], 100.0f);  // the generic slots keep their defaults
+  for (const auto& colour : block.particleColors) EXPECT_EQ(colour[3], 1.0f);
+}
+
 }  // namespace
 }  // namespace rhv::engine

@@ -104,6 +104,27 @@ TEST(ClipCompositeLayerTest, ABackdropsPlateComesBeforeItsEffects) {
   EXPECT_TRUE(out.premultiplied);
 }
 
+TEST(ClipCompositeLayerTest, AParticleSystemReachesTheEmitterInItsGroups) {
+  ProgramLayer layer = MediaLayer();
+  layer.isParticle = 1;
+  layer.clip.effects = {WithParams(1, {{u"Radius", 5}})};
+  const auto out = BuildClipLayer(layer, Surface(1920, 1080), kUhd, 0, std::nullopt);
+  ASSERT_EQ(out.effects.size(), 2u);
+  EXPECT_EQ(out.effects[0].type, 15u);
+  EXPECT_EQ(out.effects[1].type, 1u);
+  const rhv::gfx::CompositeParticles& p = out.effects[0].particles;
+  EXPECT_EQ(p.particleCount, 220);
+  EXPECT_EQ(p.emitterSettings, (std::array<std::int32_t, 3>{0, 2, 0}));
+  EXPECT_EQ(p.timeLifeSeedAngle[1], 2.5f);        // life
+  EXPECT_EQ(p.emitterRect, (std::array<float, 4>{50.0f, 50.0f, 40.0f, 40.0f}));
+  EXPECT_EQ(p.seedAngle[1], 90.0f);               // direction
+  EXPECT_EQ(p.launch[1], 25.0f);                  // speed
+  EXPECT_EQ(p.forcesAndAppearance[9], 1.2f);      // size
+  EXPECT_EQ(p.forcesAndAppearance[13], 100.0f);   // aspect
+  EXPECT_EQ(p.forcesAndAppearance[19], 100.0f);   // opacity
+  EXPECT_EQ(p.colorRamp[15][3], 1.0f);
+}
+
 TEST(ClipCompositeLayerTest, AnAdjustmentCoversTheOutput) {
   ProgramLayer layer = MediaLayer();
   layer.isAdjustment = 1;

@@ -33,6 +33,7 @@
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/graphics_device.h"
 #include "platform/colors/cube_lut.h"
+#include "platform/testing/program_flags.h"
 #include "platform/threads/parallel_for_pool.h"
 
 extern char** environ;
@@ -314,28 +315,12 @@ BENCHMARK(BM_TypicalFrame1080p)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// Takes this program's own flags out of argv, leaving Google Benchmark's.
-int TakeFlag(int& argc, char** argv, const char* name, int fallback) {
-  const std::size_t length = std::strlen(name);
-  int value = fallback;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
-      value = std::atoi(argv[i] + length + 1);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int threads = TakeFlag(argc, argv, "--threads", 0);
-  const int rounds = TakeFlag(argc, argv, "--rounds", 5);
-  gFfmpeg = TakeFlag(argc, argv, "--ffmpeg", 1) != 0;
+  const int threads = crl::platform::testing::TakeIntFlag(argc, argv, "--threads", 0);
+  const int rounds = crl::platform::testing::TakeIntFlag(argc, argv, "--rounds", 5);
+  gFfmpeg = crl::platform::testing::TakeIntFlag(argc, argv, "--ffmpeg", 1) != 0;
   if (threads > 0) crl::platform::MakeProcessParallelForPool(static_cast<unsigned>(threads));
   gThreads = crl::platform::ProcessParallelForPool().Participants();
   if (rounds > 0) SideBySide(rounds);

@@ -1,0 +1,147 @@
+#include "engine/render/program_plan_renderer.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "engine/builder/plan_builder.h"
+#include "gpu/compositor/video_compositor.h"
+#include "gpu/device/frame_texture_copier.h"
+#include "gpu/device/graphics_device.h"
+#include "gpu/transitions/smart_transition_runtime.h"
+#include "media/bytes/source_byte_cache.h"
+#include "project/model/project.h"
+
+namespace rhv::engine {
+namespace {
+
+// Rasters unused for this many frames go, and the oldest beyond 64 MiB.
+constexpr std::uint64_t kTitleRasterAge = 120;
+constexpr std::uint64_t kTitleRasterBytes = 64ull << 20;
+
+void TrimTitleRasters(TitleRasterCache& cache, std::uint64_t serial) {
+  std::erase_if(cache, [serial](const auto& item) {
+    return item.second.lastUse + kTitleRasterAge < serial;
+  });
+  for (;;) {
+    std::uint64_t bytes = 0;
+    auto oldest = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+      bytes += it->second.bytes;
+      if (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (bytes <= kTitleRasterBytes || oldest == cache.end()) return;
+    cache.erase(oldest);
+  }
+}
+
+}  // namespace
+
+ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
+    : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      titles_(std::make_unique<rhv::gfx::TitleRasterizer>()),
+      transitions_(rhv::gfx::CreateSmartTransitionRuntime()) {
+  context_.clock = std::move(clock);
+  context_.poolOwner = this;
+}
+
+ProgramPlanRenderer::~ProgramPlanRenderer() {
+  // Decoders go back to the pool they may have come from only while it is known; without one
+  // they close here.
+  context_.primarySources.clear();
+  context_.secondarySources.clear();
+  context_.blendSources.clear();
+  context_.shutterSources.clear();
+}
+
+std::unique_ptr<ProgramFrameRenderer> ProgramPlanRenderer::Make() {
+  return std::make_unique<ProgramPlanRenderer>();
+}
+
+std::optional<ProgramPlanBuild> ProgramPlanRenderer::BuildPlan(
+    const rhv::project::Project& snapshot, std::uint64_t sequenceId, std::int64_t time,
+    const ProgramFrameOptions& options, rhv::media::AudioAnalysisStore* assets) {
+  const rhv::project::Sequence* sequence = snapshot.FindSequence(sequenceId);
+  if (sequence == nullptr) return std::nullopt;
+  PlanBuildOptions build;
+  build.ignoreOptimizedMedia = options.ignoreOptimizedMedia;
+  build.softwareDecodeOptimized = options.softwareDecodeOptimized;
+  build.excludedClipId = options.excludedClipId;
+  build.audioAnalysis = assets;
+  ProgramPlanBuild result;
+  result.plan = BuildProgramFramePlan(snapshot, *sequence, time, build);
+  result.frameRate = (*sequence)->settings.frameRate;
+  result.sequenceDuration = sequence->Duration();
+  return result;
+}
+
+void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) {
+  // Frames and decoders of the old device must not be drawn on the new one.
+  context_.primarySources.clear();
+  context_.secondarySources.clear();
+  context_.blendSources.clear();
+  context_.shutterSources.clear();
+  context_.masks.clear();
+  context_.titleRasters.clear();
+  context_.clearPlate.reset();
+  context_.colorMattes.clear();
+  device_ = device;
+  titles_->SetGraphicsDevice(device);
+  rhv::gfx::SetGraphicsDevice(transitions_, device);
+  compositor_->SetGraphicsDevice(device);
+  copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
+}
+
+rhv::gfx::VideoCompositor* ProgramPlanRenderer::MainCompositor() { return compositor_.get(); }
+
+ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
+  PlanRendererContext& c = context_;
+  ++c.frameSerial;
+  c.exact = draw.exact;
+  c.playing = draw.playing;
+  c.speed = draw.speed;
+  c.fromPlaybackPreview = draw.fromPlaybackPreview;
+  c.scrubDelta = draw.scrubDelta;
+  c.background = draw.background;
+  c.allowCoarse = draw.allowCoarse;
+  c.largerPassThrough = draw.allowLargerPassThrough;
+  c.device = &draw.device;
+  c.sharedDevice = device_;
+  c.compositor = compositor_.get();
+  c.titles = titles_.get();
+  c.transitions = transitions_.get();
+  if (transitions_) rhv::gfx::RetireIdleSlots(*transitions_);
+  c.sourceBytes = draw.sourceBytes;
+  c.frameCache = draw.frameCache;
+  c.copier = copier_.get();
+  c.decoderPool = draw.decoderPool;
+  c.cancelled = draw.cancelled;
+  c.earlyFrame = draw.earlyFrame;
+  c.statistics = {};
+  c.compositeUs = 0;
+
+  RenderedPlan rendered = RenderProgramFramePlan(c, draw.plan, draw.alwaysCompose, false);
+  RetireUnusedSources(c);
+  TrimTitleRasters(c.titleRasters, c.frameSerial);
+
+  ProgramFrameAnswer answer;
+  answer.canceled = rendered.canceled;
+  answer.picture = std::move(rendered.frame);
+  answer.coarse = rendered.coarse;
+  answer.incomplete = rendered.incomplete;
+  answer.hardwareDecoded = rendered.hardwareDecoded;
+  answer.playerPath = rendered.playerPath;
+  answer.slates = std::move(rendered.slates);
+  answer.error = std::move(rendered.error);
+  const SourceStatistics& s = c.statistics;
+  answer.seeks = s.seeks;
+  answer.decodedFrames = s.decodedFrames;
+  answer.decoderOpens = s.opens;
+  answer.decoderReuses = s.reuses + s.adoptions;
+  answer.openUs = s.openUs;
+  answer.decodeUs = s.decodeUs;
+  answer.convertUs = s.convertUs;
+  answer.compositeUs = c.compositeUs;
+  return answer;
+}
+
+}  // namespace rhv::engine

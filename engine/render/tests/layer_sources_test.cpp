@@ -1,0 +1,315 @@
+#include "engine/render/layer_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/tests/numbered_clips.h"
+#include "gpu/device/frame_texture_copier.h"
+#include "gpu/device/graphics_device.h"
+#include "media/frame_store/program_frame_cache.h"
+#include "platform/testing/temp_folder.h"
+#include "project/clips/testing/clip_builders.h"
+
+namespace rhv::engine {
+namespace {
+
+using rhv::engine::testing::FrameNumberOf;
+using rhv::engine::testing::NumberedClip;
+using rhv::project::testing::Frames;
+using rhv::project::testing::kFrame;
+using rhv::project::testing::kSecond;
+
+constexpr std::int64_t k30 = 8467200000;  // one frame at 30 fps
+constexpr std::int64_t k10 = 25401600000;
+
+TEST(LayerSourcesTest, SeekOrReadOnFollowsTheWindow) {
+  struct Case {
+    const char* name;
+    std::int64_t position;
+    std::int64_t target;
+    std::int64_t frame;
+    bool forward;
+    bool seek;
+  };
+  const std::int64_t p = 100 * k30;
+  const std::vector<Case> cases = {
+      {"unknown position", kUnknownDecoderPosition, 0, k30, false, true},
+      {"the frame before the cached one", p, p - 2 * k30 + k30 / 8, k30, false, true},
+      {"30 fps, 14 frames on", p, p + 14 * k30 + k30 / 8, k30, false, false},
+      {"30 fps, 15 frames on", p, p + 15 * k30 + k30 / 8, k30, false, true},
+      {"10 fps, 7 frames on", p, p + 7 * k10 + k10 / 8, k10, false, false},
+      {"10 fps, 8 frames on", p, p + 8 * k10 + k10 / 8, k10, false, true},
+      {"forward play reads through 100 frames", p, p + 100 * k30, k30, true, false},
+      {"forward play stops at 4 s", p, p + 4 * kSecond + 1, k10, true, true},
+      {"no frame duration counts as one tick", p, p + kHalfSecondTicks, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SourceNeedsSeek(c.position, c.target, c.frame, c.forward), c.seek) << c.name;
+  }
+}
+
+TEST(LayerSourcesTest, CacheModesFollowPlaybackAndSharing) {
+  struct Case {
+    bool playing, exact, backwards, shared;
+    SourceCacheMode mode;
+  };
+  const std::vector<Case> cases = {
+      {false, false, false, false, {true, true, false}},
+      {false, true, false, false, {false, false, false}},
+      {true, false, false, false, {false, false, false}},
+      {true, false, false, true, {true, false, false}},
+      {true, false, true, false, {true, true, true}},
+      {true, true, true, true, {false, false, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseSourceCacheMode(c.playing, c.exact, c.backwards, c.shared), c.mode)
+        << c.playing << c.exact << c.backwards << c.shared;
+  }
+}
+
+TEST(LayerSourcesTest, FrameDurationAndDecoderIdentity) {
+  rhv::project::MediaItem media;
+  EXPECT_EQ(SourceFrameDuration(media), k30);
+  media.frameRate = {30000, 1001};
+  EXPECT_EQ(SourceFrameDuration(media), 8475667200);
+  media.interpretation.frameRate = {10, 1};
+  EXPECT_EQ(SourceFrameDuration(media), k10);
+
+  media.identityHigh = 7;
+  media.identityLow = 0x100;
+  const DecoderConfig plain = MakeDecoderConfig(media);
+  EXPECT_EQ(plain.identity, 7u ^ 0x100u);
+  media.colorOverride.range = rhv::project::ColorRange::Full;
+  const DecoderConfig full = MakeDecoderConfig(media);
+  EXPECT_NE(full.identity, plain.identity);
+  EXPECT_FALSE(full == plain);
+  media.colorOverride.range = rhv::project::ColorRange::Limited;
+  EXPECT_NE(MakeDecoderConfig(media).identity, full.identity);
+
+  media.path = u"/a.mov";
+  media.optimizedPath = u"/a.proxy.mov";
+  EXPECT_EQ(LayerMediaPath(media), u"/a.mov");
+  media.optimizedState = rhv::project::OptimizedMediaState::Ready;
+  EXPECT_EQ(LayerMediaPath(media), u"/a.proxy.mov");
+}
+
+// A layer showing a file of 320 x 240 at 25 fps, and the device and counters its sources use.
+struct Rig {
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  SourceStatistics stats;
+  std::string error;
+  ProgramLayer layer;
+
+  explicit Rig(const std::filesystem::path& path, std::int32_t width = 320,
+               std::int32_t height = 240) {
+    layer.media.id = 9;
+    layer.media.path = path.u16string();
+    layer.media.width = width;
+    layer.media.height = height;
+    layer.media.frameRate = {25, 1};
+    layer.media.videoStreams = 1;
+    layer.media.duration = 2 * kSecond;
+    layer.media.videoDuration = 2 * kSecond;
+    layer.clip = rhv::project::testing::FrameClip(1, rhv::project::ClipKind::Video, 0, 50, 9);
+  }
+
+  SourceJob Job() {
+    SourceJob job;
+    job.device = device.get();
+    job.statistics = &stats;
+    job.lastError = &error;
+    return job;
+  }
+
+  // The number the frame shows, or -1 without a frame.
+  int Number(const std::optional<rhv::media::VideoFrame>& frame) {
+    if (!frame || !frame->texture) return -1;
+    std::vector<std::uint8_t> pixels;
+    const bool read = device->ReadBackBgra(
+        std::static_pointer_cast<crl::gpu::soft::Resource>(frame->texture), frame->width,
+        frame->height, pixels);
+    if (!read) return -1;
+    const std::size_t x = static_cast<std::size_t>(frame->width) * 16 / 320;
+    const std::size_t y = static_cast<std::size_t>(frame->height) * 16 / 240;
+    return FrameNumberOf(&pixels[(y * frame->width + x) * 4]);
+  }
+
+  int At(LayerSourceState& state, std::int64_t sourceTime, const SourceJob& job) {
+    layer.sourceTime = sourceTime;
+    bool coarse = false;
+    return Number(PrepareLayerSource(state, layer, job, coarse));
+  }
+};
+
+TEST(LayerSourcesTest, EveryTickShowsItsFrameAcrossSeeksAndReadOn) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  ASSERT_TRUE(rig.device);
+  auto state = NewSourceState();
+  const SourceJob job = rig.Job();
+  struct Step {
+    std::int64_t time;
+    int frame;
+  };
+  const std::vector<Step> steps = {
+      {0, 0},
+      {Frames(1), 1},
+      {Frames(2) - kFrame / 16, 2},  // within an eighth of a frame of the boundary
+      {Frames(3) - kFrame / 4, 2},   // a quarter before it: still the earlier frame
+      {Frames(12), 12},              // reads on past a key picture
+      {Frames(12) + kFrame / 2, 12},
+      {Frames(5), 5},   // backwards: seeks
+      {Frames(45), 45},  // far ahead: seeks
+      {Frames(49), 49},
+      {Frames(20), 20},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(rig.At(*state, step.time, job), step.frame) << step.time / kFrame;
+  }
+  EXPECT_EQ(rig.stats.opens, 1u);
+  EXPECT_EQ(rig.stats.seeks, 4u);  // the first frame, 5, 45 and 20
+  EXPECT_TRUE(rig.error.empty()) << rig.error;
+}
+
+TEST(LayerSourcesTest, TheLastFrameStandsJustPastTheStreamEnd) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  const SourceJob job = rig.Job();
+  struct Case {
+    std::int64_t past;  // ticks after the last frame's end
+    int frame;
+  };
+  const std::vector<Case> cases = {
+      {kSecond / 25, 49}, {kSecond * 6 / 100, 49}, {kSecond / 10, -1}};
+  for (const Case& c : cases) {
+    auto state = NewSourceState();
+    EXPECT_EQ(rig.At(*state, 2 * kSecond + c.past, job), c.frame) << c.past;
+  }
+}
+
+TEST(LayerSourcesTest, AGapInVariableRateVideoShowsTheFrameBeforeIt) {
+  Rig rig(NumberedClip("numbered_vfr.mkv"));
+  const SourceJob job = rig.Job();
+  auto state = NewSourceState();
+  EXPECT_EQ(rig.At(*state, Frames(9), job), 9);
+  EXPECT_EQ(rig.At(*state, Frames(12), job), 9);
+  EXPECT_EQ(rig.At(*state, Frames(15), job), 15);
+  auto fresh = NewSourceState();
+  EXPECT_EQ(rig.At(*fresh, Frames(13), job), 9);
+  EXPECT_EQ(rig.At(*fresh, Frames(20), job), 20);
+}
+
+TEST(LayerSourcesTest, ProxiesAreReadAndBrokenOptimizedMediaFallsBackForGood) {
+  const crl::platform::testing::TempFolder folder("rhv-layer-sources");
+  const std::filesystem::path broken = folder.path() / "broken.mp4";
+  std::ofstream(broken) << "not a video";
+
+  Rig proxy(NumberedClip("numbered.mp4"));
+  proxy.layer.media.optimizedPath = NumberedClip("numbered_half.mp4").u16string();
+  proxy.layer.media.optimizedState = rhv::project::OptimizedMediaState::Ready;
+  auto proxyState = NewSourceState();
+  bool coarse = false;
+  proxy.layer.sourceTime = Frames(30);
+  const auto half = PrepareLayerSource(*proxyState, proxy.layer, proxy.Job(), coarse);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->width, 160);
+  EXPECT_EQ(proxy.Number(half), 30);
+  EXPECT_FALSE(proxyState->fellBack);
+
+  Rig rig(NumberedClip("numbered.mp4"));
+  rig.layer.media.optimizedPath = broken.u16string();
+  rig.layer.media.optimizedState = rhv::project::OptimizedMediaState::Ready;
+  auto state = NewSourceState();
+  EXPECT_EQ(rig.At(*state, Frames(7), rig.Job()), 7);
+  EXPECT_TRUE(state->fellBack);
+  EXPECT_EQ(state->path, rig.layer.media.path);
+  EXPECT_EQ(rig.stats.opens, 2u);
+  EXPECT_EQ(rig.At(*state, Frames(8), rig.Job()), 8);
+  EXPECT_EQ(rig.stats.opens, 2u);  // the original straight away from now on
+}
+
+TEST(LayerSourcesTest, AFileThatCannotBeOpenedAnswersNothingWithTheDecodersReason) {
+  Rig rig("/nonexistent/clip.mp4");
+  auto state = NewSourceState();
+  EXPECT_EQ(rig.At(*state, 0, rig.Job()), -1);
+  EXPECT_FALSE(rig.error.empty());
+}
+
+TEST(LayerSourcesTest, ScrubJumpsAnswerAnEarlierFrameAtOnce) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  auto state = NewSourceState();
+  SourceJob job = rig.Job();
+  job.earlyMode = 2;
+  rig.layer.sourceTime = Frames(9);
+  bool coarse = false;
+  const auto early = PrepareLayerSource(*state, rig.layer, job, coarse);
+  EXPECT_TRUE(coarse);
+  EXPECT_EQ(rig.Number(early), 0);  // the key picture the seek landed on
+  job.earlyMode = 0;
+  EXPECT_EQ(rig.At(*state, Frames(9), job), 9);
+}
+
+TEST(LayerSourcesTest, ConvertedFramesAreSharedThroughTheFrameCache) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  rhv::media::ProgramFrameCache cache;
+  cache.SetBudget(64 << 20);
+  crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
+  SourceJob job = rig.Job();
+  job.frameCache = &cache;
+  job.copier = &copier;
+  job.cache = ChooseSourceCacheMode(false, false, false, false);
+  auto first = NewSourceState();
+  EXPECT_EQ(rig.At(*first, Frames(3), job), 3);
+  EXPECT_GE(cache.Stats().inserts, 1u);
+  // Another clip of the same file finds the frame without decoding.
+  auto second = NewSourceState();
+  second->lastWidth = 320;
+  second->lastHeight = 240;
+  const std::uint32_t decoded = rig.stats.decodedFrames;
+  EXPECT_EQ(rig.At(*second, Frames(3), job), 3);
+  EXPECT_EQ(rig.stats.decodedFrames, decoded);
+}
+
+TEST(LayerSourcesTest, DisplaySizeFollowsTheScaleInFiveSteps) {
+  ProgramLayer layer;
+  layer.clip.timelineDuration = kSecond;
+  struct Case {
+    std::int32_t outputWidth;
+    SourceSize size;
+  };
+  // A 320 x 240 canvas shown at the output width: the scale is output ÷ canvas.
+  const std::vector<Case> cases = {
+      {320, {320, 240}}, {192, {240, 180}}, {160, {160, 120}}, {100, {120, 90}},
+      {40, {80, 60}},
+  };
+  for (const Case& c : cases) {
+    const LayerGeometry geometry{true, 320, 240, c.outputWidth, c.outputWidth * 3 / 4, 0};
+    EXPECT_EQ(SourceDisplaySize(geometry, layer, 320, 240), c.size) << c.outputWidth;
+  }
+  EXPECT_EQ(SourceDisplaySize({}, layer, 320, 240), (SourceSize{320, 240}));
+}
+
+TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  SourceStateMap states;
+  auto first = NewSourceState();
+  first->clipId = 1;
+  EXPECT_EQ(rig.At(*first, Frames(20), rig.Job()), 20);
+  states[1] = std::move(first);
+  ProgramLayer other = rig.layer;
+  other.clip.id = 2;
+  other.sourceTime = Frames(21);
+  EXPECT_EQ(AdoptSourceState(other, states, {1, 2}), nullptr);  // still in the plan
+  auto adopted = AdoptSourceState(other, states, {2});
+  ASSERT_TRUE(adopted);
+  EXPECT_TRUE(states.empty());
+  const std::uint32_t seeks = rig.stats.seeks;
+  rig.layer = other;
+  EXPECT_EQ(rig.At(*adopted, Frames(21), rig.Job()), 21);
+  EXPECT_EQ(rig.stats.seeks, seeks);
+  EXPECT_EQ(rig.stats.opens, 1u);
+}
+
+}  // namespace
+}  // namespace rhv::engine

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/queue/program_frame_queue.h"
+#include "engine/render/program_plan_renderer.h"
+#include "engine/render/tests/numbered_clips.h"
+#include "gpu/device/graphics_device.h"
+#include "media/frame_store/decoded_frame_store.h"
+#include "project/model/project.h"
+#include "project/testing/document_fixtures.h"
+
+// Whole frames through a program frame queue: snapshot, plan, decoded sources, composition and
+// read-back, checked against the frame number each source frame carries.
+namespace rhv::engine {
+namespace {
+
+using rhv::engine::testing::FrameNumberOf;
+using rhv::engine::testing::NumberedClip;
+using rhv::project::ClipKind;
+using rhv::project::testing::Frames;
+using rhv::project::testing::kSecond;
+
+// A 320 x 240, 25 fps sequence showing the numbered clip from frame 0 for 50 frames.
+struct NumberedProject {
+  rhv::project::Project project;
+  std::uint64_t mediaId = 0;
+  std::uint64_t sequenceId = 0;
+  std::uint64_t trackId = 0;
+  std::uint64_t clipId = 0;
+
+  NumberedProject() {
+    rhv::project::MediaItem item;
+    item.path = NumberedClip("numbered.mp4").u16string();
+    item.width = 320;
+    item.height = 240;
+    item.frameRate = {25, 1};
+    item.videoStreams = 1;
+    item.duration = 2 * kSecond;
+    item.videoDuration = 2 * kSecond;
+    mediaId = project.AddMedia(item, 0).id;
+    sequenceId = AddSequence(u"Numbers");
+    trackId = rhv::project::testing::VideoTrackOf(project, sequenceId);
+    clipId = AddClip(sequenceId, trackId, ClipKind::Video, mediaId, 0, 50);
+  }
+
+  std::uint64_t AddSequence(std::u16string name) {
+    return project
+        .AddSequence(std::move(name), {25, 1}, 320, 240, 48000,
+                     rhv::project::SequenceKind::Timeline, 0)
+        ->id;
+  }
+
+  std::uint64_t AddClip(std::uint64_t sequence, std::uint64_t track, ClipKind kind,
+                        std::uint64_t source, std::int64_t start, std::int64_t frames) {
+    rhv::project::Clip clip =
+        rhv::project::testing::FrameClip(project.NextId(), kind, start, frames, source);
+    clip.motion.Reset(320, 240);
+    EXPECT_TRUE(project.MutableSequence(sequence)->MutableTrack(track)->InsertClip(clip));
+    return clip.id;
+  }
+
+  rhv::project::Clip& Clip(std::uint64_t sequence, std::uint64_t id) {
+    return *project.MutableSequence(sequence)->MutableClip(id);
+  }
+  rhv::project::MediaItem& Media() { return project.MutableMediaAt(0); }
+};
+
+class ProgramRendererEndToEndTest : public ::testing::Test {
+ protected:
+  ProgramRendererEndToEndTest() : device_(crl::ui::GraphicsDevice::Create(true, false, 0)) {
+    ProgramFrameQueue::Setup setup;
+    setup.renderer = &ProgramPlanRenderer::Make;
+    queue_ = std::make_unique<ProgramFrameQueue>(std::move(setup));
+    queue_->SetGraphicsDevice(device_, nullptr, 1);
+    pool_.SetBudget(1ull << 30);
+    queue_->SetDecodedFrameStore(&pool_);
+  }
+  ~ProgramRendererEndToEndTest() override { queue_->Shutdown(); }
+
+  // The number the frame shows at sequence time `time`, -1 without a picture.
+  int NumberAt(const NumberedProject& p, std::uint64_t sequence, std::int64_t time,
+               std::string* message = nullptr) {
+    ProgramFrameOptions options;
+    options.exact = true;
+    auto snapshot = std::make_shared<const rhv::project::Project>(p.project);
+    const std::uint64_t serial = queue_->Request(snapshot, sequence, time, 1, options);
+    const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
+    if (!result) return -1;
+    if (message != nullptr) *message = result->message;
+    if (!result->picture || !result->picture->pixels) return -1;
+    const rhv::media::VideoFrame& frame = *result->picture;
+    const std::size_t x = static_cast<std::size_t>(frame.width) * 16 / 320;
+    const std::size_t y = static_cast<std::size_t>(frame.height) * 16 / 240;
+    return FrameNumberOf(&(*frame.pixels)[y * frame.rowPitch + x * 4]);
+  }
+
+  std::shared_ptr<crl::ui::GraphicsDevice> device_;
+  rhv::media::DecodedFrameStore pool_;
+  std::unique_ptr<ProgramFrameQueue> queue_;
+};
+
+TEST_F(ProgramRendererEndToEndTest, EveryTickShowsItsSourceFrameAcrossSeeks) {
+  NumberedProject p;
+  for (const int frame : {0, 1, 2, 9, 10, 30, 3, 49, 48, 25, 26, 0}) {
+    std::string message;
+    EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(frame), &message), frame) << message;
+  }
+  const ProgramFrameQueueStats stats = queue_->Statistics();
+  EXPECT_GE(stats.completedRequests, 12u);
+}
+
+TEST_F(ProgramRendererEndToEndTest, ProxiesRetimingAndNestedSequencesShowTheRightFrame) {
+  NumberedProject p;
+  // Half-size proxy in place of the file.
+  p.Media().optimizedPath = NumberedClip("numbered_half.mp4").u16string();
+  p.Media().optimizedState = rhv::project::OptimizedMediaState::Ready;
+  for (const int frame : {4, 17, 33}) {
+    EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(frame)), frame);
+  }
+  p.Media().optimizedState = rhv::project::OptimizedMediaState::NotRequested;
+
+  // Twice the speed: timeline frame k shows source frame 2k.
+  rhv::project::Clip& clip = p.Clip(p.sequenceId, p.clipId);
+  clip.speed.rate = {2, 1};
+  clip.UpdateTimelineDuration({25, 1});
+  for (const int frame : {0, 5, 12, 20}) {
+    EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(frame)), 2 * frame) << frame;
+  }
+  clip.speed.rate = {1, 1};
+  clip.UpdateTimelineDuration({25, 1});
+
+  // The sequence nested 10 frames into another one, from its frame 5 on.
+  const std::uint64_t outer = p.AddSequence(u"Outer");
+  const std::uint64_t outerTrack = rhv::project::testing::VideoTrackOf(p.project, outer);
+  const std::uint64_t nested = p.AddClip(outer, outerTrack, ClipKind::Nested, p.sequenceId, 10, 30);
+  rhv::project::Clip& nestedClip = p.Clip(outer, nested);
+  nestedClip.sourceIn = Frames(5);
+  nestedClip.sourceOut = Frames(35);
+  nestedClip.UpdateTimelineDuration({25, 1});
+  for (const int frame : {10, 11, 25, 39}) {
+    EXPECT_EQ(NumberAt(p, outer, Frames(frame)), frame - 5) << frame;
+  }
+  EXPECT_EQ(NumberAt(p, outer, Frames(5)), -1);
+}
+
+TEST_F(ProgramRendererEndToEndTest, MissingMediaGivesASlateAndNoPicture) {
+  NumberedProject p;
+  p.Media().path = u"/nonexistent/numbers.mp4";
+  ProgramFrameOptions options;
+  options.exact = true;
+  const std::uint64_t serial = queue_->Request(
+      std::make_shared<const rhv::project::Project>(p.project), p.sequenceId, 0, 1, options);
+  const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->provisional);
+  ASSERT_EQ(result->slates.size(), 1u);
+  EXPECT_EQ(result->slates[0].clipId, p.clipId);
+  EXPECT_FALSE(result->message.empty());
+}
+
+}  // namespace
+}  // namespace rhv::engine
