@@ -63,6 +63,8 @@ CaptureSettings ReadCaptureSettings(const Json& root) {
   }
   settings.newSequence = BoolAt(root, "captureNewSequence", false);
   settings.rackSeeded = BoolAt(root, "captureRackSeeded", false);
+  const Json& folder = root.Member("narrationDirectory");
+  if (folder.Kind() == JsonKind::kString) settings.recordingsFolder = folder.WideStringOr({});
   return settings;
 }
 

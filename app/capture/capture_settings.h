@@ -32,6 +32,8 @@ struct CaptureSettings {
   std::vector<SavedCaptureSource> sources;
   bool newSequence = false;
   bool rackSeeded = false;
+  // The recordings folder of the preferences ("narrationDirectory"), read only here.
+  std::u16string recordingsFolder;
 };
 
 // Absent keys and values of the wrong type read as their defaults.
