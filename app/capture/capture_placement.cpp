@@ -8,6 +8,7 @@
 #include "project/capture/capture_layout.h"
 #include "project/commands/clips/clip_placement.h"
 #include "project/commands/clips/media_placements.h"
+#include "project/commands/common/command_support.h"
 #include "project/commands/edits.h"
 #include "platform/text/text_conversion.h"
 #include "project/sequences/sequence.h"
@@ -72,6 +73,40 @@ void AssignPlacementTracks(project::Project& project, project::Sequence& sequenc
       if (source == sourceIds[i]) placements[i].trackId = track;
     }
     placements[i].onNewTrack = false;
+  }
+}
+
+// A file of a source ends where the next file of that source begins (a switch keeps writing
+// the frames already queued for a moment), so that files of one track never overlap: the later
+// file wins. A file left with nothing is dropped.
+void EndFilesAtTheirSuccessors(std::vector<project::commands::ClipPlacement>& placements,
+                               std::vector<std::uint64_t>& sourceIds, crl::Rational rate) {
+  for (project::commands::ClipPlacement& placement : placements) {
+    placement.clip.timelineStart = project::commands::FrameFloor(placement.clip.timelineStart, rate);
+    placement.clip.UpdateTimelineDuration(rate);
+  }
+  std::vector<bool> dropped(placements.size(), false);
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    project::Clip& clip = placements[i].clip;
+    for (std::size_t j = i + 1; j < placements.size(); ++j) {
+      const project::Clip& next = placements[j].clip;
+      if (placements[j].trackId != placements[i].trackId || sourceIds[j] != sourceIds[i]) continue;
+      if (next.timelineStart < clip.timelineStart || project::ClipEnd(clip) <= next.timelineStart) {
+        continue;
+      }
+      const std::int64_t kept = next.timelineStart - clip.timelineStart;
+      if (kept <= 0) {
+        dropped[i] = true;
+        break;
+      }
+      clip.sourceOut = clip.sourceIn + kept;
+      clip.UpdateTimelineDuration(rate);
+    }
+  }
+  for (std::size_t i = placements.size(); i-- > 0;) {
+    if (!dropped[i]) continue;
+    placements.erase(placements.begin() + static_cast<std::ptrdiff_t>(i));
+    sourceIds.erase(sourceIds.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
@@ -150,6 +185,7 @@ std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
           sequence.Detach().settings = destination;
           edited.SetActiveSequenceId(id);
           AssignPlacementTracks(edited, sequence, placements, sourceIds, true);
+          EndFilesAtTheirSuccessors(placements, sourceIds, sequence->settings.frameRate);
           return project::commands::PlaceClips(edited, sequence, placements,
                                                project::EditMode::Overwrite, true, linkAll)
                      ? EditResult::Applied
@@ -162,6 +198,7 @@ std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
       [placements, sourceIds, linkAll](project::Project& edited,
                                        project::Sequence& sequence) mutable {
         AssignPlacementTracks(edited, sequence, placements, sourceIds, false);
+        EndFilesAtTheirSuccessors(placements, sourceIds, sequence->settings.frameRate);
         return project::commands::PlaceClips(edited, sequence, placements,
                                              project::EditMode::Overwrite, true, linkAll)
                    ? EditResult::Applied

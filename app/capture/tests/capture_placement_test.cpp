@@ -40,6 +40,7 @@ struct TakeDocument : project::testing::SmallProject {
     add(u"/take/1 Screen.mp4", true, 1280, 720);
     add(u"/take/2 Camera.mp4", true, 1920, 1080);
     add(u"/take/3 Microphone.wav", false, 0, 0);
+    add(u"/take/1 Screen part 2.mp4", true, 1280, 720);
     project.SetModified(false);
   }
 };
@@ -151,6 +152,16 @@ TEST(CapturePlacementTest, TakesLandWhereTheyWereRecorded) {
        },
        Applies{timeline, std::string("Sequence 01: V1[a.mov@0+0;] V2[1@10000+0 x1440s75 L0;] "
                                      "A1[3@10000+0 g-6 L0;]")}},
+      {"a source's file ends where its next file begins",
+       [](Session& s) {
+         CapturePlacementPlan plan = ThreeSourcePlan(s);
+         plan.sources.resize(1);
+         plan.files.resize(1);
+         plan.files.push_back({1, u"/take/1 Screen part 2.mp4", 4 * kSecond});
+         return Build(s, plan);
+       },
+       Applies{timeline, std::string("Sequence 01: V1[a.mov@0+0;] V2[1@10000+0 x960s100 L0;"
+                                     "1@14000+0 x960s100 L0;] A1[]")}},
       {"one clip alone is linked to nothing",
        [](Session& s) {
          CapturePlacementPlan plan = ThreeSourcePlan(s);
