@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "app/capture/capture_service.h"
+#include "app/capture/tests/take_importer.h"
 #include "app/context/editor_context.h"
 #include "audio/capture/recorders/tests/scripted_input.h"
 #include "audio/testing/pulse_server.h"
 #include "media/capture/testing/scripted_video_source.h"
-#include "media/probe/import_probe.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
 #include "platform/text/text_conversion.h"
@@ -41,8 +41,7 @@ struct TakeFixture {
   CaptureSettings settings;
   std::map<std::string, ScriptedVideoSource::Script> scripts;  // by device id
   std::map<std::string, ScriptedVideoSource*> opened;          // owned by their sessions
-  std::vector<std::function<void()>> imports;
-  std::u16string importError;
+  testing::TakeImporter importer{editor};
   CaptureService::Dependencies dependencies;
 
   TakeFixture() {
@@ -57,47 +56,6 @@ struct TakeFixture {
       opened[id] = source.get();
       return source;
     };
-    editor.SetTransactionalImportService(
-        [this](std::vector<std::u16string> files, std::uint64_t binId, std::u16string label,
-               EditorContext::ImportCommandBuilder build, EditorContext::ImportCompletion done,
-               std::u16string) {
-          imports.push_back([=, this] { Import(files, binId, label, build, done); });
-        });
-  }
-
-  void Import(const std::vector<std::u16string>& files, std::uint64_t binId,
-              const std::u16string& label, const EditorContext::ImportCommandBuilder& build,
-              const EditorContext::ImportCompletion& done) {
-    project::Project after = editor.Project();
-    std::vector<project::MediaItem> items;
-    std::vector<std::uint64_t> ids;
-    for (const std::u16string& file : files) {
-      const media::MediaProbeResult probe = media::ProbeMedia(file);
-      EXPECT_EQ(probe.error, "") << NarrowText(file);
-      if (!probe.error.empty()) continue;
-      items.push_back(after.AddMedia(probe.item, binId));
-      ids.push_back(items.back().id);
-    }
-    std::shared_ptr<crl::Command<project::Project>> command = build(after, ids, importError);
-    if (command == nullptr) {
-      done({});
-      return;
-    }
-    auto step = std::make_unique<project::command_detail::ProjectEdit>(
-        label,
-        [items, command, binId](project::Project& project) {
-          for (const project::MediaItem& item : items) project.AddMedia(item, binId);
-          return command->Apply(project) ? project::command_detail::EditResult::Applied
-                                         : project::command_detail::EditResult::Refused;
-        },
-        true);
-    done(editor.ExecuteCommand(std::move(step)) == crl::kCommandApplied ? ids
-                                                                         : std::vector<std::uint64_t>{});
-  }
-  void RunImports() {
-    auto queued = std::move(imports);
-    imports.clear();
-    for (const auto& import : queued) import();
   }
 
   std::unique_ptr<CaptureService> Make() {
@@ -182,10 +140,10 @@ TEST(CaptureTakesTest, ATakeRecordsEachEnabledSourceAndIsPlacedThenDiscarded) {
   EXPECT_TRUE(state.canKeep);
   EXPECT_FALSE(service->Stop());
   EXPECT_EQ(state.detail, u"Nothing is recording.");
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return !f.imports.empty(); }));
-  f.RunImports();
-  ASSERT_EQ(state.phase, CapturePhase::Review) << NarrowText(f.importError);
-  ASSERT_TRUE(state.placed) << NarrowText(f.importError) << NarrowText(f.editor.Status());
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+  f.importer.Run();
+  ASSERT_EQ(state.phase, CapturePhase::Review) << NarrowText(f.importer.error);
+  ASSERT_TRUE(state.placed) << NarrowText(f.importer.error) << NarrowText(f.editor.Status());
   EXPECT_EQ(state.message, u"Take ready: keep or discard");
   EXPECT_EQ(state.takeFailure.id, 0u) << "nothing went wrong";
   EXPECT_EQ(f.editor.History().Commands().back()->Label(), u"Capture");
@@ -306,7 +264,7 @@ TEST(CaptureTakesTest, ASourceThatDoesNotStartAbandonsTheTake) {
             u"The camera is in use by another application. Nothing was recorded, and the take "
             u"folder was removed.");
   EXPECT_EQ(state.message, u"Ready");
-  EXPECT_TRUE(f.imports.empty());
+  EXPECT_TRUE(!f.importer.Waiting());
 }
 
 TEST(CaptureTakesTest, ASourceThatStopsLeavesTheOthersRecording) {
@@ -325,8 +283,8 @@ TEST(CaptureTakesTest, ASourceThatStopsLeavesTheOthersRecording) {
   EXPECT_EQ(state.phase, CapturePhase::Recording);
   EXPECT_TRUE(state.detail.ends_with(u" Recording continues.")) << NarrowText(state.detail);
   ASSERT_TRUE(service->Stop());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return !f.imports.empty(); }));
-  f.RunImports();
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+  f.importer.Run();
   ASSERT_EQ(state.phase, CapturePhase::Review);
   EXPECT_TRUE(state.placed);
   EXPECT_EQ(state.takeFailure.title, u"A Source Stopped During the Take");
@@ -355,10 +313,10 @@ TEST(CaptureTakesTest, EveryStopIsBoundedAndAStuckRecorderIsLeftOut) {
   // The driver never returns from its stop.
   input->BlockStops();
   ASSERT_TRUE(service->Stop());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return !f.imports.empty(); }));
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
   EXPECT_EQ(f.TakeFiles(*service), (std::vector<std::string>{"1 Screen.mp4"}))
       << "the open file is not imported";
-  f.RunImports();
+  f.importer.Run();
   ASSERT_EQ(state.phase, CapturePhase::Review);
   EXPECT_TRUE(state.placed);
   ASSERT_EQ(state.takeFailure.stoppedSources.size(), 1u);
@@ -391,7 +349,7 @@ TEST(CaptureTakesTest, TakesEndEarlyForAnotherProjectAndTheEditorsClose) {
             u"The project changed. The take is intact up to that moment. The project changed "
             u"before the take was placed, so its clips were never added to a sequence.");
   EXPECT_TRUE(state.takeFailure.mediaKept);
-  EXPECT_TRUE(f.imports.empty());
+  EXPECT_TRUE(!f.importer.Waiting());
   const std::u16string kept = state.takePaths[0];
   ASSERT_TRUE(service->PrepareToClose()) << "an unplaced take in review lets the editor close";
   ASSERT_TRUE(service->ResolveTake(0));
@@ -403,7 +361,7 @@ TEST(CaptureTakesTest, TakesEndEarlyForAnotherProjectAndTheEditorsClose) {
   EXPECT_FALSE(service->PrepareToClose());
   ASSERT_TRUE(Eventually([&] {
     service->Tick();
-    f.RunImports();
+    f.importer.Run();
     return service->PrepareToClose();
   }));
   EXPECT_EQ(state.phase, CapturePhase::Idle);
@@ -425,9 +383,9 @@ TEST(CaptureTakesTest, APlacementThatNeverAnswersTimesOutAndALateAnswerIsIgnored
   EXPECT_TRUE(state.detail.starts_with(u"The take could not be placed in time. Its files are in "));
   EXPECT_EQ(state.takeFailure.summary,
             u"The take recorded, but the project never answered the request to place it.");
-  ASSERT_EQ(f.imports.size(), 1u);
-  f.RunImports();
-  EXPECT_EQ(f.importError, u"Capture closed before the take was placed.");
+  ASSERT_EQ(f.importer.Count(), 1u);
+  f.importer.Run();
+  EXPECT_EQ(f.importer.error, u"Capture closed before the take was placed.");
   EXPECT_EQ(state.phase, CapturePhase::Review);
   EXPECT_FALSE(state.placed);
   EXPECT_EQ(f.editor.History().Count(), 0u);
@@ -445,8 +403,8 @@ TEST(CaptureTakesTest, AReviewedTakeIsDiscardedOnlyWhileTheProjectAllows) {
   ASSERT_TRUE(service->Start());
   ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 3); }));
   ASSERT_TRUE(service->Stop());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return !f.imports.empty(); }));
-  f.RunImports();
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+  f.importer.Run();
   ASSERT_TRUE(state.placed);
   // Another edit on top, and the take's track locked.
   ASSERT_EQ(f.editor.ExecuteCommand(std::make_unique<project::command_detail::ProjectEdit>(
@@ -498,8 +456,8 @@ TEST(CaptureTakesTest, KeepWhilePlacingKeepsTheTakeOnceItIsPlaced) {
   ASSERT_TRUE(service->Stop());
   EXPECT_TRUE(service->ResolveTake(0));
   EXPECT_FALSE(service->ResolveTake(1));
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return !f.imports.empty(); }));
-  f.RunImports();
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+  f.importer.Run();
   service->Tick();
   EXPECT_EQ(state.phase, CapturePhase::Idle);
   EXPECT_EQ((*f.editor.Project().FindSequence(f.editor.Project()->activeSequenceId))->settings.name,
