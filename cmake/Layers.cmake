@@ -223,6 +223,7 @@ rhv_layer(audio
   rhv_audio_beats
   rhv_audio_capture_wave
   rhv_audio_capture_recorders
+  rhv_audio_capture_recorders_testing
   rhv_audio_capture_applications
 )
 

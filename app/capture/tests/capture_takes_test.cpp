@@ -8,7 +8,7 @@
 #include "app/capture/capture_service.h"
 #include "app/capture/tests/take_importer.h"
 #include "app/context/editor_context.h"
-#include "audio/capture/recorders/tests/scripted_input.h"
+#include "audio/capture/recorders/testing/scripted_input.h"
 #include "audio/testing/pulse_server.h"
 #include "media/capture/testing/scripted_video_source.h"
 #include "platform/testing/temp_folder.h"

@@ -7,7 +7,7 @@
 
 #include "app/capture/tests/take_importer.h"
 #include "app/context/editor_context.h"
-#include "audio/capture/recorders/tests/scripted_input.h"
+#include "audio/capture/recorders/testing/scripted_input.h"
 #include "media/capture/testing/scripted_video_source.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
