@@ -110,7 +110,42 @@ void EndFilesAtTheirSuccessors(std::vector<project::commands::ClipPlacement>& pl
   }
 }
 
+// Overwrites, linking each file's clips, and all of them together when asked.
+EditResult PlaceTakeClips(project::Project& project, project::Sequence& sequence,
+                          std::vector<project::commands::ClipPlacement> placements,
+                          std::vector<std::uint64_t> sourceIds, bool newSequence, bool linkAll) {
+  AssignPlacementTracks(project, sequence, placements, sourceIds, newSequence);
+  EndFilesAtTheirSuccessors(placements, sourceIds, sequence->settings.frameRate);
+  return project::commands::PlaceClips(project, sequence, placements,
+                                       project::EditMode::Overwrite, true, linkAll)
+             ? EditResult::Applied
+             : EditResult::Refused;
+}
+
 }  // namespace
+
+PlacementCallbacks GuardPlacement(
+    std::weak_ptr<int> alive, std::u16string closedText,
+    std::function<std::unique_ptr<crl::Command<project::Project>>(
+        const project::Project&, const std::vector<std::uint64_t>&, std::u16string&)>
+        build,
+    std::function<void(const std::vector<std::uint64_t>&)> finished) {
+  PlacementCallbacks callbacks;
+  callbacks.build = [alive, closedText, build = std::move(build)](
+                        const project::Project& project,
+                        const std::vector<std::uint64_t>& mediaIds,
+                        std::u16string& error) -> std::unique_ptr<crl::Command<project::Project>> {
+    if (alive.expired()) {
+      error = closedText;
+      return nullptr;
+    }
+    return build(project, mediaIds, error);
+  };
+  callbacks.done = [alive, finished = std::move(finished)](std::vector<std::uint64_t> mediaIds) {
+    if (!alive.expired()) finished(mediaIds);
+  };
+  return callbacks;
+}
 
 std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
     const project::Project& project, const std::vector<std::uint64_t>& mediaIds,
@@ -184,12 +219,7 @@ std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
           project::Sequence& sequence = *edited.MutableSequence(id);
           sequence.Detach().settings = destination;
           edited.SetActiveSequenceId(id);
-          AssignPlacementTracks(edited, sequence, placements, sourceIds, true);
-          EndFilesAtTheirSuccessors(placements, sourceIds, sequence->settings.frameRate);
-          return project::commands::PlaceClips(edited, sequence, placements,
-                                               project::EditMode::Overwrite, true, linkAll)
-                     ? EditResult::Applied
-                     : EditResult::Refused;
+          return PlaceTakeClips(edited, sequence, placements, sourceIds, true, linkAll);
         },
         true);
   }
@@ -197,12 +227,7 @@ std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
       kTakeLabel, plan.sequenceId,
       [placements, sourceIds, linkAll](project::Project& edited,
                                        project::Sequence& sequence) mutable {
-        AssignPlacementTracks(edited, sequence, placements, sourceIds, false);
-        EndFilesAtTheirSuccessors(placements, sourceIds, sequence->settings.frameRate);
-        return project::commands::PlaceClips(edited, sequence, placements,
-                                             project::EditMode::Overwrite, true, linkAll)
-                   ? EditResult::Applied
-                   : EditResult::Refused;
+        return PlaceTakeClips(edited, sequence, placements, sourceIds, false, linkAll);
       },
       true);
 }
@@ -216,6 +241,14 @@ std::unique_ptr<crl::Command<project::Project>> CaptureService::BuildPlacement(
   return BuildCapturePlacement(project, mediaIds, plan, error);
 }
 
+void CaptureService::ForgetPlacement() {
+  placementDeadline_ = 0;
+  state_.placed = false;
+  placedUndoPosition_ = 0;
+  placedUndoDepth_ = 0;
+  placedItemIds_.clear();
+}
+
 void CaptureService::ReviewUnplaced(const std::u16string& detailLead,
                                     const std::u16string& notice) {
   placementDeadline_ = 0;
@@ -224,10 +257,7 @@ void CaptureService::ReviewUnplaced(const std::u16string& detailLead,
   state_.canStop = false;
   state_.canKeep = true;
   state_.canDiscard = true;
-  state_.placed = false;
-  placedUndoPosition_ = 0;
-  placedUndoDepth_ = 0;
-  placedItemIds_.clear();
+  ForgetPlacement();
   SetMessage(u"Take files kept", detailLead + takeFolderPath_);
   PostTakeNotice(notice);
 }
@@ -242,21 +272,14 @@ void CaptureService::RequestPlacement() {
   }
   placementDeadline_ =
       crl::audio::SteadyNow() + dependencies_.placementTimeoutMs * 1'000'000;
-  const std::weak_ptr<int> alive = liveness_;
-  auto build = [this, alive](const project::Project& project,
-                             const std::vector<std::uint64_t>& mediaIds,
-                             std::u16string& error) -> std::unique_ptr<crl::Command<project::Project>> {
-    if (alive.expired()) {
-      error = u"Capture closed before the take was placed.";
-      return nullptr;
-    }
-    return BuildPlacement(project, mediaIds, error);
-  };
-  auto done = [this, alive](std::vector<std::uint64_t> mediaIds) {
-    if (!alive.expired()) PlacementFinished(mediaIds);
-  };
-  if (!editor_.RequestTransactionalMediaImport(state_.takePaths, 0, kTakeLabel, std::move(build),
-                                               std::move(done), kTakeLabel)) {
+  PlacementCallbacks callbacks = GuardPlacement(
+      liveness_, u"Capture closed before the take was placed.",
+      [this](const project::Project& project, const std::vector<std::uint64_t>& mediaIds,
+             std::u16string& error) { return BuildPlacement(project, mediaIds, error); },
+      [this](const std::vector<std::uint64_t>& mediaIds) { PlacementFinished(mediaIds); });
+  if (!editor_.RequestTransactionalMediaImport(state_.takePaths, 0, kTakeLabel,
+                                               std::move(callbacks.build),
+                                               std::move(callbacks.done), kTakeLabel)) {
     ReviewUnplaced(u"The take could not be imported. Its files are in ",
                    u"The take recorded, but the project would not import it.");
   }
@@ -369,14 +392,10 @@ bool CaptureService::ResolveTake(std::int32_t mode) {
   state_.elapsedSeconds = 0;
   state_.takeStartTicks = 0;
   state_.phase = CapturePhase::Idle;
-  placementDeadline_ = 0;
   keepWhenPlaced_ = false;
   state_.canKeep = false;
   state_.canDiscard = false;
-  state_.placed = false;
-  placedUndoPosition_ = 0;
-  placedUndoDepth_ = 0;
-  placedItemIds_.clear();
+  ForgetPlacement();
   UpdateCommandFlags();
   SetMessage(u"Ready", {});
   return true;

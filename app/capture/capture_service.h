@@ -185,6 +185,8 @@ class CaptureService {
       std::u16string& error) const;
   void PlacementFinished(const std::vector<std::uint64_t>& mediaIds);
   void PlacementTimedOut();
+  // No placement pending or placed.
+  void ForgetPlacement();
   // Review without placed clips: the files stay where they are.
   void ReviewUnplaced(const std::u16string& detailLead, const std::u16string& notice);
   void PostTakeNotice(const std::u16string& message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "app/capture/capture_source.h"
+#include "app/context/editor_context.h"
 #include "audio/capture/recorders/audio_input_recorder.h"
 #include "media/capture/sessions/capture_video_session.h"
 #include "media/capture/streams/stream_capture_stream.h"
 #include "project/model/project.h"
+#include "platform/threads/thread_start.h"
 #include "project/undo/command.h"
 
 // The records of a capture take: the files waiting to be placed, the recorder of each source,
@@ -81,6 +84,29 @@ struct CapturePlacementPlan {
 std::unique_ptr<crl::Command<project::Project>> BuildCapturePlacement(
     const project::Project& project, const std::vector<std::uint64_t>& mediaIds,
     const CapturePlacementPlan& plan, std::u16string& error);
+
+// The builder and completion of a take's import: once `alive` has expired the builder answers
+// `closedText` with no command and the completion does nothing.
+struct PlacementCallbacks {
+  EditorContext::ImportCommandBuilder build;
+  EditorContext::ImportCompletion done;
+};
+PlacementCallbacks GuardPlacement(
+    std::weak_ptr<int> alive, std::u16string closedText,
+    std::function<std::unique_ptr<crl::Command<project::Project>>(
+        const project::Project&, const std::vector<std::uint64_t>&, std::u16string&)>
+        build,
+    std::function<void(const std::vector<std::uint64_t>&)> finished);
+
+// Destroys a recording on a thread of its own, so that neither the interface nor the editor's
+// close waits on a device that does not let go of its file.
+template <typename Recording>
+void ReleaseInBackground(std::unique_ptr<Recording> recording) {
+  std::shared_ptr<Recording> held(std::move(recording));
+  crl::platform::StartThread({"capture-release", crl::platform::ThreadPriority::BelowNormal},
+                             [held]() mutable { held.reset(); })
+      .detach();
+}
 
 // "idle", "recording", "placing", "review"; "idle" for anything else.
 const char* CapturePhaseName(std::int32_t phase);

@@ -27,15 +27,6 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
   return TickFsPath(a).lexically_normal() == TickFsPath(b).lexically_normal();
 }
 
-// A recorder whose file never closed is destroyed on a thread of its own, so that neither the
-// interface nor the editor's close waits on a device that does not let go.
-void ReleaseInBackground(std::unique_ptr<CaptureRecorder> recorder) {
-  std::shared_ptr<CaptureRecorder> held(std::move(recorder));
-  crl::platform::StartThread({"capture-release", crl::platform::ThreadPriority::BelowNormal},
-                             [held]() mutable { held.reset(); })
-      .detach();
-}
-
 }  // namespace
 
 void CaptureService::Tick() {
@@ -329,11 +320,10 @@ void CaptureService::DiscardUnstartedTake() {
   state_.takeName.clear();
   state_.sourceStatus.clear();
   state_.phase = CapturePhase::Idle;
-  placementDeadline_ = 0;
   keepWhenPlaced_ = false;
   state_.canKeep = false;
   state_.canDiscard = false;
-  state_.placed = false;
+  ForgetPlacement();
   UpdateCommandFlags();
   state_.message = u"Ready";
 }

@@ -358,16 +358,12 @@ bool CaptureService::Start() {
   }
 
   state_.phase = CapturePhase::Recording;
-  placementDeadline_ = 0;
   state_.takeSequenceId = takeSequence_;
   state_.takeStartTicks = takeStartTicks_;
   state_.elapsedSeconds = 0;
   state_.canKeep = false;
   state_.canDiscard = false;
-  state_.placed = false;
-  placedUndoPosition_ = 0;
-  placedUndoDepth_ = 0;
-  placedItemIds_.clear();
+  ForgetPlacement();
   endReason_ = EndReason::Normal;
   keepWhenPlaced_ = false;
   nextDiskCheck_ = takeStartTime_ + 1'000'000'000;

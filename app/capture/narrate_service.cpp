@@ -49,15 +49,6 @@ void RemoveTakeFiles(const std::vector<std::u16string>& files, const std::u16str
   EditorContext::DeleteTakeFiles(files, folder);
 }
 
-// A recording that did not let go of its device in time is destroyed on a thread of its own.
-template <typename Recording>
-void LetCloseInBackground(std::unique_ptr<Recording> recording) {
-  std::shared_ptr<Recording> held(std::move(recording));
-  crl::platform::StartThread({"narrate-release", crl::platform::ThreadPriority::BelowNormal},
-                             [held]() mutable { held.reset(); })
-      .detach();
-}
-
 }  // namespace
 
 const char* NarratePhaseName(std::int32_t phase) {
@@ -193,7 +184,7 @@ NarrateService::~NarrateService() {
   }
   if (cameraRecording_ != nullptr) {
     cameraRecording_->RequestStop();
-    if (!cameraRecording_->Finished()) LetCloseInBackground(std::move(cameraRecording_));
+    if (!cameraRecording_->Finished()) ReleaseInBackground(std::move(cameraRecording_));
   }
   if (dependencies_.setSequenceMuted) dependencies_.setSequenceMuted(false);
 }
@@ -857,7 +848,7 @@ void NarrateService::FinishRecording() {
     if (audioOpen) {
       audioRecorder_->StopAndWaitUntil(0);
       if (state_.detail.empty()) state_.detail = audioRecorder_->GetStatus().message;
-      LetCloseInBackground(std::move(audioRecorder_));
+      ReleaseInBackground(std::move(audioRecorder_));
       std::erase(state_.takePaths, audioPath_);
       audioPath_.clear();
     }
@@ -866,7 +857,7 @@ void NarrateService::FinishRecording() {
         state_.detail = u"The camera did not close its file in time. The file was left out of "
                         u"the take.";
       }
-      LetCloseInBackground(std::move(cameraRecording_));
+      ReleaseInBackground(std::move(cameraRecording_));
       std::erase(state_.takePaths, videoPath_);
       videoPath_.clear();
     }
@@ -974,21 +965,14 @@ void NarrateService::RequestPlacement() {
   if (!audioPath_.empty()) files.push_back(audioPath_);
   if (!videoPath_.empty()) files.push_back(videoPath_);
   placementDeadline_ = Now() + dependencies_.placementTimeoutMs * 1'000'000;
-  const std::weak_ptr<int> alive = liveness_;
-  auto build = [this, alive](const project::Project& project,
-                             const std::vector<std::uint64_t>& mediaIds,
-                             std::u16string& error) -> std::unique_ptr<crl::Command<project::Project>> {
-    if (alive.expired()) {
-      error = u"Narration closed before the take was placed.";
-      return nullptr;
-    }
-    return BuildPlacementCommand(project, mediaIds, error);
-  };
-  auto done = [this, alive](std::vector<std::uint64_t> mediaIds) {
-    if (!alive.expired()) PlacementFinished(mediaIds);
-  };
-  if (!editor_.RequestTransactionalMediaImport(files, 0, kNarrationLabel, std::move(build),
-                                               std::move(done), kNarrationLabel)) {
+  PlacementCallbacks callbacks = GuardPlacement(
+      liveness_, u"Narration closed before the take was placed.",
+      [this](const project::Project& project, const std::vector<std::uint64_t>& mediaIds,
+             std::u16string& error) { return BuildPlacementCommand(project, mediaIds, error); },
+      [this](const std::vector<std::uint64_t>& mediaIds) { PlacementFinished(mediaIds); });
+  if (!editor_.RequestTransactionalMediaImport(files, 0, kNarrationLabel,
+                                               std::move(callbacks.build),
+                                               std::move(callbacks.done), kNarrationLabel)) {
     EnterUnplacedReview(u"Take file kept",
                         u"The take could not be imported. Its files are in " + takeFolder_);
   }
