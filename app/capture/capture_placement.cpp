@@ -249,6 +249,20 @@ void CaptureService::ForgetPlacement() {
   placedItemIds_.clear();
 }
 
+void CaptureService::ReturnToIdle() {
+  state_.takePaths.clear();
+  pendingPlacements_.clear();
+  state_.takeName.clear();
+  state_.sourceStatus.clear();
+  state_.phase = CapturePhase::Idle;
+  keepWhenPlaced_ = false;
+  state_.canKeep = false;
+  state_.canDiscard = false;
+  ForgetPlacement();
+  UpdateCommandFlags();
+  state_.message = u"Ready";
+}
+
 void CaptureService::ReviewUnplaced(const std::u16string& detailLead,
                                     const std::u16string& notice) {
   placementDeadline_ = 0;
@@ -385,19 +399,10 @@ bool CaptureService::ResolveTake(std::int32_t mode) {
     state_.detail = u"There is no take to resolve.";
     return false;
   }
-  state_.takePaths.clear();
-  pendingPlacements_.clear();
-  state_.takeName.clear();
-  state_.sourceStatus.clear();
   state_.elapsedSeconds = 0;
   state_.takeStartTicks = 0;
-  state_.phase = CapturePhase::Idle;
-  keepWhenPlaced_ = false;
-  state_.canKeep = false;
-  state_.canDiscard = false;
-  ForgetPlacement();
-  UpdateCommandFlags();
-  SetMessage(u"Ready", {});
+  ReturnToIdle();
+  state_.detail.clear();
   return true;
 }
 

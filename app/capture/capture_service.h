@@ -187,6 +187,8 @@ class CaptureService {
   void PlacementTimedOut();
   // No placement pending or placed.
   void ForgetPlacement();
+  // Forgets the take; the detail stays.
+  void ReturnToIdle();
   // Review without placed clips: the files stay where they are.
   void ReviewUnplaced(const std::u16string& detailLead, const std::u16string& notice);
   void PostTakeNotice(const std::u16string& message);

@@ -108,6 +108,9 @@ void ReleaseInBackground(std::unique_ptr<Recording> recording) {
       .detach();
 }
 
+// "Recording 02:05": whole minutes, never wrapped, and seconds of the elapsed time.
+std::u16string RecordingTitle(double elapsedSeconds);
+
 // "idle", "recording", "placing", "review"; "idle" for anything else.
 const char* CapturePhaseName(std::int32_t phase);
 

@@ -173,11 +173,7 @@ void CaptureService::TickRecording() {
     }
     nextDiskCheck_ = now + kNanosPerSecond;
   }
-  const auto seconds = static_cast<std::int64_t>(state_.elapsedSeconds);
-  char text[48];
-  std::snprintf(text, sizeof text, "Recording %02lld:%02lld",
-                static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
-  state_.message = crl::platform::WidenText(text);
+  state_.message = RecordingTitle(state_.elapsedSeconds);
 }
 
 void CaptureService::TickPlacing() {
@@ -315,17 +311,7 @@ void CaptureService::DiscardUnstartedTake() {
   notice.stoppedSources = stoppedSourceLines_;
   notice.recovery = u"Check the source in the rack, then press Record again.";
   state_.takeFailure = std::move(notice);
-  state_.takePaths.clear();
-  pendingPlacements_.clear();
-  state_.takeName.clear();
-  state_.sourceStatus.clear();
-  state_.phase = CapturePhase::Idle;
-  keepWhenPlaced_ = false;
-  state_.canKeep = false;
-  state_.canDiscard = false;
-  ForgetPlacement();
-  UpdateCommandFlags();
-  state_.message = u"Ready";
+  ReturnToIdle();
 }
 
 bool CaptureService::PrepareToClose() {

@@ -91,6 +91,14 @@ std::u16string SanitizeCaptureName(std::u16string_view text) {
   return name.empty() ? std::u16string(u"Untitled") : name;
 }
 
+std::u16string RecordingTitle(double elapsedSeconds) {
+  const auto seconds = static_cast<std::int64_t>(elapsedSeconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "Recording %02lld:%02lld",
+                static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+  return crl::platform::WidenText(text);
+}
+
 std::u16string SegmentPath(const std::u16string& path, std::int32_t n) {
   return n <= 0 ? path : media::capture::StreamPartPath(path, n);
 }

@@ -801,11 +801,7 @@ void NarrateService::TickRecording(std::int64_t now) {
     }
     nextDiskCheck_ = now + kNarrateSecond;
   }
-  const auto seconds = static_cast<std::int64_t>(state_.elapsedSeconds);
-  char text[48];
-  std::snprintf(text, sizeof text, "Recording %02lld:%02lld",
-                static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
-  state_.message = crl::platform::WidenText(text);
+  state_.message = RecordingTitle(state_.elapsedSeconds);
 }
 
 bool NarrateService::StopTake(std::optional<bool> discard) {

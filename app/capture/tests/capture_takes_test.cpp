@@ -68,6 +68,10 @@ struct TakeFixture {
       return condition();
     });
   }
+  // Starts a take and ticks it until its first source wrote a few frames.
+  static bool StartAndRecord(CaptureService& service) {
+    return service.Start() && TickUntil(service, [&] { return Written(service, 0, 3); });
+  }
   static bool Written(const CaptureService& service, std::size_t index, std::int64_t frames) {
     const auto& status = service.GetState().sourceStatus;
     return index < status.size() && status[index].framesWritten >= frames;
@@ -335,8 +339,7 @@ TEST(CaptureTakesTest, TakesEndEarlyForAnotherProjectAndTheEditorsClose) {
   const CaptureService::State& state = service->GetState();
 
   // Another project opened while recording: the take ends and keeps its files unplaced.
-  ASSERT_TRUE(service->Start());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 3); }));
+  ASSERT_TRUE(TakeFixture::StartAndRecord(*service));
   f.editor.ReplaceProject(f.document.project);
   service->Tick();
   EXPECT_EQ(state.phase, CapturePhase::Placing);
@@ -356,8 +359,7 @@ TEST(CaptureTakesTest, TakesEndEarlyForAnotherProjectAndTheEditorsClose) {
   EXPECT_TRUE(fs::exists(NarrowText(kept)));
 
   // Closing while recording ends the take, places it and keeps it.
-  ASSERT_TRUE(service->Start());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 3); }));
+  ASSERT_TRUE(TakeFixture::StartAndRecord(*service));
   EXPECT_FALSE(service->PrepareToClose());
   ASSERT_TRUE(Eventually([&] {
     service->Tick();
@@ -374,8 +376,7 @@ TEST(CaptureTakesTest, APlacementThatNeverAnswersTimesOutAndALateAnswerIsIgnored
   auto service = f.Make();
   service->AddSource(0, "screen", u"");
   const CaptureService::State& state = service->GetState();
-  ASSERT_TRUE(service->Start());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 3); }));
+  ASSERT_TRUE(TakeFixture::StartAndRecord(*service));
   service->KeepTake();  // no effect while recording
   ASSERT_TRUE(service->Stop());
   ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return state.phase == CapturePhase::Review; }));
@@ -400,8 +401,7 @@ TEST(CaptureTakesTest, AReviewedTakeIsDiscardedOnlyWhileTheProjectAllows) {
   auto service = f.Make();
   service->AddSource(0, "screen", u"");
   const CaptureService::State& state = service->GetState();
-  ASSERT_TRUE(service->Start());
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 3); }));
+  ASSERT_TRUE(TakeFixture::StartAndRecord(*service));
   ASSERT_TRUE(service->Stop());
   ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
   f.importer.Run();
