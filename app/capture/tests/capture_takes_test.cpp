@@ -332,6 +332,44 @@ TEST(CaptureTakesTest, EveryStopIsBoundedAndAStuckRecorderIsLeftOut) {
   EXPECT_TRUE(Eventually([&] { return input->LiveDevices() == 0; }));
 }
 
+TEST(CaptureTakesTest, TakesEndEarlyWhenEverySourceStoppedOrTheDiskRunsLow) {
+  {
+    SCOPED_TRACE("the last source stops");
+    TakeFixture f;
+    auto service = f.Make();
+    service->AddSource(2, "camera", u"");
+    f.scripts["camera"].pixelFormat = media::capture::CapturePixelFormat::Nv12;
+    const CaptureService::State& state = service->GetState();
+    ASSERT_TRUE(TakeFixture::StartAndRecord(*service));
+    f.opened["camera"]->Vanish("The camera was disconnected.");
+    ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return state.phase != CapturePhase::Recording; }));
+    EXPECT_TRUE(state.detail.ends_with(u" The take is intact.")) << NarrowText(state.detail);
+    ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+    f.importer.Run();
+    ASSERT_TRUE(state.placed);
+    EXPECT_EQ(state.takeFailure.title, u"Recording Ended Early");
+    EXPECT_EQ(state.takeFailure.summary, state.detail);
+    EXPECT_EQ(state.takeFailure.recovery, u"Check the sources in the rack, then press Record again.");
+  }
+  {
+    SCOPED_TRACE("the disk runs low");
+    TakeFixture f;
+    f.dependencies.minimumFreeBytes = UINT64_MAX;
+    auto service = f.Make();
+    service->AddSource(0, "screen", u"");
+    const CaptureService::State& state = service->GetState();
+    ASSERT_TRUE(service->Start());
+    ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return state.phase != CapturePhase::Recording; }));
+    EXPECT_GE(state.elapsedSeconds, 0.99) << "checked once a second";
+    EXPECT_EQ(state.detail, u"Disk space ran low. The take is intact up to that moment.");
+    ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return f.importer.Waiting(); }));
+    f.importer.Run();
+    EXPECT_EQ(state.takeFailure.recovery,
+              u"Free space on the recording drive, or choose another folder in Preferences > "
+              u"Media, then record again.");
+  }
+}
+
 TEST(CaptureTakesTest, TakesEndEarlyForAnotherProjectAndTheEditorsClose) {
   TakeFixture f;
   auto service = f.Make();

@@ -411,6 +411,15 @@ TEST(NarrateServiceTest, AMicrophoneMonitorThatFailsIsRetriedAndClearsItsTitle) 
   service->SetMonitoring(false);
   service->Tick();
   EXPECT_EQ(state.message, u"Ready");
+
+  // The chosen camera is shown while monitoring, and no longer once it stops.
+  ASSERT_TRUE(service->SetVideoInput("cam", u"Cam"));
+  service->SetMonitoring(true);
+  ASSERT_TRUE(f.TickUntil(*service, [&] { return state.previewFrame.width > 0; }));
+  EXPECT_LE(state.previewFrame.width, 320);
+  service->SetMonitoring(false);
+  service->Tick();
+  EXPECT_EQ(state.previewFrame.width, 0);
 }
 
 }  // namespace
