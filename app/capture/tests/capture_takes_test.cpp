@@ -135,7 +135,12 @@ TEST(CaptureTakesTest, ATakeRecordsEachEnabledSourceAndIsPlacedThenDiscarded) {
   service->Tick();
   EXPECT_EQ(state.takePaths.size(), 3u);
   EXPECT_EQ(f.TakeFiles(*service)[2], "1 Screen part 2.mp4");
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 20); }));
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 14); }));
+  // Again: a third file, asked for once the second switch was carried out.
+  f.opened["screen"]->Resize(480, 360);
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return state.takePaths.size() == 4; }));
+  EXPECT_EQ(f.TakeFiles(*service)[3], "1 Screen part 3.mp4");
+  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 18); }));
   EXPECT_TRUE(state.message.starts_with(u"Recording 00:0"));
 
   ASSERT_TRUE(service->Stop());
@@ -159,12 +164,14 @@ TEST(CaptureTakesTest, ATakeRecordsEachEnabledSourceAndIsPlacedThenDiscarded) {
   ASSERT_EQ(sequence->audioTracks.size(), 2u);
   const auto& pictures = *sequence->videoTracks[1]->clips;
   const auto& sounds = *sequence->audioTracks[1]->clips;
-  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(pictures.size(), 3u);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_GE(pictures[0]->timelineStart, 10 * project::testing::kSecond);
   EXPECT_GT(pictures[1]->timelineStart, pictures[0]->timelineStart);
+  EXPECT_GT(pictures[2]->timelineStart, pictures[1]->timelineStart);
   EXPECT_NE(pictures[0]->linkGroupId, 0u);
   EXPECT_EQ(pictures[1]->linkGroupId, pictures[0]->linkGroupId);
+  EXPECT_EQ(pictures[2]->linkGroupId, pictures[0]->linkGroupId);
   EXPECT_EQ(sounds[0]->linkGroupId, pictures[0]->linkGroupId);
   const project::MediaItem* second = f.editor.Project().FindMediaByPath(state.takePaths[2]);
   ASSERT_NE(second, nullptr);
