@@ -135,13 +135,23 @@ TEST(CaptureTakesTest, ATakeRecordsEachEnabledSourceAndIsPlacedThenDiscarded) {
   service->Tick();
   EXPECT_EQ(state.takePaths.size(), 3u);
   EXPECT_EQ(f.TakeFiles(*service)[2], "1 Screen part 2.mp4");
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 14); }));
-  // Again: a third file, asked for once the second switch was carried out.
+  // The screen's frames written so far, and then a few more, which go to the newest file.
+  const auto recordMore = [&] {
+    const std::int64_t before = state.sourceStatus[0].framesWritten;
+    return TakeFixture::TickUntil(*service,
+                                  [&] { return TakeFixture::Written(*service, 0, before + 5); });
+  };
+  ASSERT_TRUE(TakeFixture::TickUntil(
+      *service, [&] { return !f.opened["screen"]->PendingFormatChange().has_value(); }));
+  ASSERT_TRUE(recordMore());
+  // Again, once the first switch was carried out: a third file.
   f.opened["screen"]->Resize(480, 360);
   ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return state.takePaths.size() == 4; }));
   EXPECT_EQ(f.TakeFiles(*service)[3], "1 Screen part 3.mp4");
-  ASSERT_TRUE(TakeFixture::TickUntil(*service, [&] { return TakeFixture::Written(*service, 0, 18); }));
-  EXPECT_TRUE(state.message.starts_with(u"Recording 00:0"));
+  ASSERT_TRUE(TakeFixture::TickUntil(
+      *service, [&] { return !f.opened["screen"]->PendingFormatChange().has_value(); }));
+  ASSERT_TRUE(recordMore());
+  EXPECT_TRUE(state.message.starts_with(u"Recording 00:")) << NarrowText(state.message);
 
   ASSERT_TRUE(service->Stop());
   EXPECT_EQ(state.phase, CapturePhase::Placing);
@@ -154,7 +164,10 @@ TEST(CaptureTakesTest, ATakeRecordsEachEnabledSourceAndIsPlacedThenDiscarded) {
   ASSERT_EQ(state.phase, CapturePhase::Review) << NarrowText(f.importer.error);
   ASSERT_TRUE(state.placed) << NarrowText(f.importer.error) << NarrowText(f.editor.Status());
   EXPECT_EQ(state.message, u"Take ready: keep or discard");
-  EXPECT_EQ(state.takeFailure.id, 0u) << "nothing went wrong";
+  EXPECT_EQ(state.takeFailure.id, 0u)
+      << "nothing went wrong: " << NarrowText(state.takeFailure.summary) << " "
+      << (state.takeFailure.stoppedSources.empty() ? ""
+                                                   : NarrowText(state.takeFailure.stoppedSources[0]));
   EXPECT_EQ(f.editor.History().Commands().back()->Label(), u"Capture");
 
   // Both screen files on one new video track, the second where it was recorded; the sound on a
