@@ -234,6 +234,7 @@ rhv_layer(audio
   rhv_audio_beats
   rhv_audio_capture_wave
   rhv_audio_capture_recorders
+  rhv_audio_capture_recorders_testing
   rhv_audio_capture_applications
   # Media analyses and caches built on the sound side: waveform peaks, audio features and speech
   # activity, the store of audio analyses, de-noise profiles.

@@ -71,6 +71,11 @@ void CaptureService::SetMonitorsEnabled(bool on) {
 void CaptureService::SetStageSource(std::uint64_t id) {
   if (id == stageSourceId_) return;
   stageSourceId_ = id;
+  for (const auto& recorder : recorders_) {
+    if (recorder->videoSession != nullptr) {
+      recorder->videoSession->Preview().SetMaxSize(PreviewLimitOf(recorder->sourceId));
+    }
+  }
   for (const auto& monitor : monitors_) {
     if (monitor->previewSession != nullptr) {
       monitor->previewSession->Preview().SetMaxSize(PreviewLimitOf(monitor->sourceId));

@@ -1,6 +1,8 @@
 #include "app/capture/capture_service.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <optional>
 
 #include "app/context/editor_context.h"
@@ -42,7 +44,7 @@ CaptureService::CaptureService(EditorContext& editor, CaptureSettings& settings,
 }
 
 CaptureService::~CaptureService() {
-  StopMonitors();
+  liveness_.reset();
   std::thread worker;
   {
     std::lock_guard lock(applicationsMutex_);
@@ -50,6 +52,21 @@ CaptureService::~CaptureService() {
     worker = std::move(applicationsWorker_);
   }
   if (worker.joinable()) worker.join();
+  StopMonitors();
+  for (const auto& recorder : recorders_) recorder->RequestStop();
+  if (closingDeadline_ == 0) {
+    closingDeadline_ = crl::audio::SteadyNow() + dependencies_.closingTimeoutMs * 1'000'000;
+  }
+  // Files close within the closing bound; what is still open then closes on its own.
+  while (!recorders_.empty() && crl::audio::SteadyNow() < closingDeadline_) {
+    if (std::none_of(recorders_.begin(), recorders_.end(),
+                     [](const auto& recorder) { return recorder->Closing(); })) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  AbandonClosingRecorders();
+  recorders_.clear();
 }
 
 bool CaptureService::RefuseUnlessIdle(const char16_t* refusal) {

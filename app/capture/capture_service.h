@@ -13,6 +13,9 @@
 #include "app/capture/capture_monitor.h"
 #include "app/capture/capture_settings.h"
 #include "app/capture/capture_source.h"
+#include "app/capture/capture_take.h"
+#include "project/model/project.h"
+#include "project/undo/command.h"
 #include "audio/devices/audio_device.h"
 #include "media/capture/frames/capture_frame.h"
 #include "media/capture/writer/capture_video_writer.h"
@@ -48,6 +51,9 @@ class CaptureService {
     std::u16string takeFolder;
     std::int64_t monitorRetryMs = 2000;
     std::int64_t placementTimeoutMs = 30000;
+    // How long the recorders of an ended take may take to close their files; one still open
+    // then is left to finish on its own and the take is placed without it.
+    std::int64_t closingTimeoutMs = 5000;
   };
 
   struct TrackOption {
@@ -68,6 +74,17 @@ class CaptureService {
     bool sourcesLoading = false;
     bool canStart = false;
     bool canStop = false;
+    bool canKeep = false;
+    bool canDiscard = false;
+    bool placed = false;  // the take's clips are on the timeline
+
+    // The take.
+    std::uint64_t takeSequenceId = 0;  // 0: a new sequence
+    std::int64_t takeStartTicks = 0;   // the playhead at the start, 0 for a new sequence
+    double elapsedSeconds = 0;
+    std::u16string takeName;
+    std::vector<std::u16string> takePaths;  // every file the take produced so far
+    CaptureTakeNotice takeFailure;
   };
 
   // Restores the rack from the settings.
@@ -98,6 +115,19 @@ class CaptureService {
   void SaveSources(bool notify);
   void RestoreSources();
   void UpdateCommandFlags();
+
+  // Takes. Start opens one recorder per enabled source; false with the reason in the message
+  // and detail. Stop ends a recording take, which is then placed as one undoable edit.
+  bool Start();
+  bool Stop();
+  // Once per frame: follows the recorders, ends the take early when it must, closes and places
+  // it, and lets the monitors run between takes.
+  void Tick();
+  // Brings the service to rest for the editor's close; true when it may close.
+  bool PrepareToClose();
+  // 0 keeps the take, 1 discards it.
+  bool ResolveTake(std::int32_t mode);
+  void KeepTake();
 
   // What can be captured of a kind. Running applications are listed in the background: the
   // first request answers an empty list, a later one the cached list.
@@ -130,6 +160,39 @@ class CaptureService {
 
  private:
   bool RefuseUnlessIdle(const char16_t* refusal);
+
+  // Takes.
+  enum class EndReason { Normal = 0, Abandon = 1 };
+  void SetMessage(std::u16string message, std::u16string detail);
+  std::u16string ActiveTakeRefusal() const;
+  std::u16string SourceLabel(const CaptureSource& source) const;
+  std::u16string LabelOf(std::uint64_t sourceId) const;
+  // The recorder of one source, or the reason it did not start.
+  std::unique_ptr<CaptureRecorder> OpenRecorder(const CaptureSource& source,
+                                                const std::u16string& stem,
+                                                std::u16string& error);
+  void EndTake(EndReason reason, const std::u16string& message);
+  void TickRecording();
+  void TickPlacing();
+  void SettleStartOffset(CaptureRecorder& recorder, bool final);
+  void CollectStreamFiles(CaptureRecorder& recorder);
+  // Recorders that outlived the closing deadline are left to a thread of their own.
+  void AbandonClosingRecorders();
+  void DiscardUnstartedTake();
+  void RequestPlacement();
+  std::unique_ptr<crl::Command<project::Project>> BuildPlacement(
+      const project::Project& project, const std::vector<std::uint64_t>& mediaIds,
+      std::u16string& error) const;
+  void PlacementFinished(const std::vector<std::uint64_t>& mediaIds);
+  void PlacementTimedOut();
+  // No placement pending or placed.
+  void ForgetPlacement();
+  // Forgets the take; the detail stays.
+  void ReturnToIdle();
+  // Review without placed clips: the files stay where they are.
+  void ReviewUnplaced(const std::u16string& detailLead, const std::u16string& notice);
+  void PostTakeNotice(const std::u16string& message);
+  void UpdateReview();
   // The address a feed is kept under: without user information, which the secret store holds.
   // Nothing, with the reason in the detail, when the store refused it.
   std::optional<std::string> KeptDeviceId(std::int32_t kind, const std::string& deviceId);
@@ -158,6 +221,28 @@ class CaptureService {
   Listing applicationsState_ = Listing::None;
   std::vector<CaptureSourceOption> applications_;
   std::atomic<std::uint64_t> applicationsGeneration_{0};
+
+  // Placement callbacks of earlier takes hold it weakly; replacing it silences them.
+  std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
+  std::vector<CaptureTakeFile> pendingPlacements_;
+  std::vector<std::unique_ptr<CaptureRecorder>> recorders_;
+  std::int64_t takeStartTime_ = 0;       // steady nanoseconds
+  std::int64_t nextDiskCheck_ = 0;       // steady nanoseconds
+  std::int64_t placementDeadline_ = 0;   // steady nanoseconds, 0: none
+  std::int64_t closingDeadline_ = 0;     // steady nanoseconds, 0: none
+  std::uint64_t takeSequence_ = 0;
+  std::uint64_t takeProjectIdentity_ = 0;  // the editor's project generation
+  std::int64_t takeStartTicks_ = 0;
+  std::u16string endedEarlySummary_;
+  std::u16string endedEarlyRecovery_;
+  std::vector<std::u16string> stoppedSourceLines_;
+  std::uint64_t nextNoticeId_ = 1;
+  std::u16string takeFolderPath_;
+  EndReason endReason_ = EndReason::Normal;
+  bool keepWhenPlaced_ = false;
+  std::uint64_t placedUndoPosition_ = 0;
+  std::uint64_t placedUndoDepth_ = 0;
+  std::vector<std::uint64_t> placedItemIds_;
 };
 
 }  // namespace rhv::app

@@ -1,5 +1,7 @@
 #include "app/capture/capture_settings.h"
 
+#include <algorithm>
+
 namespace rhv::app {
 namespace {
 
@@ -63,6 +65,8 @@ CaptureSettings ReadCaptureSettings(const Json& root) {
   }
   settings.newSequence = BoolAt(root, "captureNewSequence", false);
   settings.rackSeeded = BoolAt(root, "captureRackSeeded", false);
+  const Json& folder = root.Member("narrationDirectory");
+  if (folder.Kind() == JsonKind::kString) settings.recordingsFolder = folder.WideStringOr({});
   return settings;
 }
 
@@ -90,6 +94,37 @@ void WriteCaptureSettings(const CaptureSettings& settings, Json& root) {
   root.Set("captureSources", std::move(sources));
   root.Set("captureNewSequence", settings.newSequence);
   root.Set("captureRackSeeded", settings.rackSeeded);
+}
+
+NarrationSettings ReadNarrationSettings(const Json& root) {
+  NarrationSettings settings;
+  const auto text = [&](std::string_view key, std::string fallback) {
+    const Json& value = root.Member(key);
+    return value.Kind() == JsonKind::kString ? value.StringOr(fallback) : fallback;
+  };
+  const auto wide = [&](std::string_view key) {
+    const Json& value = root.Member(key);
+    return value.Kind() == JsonKind::kString ? value.WideStringOr({}) : std::u16string();
+  };
+  settings.audioDeviceId = text("narrationAudioDeviceId", "");
+  settings.audioDeviceName = wide("narrationAudioDeviceName");
+  settings.videoDeviceId = text("narrationVideoDeviceId", "none");
+  settings.videoDeviceName = wide("narrationVideoDeviceName");
+  settings.muteSequence = BoolAt(root, "narrationMuteSequence", false);
+  settings.countInSeconds = std::clamp(IntAt(root, "narrationCountInSeconds", 3), 0, 3);
+  settings.alignmentOffsetMs = std::clamp(IntAt(root, "narrationAlignmentOffsetMs", 0), -500, 500);
+  settings.recordingsFolder = wide("narrationDirectory");
+  return settings;
+}
+
+void WriteNarrationSettings(const NarrationSettings& settings, Json& root) {
+  root.Set("narrationAudioDeviceId", settings.audioDeviceId);
+  root.Set("narrationAudioDeviceName", std::u16string_view(settings.audioDeviceName));
+  root.Set("narrationVideoDeviceId", settings.videoDeviceId);
+  root.Set("narrationVideoDeviceName", std::u16string_view(settings.videoDeviceName));
+  root.Set("narrationMuteSequence", settings.muteSequence);
+  root.Set("narrationCountInSeconds", settings.countInSeconds);
+  root.Set("narrationAlignmentOffsetMs", settings.alignmentOffsetMs);
 }
 
 }  // namespace rhv::app

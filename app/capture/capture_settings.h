@@ -32,7 +32,27 @@ struct CaptureSettings {
   std::vector<SavedCaptureSource> sources;
   bool newSequence = false;
   bool rackSeeded = false;
+  // The recordings folder of the preferences ("narrationDirectory"), read only here.
+  std::u16string recordingsFolder;
 };
+
+// Narration's sticky choices as the settings file keeps them ("narrationAudioDeviceId" ...),
+// and the recordings folder it shares with capture.
+struct NarrationSettings {
+  std::string audioDeviceId;
+  std::u16string audioDeviceName;
+  std::string videoDeviceId = "none";
+  std::u16string videoDeviceName;
+  bool muteSequence = false;
+  std::int32_t countInSeconds = 3;     // clamped to 0..3 when read
+  std::int32_t alignmentOffsetMs = 0;  // clamped to -500..500 when read
+  std::u16string recordingsFolder;     // "narrationDirectory", never written here
+};
+
+// Absent keys and values of the wrong type read as their defaults.
+NarrationSettings ReadNarrationSettings(const crl::platform::Json& root);
+// Sets the seven narration keys on the settings object.
+void WriteNarrationSettings(const NarrationSettings& settings, crl::platform::Json& root);
 
 // Absent keys and values of the wrong type read as their defaults.
 CaptureSettings ReadCaptureSettings(const crl::platform::Json& root);

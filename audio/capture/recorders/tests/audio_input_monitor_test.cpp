@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/capture/recorders/tests/scripted_input.h"
+#include "audio/capture/recorders/testing/scripted_input.h"
 
 namespace rhv::media::capture {
 namespace {

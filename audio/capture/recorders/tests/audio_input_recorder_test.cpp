@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "audio/capture/recorders/tests/scripted_input.h"
+#include "audio/capture/recorders/testing/scripted_input.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
 #include "platform/text/text_conversion.h"
