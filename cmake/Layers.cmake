@@ -290,6 +290,11 @@ rhv_layer(engine
   rhv_engine_queue
 )
 
+rhv_layer(previews
+  # Pictures made ahead of need: the keys that name what a stretch of a sequence shows.
+  rhv_engine_previews
+)
+
 rhv_layer(ui
   # The rest of the interface toolkit.
   crl_ui_images
