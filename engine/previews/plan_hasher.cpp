@@ -15,7 +15,9 @@ void PlanHasher::Mix(std::uint64_t v) {
   b = ((b ^ (b >> 30)) * 0xBF58476D1CE4E5B9ull) ^ (a >> 27);
 }
 
-void PlanHasher::Feed(double v) { Mix(std::bit_cast<std::uint64_t>(v)); }
+void PlanHasher::Feed(double v) {
+  Mix(std::bit_cast<std::uint64_t>(v));
+}
 
 RenderPlanKey PlanHasher::Finish() const {
   RenderPlanKey key{a, b};
@@ -32,14 +34,17 @@ std::string FormatRenderPlanKey(const RenderPlanKey& key) {
 
 void HashText(PlanHasher& state, std::u16string_view text) {
   state.Feed(static_cast<std::uint64_t>(text.size()));
-  for (char16_t unit : text) state.Mix(static_cast<std::uint16_t>(unit));
+  for (char16_t unit : text)
+    state.Mix(static_cast<std::uint16_t>(unit));
 }
 
 void HashUtf8Text(PlanHasher& state, std::string_view text) {
   HashText(state, crl::platform::WidenText(text));
 }
 
-void HashPath(PlanHasher& state, std::u16string_view path) { HashText(state, path); }
+void HashPath(PlanHasher& state, std::u16string_view path) {
+  HashText(state, path);
+}
 
 void HashRational(PlanHasher& state, crl::Rational value) {
   std::int64_t num = value.num;
@@ -47,7 +52,8 @@ void HashRational(PlanHasher& state, crl::Rational value) {
   if (den != 0) {
     // std::gcd of the smallest value is undefined; reduce through unsigned magnitudes.
     const auto magnitude = [](std::int64_t x) {
-      return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+      return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(x)
+                   : static_cast<std::uint64_t>(x);
     };
     const std::uint64_t g = std::gcd(magnitude(num), magnitude(den));
     const bool negative = (num < 0) != (den < 0) && num != 0;
@@ -91,7 +97,8 @@ void HashCurveKey(PlanHasher& state, const rhv::project::CurveKey& key) {
 void HashCurve(PlanHasher& state, const rhv::project::Curve& curve) {
   state.Feed(curve.constant);
   state.Feed(static_cast<std::uint64_t>(curve.keys.size()));
-  for (const auto& key : curve.keys) HashCurveKey(state, key);
+  for (const auto& key : curve.keys)
+    HashCurveKey(state, key);
 }
 
 void HashCurveWindow(PlanHasher& state, const rhv::project::Curve& curve, TickWindow window) {
@@ -102,7 +109,8 @@ void HashCurveWindow(PlanHasher& state, const rhv::project::Curve& curve, TickWi
   const KeyRange range = GoverningKeys(curve.keys, window);
   state.Feed(std::uint64_t{1});
   state.Feed(static_cast<std::uint64_t>(range.last - range.first));
-  for (std::size_t i = range.first; i < range.last; ++i) HashCurveKey(state, curve.keys[i]);
+  for (std::size_t i = range.first; i < range.last; ++i)
+    HashCurveKey(state, curve.keys[i]);
 }
 
 }  // namespace rhv::media

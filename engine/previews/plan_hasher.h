@@ -55,10 +55,8 @@ class PlanHasher {
   // Enumerations go in as their underlying integers: 32-bit ones sign-extended, byte-sized ones
   // zero-extended.
   template <typename E>
-    requires std::is_enum_v<E>
-  void Feed(E v) {
-    Feed(static_cast<std::underlying_type_t<E>>(v));
-  }
+  requires std::is_enum_v<E>
+  void Feed(E v) { Feed(static_cast<std::underlying_type_t<E>>(v)); }
   void Feed(float) = delete;  // a float is fed only as part of a colour or noise profile
 
   // The state as a key, with (0, 0) turned into (0, 1).
@@ -89,10 +87,12 @@ template <typename Keys>
 KeyRange GoverningKeys(const Keys& keys, TickWindow window) {
   const std::size_t count = keys.size();
   std::size_t lo = 0;
-  while (lo < count && keys[lo].time < window.start) ++lo;
+  while (lo < count && keys[lo].time < window.start)
+    ++lo;
   if (lo > 0 && (lo == count || keys[lo].time != window.start)) --lo;
   std::size_t hi = 0;
-  while (hi < count && keys[hi].time < window.end) ++hi;
+  while (hi < count && keys[hi].time < window.end)
+    ++hi;
   if (hi < count) ++hi;
   if (hi < lo) hi = lo;
   return {lo, hi};

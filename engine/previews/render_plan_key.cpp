@@ -99,9 +99,9 @@ void HashFileIdentity(PlanHasher& state, std::u16string_view path, FileIdentityC
   const std::u16string normal = crl::platform::LexicallyNormalForm(path);
   auto found = identities.find(normal);
   if (found == identities.end()) {
-    found = identities
-                .emplace(normal, crl::platform::QueryFileIdentity(std::filesystem::path(normal)))
-                .first;
+    found =
+        identities.emplace(normal, crl::platform::QueryFileIdentity(std::filesystem::path(normal)))
+            .first;
   }
   const crl::platform::FileIdentity& identity = found->second;
   state.Feed(identity.valid);
@@ -165,8 +165,8 @@ void HashGradient(PlanHasher& state, const rhv::project::Gradient& gradient, Tic
   state.Feed(gradient.space);
   state.Feed(gradient.reverse);
   state.Feed(gradient.dither);
-  for (const Curve* curve : {&gradient.angle, &gradient.centerX, &gradient.centerY,
-                             &gradient.scale, &gradient.aspect}) {
+  for (const Curve* curve :
+       {&gradient.angle, &gradient.centerX, &gradient.centerY, &gradient.scale, &gradient.aspect}) {
     RenderPlanKeyCurve(state, *curve, window);
   }
   RenderPlanKeyCount(state, gradient.colorStops.size());
@@ -229,9 +229,9 @@ void HashMask(PlanHasher& state, const rhv::project::Mask& mask, TickWindow wind
     state.Feed(contour.tracking ? contour.tracking->end : std::int64_t{0});
     state.Feed(contour.shape);
     state.Feed(contour.combine);
-    for (const Curve* curve : {&contour.x, &contour.y, &contour.width, &contour.height,
-                               &contour.rotation, &contour.brushSize, &contour.opacity,
-                               &contour.blur}) {
+    for (const Curve* curve :
+         {&contour.x, &contour.y, &contour.width, &contour.height, &contour.rotation,
+          &contour.brushSize, &contour.opacity, &contour.blur}) {
       RenderPlanKeyCurve(state, *curve, window);
     }
     RenderPlanKeyOptionCurves(state, contour.optionCurves, window);
@@ -246,7 +246,8 @@ void HashMask(PlanHasher& state, const rhv::project::Mask& mask, TickWindow wind
     state.Feed(contour.scoreWidth);
     state.Feed(contour.scoreHeight);
     RenderPlanKeyCount(state, contour.scores.size());
-    for (std::uint8_t score : contour.scores) state.Feed(score);
+    for (std::uint8_t score : contour.scores)
+      state.Feed(score);
   }
 }
 
@@ -296,7 +297,8 @@ void HashTransition(PlanHasher& state, const rhv::project::Transition& transitio
   state.Feed(transition.outgoingClipId);
   state.Feed(transition.incomingClipId);
   RenderPlanKeyCount(state, transition.package.size());
-  for (char byte : transition.package) state.Feed(static_cast<std::uint8_t>(byte));
+  for (char byte : transition.package)
+    state.Feed(static_cast<std::uint8_t>(byte));
   state.Feed(static_cast<std::uint32_t>(transition.packageVersion));
   state.Feed(transition.packageSeed);
   state.Feed(transition.freeze);
@@ -374,8 +376,8 @@ void HashClip(PlanHasher& state, PlanKeyContext& context, const rhv::project::Se
     HashMotion(state, clip.motion, local);
     RenderPlanKeyCurve(state, clip.opacity.opacity, local);
     state.Feed(clip.opacity.blendMode);
-    for (const Curve* curve : {&clip.crop.left, &clip.crop.top, &clip.crop.right,
-                               &clip.crop.bottom}) {
+    for (const Curve* curve :
+         {&clip.crop.left, &clip.crop.top, &clip.crop.right, &clip.crop.bottom}) {
       RenderPlanKeyCurve(state, *curve, local);
     }
   }
@@ -450,8 +452,7 @@ void HashSequenceRange(PlanHasher& state, PlanKeyContext& context,
         transitions.push_back(&transition);
       }
     }
-    if (!RenderPlanKeyTrackTakesPart(track, window, context.graphicsBaked,
-                                     !transitions.empty())) {
+    if (!RenderPlanKeyTrackTakesPart(track, window, context.graphicsBaked, !transitions.empty())) {
       continue;
     }
     state.Feed(counter);
@@ -462,7 +463,8 @@ void HashSequenceRange(PlanHasher& state, PlanKeyContext& context,
         HashClip(state, context, sequence, *handle, window, depth);
       }
     }
-    for (const auto* transition : transitions) HashTransition(state, *transition, window);
+    for (const auto* transition : transitions)
+      HashTransition(state, *transition, window);
     ++counter;
   }
 }

@@ -75,7 +75,8 @@ TEST(PlanHasher, RationalsAreReducedBeforeFeeding) {
 
 Curve KeyedCurve(std::initializer_list<std::int64_t> times) {
   Curve curve(1.0);
-  for (std::int64_t t : times) curve.SetKeyValue(t, static_cast<double>(t), {});
+  for (std::int64_t t : times)
+    curve.SetKeyValue(t, static_cast<double>(t), {});
   return curve;
 }
 

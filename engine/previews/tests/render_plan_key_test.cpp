@@ -1,7 +1,7 @@
 #include "engine/previews/render_plan_key.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -31,7 +31,9 @@ struct KeyedProject : rhv::project::testing::SmallProject {
 
   KeyedProject() { clipB = AddClip(videoTrackId, 100, 100); }
 
-  Clip& MutableClip(std::uint64_t id) { return *project.MutableSequence(sequenceId)->MutableClip(id); }
+  Clip& MutableClip(std::uint64_t id) {
+    return *project.MutableSequence(sequenceId)->MutableClip(id);
+  }
 
   std::vector<RenderPlanKey> Keys(std::int32_t width = 0, std::int32_t height = 0,
                                   std::function<bool()> canceled = {}) const {
@@ -43,7 +45,8 @@ struct KeyedProject : rhv::project::testing::SmallProject {
       const std::int64_t a = Frames(50 * s);
       const std::int64_t b = Frames(50 * (s + 1));
       TransitionRanges ranges;
-      for (const auto& track : tracks) ranges.push_back(track.TransitionRangeBetween(a, b));
+      for (const auto& track : tracks)
+        ranges.push_back(track.TransitionRangeBetween(a, b));
       keys.push_back(ComputeSegmentKey(project, Seq(), a, b, tracks, ranges, identities, nested,
                                        canceled, width, height, false));
     }
@@ -70,9 +73,11 @@ TEST(RenderPlanKey, GoldenKeysOfTheFixtureStayFrozen) {
   const KeyedProject fixture;
   const std::vector<RenderPlanKey> keys = fixture.Keys();
   std::vector<std::string> text;
-  for (const auto& key : keys) text.push_back(FormatRenderPlanKey(key));
-  EXPECT_EQ(text, (std::vector<std::string>{"ec84a81d1e0651bce5f37eb27031f17a", "33ed530490ed43d594e699ca19cf2ca7",
-                                             "6bf1fbc610bd53fe24d070506d29a05f", "e47316c91c4d96349e8e742a229bbcf5"}));
+  for (const auto& key : keys)
+    text.push_back(FormatRenderPlanKey(key));
+  EXPECT_EQ(text, (std::vector<std::string>{
+                      "ec84a81d1e0651bce5f37eb27031f17a", "33ed530490ed43d594e699ca19cf2ca7",
+                      "6bf1fbc610bd53fe24d070506d29a05f", "e47316c91c4d96349e8e742a229bbcf5"}));
 }
 
 TEST(RenderPlanKey, EditsChangeExactlyTheKeysOfTheSegmentsTheyShow) {
@@ -91,7 +96,9 @@ TEST(RenderPlanKey, EditsChangeExactlyTheKeysOfTheSegmentsTheyShow) {
        },
        ""},
       {"opacity of A keyed in its second half",
-       [](KeyedProject& p) { p.MutableClip(p.clipId).opacity.opacity.SetKeyValue(Frames(70), 50, {}); },
+       [](KeyedProject& p) {
+         p.MutableClip(p.clipId).opacity.opacity.SetKeyValue(Frames(70), 50, {});
+       },
        "01"},
       {"two keys of A inside segment 1, governing segment 0's end",
        [](KeyedProject& p) {
@@ -142,8 +149,10 @@ TEST(RenderPlanKey, AnEffectWithoutVisibleResultInTheSegmentDoesNotCount) {
   fixture.MutableClip(fixture.clipId).effects[0].FindParam(u"Extend Edges")->value.SetConstant(1);
   EXPECT_EQ(Changed(before, fixture.Keys()), "");
   // A key inside segment 1 makes it matter there, and only there.
-  fixture.MutableClip(fixture.clipId).effects[0].FindParam(u"Radius")->value.SetKeyValue(
-      Frames(60), 0.0, {});
+  fixture.MutableClip(fixture.clipId)
+      .effects[0]
+      .FindParam(u"Radius")
+      ->value.SetKeyValue(Frames(60), 0.0, {});
   EXPECT_EQ(Changed(before, fixture.Keys()), "1");
   // Visible everywhere: every segment of A.
   auto& radius = fixture.MutableClip(fixture.clipId).effects[0].FindParam(u"Radius")->value;
@@ -167,7 +176,8 @@ TEST(RenderPlanKey, RenderSizeAndPreviewOptions) {
   for (const Case& c : cases) {
     const RenderPlanKey key = ApplyPreviewRenderOptions(plain[0], c.hardwareDecode, c.encoding);
     EXPECT_EQ(key == plain[0], c.plain) << c.hardwareDecode << " " << c.encoding;
-    for (const auto& other : variants) EXPECT_NE(key, other);
+    for (const auto& other : variants)
+      EXPECT_NE(key, other);
     variants.push_back(key);
   }
 }
@@ -200,7 +210,8 @@ TEST(RenderPlanKey, SourceFilesOnDiskTakePart) {
   media->optimizedState = rhv::project::OptimizedMediaState::NotRequested;
   media->path = (folder / "later.mov").u16string();
   const auto missing = fixture.Keys();
-  for (const auto& key : missing) EXPECT_FALSE(key.IsEmpty());
+  for (const auto& key : missing)
+    EXPECT_FALSE(key.IsEmpty());
   std::ofstream(folder / "later.mov") << "now";
   EXPECT_EQ(Changed(missing, fixture.Keys()), "0123");
 }
@@ -211,8 +222,8 @@ TEST(RenderPlanKey, NestedSequencesAreWalkedOverTheirShownRangeOnce) {
   const std::uint64_t inner = rhv::project::testing::AddPlainSequence(project, u"Inner");
   const std::uint64_t innerTrack = rhv::project::testing::VideoTrackOf(project, inner);
   // Inner: one clip at 0-100 and one at 100-200.
-  Clip first = rhv::project::testing::FrameClip(project.NextId(), ClipKind::Video, 0, 100,
-                                                fixture.mediaId);
+  Clip first =
+      rhv::project::testing::FrameClip(project.NextId(), ClipKind::Video, 0, 100, fixture.mediaId);
   Clip second = rhv::project::testing::FrameClip(project.NextId(), ClipKind::Video, 100, 100,
                                                  fixture.mediaId);
   ASSERT_TRUE(project.MutableSequence(inner)->MutableTrack(innerTrack)->InsertClip(first));
@@ -230,7 +241,8 @@ TEST(RenderPlanKey, NestedSequencesAreWalkedOverTheirShownRangeOnce) {
 
   // A sequence that nests itself contributes its clip fields only, with no second walk.
   fixture.MutableClip(fixture.clipB).sourceId = fixture.sequenceId;
-  for (const auto& key : fixture.Keys()) EXPECT_FALSE(key.IsEmpty());
+  for (const auto& key : fixture.Keys())
+    EXPECT_FALSE(key.IsEmpty());
 }
 
 TEST(RenderPlanKey, CancelingGivesNoKey) {
