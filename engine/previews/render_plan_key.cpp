@@ -5,7 +5,9 @@
 
 #include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/effect_types.h"
+#include "graphics/model/graphic_instance_values.h"
 #include "platform/files/paths.h"
+#include "project/captions/caption_style_resolution.h"
 #include "project/records/transition_timing.h"
 
 namespace rhv::media {
@@ -89,9 +91,6 @@ void RenderPlanKeySequenceHeader(PlanHasher& state, const rhv::project::Sequence
   HashRational(state, settings.pixelAspect);
   state.Feed(settings.blendSpace);
 }
-
-void RenderPlanKeyGenerated(PlanHasher& state, PlanKeyContext& context, const Clip& clip,
-                            TickWindow local);
 
 }  // namespace
 
@@ -399,7 +398,8 @@ void HashClip(PlanHasher& state, PlanKeyContext& context, const rhv::project::Se
     ++mattering;
   }
   state.Feed(mattering);
-  if (context.graphicsBaked && generated) RenderPlanKeyGenerated(state, context, clip, local);
+  if (context.graphicsBaked && generated)
+    HashGeneratedContent(state, context, sequence, clip, local);
   if (clip.kind == ClipKind::Blank) HashColor(state, clip.blankColor);
   if (nested) {
     if (depth >= 8 || context.visiting.contains(clip.sourceId)) return;
@@ -434,7 +434,6 @@ void HashClip(PlanHasher& state, PlanKeyContext& context, const rhv::project::Se
   if (clip.kind == ClipKind::Video) {
     HashMediaItem(state, context.project.FindMedia(clip.sourceId), context.identities);
   }
-  (void)sequence;
 }
 
 void HashSequenceRange(PlanHasher& state, PlanKeyContext& context,
@@ -537,12 +536,148 @@ RenderPlanKey ApplyPreviewRenderOptions(const RenderPlanKey& key, bool hardwareD
   return state.Finish();
 }
 
-namespace {
+void HashTitle(PlanHasher& state, const rhv::project::TitleText& title) {
+  HashText(state, title.text);
+  HashText(state, title.fontFamily);
+  state.Feed(title.fontMediaId);
+  state.Feed(title.fontSize);
+  state.Feed(title.bold);
+  state.Feed(title.italic);
+  state.Feed(title.tracking);
+  state.Feed(title.lineHeight);
+  state.Feed(title.multiline);
+  state.Feed(title.wordWrap);
+  for (double value : {title.boxX, title.boxY, title.boxWidth, title.boxHeight})
+    state.Feed(value);
+  state.Feed(title.align);
+  state.Feed(title.verticalAlign);
+  for (double value :
+       {title.paddingLeft, title.paddingTop, title.paddingRight, title.paddingBottom}) {
+    state.Feed(value);
+  }
+  HashColor(state, title.fill);
+  state.Feed(title.strokeEnabled);
+  state.Feed(title.strokeWidth);
+  HashColor(state, title.strokeColor);
+  state.Feed(title.shadowEnabled);
+  for (double value :
+       {title.shadowOffsetX, title.shadowOffsetY, title.shadowBlur, title.shadowOpacity}) {
+    state.Feed(value);
+  }
+  HashColor(state, title.shadowColor);
+  state.Feed(title.backgroundEnabled);
+  HashColor(state, title.backgroundColor);
+  state.Feed(title.backgroundRadius);
+  state.Feed(title.backgroundFit);
+  // The per-group programs are left out: they are worked out from what is fed here.
+  const auto& animation = title.animation;
+  state.Feed(animation.enabled);
+  state.Feed(animation.preset);
+  state.Feed(animation.unit);
+  state.Feed(animation.entranceDuration);
+  state.Feed(animation.begin);
+  state.Feed(animation.end);
+  state.Feed(animation.timing);
+  RenderPlanKeyCount(state, animation.marks.size());
+  for (std::int64_t mark : animation.marks)
+    state.Feed(mark);
+  const auto& motion = animation.motion;
+  state.Feed(motion.ease);
+  state.Feed(motion.preState);
+  state.Feed(motion.order);
+  state.Feed(motion.seed);
+  state.Feed(motion.overlap);
+  state.Feed(motion.syncOffset);
+  state.Feed(motion.unitDuration);
+  for (double value :
+       {motion.offsetX, motion.offsetY, motion.scaleX, motion.scaleY, motion.rotation, motion.skewX,
+        motion.skewY, motion.opacity, motion.colorMix}) {
+    state.Feed(value);
+  }
+  HashColor(state, motion.color);
+  const auto& marquee = animation.marquee;
+  state.Feed(marquee.direction);
+  state.Feed(marquee.cadence);
+  state.Feed(marquee.alignment);
+  state.Feed(marquee.speed);
+  state.Feed(marquee.pauseSeconds);
+  state.Feed(marquee.rotation);
+}
 
-void RenderPlanKeyGenerated(PlanHasher& state, PlanKeyContext& context, const Clip& clip,
-                            TickWindow local) {
-  (void)context;
+void HashCaptionStyle(PlanHasher& state, const rhv::project::CaptionStyle& style) {
+  // Neither the id nor the name: a renamed style keeps its previews.
+  HashTitle(state, style.look);
+  state.Feed(style.fontSizeFraction);
+  state.Feed(style.opacity);
+  const auto& placement = style.placement;
+  state.Feed(placement.anchor);
+  for (double value :
+       {placement.marginFraction, placement.sideMarginFraction, placement.widthFraction,
+        placement.heightFraction, placement.customX, placement.customY}) {
+    state.Feed(value);
+  }
+  const auto& highlight = style.highlight;
+  state.Feed(highlight.enabled);
+  HashColor(state, highlight.spokenFill);
+  HashColor(state, highlight.saidFill);
+  state.Feed(highlight.comingOpacity);
+  state.Feed(highlight.spokenScale);
+  state.Feed(highlight.attack);
+  state.Feed(style.window);
+  state.Feed(style.runWords);
+  state.Feed(style.textCase);
+}
+
+void HashGraphicClip(PlanHasher& state, PlanKeyContext& context, const Clip& clip) {
+  const auto* definition = context.project.FindGraphicDefinition(clip.graphic.definitionId);
+  if (definition == nullptr) {
+    state.Feed(std::uint64_t{0});
+    return;
+  }
+  state.Feed(std::uint64_t{1});
+  HashUtf8Text(state, definition->sourceHash);
+  state.Feed(definition->presetVersion);
+  state.Feed(clip.graphic.syncOffset);
+  RenderPlanKeyCount(state, clip.graphic.overrides.size());
+  for (const auto& override : clip.graphic.overrides) {
+    const auto& value = override.value;
+    HashUtf8Text(state, override.parameterId);
+    state.Feed(value.type);
+    HashText(state, value.text);
+    HashCurve(state, value.number);
+    for (const Curve* curve :
+         {&value.color.red, &value.color.green, &value.color.blue, &value.color.alpha}) {
+      HashCurve(state, *curve);
+    }
+    state.Feed(value.toggle);
+    state.Feed(value.choice);
+    HashCurve(state, value.x);
+    HashCurve(state, value.y);
+    HashUtf8Text(state, value.sound);
+    state.Feed(value.mediaId);
+    state.Feed(value.sourceIn);
+    state.Feed(value.sourceOut);
+  }
+  for (const auto& slot : rhv::project::CollectGraphicMediaSlots(*definition, clip.graphic)) {
+    if (slot.mediaId == 0) {
+      state.Feed(std::uint64_t{0});
+      continue;
+    }
+    state.Feed(std::uint64_t{1});
+    HashMediaItem(state, context.project.FindMedia(slot.mediaId), context.identities);
+  }
+}
+
+void HashGeneratedContent(PlanHasher& state, PlanKeyContext& context,
+                          const rhv::project::Sequence& sequence, const Clip& clip,
+                          TickWindow local) {
   switch (clip.kind) {
+    case ClipKind::Title:
+      HashTitle(state, clip.title);
+      break;
+    case ClipKind::Graphic:
+      HashGraphicClip(state, context, clip);
+      break;
     case ClipKind::Backdrop:
       state.Feed(clip.backdrop.type);
       HashEffectParameters(state, clip.backdrop.params, local);
@@ -550,11 +685,52 @@ void RenderPlanKeyGenerated(PlanHasher& state, PlanKeyContext& context, const Cl
     case ClipKind::Particle:
       HashEffectParameters(state, clip.particle.params, local);
       break;
+    case ClipKind::Caption: {
+      state.Feed(clip.caption.transcriptClip);
+      state.Feed(clip.caption.style);
+      const auto* style = context.project.FindCaptionStyle(clip.caption.style);
+      HashCaptionStyle(state, style != nullptr
+                                  ? *style
+                                  : rhv::project::ResolveCaptionStyle(context.project, sequence));
+      const Clip* words = sequence.FindClip(clip.caption.transcriptClip);
+      const auto* track = sequence.FindTrackOfClip(clip.caption.transcriptClip);
+      if (words == nullptr || words->kind != ClipKind::Transcript || !words->enabled ||
+          track == nullptr || !(*track)->enabled) {
+        state.Feed(std::uint64_t{0});
+        break;
+      }
+      state.Feed(std::uint64_t{1});
+      state.Feed(words->timelineStart);
+      state.Feed(words->timelineDuration);
+      state.Feed(words->sourceIn);
+      state.Feed(words->sourceOut);
+      const auto& transcript = words->transcript;
+      HashText(state, transcript.locale);
+      state.Feed(transcript.origin);
+      RenderPlanKeyCount(state, transcript.words.size());
+      for (const auto& word : transcript.words) {
+        state.Feed(word.sourceStart);
+        state.Feed(word.sourceEnd);
+        HashText(state, word.text);
+      }
+      RenderPlanKeyCount(state, transcript.breakTicks.size());
+      for (std::int64_t tick : transcript.breakTicks)
+        state.Feed(tick);
+      RenderPlanKeyCount(state, transcript.cueStyleOverrides.size());
+      for (const auto& entry : transcript.cueStyleOverrides) {
+        state.Feed(entry.sourceStart);
+        state.Feed(entry.preset);
+        state.Feed(entry.hasBold);
+        state.Feed(entry.bold);
+        state.Feed(entry.hasItalic);
+        state.Feed(entry.italic);
+        state.Feed(entry.align);
+      }
+      break;
+    }
     default:
       break;
   }
 }
-
-}  // namespace
 
 }  // namespace rhv::media

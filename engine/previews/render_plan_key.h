@@ -13,6 +13,7 @@
 #include "project/clips/clip.h"
 #include "project/clips/media_item.h"
 #include "project/model/project.h"
+#include "project/records/caption_style.h"
 #include "project/records/effect.h"
 #include "project/records/mask.h"
 #include "project/records/transition.h"
@@ -84,6 +85,14 @@ void HashMask(PlanHasher& state, const rhv::project::Mask& mask, TickWindow wind
 void HashMotion(PlanHasher& state, const rhv::project::Motion& motion, TickWindow window);
 void HashTransition(PlanHasher& state, const rhv::project::Transition& transition,
                     TickWindow window);
+void HashTitle(PlanHasher& state, const rhv::project::TitleText& title);
+void HashCaptionStyle(PlanHasher& state, const rhv::project::CaptionStyle& style);
+void HashGraphicClip(PlanHasher& state, PlanKeyContext& context, const rhv::project::Clip& clip);
+// What a generated clip draws (title, graphic, backdrop, particles, captions), for previews in
+// which generated clips are baked.
+void HashGeneratedContent(PlanHasher& state, PlanKeyContext& context,
+                          const rhv::project::Sequence& sequence, const rhv::project::Clip& clip,
+                          TickWindow local);
 
 // Whether the effect can change the picture anywhere in [start, end): visible at the start, the
 // end or the middle, or keyed inside. A disabled or audio effect never does.

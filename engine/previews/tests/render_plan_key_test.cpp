@@ -36,7 +36,8 @@ struct KeyedProject : rhv::project::testing::SmallProject {
   }
 
   std::vector<RenderPlanKey> Keys(std::int32_t width = 0, std::int32_t height = 0,
-                                  std::function<bool()> canceled = {}) const {
+                                  std::function<bool()> canceled = {},
+                                  bool graphicsBaked = false) const {
     FileIdentityCache identities;
     NestedKeyMemo nested;
     const auto& tracks = Seq().TracksOfKind(TrackKind::Video);
@@ -48,7 +49,7 @@ struct KeyedProject : rhv::project::testing::SmallProject {
       for (const auto& track : tracks)
         ranges.push_back(track.TransitionRangeBetween(a, b));
       keys.push_back(ComputeSegmentKey(project, Seq(), a, b, tracks, ranges, identities, nested,
-                                       canceled, width, height, false));
+                                       canceled, width, height, graphicsBaked));
     }
     return keys;
   }
@@ -243,6 +244,49 @@ TEST(RenderPlanKey, NestedSequencesAreWalkedOverTheirShownRangeOnce) {
   fixture.MutableClip(fixture.clipB).sourceId = fixture.sequenceId;
   for (const auto& key : fixture.Keys())
     EXPECT_FALSE(key.IsEmpty());
+}
+
+// Generated clips count only in previews that bake them in; then what they draw counts.
+TEST(RenderPlanKey, GeneratedClipsCountWhenBakedIn) {
+  KeyedProject fixture;
+  Project& project = fixture.project;
+  auto& sequence = *project.MutableSequence(fixture.sequenceId);
+  const std::uint64_t upper = project.NextId();
+  sequence.AddVideoTrack(upper, u"V2");
+  rhv::project::CaptionStyle style;
+  style.id = project.NextId();
+  style.name = u"Lower third";
+  const std::uint64_t styleId = project.AddCaptionStyle(style).id;
+  // A title over segment 1, a caption over segment 2 (its transcript clip is gone).
+  Clip title = rhv::project::testing::FrameClip(project.NextId(), ClipKind::Title, 50, 50, 0);
+  Clip caption = rhv::project::testing::FrameClip(project.NextId(), ClipKind::Caption, 100, 50, 0);
+  caption.caption.style = styleId;
+  ASSERT_TRUE(sequence.MutableTrack(upper)->InsertClip(title));
+  ASSERT_TRUE(sequence.MutableTrack(upper)->InsertClip(caption));
+  const auto baked = [&] { return fixture.Keys(0, 0, {}, true); };
+  const auto plain = fixture.Keys();
+  const auto bakedBefore = baked();
+  EXPECT_EQ(Changed(plain, bakedBefore), "0123") << "baking is part of every key";
+
+  struct Edit {
+    const char* what;
+    std::function<void()> apply;
+    const char* changedBaked;
+  };
+  const Edit edits[] = {
+      {"the title's text", [&] { fixture.MutableClip(title.id).title.text = u"Chapter two"; }, "1"},
+      {"the caption style renamed", [&] { project.MutableCaptionStyle(styleId)->name = u"Lower"; },
+       ""},
+      {"the caption style's font size",
+       [&] { project.MutableCaptionStyle(styleId)->fontSizeFraction = 0.05; }, "2"},
+  };
+  for (const Edit& edit : edits) {
+    const auto before = baked();
+    const auto plainBefore = fixture.Keys();
+    edit.apply();
+    EXPECT_EQ(Changed(before, baked()), edit.changedBaked) << edit.what;
+    EXPECT_EQ(Changed(plainBefore, fixture.Keys()), "") << edit.what << " without baking";
+  }
 }
 
 TEST(RenderPlanKey, CancelingGivesNoKey) {
