@@ -200,7 +200,8 @@ TEST(GeneratedClipRenderQueue, AThrowingRendererGivesTheSwatchAndTheWorkerGoesOn
   ASSERT_TRUE(queue.Submit(Job(3)));
   std::vector<GeneratedClipThumbnail> results;
   ASSERT_TRUE(Eventually([&] {
-    for (auto& result : queue.TakeResults()) results.push_back(std::move(result));
+    for (auto& result : queue.TakeResults())
+      results.push_back(std::move(result));
     return results.size() == 3;
   }));
   const GeneratedClipThumbnail expected = RenderSwatch(failing);
