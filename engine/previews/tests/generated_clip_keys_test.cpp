@@ -17,6 +17,16 @@ using rhv::project::testing::kSecond;
 struct ThumbnailProject : rhv::project::testing::SmallProject {
   Clip Generated(ClipKind kind) {
     Clip clip = rhv::project::testing::FrameClip(project.NextId(), kind, 0, 50, 0);
+    if (kind == ClipKind::Backdrop) {
+      rhv::project::EffectParam colors;
+      colors.name = u"Colors";
+      colors.kind = rhv::project::EffectParamKind::Gradient;
+      rhv::project::GradientOpacityStop stop;
+      stop.id = 1;
+      stop.alpha = Curve(100.0);
+      colors.gradient.opacityStops.push_back(stop);
+      clip.backdrop.params.push_back(colors);
+    }
     return clip;
   }
 };
@@ -44,6 +54,9 @@ TEST(GeneratedClipKey, EditsThatChangeThePictureChangeTheKey) {
          param.name = u"Rate";
          c.particle.params.push_back(param);
        },
+       true},
+      {"a backdrop gradient's opacity", ClipKind::Backdrop,
+       [](Clip& c) { c.backdrop.params.at(0).gradient.opacityStops.at(0).alpha = Curve(40.0); },
        true},
       {"a graphic's sync offset", ClipKind::Graphic, [](Clip& c) { c.graphic.syncOffset = 5; },
        true},
