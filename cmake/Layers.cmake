@@ -323,6 +323,11 @@ rhv_layer(export
   rhv_export_telemetry
 )
 
+rhv_layer(previews
+  # Pictures made ahead of need: the keys that name what a stretch of a sequence shows.
+  rhv_engine_previews
+)
+
 rhv_layer(ui
   # The rest of the interface toolkit.
   crl_ui_images

@@ -111,8 +111,21 @@ void GeneratedClipRenderQueue::Work() {
       pendingJobs_.pop_front();
       device = device_;
     }
-    // Rendering runs without the lock, and is never cut short by a stop.
-    GeneratedClipThumbnail thumbnail = renderer_(job, device);
+    // Rendering runs without the lock, and is never cut short by a stop. A renderer that
+    // throws (the particle rasteriser reports failures that way) must not end the editor: the
+    // job still gets its flat swatch, as when no renderer draws its kind.
+    GeneratedClipThumbnail thumbnail;
+    try {
+      thumbnail = renderer_(job, device);
+    } catch (...) {
+      try {
+        thumbnail = RenderSwatch(job);
+      } catch (...) {
+        thumbnail = GeneratedClipThumbnail{};
+        thumbnail.key = job.key;
+        thumbnail.color = job.swatchColor;
+      }
+    }
     {
       std::unique_lock guard(lock_);
       wake_.wait(guard, [&] { return stopping_ || results_.size() < kMaxResults; });

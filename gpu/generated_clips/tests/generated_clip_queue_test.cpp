@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,38 @@ TEST(GeneratedClipRenderQueue, TakingResultsMakesRoomForTheWaitingPicture) {
     return taken == static_cast<std::size_t>(total);
   }));
   EXPECT_FALSE(queue.Stopping());
+}
+
+TEST(GeneratedClipRenderQueue, AThrowingRendererGivesTheSwatchAndTheWorkerGoesOn) {
+  Counter calls;
+  GeneratedClipRenderQueue queue(
+      [&](const GeneratedClipJob& job, const std::shared_ptr<crl::ui::GraphicsDevice>&) {
+        calls.Add();
+        if (job.key.hash == 1) throw std::runtime_error("The particle rasteriser failed.");
+        if (job.key.hash == 2) throw 7;
+        return RenderSwatch(job);
+      });
+  GeneratedClipJob failing = Job(1);
+  failing.swatchColor = {0.0f, 1.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(queue.Submit(failing));
+  ASSERT_TRUE(calls.WaitFor(1));
+  ASSERT_TRUE(queue.Submit(Job(2)));
+  ASSERT_TRUE(calls.WaitFor(2));
+  ASSERT_TRUE(queue.Submit(Job(3)));
+  std::vector<GeneratedClipThumbnail> results;
+  ASSERT_TRUE(Eventually([&] {
+    for (auto& result : queue.TakeResults())
+      results.push_back(std::move(result));
+    return results.size() == 3;
+  }));
+  const GeneratedClipThumbnail expected = RenderSwatch(failing);
+  EXPECT_EQ(results[0].key, failing.key);
+  ASSERT_NE(results[0].pixels, nullptr);
+  EXPECT_EQ(*results[0].pixels, *expected.pixels);
+  EXPECT_EQ(results[0].color, failing.swatchColor);
+  EXPECT_EQ(results[1].key.hash, 2u);
+  EXPECT_NE(results[1].pixels, nullptr);
+  EXPECT_EQ(results[2].key.hash, 3u);
 }
 
 TEST(GeneratedClipRenderQueue, TheRendererSeesTheDeviceItWasGiven) {
