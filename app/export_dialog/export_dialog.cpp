@@ -302,7 +302,8 @@ void ExportDialog::BuildControls() {
   destinationField->SetAccessibleName(u"Export Destination");
   destinationField->onPathChanged = [this](const std::u16string& text) { OnDestinationEdited(text); };
 
-  videoCheck = std::make_shared<crl::ui::CheckBox>(u"Video");
+  videoCheck = std::make_shared<crl::ui::CheckBox>(u"Export Video");
+  videoCheck->SetAccessibleName(u"Export Video");
   videoCheck->SetAutomationId(u"ExportVideo");
   videoCheck->SetChecked(true);
 
