@@ -228,14 +228,10 @@ void ModalDialog::OnPaint(Renderer& renderer) {
   if (!open) return;
   const Style& s = CurrentStyle();
   ChromePainter& painter = CurrentChromePainter();
-  PaintDialogCardFrame(renderer, cardRect, title);
+  PaintDialogCardHeading(renderer, cardRect, title, {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28},
+                         false);
   float b = 0;
   const float c = ContentOffset(&b);
-  if (!painter.ClassicLook()) {
-    renderer.DrawText(title, {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28}, s.text,
-                      s.titleFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface,
-                      false, false);
-  }
   float top = cardRect.y + c;
   if (qrSize > 0) {
     const Rect square = QrRect();

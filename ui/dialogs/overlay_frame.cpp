@@ -147,6 +147,18 @@ void PaintDialogCardFrame(Renderer& renderer, const Rect& card, std::u16string_v
   painter.Paint(renderer, kChromeCard, p);
 }
 
+bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string_view title,
+                            const Rect& titleRect, bool literal) {
+  PaintDialogCardFrame(renderer, card, title);
+  const Style& s = CurrentStyle();
+  if (CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0) return false;
+  renderer.DrawText(title, titleRect, s.text, s.titleFontSize, true, kAlignLeading, kAlignMiddle, true,
+                    kTextInterface, false, literal);
+  return true;
+}
+
+Rect DialogTitleRect(const Rect& card) { return {card.x + 20, card.y + 14, card.width - 40, 28}; }
+
 // --- DialogCard ----------------------------------------------------------------------------------
 
 DialogCard::DialogCard() {

@@ -46,6 +46,13 @@ DialogChromeInsets CurrentDialogChromeInsets();
 // A dialog's own card: the classic captioned window with the title in its caption, or the Card
 // part over the card grown by the painter's popup shadow.
 void PaintDialogCardFrame(Renderer& renderer, const Rect& card, std::u16string_view title);
+// The card frame with the dialog's title: the classic caption shows it, otherwise it is drawn
+// bold in the title font at `titleRect`, untranslated when `literal`. Answers whether the title
+// was drawn here, so that a dialog can add its own header parts beside it.
+bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string_view title,
+                            const Rect& titleRect, bool literal);
+// Where most dialogs draw their title: 20 in from the sides, 14 below the top, 28 high.
+Rect DialogTitleRect(const Rect& card);
 
 // The panel holding a dialog's title, body and buttons, laid out by anchors. In the classic look
 // its title element is hidden and the title is painted in a window caption instead.

@@ -418,11 +418,7 @@ void ShortcutCaptureDialog::OnPaint(Renderer& renderer) {
   const Rect& c = cardRect;
   const auto row = [&c](float offset, float height) { return Rect{c.x + 20, c.y + offset, c.width - 40, height}; };
   const std::u16string heading = Fill(u"Shortcut for {0}", platform::Translate(commandLabel));
-  PaintDialogCardFrame(renderer, c, heading);
-  if (!CurrentChromePainter().ClassicLook()) {
-    renderer.DrawText(heading, row(14, 28), s.text, s.titleFontSize, true, kAlignLeading,
-                      kAlignMiddle, true, kTextInterface, false, true);
-  }
+  PaintDialogCardHeading(renderer, c, heading, row(14, 28), true);
   renderer.DrawText(u"Press the new key combination. Esc cancels.", row(50, 22), s.textSecondary,
                     s.fontSize, false, kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
   renderer.DrawText(Fill(u"Current: {0}", platform::Translate(currentShortcut)), row(78, 20),

@@ -305,11 +305,8 @@ void TagDialog::OnPaint(Renderer& renderer) {
   drawnChips.clear();
   if (!open) return;
   const Style& s = CurrentStyle();
-  PaintDialogCardFrame(renderer, cardRect, subject);
-  if (!(CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0)) {
-    renderer.DrawText(subject, {cardRect.x + 20, cardRect.y + 14, cardRect.width - 68, 28}, s.text,
-                      s.titleFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface,
-                      false, true);
+  if (PaintDialogCardHeading(renderer, cardRect, subject,
+                             {cardRect.x + 20, cardRect.y + 14, cardRect.width - 68, 28}, true)) {
     ChromeParams glyph;
     glyph.bounds = {closeRect.x + s.spaceS, closeRect.y + s.spaceS, closeRect.width - 2 * s.spaceS,
                     closeRect.height - 2 * s.spaceS};

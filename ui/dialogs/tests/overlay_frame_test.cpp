@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/controls/basic/label.h"
 #include "ui/controls/testing/recording_chrome_painter.h"
@@ -85,6 +87,28 @@ TEST_F(OverlayFrameTest, CardsHideTheirTitleInTheClassicLookAndKeepTheBodyBelowI
   chrome.painter->classic = false;
   card->Measure({0, 400, 0, 300});
   EXPECT_TRUE(heading->visible) << "shown again at the next measure";
+}
+
+TEST_F(OverlayFrameTest, TheHeadingIsDrawnUnlessTheClassicCaptionShowsIt) {
+  RecordingRenderer& r = Recorder();
+  const Rect card{100, 100, 300, 200};
+  for (const bool classic : {false, true}) {
+    for (const bool literal : {false, true}) {
+      testing::ScopedRecordingChrome chrome;
+      chrome.painter->classic = classic;
+      r.TakeCalls();
+      EXPECT_EQ(PaintDialogCardHeading(r, card, u"Rename", DialogTitleRect(card), literal), !classic);
+      std::vector<std::string> headings;
+      for (const std::string& c : r.TakeCalls()) {
+        if (c.rfind("DrawText \"Rename\" 120 114 260 28", 0) == 0) headings.push_back(c);
+      }
+      ASSERT_EQ(headings.size(), classic ? 0u : 1u) << classic << literal;
+      if (!classic) {
+        EXPECT_NE(headings[0].find(" bold"), std::string::npos);
+        EXPECT_EQ(headings[0].find(" literal") != std::string::npos, literal);
+      }
+    }
+  }
 }
 
 TEST_F(OverlayFrameTest, CentersAChildWithinTheMargins) {
