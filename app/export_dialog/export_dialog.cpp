@@ -597,8 +597,10 @@ void ExportDialog::RefreshDependentControls() {
         (chosen->videoCodec != 0 ? videoCheck : audioCheck)->SetChecked(true);
       }
     }
-    videoCheck->SetEnabled(!chosen || chosen->videoCodec != 0, u"This container has no video stream.");
-    audioCheck->SetEnabled(!chosen || chosen->audioCodec != 0, u"This container has no audio stream.");
+    videoCheck->SetEnabled(!chosen || chosen->videoCodec != 0,
+                           u"This container has no video stream.");
+    audioCheck->SetEnabled(!chosen || chosen->audioCodec != 0,
+                           u"This container has no audio stream.");
   }
   RefreshAudioControls(chosen);
   RefreshSubtitleControls(chosen);
@@ -636,10 +638,14 @@ namespace {
 
 std::u16string AudioFormatLabel(int32_t audioCodec) {
   switch (audioCodec) {
-    case 1: return u"AAC";
-    case 2: return u"PCM";
-    case 6: return u"FLAC";
-    default: return u"audio";
+    case 1:
+      return u"AAC";
+    case 2:
+      return u"PCM";
+    case 6:
+      return u"FLAC";
+    default:
+      return u"audio";
   }
 }
 
@@ -663,8 +669,8 @@ std::shared_ptr<crl::ui::ComboBox> MakeSectionChoice(std::u16string id, std::u16
 }
 
 // A row of a caption at least 104 wide and a choice filling the rest.
-std::shared_ptr<crl::ui::StackPanel> MakeCaptionedChoiceRow(std::u16string id, std::u16string caption,
-                                                            std::shared_ptr<crl::ui::Element> choice) {
+std::shared_ptr<crl::ui::StackPanel> MakeCaptionedChoiceRow(
+    std::u16string id, std::u16string caption, std::shared_ptr<crl::ui::Element> choice) {
   auto row = MakeExportRow(std::move(id));
   auto label = MakeSectionCaption(std::move(caption), {});
   label->SetPreferredSize({104 * crl::ui::UiScale(), 0});
@@ -694,10 +700,14 @@ int32_t IndexOfValue(const std::vector<T>& values, T value) {
 
 std::u16string SubtitleFormatLabel(uint8_t code, exporting::ExportContainer container) {
   switch (code) {
-    case ExportDialog::kSubtitleEmbedded: return container == 3 ? u"Embedded SubRip" : u"Embedded Timed Text";
-    case ExportDialog::kSubtitleSubRip: return u"SubRip Sidecar (.srt)";
-    case ExportDialog::kSubtitleWebVtt: return u"WebVTT Sidecar (.vtt)";
-    default: return u"None";
+    case ExportDialog::kSubtitleEmbedded:
+      return container == 3 ? u"Embedded SubRip" : u"Embedded Timed Text";
+    case ExportDialog::kSubtitleSubRip:
+      return u"SubRip Sidecar (.srt)";
+    case ExportDialog::kSubtitleWebVtt:
+      return u"WebVTT Sidecar (.vtt)";
+    default:
+      return u"None";
   }
 }
 
@@ -714,14 +724,15 @@ void ExportDialog::BuildAudioSection() {
   videoCheck->onChange = [this](bool) { OnStreamToggled(*audioCheck); };
   audioCheck->onChange = [this](bool) { OnStreamToggled(*videoCheck); };
 
-  audioFormatChoice = MakeSectionChoice(
-      u"ExportAudioFormat", u"Audio Format",
-      u"The audio codec. Choosing one selects a compatible delivery when the current container cannot carry it.");
+  audioFormatChoice = MakeSectionChoice(u"ExportAudioFormat", u"Audio Format",
+                                        u"The audio codec. Choosing one selects a compatible "
+                                        u"delivery when the current container cannot carry it.");
   std::vector<std::u16string> labels;
   for (const exporting::ExportFormat& format : exporting::ExportFormats()) {
     if (format.audioCodec == 0 || !format.gate.empty() || format.id == "gif") continue;
-    const bool known = std::any_of(audioFormats.begin(), audioFormats.end(),
-                                   [&](const exporting::ExportFormat* f) { return f->audioCodec == format.audioCodec; });
+    const bool known = std::any_of(
+        audioFormats.begin(), audioFormats.end(),
+        [&](const exporting::ExportFormat* f) { return f->audioCodec == format.audioCodec; });
     if (known) continue;
     audioFormats.push_back(&format);
     labels.push_back(AudioFormatLabel(format.audioCodec));
@@ -747,26 +758,30 @@ void ExportDialog::BuildAudioSection() {
   delivery->AddChild(audioFormatChoice);
   delivery->AddChild(audioAdvancedToggle);
 
-  sampleRateChoice = MakeSectionChoice(
-      u"ExportAudioSampleRate", u"Audio Sample Rate",
-      u"Match Source keeps the sequence sample rate when the codec accepts it. Otherwise choose an exact delivery rate.");
+  sampleRateChoice =
+      MakeSectionChoice(u"ExportAudioSampleRate", u"Audio Sample Rate",
+                        u"Match Source keeps the sequence sample rate when the codec accepts it. "
+                        u"Otherwise choose an exact delivery rate.");
   std::vector<std::u16string> rates;
   for (const int32_t rate : ExportSampleRates()) {
-    rates.push_back(rate == 0 ? std::u16string(u"Match Source") : crl::ui::FormatDecimal(rate, 0) + u" Hz");
+    rates.push_back(rate == 0 ? std::u16string(u"Match Source")
+                              : crl::ui::FormatDecimal(rate, 0) + u" Hz");
   }
   sampleRateChoice->SetItems(std::move(rates));
   sampleRateChoice->onSelectionChanged = [this](int32_t index) {
-    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportSampleRates().size())) return;
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportSampleRates().size()))
+      return;
     audioSampleRate = ExportSampleRates()[static_cast<size_t>(index)];
     RefreshDependentControls();
     RefreshSummary();
   };
-  channelChoice = MakeSectionChoice(
-      u"ExportAudioChannels", u"Audio Channels",
-      u"Match Source Channels preserves the sequence channel count where the container and codec accept it.");
+  channelChoice = MakeSectionChoice(u"ExportAudioChannels", u"Audio Channels",
+                                    u"Match Source Channels preserves the sequence channel count "
+                                    u"where the container and codec accept it.");
   channelChoice->SetItems({u"Match Source Channels", u"Mono", u"Stereo", u"5.1"});
   channelChoice->onSelectionChanged = [this](int32_t index) {
-    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportChannelCounts().size())) return;
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportChannelCounts().size()))
+      return;
     audioChannelCount = ExportChannelCounts()[static_cast<size_t>(index)];
     RefreshDependentControls();
     RefreshSummary();
@@ -810,7 +825,8 @@ void ExportDialog::BuildSubtitlesSection() {
   captionPictureChoice->SetAutomationId(u"ExportCaptionPicture");
   captionPictureChoice->SetAccessibleName(u"Sequence Caption Overlay");
   captionPictureChoice->SetTooltip(
-      u"Include or exclude the legacy sequence caption channel. Captions effects on video clips are always part of "
+      u"Include or exclude the legacy sequence caption channel. Captions effects on video clips "
+      u"are always part of "
       u"the picture.");
   captionPictureChoice->SetItems({u"Include", u"Exclude"});
   captionPictureChoice->SetSelectedIndex(1);
@@ -822,14 +838,16 @@ void ExportDialog::BuildSubtitlesSection() {
     RefreshSummary();
   };
   captionPictureRow = MakeExportRow(u"ExportCaptionPictureRow");
-  captionPictureRow->AddChild(MakeSectionCaption(u"Sequence Caption Overlay", u"ExportCaptionPictureLabel"));
+  captionPictureRow->AddChild(
+      MakeSectionCaption(u"Sequence Caption Overlay", u"ExportCaptionPictureLabel"));
   captionPictureRow->AddChild(captionPictureChoice);
   // Shown only for sequences that carry the legacy caption channel, or once burn-in is on.
   captionPictureRow->SetVisible(false);
 
   subtitleFormatChoice = MakeSectionChoice(u"ExportSubtitleFormat", u"Subtitle Format", u"");
   subtitleFormatChoice->onSelectionChanged = [this](int32_t index) {
-    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(offeredSubtitleFormats.size())) return;
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(offeredSubtitleFormats.size()))
+      return;
     subtitleFormat = offeredSubtitleFormats[static_cast<size_t>(index)];
     RefreshDependentControls();
     RefreshSummary();
@@ -838,26 +856,33 @@ void ExportDialog::BuildSubtitlesSection() {
   fileRow->AddChild(MakeSectionCaption(u"File", u"ExportCaptionFileLabel"));
   fileRow->AddChild(subtitleFormatChoice);
 
-  subtitleSourceChoice = MakeSectionChoice(u"ExportSubtitleSourceTrack", u"Subtitle Source Track", u"");
+  subtitleSourceChoice =
+      MakeSectionChoice(u"ExportSubtitleSourceTrack", u"Subtitle Source Track", u"");
   subtitleSourceChoice->onSelectionChanged = [this](int32_t index) {
-    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(subtitleSourceChoice->items.size())) return;
+    if (checkBoxGuard || index < 0 ||
+        index >= static_cast<int32_t>(subtitleSourceChoice->items.size()))
+      return;
     subtitleSourceIndex = index;
     // Rules saved for another track do not carry over.
     readingRulesIndex = -1;
     GuardFlag guard(checkBoxGuard);
     readingRulesChoice->SetSelectedIndex(-1, false);
   };
-  subtitleSourceRow = MakeCaptionedChoiceRow(u"ExportSubtitleSourceRow", u"Source Track", subtitleSourceChoice);
+  subtitleSourceRow =
+      MakeCaptionedChoiceRow(u"ExportSubtitleSourceRow", u"Source Track", subtitleSourceChoice);
 
-  readingRulesChoice = MakeSectionChoice(
-      u"ExportSubtitleReadingRules", u"Subtitle Reading Rules",
-      u"Use transcript rules, or a caption effect's grouping at the playhead when Export opened. The chosen rules "
-      u"apply to the whole source track.");
+  readingRulesChoice = MakeSectionChoice(u"ExportSubtitleReadingRules", u"Subtitle Reading Rules",
+                                         u"Use transcript rules, or a caption effect's grouping at "
+                                         u"the playhead when Export opened. The chosen rules "
+                                         u"apply to the whole source track.");
   readingRulesChoice->onSelectionChanged = [this](int32_t index) {
-    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(readingRulesChoice->items.size())) return;
+    if (checkBoxGuard || index < 0 ||
+        index >= static_cast<int32_t>(readingRulesChoice->items.size()))
+      return;
     readingRulesIndex = index;
   };
-  subtitleReadingRow = MakeCaptionedChoiceRow(u"ExportSubtitleReadingRow", u"Reading Rules", readingRulesChoice);
+  subtitleReadingRow =
+      MakeCaptionedChoiceRow(u"ExportSubtitleReadingRow", u"Reading Rules", readingRulesChoice);
 
   subtitleHint = MakeSectionHint(u"ExportSubtitleHint");
   captionPictureHint = MakeSectionHint(u"ExportCaptionPictureHint");
@@ -887,16 +912,19 @@ void ExportDialog::SetAudioAdvancedShown(bool shown) {
   audioAdvancedGroup->SetVisible(shown);
   audioAdvancedToggle->SetChecked(shown);
   audioAdvancedToggle->SetText(shown ? u"Hide Advanced" : u"Show Advanced");
-  audioAdvancedToggle->SetAccessibleName(shown ? u"Hide Advanced Audio Settings" : u"Show Advanced Audio Settings");
-  audioAdvancedToggle->SetTooltip(shown ? u"Hide audio sample rate, channel layout, and bit rate settings."
-                                        : u"Show audio sample rate, channel layout, and bit rate settings.");
+  audioAdvancedToggle->SetAccessibleName(shown ? u"Hide Advanced Audio Settings"
+                                               : u"Show Advanced Audio Settings");
+  audioAdvancedToggle->SetTooltip(
+      shown ? u"Hide audio sample rate, channel layout, and bit rate settings."
+            : u"Show audio sample rate, channel layout, and bit rate settings.");
 }
 
 void ExportDialog::RefreshAudioControls(const exporting::ExportFormat* format) {
   const bool hasAudio = !format || format->audioCodec != 0;
   const bool audioOn = hasAudio && audioCheck->checked;
-  const std::u16string reason = hasAudio ? u"Turn on Export Audio to change audio delivery settings."
-                                         : u"This container has no audio stream.";
+  const std::u16string reason = hasAudio
+                                    ? u"Turn on Export Audio to change audio delivery settings."
+                                    : u"This container has no audio stream.";
   GuardFlag guard(checkBoxGuard);
   int32_t formatIndex = -1;
   for (size_t i = 0; format && i < audioFormats.size(); ++i) {
@@ -943,31 +971,38 @@ void ExportDialog::RefreshSubtitleControls(const exporting::ExportFormat* format
   {
     GuardFlag guard(checkBoxGuard);
     subtitleFormatChoice->SetItems(std::move(labels));
-    subtitleFormatChoice->SetSelectedIndex(IndexOfValue(offeredSubtitleFormats, subtitleFormat), false);
+    subtitleFormatChoice->SetSelectedIndex(IndexOfValue(offeredSubtitleFormats, subtitleFormat),
+                                           false);
     captionPictureChoice->SetSelectedIndex(burnInCaptions ? 0 : 1);
   }
   const std::u16string noTranscript = u"This sequence has no transcript clips.";
-  subtitleFormatChoice->SetEnabled(writable, videoOn ? noTranscript : u"Turn on Export Video to write subtitles.");
-  captionPictureChoice->SetEnabled(writable, videoOn ? noTranscript : u"Turn on Export Video to burn in captions.");
+  subtitleFormatChoice->SetEnabled(
+      writable, videoOn ? noTranscript : u"Turn on Export Video to write subtitles.");
+  captionPictureChoice->SetEnabled(
+      writable, videoOn ? noTranscript : u"Turn on Export Video to burn in captions.");
   const bool chosen = writable && subtitleFormat != kSubtitleNone;
   subtitleSourceRow->SetVisible(chosen);
   subtitleReadingRow->SetVisible(chosen);
-  subtitleSourceChoice->SetEnabled(chosen, u"Choose a subtitle file format to select its Transcript track.");
-  readingRulesChoice->SetEnabled(chosen, u"Choose a subtitle file format to select its reading rules.");
+  subtitleSourceChoice->SetEnabled(
+      chosen, u"Choose a subtitle file format to select its Transcript track.");
+  readingRulesChoice->SetEnabled(chosen,
+                                 u"Choose a subtitle file format to select its reading rules.");
   if (burnInCaptions) captionPictureRow->SetVisible(true);
 
   if (!hasTranscriptClips) {
     ShowHint(*subtitleHint, u"No transcript available.");
   } else {
-    ShowHint(*subtitleHint, videoOn ? std::u16string() : u"Turn on Export Video to write subtitles.");
+    ShowHint(*subtitleHint,
+             videoOn ? std::u16string() : u"Turn on Export Video to write subtitles.");
   }
   if (captionPictureRow->visible) {
-    ShowHint(*captionPictureHint,
-             burnInCaptions ? u"Burned-in captions are part of the picture and cannot be turned off during playback."
-                            : u"");
+    ShowHint(*captionPictureHint, burnInCaptions ? u"Burned-in captions are part of the picture "
+                                                   u"and cannot be turned off during playback."
+                                                 : u"");
   } else {
-    ShowHint(*captionPictureHint,
-             videoOn ? u"Captions effects are part of the video. Disable an effect on its clip to leave it out." : u"");
+    ShowHint(*captionPictureHint, videoOn ? u"Captions effects are part of the video. Disable an "
+                                            u"effect on its clip to leave it out."
+                                          : u"");
   }
 }
 

@@ -17,12 +17,12 @@
 #include "ui/controls/basic/label.h"
 #include "ui/controls/choice/combo_box.h"
 #include "ui/controls/choice/segmented_control.h"
-#include "ui/dialogs/overlay_frame.h"
 #include "ui/controls/fields/numeric_field.h"
 #include "ui/controls/fields/path_field.h"
 #include "ui/controls/fields/timecode_field.h"
 #include "ui/controls/sliders/slider.h"
 #include "ui/core/containers.h"
+#include "ui/dialogs/overlay_frame.h"
 
 namespace rhv::app {
 
@@ -76,7 +76,8 @@ std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u1
 class ExportDialog : public crl::ui::AnchorPanel {
  public:
   static constexpr int32_t kRangeSequence = 0, kRangePreview = 1, kRangeInOut = 2, kRangeCustom = 3;
-  static constexpr uint8_t kSubtitleNone = 0, kSubtitleEmbedded = 1, kSubtitleSubRip = 2, kSubtitleWebVtt = 3;
+  static constexpr uint8_t kSubtitleNone = 0, kSubtitleEmbedded = 1, kSubtitleSubRip = 2,
+                           kSubtitleWebVtt = 3;
   static constexpr int64_t kUnsetMark = std::numeric_limits<int64_t>::min();
 
   ExportDialog();
@@ -163,7 +164,8 @@ class ExportDialog : public crl::ui::AnchorPanel {
   std::shared_ptr<crl::ui::CheckBox> videoCheck;
   std::shared_ptr<crl::ui::CheckBox> audioCheck;
   std::shared_ptr<crl::ui::ComboBox> audioFormatChoice;
-  std::vector<const exporting::ExportFormat*> audioFormats;  // one per audio codec, behind the choice
+  std::vector<const exporting::ExportFormat*>
+      audioFormats;  // one per audio codec, behind the choice
   std::shared_ptr<crl::ui::Button> audioAdvancedToggle;
   std::shared_ptr<crl::ui::StackPanel> audioAdvancedGroup;
   std::shared_ptr<crl::ui::ComboBox> sampleRateChoice;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,7 +262,8 @@ TEST_F(ExportDialogTest, TurningOffTheLastStreamTurnsTheOtherBackOn) {
     EXPECT_EQ(dialog->audioCheck->checked, c.expectedAudio) << c.video << c.audio << c.toggleVideo;
     EXPECT_EQ(dialog->audioFormatChoice->enabled, c.expectedAudio);
     if (!c.expectedAudio) {
-      EXPECT_EQ(dialog->audioFormatChoice->disabledTooltip, u"Turn on Export Audio to change audio delivery settings.");
+      EXPECT_EQ(dialog->audioFormatChoice->disabledTooltip,
+                u"Turn on Export Audio to change audio delivery settings.");
     }
   }
 }
@@ -313,7 +314,8 @@ TEST_F(ExportDialogTest, AdvancedAudioSettingsShowAndSetTheDelivery) {
   EXPECT_TRUE(dialog->audioAdvancedGroup->visible);
   EXPECT_EQ(dialog->audioAdvancedToggle->text, u"Hide Advanced");
   EXPECT_EQ(dialog->audioAdvancedToggle->accessibleName, u"Hide Advanced Audio Settings");
-  EXPECT_EQ(dialog->audioAdvancedToggle->tooltipText, u"Hide audio sample rate, channel layout, and bit rate settings.");
+  EXPECT_EQ(dialog->audioAdvancedToggle->tooltipText,
+            u"Hide audio sample rate, channel layout, and bit rate settings.");
   dialog->audioAdvancedToggle->Activate();
   EXPECT_FALSE(dialog->audioAdvancedGroup->visible);
   EXPECT_EQ(dialog->audioAdvancedToggle->accessibleName, u"Show Advanced Audio Settings");
@@ -346,18 +348,43 @@ TEST_F(ExportDialogTest, SubtitleChoicesFollowVideoTranscriptsAndTheContainer) {
     const char16_t* hint;
   };
   const Case cases[] = {
-      {"h264-mp4", true, true, {D::kSubtitleEmbedded, D::kSubtitleSubRip}, D::kSubtitleSubRip,
-       {u"None", u"Embedded Timed Text", u"SubRip Sidecar (.srt)"}, D::kSubtitleSubRip, u""},
-      {"ffv1-mkv", true, true, {D::kSubtitleEmbedded, D::kSubtitleWebVtt}, D::kSubtitleSubRip,
-       {u"None", u"Embedded SubRip", u"WebVTT Sidecar (.vtt)"}, D::kSubtitleEmbedded, u""},  // not offered: the first
+      {"h264-mp4",
+       true,
+       true,
+       {D::kSubtitleEmbedded, D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None", u"Embedded Timed Text", u"SubRip Sidecar (.srt)"},
+       D::kSubtitleSubRip,
+       u""},
+      {"ffv1-mkv",
+       true,
+       true,
+       {D::kSubtitleEmbedded, D::kSubtitleWebVtt},
+       D::kSubtitleSubRip,
+       {u"None", u"Embedded SubRip", u"WebVTT Sidecar (.vtt)"},
+       D::kSubtitleEmbedded,
+       u""},  // not offered: the first
       {"h264-mp4", true, true, {}, D::kSubtitleSubRip, {u"None"}, D::kSubtitleNone, u""},
-      {"h264-mp4", true, false, {D::kSubtitleSubRip}, D::kSubtitleSubRip, {u"None"}, D::kSubtitleNone,
+      {"h264-mp4",
+       true,
+       false,
+       {D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None"},
+       D::kSubtitleNone,
        u"No transcript available."},
-      {"h264-mp4", false, true, {D::kSubtitleSubRip}, D::kSubtitleSubRip, {u"None"}, D::kSubtitleNone,
+      {"h264-mp4",
+       false,
+       true,
+       {D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None"},
+       D::kSubtitleNone,
        u"Turn on Export Video to write subtitles."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.format) + (c.video ? " video" : "") + (c.transcripts ? " transcripts" : ""));
+    SCOPED_TRACE(std::string(c.format) + (c.video ? " video" : "") +
+                 (c.transcripts ? " transcripts" : ""));
     dialog->hasTranscriptClips = c.transcripts;
     dialog->supportedSubtitleFormats = c.supported;
     dialog->subtitleFormat = c.stored;
@@ -377,8 +404,10 @@ TEST_F(ExportDialogTest, SubtitleChoicesFollowVideoTranscriptsAndTheContainer) {
     EXPECT_EQ(dialog->subtitleHint->text, c.hint);
     EXPECT_EQ(dialog->subtitleHint->visible, *c.hint != 0);
   }
-  EXPECT_EQ(dialog->subtitleFormatChoice->disabledTooltip, u"Turn on Export Video to write subtitles.");
-  EXPECT_EQ(dialog->captionPictureChoice->disabledTooltip, u"Turn on Export Video to burn in captions.");
+  EXPECT_EQ(dialog->subtitleFormatChoice->disabledTooltip,
+            u"Turn on Export Video to write subtitles.");
+  EXPECT_EQ(dialog->captionPictureChoice->disabledTooltip,
+            u"Turn on Export Video to burn in captions.");
 }
 
 TEST_F(ExportDialogTest, SubtitleChoicesKeepTheUsersPicks) {
@@ -403,8 +432,9 @@ TEST_F(ExportDialogTest, SubtitleChoicesKeepTheUsersPicks) {
   dialog->captionPictureChoice->SetSelectedIndex(0, true);
   EXPECT_TRUE(dialog->burnInCaptions);
   EXPECT_TRUE(dialog->captionPictureRow->visible) << "burn-in is never hidden";
-  EXPECT_EQ(dialog->captionPictureHint->text,
-            u"Burned-in captions are part of the picture and cannot be turned off during playback.");
+  EXPECT_EQ(
+      dialog->captionPictureHint->text,
+      u"Burned-in captions are part of the picture and cannot be turned off during playback.");
   ToggleByUser(*dialog->videoCheck);  // video off clears burn-in and the subtitle file
   EXPECT_FALSE(dialog->burnInCaptions);
   EXPECT_EQ(dialog->subtitleFormat, ExportDialog::kSubtitleNone);
