@@ -384,8 +384,9 @@ void CommandPaletteDialog::OnPaint(Renderer& renderer) {
   const Style& st = CurrentStyle();
   ChromePainter& painter = CurrentChromePainter();
   const float s = UiScale();
-  PaintDialogCardHeading(renderer, cardRect, title,
-                         {cardRect.x + 18 * s, cardRect.y + 12 * s, cardRect.width - 36 * s, 28 * s}, false);
+  PaintDialogCardHeading(
+      renderer, cardRect, title,
+      {cardRect.x + 18 * s, cardRect.y + 12 * s, cardRect.width - 36 * s, 28 * s}, false);
   if (shown.empty()) {
     renderer.DrawText(emptyText, listRect, st.textSecondary, st.fontSize, false, kAlignCentre,
                       kAlignMiddle, true, kTextInterface, false, false);

@@ -228,8 +228,8 @@ void ModalDialog::OnPaint(Renderer& renderer) {
   if (!open) return;
   const Style& s = CurrentStyle();
   ChromePainter& painter = CurrentChromePainter();
-  PaintDialogCardHeading(renderer, cardRect, title, {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28},
-                         false);
+  PaintDialogCardHeading(renderer, cardRect, title,
+                         {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28}, false);
   float b = 0;
   const float c = ContentOffset(&b);
   float top = cardRect.y + c;

@@ -152,12 +152,34 @@ bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string
   PaintDialogCardFrame(renderer, card, title);
   const Style& s = CurrentStyle();
   if (CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0) return false;
-  renderer.DrawText(title, titleRect, s.text, s.titleFontSize, true, kAlignLeading, kAlignMiddle, true,
-                    kTextInterface, false, literal);
+  renderer.DrawText(title, titleRect, s.text, s.titleFontSize, true, kAlignLeading, kAlignMiddle,
+                    true, kTextInterface, false, literal);
   return true;
 }
 
-Rect DialogTitleRect(const Rect& card) { return {card.x + 20, card.y + 14, card.width - 40, 28}; }
+Rect DialogTitleRect(const Rect& card) {
+  return {card.x + 20, card.y + 14, card.width - 40, 28};
+}
+
+void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused) {
+  const Style& s = CurrentStyle();
+  ChromeParams glyph;
+  glyph.bounds = {rect.x + s.spaceS, rect.y + s.spaceS, rect.width - 2 * s.spaceS,
+                  rect.height - 2 * s.spaceS};
+  glyph.state = focused ? kChromeFocused : 0;
+  glyph.borderColor = s.textSecondary;
+  glyph.borderWidth = s.borderWidth;
+  CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
+  if (!focused) return;
+  ChromeParams ring;
+  ring.bounds = {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
+                 rect.height + 2 * s.spaceXS};
+  ring.state = kChromeFocused;
+  ring.borderColor = s.focusRing;
+  ring.borderWidth = s.focusRingWidth;
+  ring.cornerRadius = s.radiusSmall;
+  CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
+}
 
 // --- DialogCard ----------------------------------------------------------------------------------
 

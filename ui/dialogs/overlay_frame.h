@@ -51,6 +51,9 @@ void PaintDialogCardFrame(Renderer& renderer, const Rect& card, std::u16string_v
 // was drawn here, so that a dialog can add its own header parts beside it.
 bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string_view title,
                             const Rect& titleRect, bool literal);
+// The close box of a dialog card: a cross, and a focus ring while the dialog itself has
+// the keyboard focus.
+void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused);
 // Where most dialogs draw their title: 20 in from the sides, 14 below the top, 28 high.
 Rect DialogTitleRect(const Rect& card);
 

@@ -44,26 +44,6 @@ std::u16string KeyChordText(const KeyChord& chord) {
   return ShortcutText({chord.key, chord.modifiers});
 }
 
-void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused) {
-  const Style& s = CurrentStyle();
-  ChromeParams glyph;
-  glyph.bounds = {rect.x + s.spaceS, rect.y + s.spaceS, rect.width - 2 * s.spaceS,
-                  rect.height - 2 * s.spaceS};
-  glyph.state = focused ? kChromeFocused : 0;
-  glyph.borderColor = s.textSecondary;
-  glyph.borderWidth = s.borderWidth;
-  CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
-  if (!focused) return;
-  ChromeParams ring;
-  ring.bounds = {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
-                 rect.height + 2 * s.spaceXS};
-  ring.state = kChromeFocused;
-  ring.borderColor = s.focusRing;
-  ring.borderWidth = s.focusRingWidth;
-  ring.cornerRadius = s.radiusSmall;
-  CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
-}
-
 // --- ShortcutsDialog -----------------------------------------------------------------------------
 
 ShortcutsDialog::ShortcutsDialog() {

@@ -307,12 +307,7 @@ void TagDialog::OnPaint(Renderer& renderer) {
   const Style& s = CurrentStyle();
   if (PaintDialogCardHeading(renderer, cardRect, subject,
                              {cardRect.x + 20, cardRect.y + 14, cardRect.width - 68, 28}, true)) {
-    ChromeParams glyph;
-    glyph.bounds = {closeRect.x + s.spaceS, closeRect.y + s.spaceS, closeRect.width - 2 * s.spaceS,
-                    closeRect.height - 2 * s.spaceS};
-    glyph.borderColor = s.textSecondary;
-    glyph.borderWidth = s.borderWidth;
-    CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
+    PaintDialogCloseBox(renderer, closeRect, false);
   }
   std::vector<Heading> headings;
   drawnChips = LayoutChips(&headings);

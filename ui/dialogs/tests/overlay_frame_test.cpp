@@ -97,7 +97,8 @@ TEST_F(OverlayFrameTest, TheHeadingIsDrawnUnlessTheClassicCaptionShowsIt) {
       testing::ScopedRecordingChrome chrome;
       chrome.painter->classic = classic;
       r.TakeCalls();
-      EXPECT_EQ(PaintDialogCardHeading(r, card, u"Rename", DialogTitleRect(card), literal), !classic);
+      EXPECT_EQ(PaintDialogCardHeading(r, card, u"Rename", DialogTitleRect(card), literal),
+                !classic);
       std::vector<std::string> headings;
       for (const std::string& c : r.TakeCalls()) {
         if (c.rfind("DrawText \"Rename\" 120 114 260 28", 0) == 0) headings.push_back(c);
