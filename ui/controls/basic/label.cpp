@@ -185,13 +185,9 @@ void CheckBox::OnPaint(Renderer& renderer) {
   renderer.DrawText(text, caption, usable ? s.text : s.textDisabled, s.fontSize, false,
                     kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
   if (usable && ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.radiusSmall;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1},
+                     s.radiusSmall);
   } else if (!usable && caption.width > 0 && caption.height > 0) {
     ChromeParams overlay;
     overlay.bounds = caption;

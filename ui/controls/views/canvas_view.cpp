@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/controls/basic/control_style.h"
 #include "ui/controls/views/decimal_number.h"
 #include "ui/controls/views/item_selection.h"
 #include "ui/render/chrome_painter.h"
@@ -451,14 +452,8 @@ void CanvasView::OnPaint(Renderer& renderer) {
   }
   renderer.PopClip();
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderColor.a = 0.5f;
-    ring.borderWidth = s.focusRingWidth;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(
+        renderer, {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 0, 0.5f);
   }
 }
 

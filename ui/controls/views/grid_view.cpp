@@ -406,14 +406,8 @@ void GridView::OnPaint(Renderer& renderer) {
     renderer.PopClip();
   }
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderColor.a = 0.5f;
-    ring.borderWidth = s.focusRingWidth;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(
+        renderer, {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 0, 0.5f);
   }
 }
 
