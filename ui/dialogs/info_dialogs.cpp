@@ -306,12 +306,7 @@ void AgentInstructionsDialog::Copy() {
 }
 
 void AgentInstructionsDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 void AgentInstructionsDialog::SetFollowChecked(bool on) {

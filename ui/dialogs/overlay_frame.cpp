@@ -96,6 +96,16 @@ bool CloseOverlay(Element& overlay, bool& open) {
   return true;
 }
 
+bool CloseOverlayAndNotify(Element& overlay, bool& open, const std::function<void()>& onClosed) {
+  const auto keep = overlay.weak_from_this().lock();
+  if (!CloseOverlay(overlay, open)) return false;
+  if (onClosed) {
+    auto callback = onClosed;
+    callback();
+  }
+  return true;
+}
+
 Size OverlayMeasure(const SizeConstraints& c) {
   return {c.maxWidth >= kUnbounded ? 800.0f : c.maxWidth,
           c.maxHeight >= kUnbounded ? 600.0f : c.maxHeight};

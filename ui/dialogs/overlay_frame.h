@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "ui/core/containers.h"
@@ -19,6 +20,9 @@ void OpenOverlay(Element& overlay, bool& open);
 // for a full layout and gives the remembered element the focus again when it still exists in the
 // overlay's window. Answers whether the overlay was open.
 bool CloseOverlay(Element& overlay, bool& open);
+// CloseOverlay, then, when the overlay was open, a call of a copy of `onClosed`, during which the
+// overlay stays alive even if the callback lets it go. Answers whether the overlay was open.
+bool CloseOverlayAndNotify(Element& overlay, bool& open, const std::function<void()>& onClosed);
 // Takes the overlay's remembered element out of the table and focuses it when it is still alive
 // and in the same window; answers whether it now has the focus.
 bool RestoreOverlayFocus(Element& overlay);

@@ -88,12 +88,7 @@ void PromptDialog::Accept() {
 }
 
 void PromptDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 Element* PromptDialog::HitTest(Point point) {

@@ -76,12 +76,7 @@ void ShortcutsDialog::Open() {
 }
 
 void ShortcutsDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 size_t ShortcutsDialog::ColumnSplit(const std::vector<Section>& list) {
@@ -297,12 +292,7 @@ void ShortcutCaptureDialog::Open(std::u16string label, std::u16string current) {
 }
 
 void ShortcutCaptureDialog::CloseAndReport() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 bool ShortcutCaptureDialog::Refused(const std::optional<std::u16string>& answer) {

@@ -136,12 +136,7 @@ std::vector<std::u16string> TagDialog::Suggestions() const {
 }
 
 void TagDialog::Close() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 std::vector<TagDialog::Chip> TagDialog::LayoutChips(std::vector<Heading>* headings) const {

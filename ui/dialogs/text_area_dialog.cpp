@@ -85,12 +85,7 @@ void TextAreaDialog::Save() {
 }
 
 void TextAreaDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 Element* TextAreaDialog::HitTest(Point point) { return OverlayHitTest(*this, open, point); }

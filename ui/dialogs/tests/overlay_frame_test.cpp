@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,20 @@ TEST_F(OverlayFrameTest, OpeningRemembersTheOutsideFocusOnce) {
   OpenOverlay(*overlay, open);  // the focus is inside: nothing is remembered
   behind->Focus();
   CloseOverlay(*overlay, open);
+  EXPECT_TRUE(behind->HasFocus());
+}
+
+TEST_F(OverlayFrameTest, ClosingReportsOnlyAnOverlayThatWasOpen) {
+  int closed = 0;
+  const std::function<void()> report = [&] { ++closed; };
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, report));
+  OpenOverlay(*overlay, open);
+  inner->Focus();
+  EXPECT_TRUE(CloseOverlayAndNotify(*overlay, open, report));
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, report));
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, {})) << "no callback to call";
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(overlay->visible);
   EXPECT_TRUE(behind->HasFocus());
 }
 
