@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ui/chrome/chrome_registry.h"
+#include "ui/controls/basic/control_style.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -181,14 +182,10 @@ void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused) {
   glyph.borderWidth = s.borderWidth;
   CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
   if (!focused) return;
-  ChromeParams ring;
-  ring.bounds = {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
-                 rect.height + 2 * s.spaceXS};
-  ring.state = kChromeFocused;
-  ring.borderColor = s.focusRing;
-  ring.borderWidth = s.focusRingWidth;
-  ring.cornerRadius = s.radiusSmall;
-  CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
+  PaintFocusBorder(renderer,
+                   {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
+                    rect.height + 2 * s.spaceXS},
+                   s.radiusSmall);
 }
 
 // --- DialogCard ----------------------------------------------------------------------------------
