@@ -296,14 +296,7 @@ void CanvasView::SelectOnly(int32_t index) {
 }
 
 void CanvasView::Activate(int32_t index, KeyMod mods) {
-  const auto self = weak_from_this().lock();
-  if (onActivateWithModifiers) {
-    auto callback = onActivateWithModifiers;
-    callback(index, mods);
-  } else if (onActivate) {
-    auto callback = onActivate;
-    callback(index);
-  }
+  ReportItemActivation(*this, onActivateWithModifiers, onActivate, index, mods);
 }
 
 void CanvasView::ActivateIndex(int32_t index) {

@@ -258,14 +258,7 @@ void GridView::SelectIndex(int32_t index, KeyMod mods) {
 }
 
 void GridView::Activate(int32_t index, KeyMod mods) {
-  const auto self = weak_from_this().lock();
-  if (onActivateWithModifiers) {
-    auto callback = onActivateWithModifiers;
-    callback(index, mods);
-  } else if (onActivate) {
-    auto callback = onActivate;
-    callback(index);
-  }
+  ReportItemActivation(*this, onActivateWithModifiers, onActivate, index, mods);
 }
 
 void GridView::ActivateIndex(int32_t index) {
