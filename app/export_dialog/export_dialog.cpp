@@ -12,6 +12,7 @@
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
 #include "ui/controls/basic/label.h"
+#include "ui/controls/fields/numeric_field.h"
 #include "ui/core/scroll_viewer.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -81,6 +82,26 @@ void ExportBodyLayout::OnArrange(const crl::Rect& r) {
   const float s = shown ? gap : 0;
   if (shown) place(*previewColumn, {r.x, r.y, r.width, p});
   place(*settingsFrame, {r.x, r.y + p + s, r.width, std::max(r.height - (p + s), 0.0f)});
+}
+
+std::shared_ptr<crl::ui::StackPanel> MakeExportRow(std::u16string id) {
+  auto row = std::make_shared<crl::ui::StackPanel>(0);
+  row->SetAutomationId(std::move(id));
+  row->SetSpacingToken(crl::ui::style_token::spaceS);
+  row->crossAlignment = 1;
+  row->SetFlex(0, 0, -1);
+  return row;
+}
+
+const std::vector<int32_t>& ExportSampleRates() {
+  static const std::vector<int32_t> rates = {0,     8000,  11025, 16000, 22050,  32000,
+                                             44100, 48000, 88200, 96000, 176400, 192000};
+  return rates;
+}
+
+const std::vector<int32_t>& ExportChannelCounts() {
+  static const std::vector<int32_t> counts = {0, 1, 2, 6};
+  return counts;
 }
 
 std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u16string caption,
@@ -154,14 +175,6 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"white\" "
       "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"m9 18 6-6-6-6\"/></svg>";
 
-  const auto row = [](const char16_t* id) {
-    auto r = std::make_shared<StackPanel>(0);
-    r->SetAutomationId(id);
-    r->SetSpacingToken(crl::ui::style_token::spaceS);
-    r->crossAlignment = 1;
-    r->SetFlex(0, 0, -1);
-    return r;
-  };
   const auto named = [](const char16_t* id, const char16_t* caption, const char16_t* name,
                         const char16_t* tooltip, const char* icon) {
     auto button = MakeExportIconButton(id, caption, tooltip, icon);
@@ -182,7 +195,7 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
   previewTimeField->SetAccessibleName(u"Preview Time");
   previewTimeField->SetTooltip(u"Current time of the export preview. Type a timecode or drag to scrub.");
   previewTimeField->SetFlex(0, 0, -1);
-  auto seekRow = row(u"ExportPreviewSeekRow");
+  auto seekRow = MakeExportRow(u"ExportPreviewSeekRow");
   for (const std::shared_ptr<crl::ui::Element>& e :
        {std::shared_ptr<crl::ui::Element>(stepBack), std::shared_ptr<crl::ui::Element>(setIn),
         std::shared_ptr<crl::ui::Element>(previewSlider), std::shared_ptr<crl::ui::Element>(setOut),
@@ -198,7 +211,7 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildPreviewColumn() {
   markerChoice->SetTooltip(u"Seek the preview to an editorial marker. Beat markers are skipped.");
   markerChoice->SetFlex(1, 1, -1);
   auto nextMarker = named(u"ExportNextMarker", u"", u"Next Marker", u"Next Marker (])", kChevronRight);
-  auto markerRow = row(u"ExportMarkerRow");
+  auto markerRow = MakeExportRow(u"ExportMarkerRow");
   markerRow->AddChild(previousMarker);
   markerRow->AddChild(markerChoice);
   markerRow->AddChild(nextMarker);
@@ -246,6 +259,8 @@ std::shared_ptr<crl::ui::Element> ExportDialog::BuildSettingsFrame(std::shared_p
   video->AddChild(videoCheck);
   video->AddChild(MakeLabeledColumn(u"Resolution", u"ExportResolutionColumn", resolutionControl));
   video->AddChild(MakeLabeledColumn(u"Rotation", u"ExportRotationColumn", rotateControl));
+  BuildAudioSection();
+  BuildSubtitlesSection();
   return frame;
 }
 
@@ -287,7 +302,8 @@ void ExportDialog::BuildControls() {
   destinationField->SetAccessibleName(u"Export Destination");
   destinationField->onPathChanged = [this](const std::u16string& text) { OnDestinationEdited(text); };
 
-  videoCheck = std::make_shared<crl::ui::CheckBox>(u"Video");
+  videoCheck = std::make_shared<crl::ui::CheckBox>(u"Export Video");
+  videoCheck->SetAccessibleName(u"Export Video");
   videoCheck->SetAutomationId(u"ExportVideo");
   videoCheck->SetChecked(true);
 
@@ -538,13 +554,27 @@ void ExportDialog::ApplyFormat(int32_t videoCodec) {
     GuardFlag guard(checkBoxGuard);
     videoCheck->SetChecked(true);
   }
-  formatKey = format->id;
-  formatId = format->videoCodec;
-  if (!destinationPath.empty()) {
+  SelectFormat(*format, true);
+}
+
+void ExportDialog::SelectFormat(const exporting::ExportFormat& format, bool rewriteExtension) {
+  formatKey = format.id;
+  formatId = format.videoCodec;
+  {
+    GuardFlag guard(checkBoxGuard);
+    if (format.videoCodec == 0) {
+      videoCheck->SetChecked(false);
+      audioCheck->SetChecked(true);
+    } else if (format.audioCodec == 0) {
+      audioCheck->SetChecked(false);
+      videoCheck->SetChecked(true);
+    }
+  }
+  if (rewriteExtension && !destinationPath.empty()) {
     const std::u16string_view extension = PathExtension(destinationPath);
-    if (extension != format->extension) {
+    if (extension != format.extension) {
       destinationPath.resize(destinationPath.size() - extension.size());
-      destinationPath += format->extension;
+      destinationPath += format.extension;
       destinationFlag = false;
       ShowPathInField();
     }
@@ -558,6 +588,22 @@ void ExportDialog::RefreshDependentControls() {
   for (const auto& button : formatButtons) {
     button->SetChecked(chosen && button->automationId == chosen->elementId);
   }
+  {
+    GuardFlag guard(checkBoxGuard);
+    if (chosen) {
+      if (chosen->videoCodec == 0) videoCheck->SetChecked(false);
+      if (chosen->audioCodec == 0) audioCheck->SetChecked(false);
+      if (!videoCheck->checked && !audioCheck->checked) {
+        (chosen->videoCodec != 0 ? videoCheck : audioCheck)->SetChecked(true);
+      }
+    }
+    videoCheck->SetEnabled(!chosen || chosen->videoCodec != 0,
+                           u"This container has no video stream.");
+    audioCheck->SetEnabled(!chosen || chosen->audioCodec != 0,
+                           u"This container has no audio stream.");
+  }
+  RefreshAudioControls(chosen);
+  RefreshSubtitleControls(chosen);
 }
 
 ExportPreviewRequest ExportDialog::RangeOfMode() const {
@@ -585,6 +631,378 @@ void ExportDialog::RefreshSummary() {
         {size, crl::FormatDuration(ticks)}));
   } else {
     summaryCard->SetDetail(crl::platform::FormatLocalized(u"Estimated size {0}.", {size}));
+  }
+}
+
+namespace {
+
+std::u16string AudioFormatLabel(int32_t audioCodec) {
+  switch (audioCodec) {
+    case 1:
+      return u"AAC";
+    case 2:
+      return u"PCM";
+    case 6:
+      return u"FLAC";
+    default:
+      return u"audio";
+  }
+}
+
+std::shared_ptr<crl::ui::Label> MakeSectionCaption(std::u16string text, std::u16string id) {
+  auto label = std::make_shared<crl::ui::Label>(std::move(text));
+  if (!id.empty()) label->SetAutomationId(std::move(id));
+  label->foregroundToken = crl::ui::style_token::textSecondary;
+  label->SetFlex(0, 0, -1);
+  return label;
+}
+
+std::shared_ptr<crl::ui::ComboBox> MakeSectionChoice(std::u16string id, std::u16string name,
+                                                     std::u16string tooltip) {
+  auto choice = std::make_shared<crl::ui::ComboBox>();
+  choice->SetAutomationId(std::move(id));
+  choice->SetAccessibleName(std::move(name));
+  if (!tooltip.empty()) choice->SetTooltip(std::move(tooltip));
+  choice->SetPreferredSize({0, crl::ui::CurrentStyle().controlHeight});
+  choice->SetFlex(1, 1, -1);
+  return choice;
+}
+
+// A row of a caption at least 104 wide and a choice filling the rest.
+std::shared_ptr<crl::ui::StackPanel> MakeCaptionedChoiceRow(
+    std::u16string id, std::u16string caption, std::shared_ptr<crl::ui::Element> choice) {
+  auto row = MakeExportRow(std::move(id));
+  auto label = MakeSectionCaption(std::move(caption), {});
+  label->SetPreferredSize({104 * crl::ui::UiScale(), 0});
+  row->AddChild(label);
+  row->AddChild(std::move(choice));
+  return row;
+}
+
+std::shared_ptr<crl::ui::Label> MakeSectionHint(std::u16string id) {
+  auto hint = MakeSectionCaption({}, std::move(id));
+  hint->wrap = true;
+  hint->SetVisible(false);
+  return hint;
+}
+
+void ShowHint(crl::ui::Label& hint, std::u16string text) {
+  hint.SetVisible(!text.empty());
+  hint.SetText(std::move(text));
+}
+
+// The choice's index of a value, -1 when the list does not hold it.
+template <typename T>
+int32_t IndexOfValue(const std::vector<T>& values, T value) {
+  const auto it = std::find(values.begin(), values.end(), value);
+  return it == values.end() ? -1 : static_cast<int32_t>(it - values.begin());
+}
+
+std::u16string SubtitleFormatLabel(uint8_t code, exporting::ExportContainer container) {
+  switch (code) {
+    case ExportDialog::kSubtitleEmbedded:
+      return container == 3 ? u"Embedded SubRip" : u"Embedded Timed Text";
+    case ExportDialog::kSubtitleSubRip:
+      return u"SubRip Sidecar (.srt)";
+    case ExportDialog::kSubtitleWebVtt:
+      return u"WebVTT Sidecar (.vtt)";
+    default:
+      return u"None";
+  }
+}
+
+}  // namespace
+
+void ExportDialog::BuildAudioSection() {
+  const float controlHeight = crl::ui::CurrentStyle().controlHeight;
+  audioCheck = std::make_shared<crl::ui::CheckBox>(u"Export Audio");
+  audioCheck->SetAutomationId(u"ExportAudio");
+  audioCheck->SetAccessibleName(u"Export Audio");
+  audioCheck->SetChecked(true);
+  audioCheck->SetFlex(0, 0, -1);
+  audioCheck->SetPreferredSize({128 * crl::ui::UiScale(), controlHeight});
+  videoCheck->onChange = [this](bool) { OnStreamToggled(*audioCheck); };
+  audioCheck->onChange = [this](bool) { OnStreamToggled(*videoCheck); };
+
+  audioFormatChoice = MakeSectionChoice(u"ExportAudioFormat", u"Audio Format",
+                                        u"The audio codec. Choosing one selects a compatible "
+                                        u"delivery when the current container cannot carry it.");
+  std::vector<std::u16string> labels;
+  for (const exporting::ExportFormat& format : exporting::ExportFormats()) {
+    if (format.audioCodec == 0 || !format.gate.empty() || format.id == "gif") continue;
+    const bool known = std::any_of(
+        audioFormats.begin(), audioFormats.end(),
+        [&](const exporting::ExportFormat* f) { return f->audioCodec == format.audioCodec; });
+    if (known) continue;
+    audioFormats.push_back(&format);
+    labels.push_back(AudioFormatLabel(format.audioCodec));
+  }
+  audioFormatChoice->SetItems(std::move(labels));
+  audioFormatChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(audioFormats.size())) return;
+    SelectFormat(*audioFormats[static_cast<size_t>(index)], true);
+  };
+
+  audioAdvancedToggle = std::make_shared<crl::ui::Button>();
+  audioAdvancedToggle->SetAutomationId(u"ExportAudioAdvancedToggle");
+  audioAdvancedToggle->toggle = true;
+  audioAdvancedToggle->SetFlex(0, 0, -1);
+  audioAdvancedToggle->SetPreferredSize({0, controlHeight});
+  audioAdvancedToggle->onClick = [this] {
+    SetAudioAdvancedShown(audioAdvancedToggle->checked);
+    Invalidate(crl::ui::kDirtyMeasure);
+  };
+
+  auto delivery = MakeExportRow(u"ExportAudioDeliveryRow");
+  delivery->AddChild(audioCheck);
+  delivery->AddChild(audioFormatChoice);
+  delivery->AddChild(audioAdvancedToggle);
+
+  sampleRateChoice =
+      MakeSectionChoice(u"ExportAudioSampleRate", u"Audio Sample Rate",
+                        u"Match Source keeps the sequence sample rate when the codec accepts it. "
+                        u"Otherwise choose an exact delivery rate.");
+  std::vector<std::u16string> rates;
+  for (const int32_t rate : ExportSampleRates()) {
+    rates.push_back(rate == 0 ? std::u16string(u"Match Source")
+                              : crl::ui::FormatDecimal(rate, 0) + u" Hz");
+  }
+  sampleRateChoice->SetItems(std::move(rates));
+  sampleRateChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportSampleRates().size()))
+      return;
+    audioSampleRate = ExportSampleRates()[static_cast<size_t>(index)];
+    RefreshDependentControls();
+    RefreshSummary();
+  };
+  channelChoice = MakeSectionChoice(u"ExportAudioChannels", u"Audio Channels",
+                                    u"Match Source Channels preserves the sequence channel count "
+                                    u"where the container and codec accept it.");
+  channelChoice->SetItems({u"Match Source Channels", u"Mono", u"Stereo", u"5.1"});
+  channelChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(ExportChannelCounts().size()))
+      return;
+    audioChannelCount = ExportChannelCounts()[static_cast<size_t>(index)];
+    RefreshDependentControls();
+    RefreshSummary();
+  };
+  auto advancedRow = MakeExportRow(u"ExportAudioAdvancedRow");
+  advancedRow->AddChild(sampleRateChoice);
+  advancedRow->AddChild(channelChoice);
+
+  audioBitRateField = std::make_shared<crl::ui::NumericField>();
+  audioBitRateField->SetAutomationId(u"ExportAudioBitRate");
+  audioBitRateField->SetAccessibleName(u"Audio Bit Rate");
+  audioBitRateField->SetSuffix(u"kbps");
+  audioBitRateField->SetRange(8, 1536);
+  audioBitRateField->SetStep(8);
+  audioBitRateField->SetDecimals(0);
+  audioBitRateField->SetValue(static_cast<double>(audioBitRate) / 1000, false);
+  audioBitRateField->SetFlex(0, 0, -1);
+  audioBitRateField->SetPreferredSize({160 * crl::ui::UiScale(), controlHeight});
+  audioBitRateField->onValueChanged = [this](double kilobits) {
+    // The field keeps its value within its range, so the product is a small finite number.
+    audioBitRate = std::llround(kilobits * 1000);
+    RefreshDependentControls();
+    RefreshSummary();
+  };
+
+  audioAdvancedGroup = std::make_shared<crl::ui::StackPanel>(1);
+  audioAdvancedGroup->SetAutomationId(u"ExportAudioAdvancedGroup");
+  audioAdvancedGroup->SetSpacingToken(crl::ui::style_token::spaceS);
+  audioAdvancedGroup->SetFlex(0, 0, -1);
+  audioAdvancedGroup->AddChild(advancedRow);
+  audioAdvancedGroup->AddChild(audioBitRateField);
+
+  auto audio = AddSection(u"Audio", u"");
+  audio->AddChild(delivery);
+  audio->AddChild(audioAdvancedGroup);
+  SetAudioAdvancedShown(false);
+}
+
+void ExportDialog::BuildSubtitlesSection() {
+  captionPictureChoice = std::make_shared<crl::ui::SegmentedControl>();
+  captionPictureChoice->SetAutomationId(u"ExportCaptionPicture");
+  captionPictureChoice->SetAccessibleName(u"Sequence Caption Overlay");
+  captionPictureChoice->SetTooltip(
+      u"Include or exclude the legacy sequence caption channel. Captions effects on video clips "
+      u"are always part of "
+      u"the picture.");
+  captionPictureChoice->SetItems({u"Include", u"Exclude"});
+  captionPictureChoice->SetSelectedIndex(1);
+  captionPictureChoice->SetFlex(1, 1, -1);
+  captionPictureChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard) return;
+    burnInCaptions = index == 0;
+    RefreshDependentControls();
+    RefreshSummary();
+  };
+  captionPictureRow = MakeExportRow(u"ExportCaptionPictureRow");
+  captionPictureRow->AddChild(
+      MakeSectionCaption(u"Sequence Caption Overlay", u"ExportCaptionPictureLabel"));
+  captionPictureRow->AddChild(captionPictureChoice);
+  // Shown only for sequences that carry the legacy caption channel, or once burn-in is on.
+  captionPictureRow->SetVisible(false);
+
+  subtitleFormatChoice = MakeSectionChoice(u"ExportSubtitleFormat", u"Subtitle Format", u"");
+  subtitleFormatChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 || index >= static_cast<int32_t>(offeredSubtitleFormats.size()))
+      return;
+    subtitleFormat = offeredSubtitleFormats[static_cast<size_t>(index)];
+    RefreshDependentControls();
+    RefreshSummary();
+  };
+  auto fileRow = MakeExportRow(u"ExportCaptionFileRow");
+  fileRow->AddChild(MakeSectionCaption(u"File", u"ExportCaptionFileLabel"));
+  fileRow->AddChild(subtitleFormatChoice);
+
+  subtitleSourceChoice =
+      MakeSectionChoice(u"ExportSubtitleSourceTrack", u"Subtitle Source Track", u"");
+  subtitleSourceChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 ||
+        index >= static_cast<int32_t>(subtitleSourceChoice->items.size()))
+      return;
+    subtitleSourceIndex = index;
+    // Rules saved for another track do not carry over.
+    readingRulesIndex = -1;
+    GuardFlag guard(checkBoxGuard);
+    readingRulesChoice->SetSelectedIndex(-1, false);
+  };
+  subtitleSourceRow =
+      MakeCaptionedChoiceRow(u"ExportSubtitleSourceRow", u"Source Track", subtitleSourceChoice);
+
+  readingRulesChoice = MakeSectionChoice(u"ExportSubtitleReadingRules", u"Subtitle Reading Rules",
+                                         u"Use transcript rules, or a caption effect's grouping at "
+                                         u"the playhead when Export opened. The chosen rules "
+                                         u"apply to the whole source track.");
+  readingRulesChoice->onSelectionChanged = [this](int32_t index) {
+    if (checkBoxGuard || index < 0 ||
+        index >= static_cast<int32_t>(readingRulesChoice->items.size()))
+      return;
+    readingRulesIndex = index;
+  };
+  subtitleReadingRow =
+      MakeCaptionedChoiceRow(u"ExportSubtitleReadingRow", u"Reading Rules", readingRulesChoice);
+
+  subtitleHint = MakeSectionHint(u"ExportSubtitleHint");
+  captionPictureHint = MakeSectionHint(u"ExportCaptionPictureHint");
+
+  auto subtitles = AddSection(u"Subtitles", u"");
+  subtitles->AddChild(captionPictureRow);
+  subtitles->AddChild(fileRow);
+  subtitles->AddChild(subtitleSourceRow);
+  subtitles->AddChild(subtitleReadingRow);
+  subtitles->AddChild(subtitleHint);
+  subtitles->AddChild(captionPictureHint);
+}
+
+void ExportDialog::OnStreamToggled(crl::ui::CheckBox& other) {
+  if (checkBoxGuard) return;
+  // At least one stream stays on: turning off the last one turns the other back on.
+  if (!videoCheck->checked && !audioCheck->checked) {
+    GuardFlag guard(checkBoxGuard);
+    other.SetChecked(true);
+  }
+  RefreshDependentControls();
+  RefreshSummary();
+}
+
+void ExportDialog::SetAudioAdvancedShown(bool shown) {
+  audioAdvancedShown = shown;
+  audioAdvancedGroup->SetVisible(shown);
+  audioAdvancedToggle->SetChecked(shown);
+  audioAdvancedToggle->SetText(shown ? u"Hide Advanced" : u"Show Advanced");
+  audioAdvancedToggle->SetAccessibleName(shown ? u"Hide Advanced Audio Settings"
+                                               : u"Show Advanced Audio Settings");
+  audioAdvancedToggle->SetTooltip(
+      shown ? u"Hide audio sample rate, channel layout, and bit rate settings."
+            : u"Show audio sample rate, channel layout, and bit rate settings.");
+}
+
+void ExportDialog::RefreshAudioControls(const exporting::ExportFormat* format) {
+  const bool hasAudio = !format || format->audioCodec != 0;
+  const bool audioOn = hasAudio && audioCheck->checked;
+  const std::u16string reason = hasAudio
+                                    ? u"Turn on Export Audio to change audio delivery settings."
+                                    : u"This container has no audio stream.";
+  GuardFlag guard(checkBoxGuard);
+  int32_t formatIndex = -1;
+  for (size_t i = 0; format && i < audioFormats.size(); ++i) {
+    if (audioFormats[i]->audioCodec == format->audioCodec) {
+      formatIndex = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  audioFormatChoice->SetSelectedIndex(formatIndex, false);
+  if (IndexOfValue(ExportSampleRates(), audioSampleRate) < 0) audioSampleRate = 0;
+  if (IndexOfValue(ExportChannelCounts(), audioChannelCount) < 0) audioChannelCount = 0;
+  sampleRateChoice->SetSelectedIndex(IndexOfValue(ExportSampleRates(), audioSampleRate), false);
+  channelChoice->SetSelectedIndex(IndexOfValue(ExportChannelCounts(), audioChannelCount), false);
+  for (crl::ui::Element* control : {static_cast<crl::ui::Element*>(audioFormatChoice.get()),
+                                    static_cast<crl::ui::Element*>(audioAdvancedToggle.get()),
+                                    static_cast<crl::ui::Element*>(sampleRateChoice.get()),
+                                    static_cast<crl::ui::Element*>(channelChoice.get())}) {
+    control->SetEnabled(audioOn, reason);
+  }
+}
+
+void ExportDialog::RefreshSubtitleControls(const exporting::ExportFormat* format) {
+  const bool videoOn = (!format || format->videoCodec != 0) && videoCheck->checked;
+  const bool writable = videoOn && hasTranscriptClips;
+  if (!writable) {
+    subtitleFormat = kSubtitleNone;
+    burnInCaptions = false;
+  }
+  offeredSubtitleFormats.assign(1, kSubtitleNone);
+  if (writable) {
+    for (const uint8_t code : supportedSubtitleFormats) {
+      if (code != kSubtitleNone && IndexOfValue(offeredSubtitleFormats, code) < 0) {
+        offeredSubtitleFormats.push_back(code);
+      }
+    }
+  }
+  if (IndexOfValue(offeredSubtitleFormats, subtitleFormat) < 0) {
+    subtitleFormat = offeredSubtitleFormats.size() > 1 ? offeredSubtitleFormats[1] : kSubtitleNone;
+  }
+  std::vector<std::u16string> labels;
+  for (const uint8_t code : offeredSubtitleFormats) {
+    labels.push_back(SubtitleFormatLabel(code, format ? format->container : 0));
+  }
+  {
+    GuardFlag guard(checkBoxGuard);
+    subtitleFormatChoice->SetItems(std::move(labels));
+    subtitleFormatChoice->SetSelectedIndex(IndexOfValue(offeredSubtitleFormats, subtitleFormat),
+                                           false);
+    captionPictureChoice->SetSelectedIndex(burnInCaptions ? 0 : 1);
+  }
+  const std::u16string noTranscript = u"This sequence has no transcript clips.";
+  subtitleFormatChoice->SetEnabled(
+      writable, videoOn ? noTranscript : u"Turn on Export Video to write subtitles.");
+  captionPictureChoice->SetEnabled(
+      writable, videoOn ? noTranscript : u"Turn on Export Video to burn in captions.");
+  const bool chosen = writable && subtitleFormat != kSubtitleNone;
+  subtitleSourceRow->SetVisible(chosen);
+  subtitleReadingRow->SetVisible(chosen);
+  subtitleSourceChoice->SetEnabled(
+      chosen, u"Choose a subtitle file format to select its Transcript track.");
+  readingRulesChoice->SetEnabled(chosen,
+                                 u"Choose a subtitle file format to select its reading rules.");
+  if (burnInCaptions) captionPictureRow->SetVisible(true);
+
+  if (!hasTranscriptClips) {
+    ShowHint(*subtitleHint, u"No transcript available.");
+  } else {
+    ShowHint(*subtitleHint,
+             videoOn ? std::u16string() : u"Turn on Export Video to write subtitles.");
+  }
+  if (captionPictureRow->visible) {
+    ShowHint(*captionPictureHint, burnInCaptions ? u"Burned-in captions are part of the picture "
+                                                   u"and cannot be turned off during playback."
+                                                 : u"");
+  } else {
+    ShowHint(*captionPictureHint, videoOn ? u"Captions effects are part of the video. Disable an "
+                                            u"effect on its clip to leave it out."
+                                          : u"");
   }
 }
 

@@ -11,16 +11,18 @@
 #include "app/export_dialog/export_output_preview.h"
 #include "app/export_dialog/export_summary_card.h"
 #include "app/export_dialog/resolution_control.h"
+#include "export/formats/export_formats.h"
 #include "platform/time/rational.h"
 #include "ui/controls/basic/button.h"
 #include "ui/controls/basic/label.h"
 #include "ui/controls/choice/combo_box.h"
 #include "ui/controls/choice/segmented_control.h"
-#include "ui/dialogs/overlay_frame.h"
+#include "ui/controls/fields/numeric_field.h"
 #include "ui/controls/fields/path_field.h"
 #include "ui/controls/fields/timecode_field.h"
 #include "ui/controls/sliders/slider.h"
 #include "ui/core/containers.h"
+#include "ui/dialogs/overlay_frame.h"
 
 namespace rhv::app {
 
@@ -56,6 +58,13 @@ class ExportBodyLayout : public crl::ui::Element {
   bool wide = true;
 };
 
+// A horizontal row of a dialog section: small spacing, children centred, its own height.
+std::shared_ptr<crl::ui::StackPanel> MakeExportRow(std::u16string id);
+
+// The sample rates and channel counts offered for audio, 0 (follow the sequence) first.
+const std::vector<int32_t>& ExportSampleRates();
+const std::vector<int32_t>& ExportChannelCounts();
+
 // A dialog button with a caption, a tooltip and an optional icon, as tall as a control.
 std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u16string caption,
                                                       std::u16string tooltip, const char* icon);
@@ -67,6 +76,8 @@ std::shared_ptr<crl::ui::Button> MakeExportIconButton(std::u16string id, std::u1
 class ExportDialog : public crl::ui::AnchorPanel {
  public:
   static constexpr int32_t kRangeSequence = 0, kRangePreview = 1, kRangeInOut = 2, kRangeCustom = 3;
+  static constexpr uint8_t kSubtitleNone = 0, kSubtitleEmbedded = 1, kSubtitleSubRip = 2,
+                           kSubtitleWebVtt = 3;
   static constexpr int64_t kUnsetMark = std::numeric_limits<int64_t>::min();
 
   ExportDialog();
@@ -84,6 +95,10 @@ class ExportDialog : public crl::ui::AnchorPanel {
   // whether the path was taken.
   bool SetDestination(std::u16string path, bool flag);
   void ApplyFormat(int32_t videoCodec);
+  // Makes a format current: a format without video turns audio on and video off, one without
+  // audio the other way round; with rewriteExtension the destination takes the format's extension.
+  void SelectFormat(const exporting::ExportFormat& format, bool rewriteExtension);
+  void SetAudioAdvancedShown(bool shown);
 
   // Moves the preview to the nearest marker before (-1) or after (+1) the preview time.
   void StepMarker(int32_t direction);
@@ -126,6 +141,19 @@ class ExportDialog : public crl::ui::AnchorPanel {
   std::string formatKey = "h264-mp4";
   bool checkBoxGuard = false;
   ExportPreviewRequest previewRequest;
+  int32_t audioSampleRate = 48000;  // 0 follows the sequence
+  int32_t audioChannelCount = 2;    // 0 follows the sequence
+  int64_t audioBitRate = 320000;    // bits per second
+  bool audioAdvancedShown = false;
+  uint8_t subtitleFormat = kSubtitleNone;
+  bool burnInCaptions = false;
+  bool hasTranscriptClips = false;
+  // The subtitle codes besides "None" that the export writes in the current format's container.
+  std::vector<uint8_t> supportedSubtitleFormats;
+  std::vector<uint8_t> offeredSubtitleFormats{kSubtitleNone};
+  // Indexes into the owner's items of the source track and reading rules choices; -1 for none.
+  int32_t subtitleSourceIndex = -1;
+  int32_t readingRulesIndex = -1;
 
   std::shared_ptr<crl::ui::Button> acceptButton;
   std::shared_ptr<crl::ui::SegmentedControl> rangeControl;
@@ -134,6 +162,24 @@ class ExportDialog : public crl::ui::AnchorPanel {
   std::shared_ptr<crl::ui::TimecodeField> previewTimeField;
   std::shared_ptr<crl::ui::PathField> destinationField;
   std::shared_ptr<crl::ui::CheckBox> videoCheck;
+  std::shared_ptr<crl::ui::CheckBox> audioCheck;
+  std::shared_ptr<crl::ui::ComboBox> audioFormatChoice;
+  std::vector<const exporting::ExportFormat*>
+      audioFormats;  // one per audio codec, behind the choice
+  std::shared_ptr<crl::ui::Button> audioAdvancedToggle;
+  std::shared_ptr<crl::ui::StackPanel> audioAdvancedGroup;
+  std::shared_ptr<crl::ui::ComboBox> sampleRateChoice;
+  std::shared_ptr<crl::ui::ComboBox> channelChoice;
+  std::shared_ptr<crl::ui::NumericField> audioBitRateField;
+  std::shared_ptr<crl::ui::StackPanel> captionPictureRow;
+  std::shared_ptr<crl::ui::SegmentedControl> captionPictureChoice;
+  std::shared_ptr<crl::ui::ComboBox> subtitleFormatChoice;
+  std::shared_ptr<crl::ui::StackPanel> subtitleSourceRow;
+  std::shared_ptr<crl::ui::ComboBox> subtitleSourceChoice;
+  std::shared_ptr<crl::ui::StackPanel> subtitleReadingRow;
+  std::shared_ptr<crl::ui::ComboBox> readingRulesChoice;
+  std::shared_ptr<crl::ui::Label> subtitleHint;
+  std::shared_ptr<crl::ui::Label> captionPictureHint;
   std::vector<std::shared_ptr<crl::ui::Button>> formatButtons;
   std::shared_ptr<ExportOutputPreview> outputPreview;
   std::shared_ptr<ExportSummaryCard> summaryCard;
@@ -150,6 +196,11 @@ class ExportDialog : public crl::ui::AnchorPanel {
   void BuildControls();
   std::shared_ptr<crl::ui::Element> BuildPreviewColumn();
   std::shared_ptr<crl::ui::Element> BuildSettingsFrame(std::shared_ptr<crl::ui::StackPanel> formats);
+  void BuildAudioSection();
+  void BuildSubtitlesSection();
+  void OnStreamToggled(crl::ui::CheckBox& other);
+  void RefreshAudioControls(const exporting::ExportFormat* format);
+  void RefreshSubtitleControls(const exporting::ExportFormat* format);
   void ShowPathInField();
   void OnDestinationEdited(const std::u16string& text);
   void RefreshDependentControls();

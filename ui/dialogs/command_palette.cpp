@@ -384,12 +384,9 @@ void CommandPaletteDialog::OnPaint(Renderer& renderer) {
   const Style& st = CurrentStyle();
   ChromePainter& painter = CurrentChromePainter();
   const float s = UiScale();
-  PaintDialogCardFrame(renderer, cardRect, title);
-  if (!(painter.ClassicLook() && st.titleBarHeight > 0)) {
-    renderer.DrawText(title, {cardRect.x + 18 * s, cardRect.y + 12 * s, cardRect.width - 36 * s, 28 * s},
-                      st.text, st.titleFontSize, true, kAlignLeading, kAlignMiddle, true,
-                      kTextInterface, false, false);
-  }
+  PaintDialogCardHeading(
+      renderer, cardRect, title,
+      {cardRect.x + 18 * s, cardRect.y + 12 * s, cardRect.width - 36 * s, 28 * s}, false);
   if (shown.empty()) {
     renderer.DrawText(emptyText, listRect, st.textSecondary, st.fontSize, false, kAlignCentre,
                       kAlignMiddle, true, kTextInterface, false, false);

@@ -306,12 +306,7 @@ void AgentInstructionsDialog::Copy() {
 }
 
 void AgentInstructionsDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 void AgentInstructionsDialog::SetFollowChecked(bool on) {
@@ -393,12 +388,7 @@ void AgentInstructionsDialog::OnPaint(Renderer& renderer) {
   if (!open) return;
   const Style& s = CurrentStyle();
   const std::u16string title = platform::Translate(u"Configure MCP and Agents");
-  PaintDialogCardFrame(renderer, cardRect, title);
-  if (!CurrentChromePainter().ClassicLook()) {
-    renderer.DrawText(title, {cardRect.x + 20, cardRect.y + 14, cardRect.width - 40, 28}, s.text,
-                      s.titleFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface,
-                      false, true);
-  }
+  PaintDialogCardHeading(renderer, cardRect, title, DialogTitleRect(cardRect), true);
   renderer.DrawText(u"Copy and paste these instructions into your favorite Agent to connect to "
                     u"this application.",
                     headerRect, s.textSecondary, s.fontSize, false, kAlignLeading, kAlignMiddle,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/controls/basic/control_style.h"
 #include "ui/dialogs/overlay_frame.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/text/text_engine.h"
@@ -228,14 +229,10 @@ void ModalDialog::OnPaint(Renderer& renderer) {
   if (!open) return;
   const Style& s = CurrentStyle();
   ChromePainter& painter = CurrentChromePainter();
-  PaintDialogCardFrame(renderer, cardRect, title);
+  PaintDialogCardHeading(renderer, cardRect, title,
+                         {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28}, false);
   float b = 0;
   const float c = ContentOffset(&b);
-  if (!painter.ClassicLook()) {
-    renderer.DrawText(title, {cardRect.x + 20, cardRect.y + 16, cardRect.width - 40, 28}, s.text,
-                      s.titleFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface,
-                      false, false);
-  }
   float top = cardRect.y + c;
   if (qrSize > 0) {
     const Rect square = QrRect();
@@ -299,14 +296,10 @@ void ModalDialog::OnPaint(Renderer& renderer) {
     const Rect focus = focusedButton == 1 && !firstActionLabel.empty()    ? firstActionRect
                        : focusedButton == 2 && !secondActionLabel.empty() ? secondActionRect
                                                                           : closeRect;
-    ChromeParams ring;
-    ring.bounds = {focus.x - s.spaceXS, focus.y - s.spaceXS, focus.width + 2 * s.spaceXS,
-                   focus.height + 2 * s.spaceXS};
-    ring.state = kChromeFocused;
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.spaceXS + s.radiusMedium;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {focus.x - s.spaceXS, focus.y - s.spaceXS, focus.width + 2 * s.spaceXS,
+                      focus.height + 2 * s.spaceXS},
+                     s.spaceXS + s.radiusMedium);
   }
 }
 

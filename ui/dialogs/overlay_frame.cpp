@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ui/chrome/chrome_registry.h"
+#include "ui/controls/basic/control_style.h"
 #include "ui/render/chrome_painter.h"
 #include "ui/theme/style.h"
 #include "ui/theme/ui_scale.h"
@@ -96,6 +97,16 @@ bool CloseOverlay(Element& overlay, bool& open) {
   return true;
 }
 
+bool CloseOverlayAndNotify(Element& overlay, bool& open, const std::function<void()>& onClosed) {
+  const auto keep = overlay.weak_from_this().lock();
+  if (!CloseOverlay(overlay, open)) return false;
+  if (onClosed) {
+    auto callback = onClosed;
+    callback();
+  }
+  return true;
+}
+
 Size OverlayMeasure(const SizeConstraints& c) {
   return {c.maxWidth >= kUnbounded ? 800.0f : c.maxWidth,
           c.maxHeight >= kUnbounded ? 600.0f : c.maxHeight};
@@ -145,6 +156,36 @@ void PaintDialogCardFrame(Renderer& renderer, const Rect& card, std::u16string_v
   p.borderWidth = s.borderWidth;
   p.cornerRadius = s.radiusLarge;
   painter.Paint(renderer, kChromeCard, p);
+}
+
+bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string_view title,
+                            const Rect& titleRect, bool literal) {
+  PaintDialogCardFrame(renderer, card, title);
+  const Style& s = CurrentStyle();
+  if (CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0) return false;
+  renderer.DrawText(title, titleRect, s.text, s.titleFontSize, true, kAlignLeading, kAlignMiddle,
+                    true, kTextInterface, false, literal);
+  return true;
+}
+
+Rect DialogTitleRect(const Rect& card) {
+  return {card.x + 20, card.y + 14, card.width - 40, 28};
+}
+
+void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused) {
+  const Style& s = CurrentStyle();
+  ChromeParams glyph;
+  glyph.bounds = {rect.x + s.spaceS, rect.y + s.spaceS, rect.width - 2 * s.spaceS,
+                  rect.height - 2 * s.spaceS};
+  glyph.state = focused ? kChromeFocused : 0;
+  glyph.borderColor = s.textSecondary;
+  glyph.borderWidth = s.borderWidth;
+  CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
+  if (!focused) return;
+  PaintFocusBorder(renderer,
+                   {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
+                    rect.height + 2 * s.spaceXS},
+                   s.radiusSmall);
 }
 
 // --- DialogCard ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "ui/core/containers.h"
@@ -19,6 +20,9 @@ void OpenOverlay(Element& overlay, bool& open);
 // for a full layout and gives the remembered element the focus again when it still exists in the
 // overlay's window. Answers whether the overlay was open.
 bool CloseOverlay(Element& overlay, bool& open);
+// CloseOverlay, then, when the overlay was open, a call of a copy of `onClosed`, during which the
+// overlay stays alive even if the callback lets it go. Answers whether the overlay was open.
+bool CloseOverlayAndNotify(Element& overlay, bool& open, const std::function<void()>& onClosed);
 // Takes the overlay's remembered element out of the table and focuses it when it is still alive
 // and in the same window; answers whether it now has the focus.
 bool RestoreOverlayFocus(Element& overlay);
@@ -46,6 +50,16 @@ DialogChromeInsets CurrentDialogChromeInsets();
 // A dialog's own card: the classic captioned window with the title in its caption, or the Card
 // part over the card grown by the painter's popup shadow.
 void PaintDialogCardFrame(Renderer& renderer, const Rect& card, std::u16string_view title);
+// The card frame with the dialog's title: the classic caption shows it, otherwise it is drawn
+// bold in the title font at `titleRect`, untranslated when `literal`. Answers whether the title
+// was drawn here, so that a dialog can add its own header parts beside it.
+bool PaintDialogCardHeading(Renderer& renderer, const Rect& card, std::u16string_view title,
+                            const Rect& titleRect, bool literal);
+// The close box of a dialog card: a cross, and a focus ring while the dialog itself has
+// the keyboard focus.
+void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused);
+// Where most dialogs draw their title: 20 in from the sides, 14 below the top, 28 high.
+Rect DialogTitleRect(const Rect& card);
 
 // The panel holding a dialog's title, body and buttons, laid out by anchors. In the classic look
 // its title element is hidden and the title is painted in a window caption instead.

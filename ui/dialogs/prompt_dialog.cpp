@@ -88,12 +88,7 @@ void PromptDialog::Accept() {
 }
 
 void PromptDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 Element* PromptDialog::HitTest(Point point) {
@@ -144,11 +139,7 @@ void PromptDialog::OnPaint(Renderer& renderer) {
   const bool classic = painter.ClassicLook();
   const DialogChromeInsets chrome = CurrentDialogChromeInsets();
   const Rect& c = cardRect;
-  PaintDialogCardFrame(renderer, c, title);
-  if (!classic) {
-    renderer.DrawText(title, {c.x + 20, c.y + 14, c.width - 40, 28}, s.text, s.titleFontSize, true,
-                      kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
-  }
+  PaintDialogCardHeading(renderer, c, title, DialogTitleRect(c), false);
   const float messageTop = classic ? chrome.side + chrome.caption + s.spaceS : 48;
   renderer.DrawText(message,
                     {c.x + 20 + chrome.side, c.y + messageTop, c.width - 40 - 2 * chrome.side, 20},

@@ -44,26 +44,6 @@ std::u16string KeyChordText(const KeyChord& chord) {
   return ShortcutText({chord.key, chord.modifiers});
 }
 
-void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused) {
-  const Style& s = CurrentStyle();
-  ChromeParams glyph;
-  glyph.bounds = {rect.x + s.spaceS, rect.y + s.spaceS, rect.width - 2 * s.spaceS,
-                  rect.height - 2 * s.spaceS};
-  glyph.state = focused ? kChromeFocused : 0;
-  glyph.borderColor = s.textSecondary;
-  glyph.borderWidth = s.borderWidth;
-  CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
-  if (!focused) return;
-  ChromeParams ring;
-  ring.bounds = {rect.x - s.spaceXS, rect.y - s.spaceXS, rect.width + 2 * s.spaceXS,
-                 rect.height + 2 * s.spaceXS};
-  ring.state = kChromeFocused;
-  ring.borderColor = s.focusRing;
-  ring.borderWidth = s.focusRingWidth;
-  ring.cornerRadius = s.radiusSmall;
-  CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
-}
-
 // --- ShortcutsDialog -----------------------------------------------------------------------------
 
 ShortcutsDialog::ShortcutsDialog() {
@@ -96,12 +76,7 @@ void ShortcutsDialog::Open() {
 }
 
 void ShortcutsDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 size_t ShortcutsDialog::ColumnSplit(const std::vector<Section>& list) {
@@ -317,12 +292,7 @@ void ShortcutCaptureDialog::Open(std::u16string label, std::u16string current) {
 }
 
 void ShortcutCaptureDialog::CloseAndReport() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 bool ShortcutCaptureDialog::Refused(const std::optional<std::u16string>& answer) {
@@ -418,11 +388,7 @@ void ShortcutCaptureDialog::OnPaint(Renderer& renderer) {
   const Rect& c = cardRect;
   const auto row = [&c](float offset, float height) { return Rect{c.x + 20, c.y + offset, c.width - 40, height}; };
   const std::u16string heading = Fill(u"Shortcut for {0}", platform::Translate(commandLabel));
-  PaintDialogCardFrame(renderer, c, heading);
-  if (!CurrentChromePainter().ClassicLook()) {
-    renderer.DrawText(heading, row(14, 28), s.text, s.titleFontSize, true, kAlignLeading,
-                      kAlignMiddle, true, kTextInterface, false, true);
-  }
+  PaintDialogCardHeading(renderer, c, heading, row(14, 28), true);
   renderer.DrawText(u"Press the new key combination. Esc cancels.", row(50, 22), s.textSecondary,
                     s.fontSize, false, kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
   renderer.DrawText(Fill(u"Current: {0}", platform::Translate(currentShortcut)), row(78, 20),

@@ -115,8 +115,4 @@ class ShortcutCaptureDialog : public Element {
   void CloseAndReport();
 };
 
-// The close box of the information dialogs: a cross, and a focus ring while the dialog itself has
-// the keyboard focus.
-void PaintDialogCloseBox(Renderer& renderer, const Rect& rect, bool focused);
-
 }  // namespace crl::ui

@@ -136,12 +136,7 @@ std::vector<std::u16string> TagDialog::Suggestions() const {
 }
 
 void TagDialog::Close() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 std::vector<TagDialog::Chip> TagDialog::LayoutChips(std::vector<Heading>* headings) const {
@@ -305,17 +300,9 @@ void TagDialog::OnPaint(Renderer& renderer) {
   drawnChips.clear();
   if (!open) return;
   const Style& s = CurrentStyle();
-  PaintDialogCardFrame(renderer, cardRect, subject);
-  if (!(CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0)) {
-    renderer.DrawText(subject, {cardRect.x + 20, cardRect.y + 14, cardRect.width - 68, 28}, s.text,
-                      s.titleFontSize, true, kAlignLeading, kAlignMiddle, true, kTextInterface,
-                      false, true);
-    ChromeParams glyph;
-    glyph.bounds = {closeRect.x + s.spaceS, closeRect.y + s.spaceS, closeRect.width - 2 * s.spaceS,
-                    closeRect.height - 2 * s.spaceS};
-    glyph.borderColor = s.textSecondary;
-    glyph.borderWidth = s.borderWidth;
-    CurrentChromePainter().Paint(renderer, kChromeCloseGlyph, glyph);
+  if (PaintDialogCardHeading(renderer, cardRect, subject,
+                             {cardRect.x + 20, cardRect.y + 14, cardRect.width - 68, 28}, true)) {
+    PaintDialogCloseBox(renderer, closeRect, false);
   }
   std::vector<Heading> headings;
   drawnChips = LayoutChips(&headings);

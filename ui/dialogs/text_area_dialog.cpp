@@ -85,12 +85,7 @@ void TextAreaDialog::Save() {
 }
 
 void TextAreaDialog::Dismiss() {
-  const auto self = weak_from_this().lock();
-  if (!CloseOverlay(*this, open)) return;
-  if (onClosed) {
-    auto callback = onClosed;
-    callback();
-  }
+  CloseOverlayAndNotify(*this, open, onClosed);
 }
 
 Element* TextAreaDialog::HitTest(Point point) { return OverlayHitTest(*this, open, point); }
@@ -146,11 +141,7 @@ void TextAreaDialog::OnPaint(Renderer& renderer) {
   if (!open) return;
   const Style& s = CurrentStyle();
   const Rect& c = cardRect;
-  PaintDialogCardFrame(renderer, c, title);
-  if (!(CurrentChromePainter().ClassicLook() && s.titleBarHeight > 0)) {
-    renderer.DrawText(title, {c.x + 20, c.y + 14, c.width - 40, 28}, s.text, s.titleFontSize, true,
-                      kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
-  }
+  PaintDialogCardHeading(renderer, c, title, DialogTitleRect(c), false);
   renderer.DrawText(description, descriptionRect, s.textSecondary, s.smallFontSize, false,
                     kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
   if (!errorText.empty()) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/formats/export_formats.h"
 #include "platform/time/monotonic_clock.h"
@@ -232,6 +234,211 @@ TEST_F(ExportDialogTest, PreviewFramesAndStatusReachThePreviewOnlyWhenItIsShown)
   dialog->previewEnabled = true;
   dialog->ShowPreviewFrame({64, 36, 0, {}});
   EXPECT_TRUE(dialog->outputPreview->hasFrame);
+}
+
+// As the user's click arrives: the box flips, then its handler runs.
+void ToggleByUser(crl::ui::CheckBox& box) {
+  box.SetChecked(!box.checked);
+  box.onChange(box.checked);
+}
+
+TEST_F(ExportDialogTest, TurningOffTheLastStreamTurnsTheOtherBackOn) {
+  struct Case {
+    bool video, audio;
+    bool toggleVideo;
+    bool expectedVideo, expectedAudio;
+  };
+  const Case cases[] = {
+      {true, true, true, false, true},   {true, true, false, true, false},
+      {false, true, false, true, false},  // audio off with video off brings video back
+      {true, false, true, false, true},   // and the other way round
+      {false, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    dialog->videoCheck->SetChecked(c.video);
+    dialog->audioCheck->SetChecked(c.audio);
+    ToggleByUser(c.toggleVideo ? *dialog->videoCheck : *dialog->audioCheck);
+    EXPECT_EQ(dialog->videoCheck->checked, c.expectedVideo) << c.video << c.audio << c.toggleVideo;
+    EXPECT_EQ(dialog->audioCheck->checked, c.expectedAudio) << c.video << c.audio << c.toggleVideo;
+    EXPECT_EQ(dialog->audioFormatChoice->enabled, c.expectedAudio);
+    if (!c.expectedAudio) {
+      EXPECT_EQ(dialog->audioFormatChoice->disabledTooltip,
+                u"Turn on Export Audio to change audio delivery settings.");
+    }
+  }
+}
+
+TEST_F(ExportDialogTest, AudioFormatsAreOnePerCodecAndChoosingOneSelectsItsDelivery) {
+  EXPECT_EQ(dialog->audioFormatChoice->items, (std::vector<std::u16string>{u"AAC", u"PCM"}));
+  EXPECT_EQ(dialog->audioFormatChoice->selectedIndex, 0) << "H.264 MP4 carries AAC";
+  ASSERT_TRUE(dialog->SetDestination(u"/out/film.mp4", true));
+  dialog->audioFormatChoice->SetSelectedIndex(1, true);
+  EXPECT_EQ(dialog->formatKey, "prores-mov");
+  EXPECT_EQ(dialog->destinationPath, u"/out/film.mov");
+  EXPECT_FALSE(dialog->destinationFlag);
+  EXPECT_EQ(dialog->audioFormatChoice->selectedIndex, 1);
+  EXPECT_TRUE(dialog->formatButtons[2]->checked);
+  dialog->audioFormatChoice->onSelectionChanged(2);  // past the list: ignored
+  dialog->audioFormatChoice->onSelectionChanged(-1);
+  EXPECT_EQ(dialog->formatKey, "prores-mov");
+}
+
+TEST_F(ExportDialogTest, AFormatWithoutOneStreamTurnsItOffAndDisablesIt) {
+  ASSERT_TRUE(dialog->SetDestination(u"/out/film.mp4", true));
+  dialog->SelectFormat(*exporting::FindExportFormat("wav"), true);
+  EXPECT_EQ(dialog->destinationPath, u"/out/film.wav");
+  EXPECT_EQ(dialog->formatId, 0);
+  EXPECT_FALSE(dialog->videoCheck->checked);
+  EXPECT_FALSE(dialog->videoCheck->enabled);
+  EXPECT_EQ(dialog->videoCheck->disabledTooltip, u"This container has no video stream.");
+  EXPECT_TRUE(dialog->audioCheck->checked);
+  EXPECT_EQ(dialog->audioFormatChoice->selectedIndex, 1);
+  // A video codec button brings video back.
+  dialog->ApplyFormat(1);
+  EXPECT_TRUE(dialog->videoCheck->checked);
+  EXPECT_TRUE(dialog->videoCheck->enabled);
+  EXPECT_EQ(dialog->destinationPath, u"/out/film.mp4");
+  dialog->SelectFormat(*exporting::FindExportFormat("gif"), false);
+  EXPECT_FALSE(dialog->audioCheck->checked);
+  EXPECT_EQ(dialog->audioCheck->disabledTooltip, u"This container has no audio stream.");
+  EXPECT_EQ(dialog->audioFormatChoice->disabledTooltip, u"This container has no audio stream.");
+  EXPECT_EQ(dialog->audioFormatChoice->selectedIndex, -1);
+  EXPECT_EQ(dialog->destinationPath, u"/out/film.mp4") << "no extension rewrite was asked";
+}
+
+TEST_F(ExportDialogTest, AdvancedAudioSettingsShowAndSetTheDelivery) {
+  EXPECT_FALSE(dialog->audioAdvancedGroup->visible);
+  EXPECT_EQ(dialog->audioAdvancedToggle->text, u"Show Advanced");
+  dialog->audioAdvancedToggle->Activate();
+  EXPECT_TRUE(dialog->audioAdvancedShown);
+  EXPECT_TRUE(dialog->audioAdvancedGroup->visible);
+  EXPECT_EQ(dialog->audioAdvancedToggle->text, u"Hide Advanced");
+  EXPECT_EQ(dialog->audioAdvancedToggle->accessibleName, u"Hide Advanced Audio Settings");
+  EXPECT_EQ(dialog->audioAdvancedToggle->tooltipText,
+            u"Hide audio sample rate, channel layout, and bit rate settings.");
+  dialog->audioAdvancedToggle->Activate();
+  EXPECT_FALSE(dialog->audioAdvancedGroup->visible);
+  EXPECT_EQ(dialog->audioAdvancedToggle->accessibleName, u"Show Advanced Audio Settings");
+
+  EXPECT_EQ(dialog->sampleRateChoice->items.size(), 12u);
+  EXPECT_EQ(dialog->sampleRateChoice->items[0], u"Match Source");
+  EXPECT_EQ(dialog->sampleRateChoice->items[6], u"44100 Hz");
+  EXPECT_EQ(dialog->sampleRateChoice->selectedIndex, 7) << "48000 Hz";
+  EXPECT_EQ(dialog->channelChoice->selectedIndex, 2) << "Stereo";
+  dialog->sampleRateChoice->SetSelectedIndex(0, true);
+  dialog->channelChoice->SetSelectedIndex(3, true);
+  EXPECT_EQ(dialog->audioSampleRate, 0);
+  EXPECT_EQ(dialog->audioChannelCount, 6);
+  dialog->channelChoice->onSelectionChanged(4);
+  EXPECT_EQ(dialog->audioChannelCount, 6);
+  EXPECT_DOUBLE_EQ(dialog->audioBitRateField->value, 320);
+  dialog->audioBitRateField->SetValue(192, true);
+  EXPECT_EQ(dialog->audioBitRate, 192000);
+}
+
+TEST_F(ExportDialogTest, SubtitleChoicesFollowVideoTranscriptsAndTheContainer) {
+  using D = ExportDialog;
+  struct Case {
+    const char* format;
+    bool video, transcripts;
+    std::vector<uint8_t> supported;
+    uint8_t stored;
+    std::vector<std::u16string> labels;
+    uint8_t expected;
+    const char16_t* hint;
+  };
+  const Case cases[] = {
+      {"h264-mp4",
+       true,
+       true,
+       {D::kSubtitleEmbedded, D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None", u"Embedded Timed Text", u"SubRip Sidecar (.srt)"},
+       D::kSubtitleSubRip,
+       u""},
+      {"ffv1-mkv",
+       true,
+       true,
+       {D::kSubtitleEmbedded, D::kSubtitleWebVtt},
+       D::kSubtitleSubRip,
+       {u"None", u"Embedded SubRip", u"WebVTT Sidecar (.vtt)"},
+       D::kSubtitleEmbedded,
+       u""},  // not offered: the first
+      {"h264-mp4", true, true, {}, D::kSubtitleSubRip, {u"None"}, D::kSubtitleNone, u""},
+      {"h264-mp4",
+       true,
+       false,
+       {D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None"},
+       D::kSubtitleNone,
+       u"No transcript available."},
+      {"h264-mp4",
+       false,
+       true,
+       {D::kSubtitleSubRip},
+       D::kSubtitleSubRip,
+       {u"None"},
+       D::kSubtitleNone,
+       u"Turn on Export Video to write subtitles."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + (c.video ? " video" : "") +
+                 (c.transcripts ? " transcripts" : ""));
+    dialog->hasTranscriptClips = c.transcripts;
+    dialog->supportedSubtitleFormats = c.supported;
+    dialog->subtitleFormat = c.stored;
+    dialog->SelectFormat(*exporting::FindExportFormat(c.format), false);
+    dialog->videoCheck->SetChecked(c.video);
+    dialog->audioCheck->SetChecked(true);
+    dialog->videoCheck->onChange(c.video);
+    EXPECT_EQ(dialog->subtitleFormatChoice->items, c.labels);
+    EXPECT_EQ(dialog->subtitleFormat, c.expected);
+    EXPECT_EQ(dialog->subtitleFormatChoice->selectedIndex,
+              static_cast<int32_t>(std::find(dialog->offeredSubtitleFormats.begin(),
+                                             dialog->offeredSubtitleFormats.end(), c.expected) -
+                                   dialog->offeredSubtitleFormats.begin()));
+    EXPECT_EQ(dialog->subtitleFormatChoice->enabled, c.video && c.transcripts);
+    EXPECT_EQ(dialog->subtitleSourceRow->visible, c.expected != D::kSubtitleNone);
+    EXPECT_EQ(dialog->subtitleReadingRow->visible, c.expected != D::kSubtitleNone);
+    EXPECT_EQ(dialog->subtitleHint->text, c.hint);
+    EXPECT_EQ(dialog->subtitleHint->visible, *c.hint != 0);
+  }
+  EXPECT_EQ(dialog->subtitleFormatChoice->disabledTooltip,
+            u"Turn on Export Video to write subtitles.");
+  EXPECT_EQ(dialog->captionPictureChoice->disabledTooltip,
+            u"Turn on Export Video to burn in captions.");
+}
+
+TEST_F(ExportDialogTest, SubtitleChoicesKeepTheUsersPicks) {
+  dialog->hasTranscriptClips = true;
+  dialog->supportedSubtitleFormats = {ExportDialog::kSubtitleSubRip, ExportDialog::kSubtitleWebVtt};
+  dialog->ApplyFormat(1);
+  dialog->subtitleFormatChoice->SetSelectedIndex(2, true);
+  EXPECT_EQ(dialog->subtitleFormat, ExportDialog::kSubtitleWebVtt);
+  ASSERT_TRUE(dialog->subtitleSourceRow->visible);
+  dialog->subtitleSourceChoice->SetItems({u"Dialogue", u"Notes (Disabled)"});
+  dialog->readingRulesChoice->SetItems({u"Transcript Rules", u"Saved Caption Rules"});
+  dialog->readingRulesChoice->SetSelectedIndex(1, true);
+  EXPECT_EQ(dialog->readingRulesIndex, 1);
+  dialog->subtitleSourceChoice->SetSelectedIndex(1, true);
+  EXPECT_EQ(dialog->subtitleSourceIndex, 1);
+  EXPECT_EQ(dialog->readingRulesIndex, -1) << "rules saved for another track are dropped";
+  EXPECT_EQ(dialog->readingRulesChoice->selectedIndex, -1);
+  dialog->subtitleSourceChoice->onSelectionChanged(5);
+  EXPECT_EQ(dialog->subtitleSourceIndex, 1);
+
+  EXPECT_FALSE(dialog->captionPictureRow->visible);
+  dialog->captionPictureChoice->SetSelectedIndex(0, true);
+  EXPECT_TRUE(dialog->burnInCaptions);
+  EXPECT_TRUE(dialog->captionPictureRow->visible) << "burn-in is never hidden";
+  EXPECT_EQ(
+      dialog->captionPictureHint->text,
+      u"Burned-in captions are part of the picture and cannot be turned off during playback.");
+  ToggleByUser(*dialog->videoCheck);  // video off clears burn-in and the subtitle file
+  EXPECT_FALSE(dialog->burnInCaptions);
+  EXPECT_EQ(dialog->subtitleFormat, ExportDialog::kSubtitleNone);
+  EXPECT_EQ(dialog->captionPictureChoice->selectedIndex, 1);
 }
 
 }  // namespace

@@ -73,9 +73,35 @@ TEST_F(ExportDialogFrameTest, TheCardIsCentredWithinItsLimits) {
     EXPECT_FLOAT_EQ(dialog->card->bounds.height, c.cardHeight);
     EXPECT_FLOAT_EQ(dialog->card->bounds.x, (c.width - c.cardWidth) / 2);
   }
-  for (const char16_t* id : {u"ExportWorkspaceBody", u"ExportPreviewColumn", u"ExportSettingsFrame",
-                             u"ExportGroup.Destination", u"ExportGroup.Video", u"ExportFooter",
-                             u"ExportActions", u"ExportPreviewSeek", u"ExportMarkerJump"}) {
+  for (const char16_t* id : {u"ExportWorkspaceBody",
+                             u"ExportPreviewColumn",
+                             u"ExportSettingsFrame",
+                             u"ExportGroup.Destination",
+                             u"ExportGroup.Video",
+                             u"ExportFooter",
+                             u"ExportActions",
+                             u"ExportPreviewSeek",
+                             u"ExportMarkerJump",
+                             u"ExportGroup.Audio",
+                             u"ExportAudioDeliveryRow",
+                             u"ExportAudio",
+                             u"ExportAudioFormat",
+                             u"ExportAudioAdvancedToggle",
+                             u"ExportAudioAdvancedGroup",
+                             u"ExportAudioSampleRate",
+                             u"ExportAudioChannels",
+                             u"ExportAudioBitRate",
+                             u"ExportGroup.Subtitles",
+                             u"ExportCaptionPictureRow",
+                             u"ExportCaptionPicture",
+                             u"ExportCaptionFileRow",
+                             u"ExportSubtitleFormat",
+                             u"ExportSubtitleSourceRow",
+                             u"ExportSubtitleSourceTrack",
+                             u"ExportSubtitleReadingRow",
+                             u"ExportSubtitleReadingRules",
+                             u"ExportSubtitleHint",
+                             u"ExportCaptionPictureHint"}) {
     EXPECT_TRUE(dialog->FindById(id)) << static_cast<int>(id[6]);
   }
 }

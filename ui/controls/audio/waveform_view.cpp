@@ -369,14 +369,9 @@ void WaveformView::OnPaint(Renderer& renderer) {
     renderer.DrawLine({x, r.y}, {x, r.y + r.height}, s.playhead, 1.5f);
   }
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = ResolveSizeToken(cornerRadiusToken, cornerRadius);
-    CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1},
+                     ResolveSizeToken(cornerRadiusToken, cornerRadius));
   }
 }
 

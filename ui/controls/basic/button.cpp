@@ -82,53 +82,21 @@ void Button::Activate() {
   }
 }
 
-bool Button::OnPointerLeave(PointerEvent&) {
-  if (pressedInside) {
-    pressedInside = false;
-    Invalidate(kDirtyPaint);
-  }
-  return false;
-}
-
-bool Button::OnPointerMove(PointerEvent& e) {
-  if (!pointerDown) return false;
-  const bool inside = RectContains(bounds, e.position);
-  if (inside != pressedInside) {
-    pressedInside = inside;
-    Invalidate(kDirtyPaint);
-  }
-  return true;
-}
-
 bool Button::OnPointerDown(PointerEvent& e) {
   if (e.button != 1 || !Usable()) return false;
-  pointerDown = true;
-  pressedInside = true;
-  pressed = true;
-  Invalidate(kDirtyPaint);
+  BeginPress();
   return true;
 }
 
 bool Button::OnPointerUp(PointerEvent& e) {
   if (e.button != 1) return false;
-  const bool wasDown = pointerDown;
-  pointerDown = false;
-  pressedInside = false;
-  pressed = false;
-  Invalidate(kDirtyPaint);
-  if (wasDown && RectContains(bounds, e.position) && Usable()) {
+  const PressEnd end = EndPress();
+  if (end.wasDown && RectContains(bounds, e.position) && Usable()) {
     // The click may destroy the button: keep it alive until the call returns.
     const auto self = weak_from_this().lock();
     Activate();
   }
   return true;
-}
-
-bool Button::OnPointerCaptureLost() {
-  const bool any = pointerDown || pressedInside || pressed;
-  pointerDown = pressedInside = pressed = false;
-  if (any) Invalidate(kDirtyPaint);
-  return any;
 }
 
 bool Button::OnKeyDown(KeyEvent& e) {

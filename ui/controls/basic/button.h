@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/controls/basic/pressable.h"
 #include "ui/core/element.h"
 #include "ui/core/motion.h"
 
@@ -12,7 +13,7 @@ namespace crl::ui {
 // The push and toggle button: an optional stroke icon and an optional caption (translated when
 // measured and drawn), the primary pointer button and Enter/Space, an eased hover highlight, and
 // a face, border and focus ring drawn by the current chrome painter. UI thread.
-class Button : public Element, public MotionTarget {
+class Button : public PressableElement, public MotionTarget {
  public:
   explicit Button(std::u16string caption = {});
 
@@ -26,11 +27,8 @@ class Button : public Element, public MotionTarget {
   void Activate();
 
   bool IsCaptionInteractive() const override { return true; }
-  bool OnPointerLeave(PointerEvent& e) override;
-  bool OnPointerMove(PointerEvent& e) override;
   bool OnPointerDown(PointerEvent& e) override;
   bool OnPointerUp(PointerEvent& e) override;
-  bool OnPointerCaptureLost() override;
   bool OnKeyDown(KeyEvent& e) override;
   void OnHoverChanged(bool isHovered) override;
   Size OnMeasure(const SizeConstraints& c) override;
@@ -46,8 +44,6 @@ class Button : public Element, public MotionTarget {
   bool destructive = false;
   bool toggle = false;
   bool checked = false;
-  bool pointerDown = false;
-  bool pressedInside = false;  // the pointer went down here and is inside
   bool forceFocusRing = false;
   MotionValue hover;
 

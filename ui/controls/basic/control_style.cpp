@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/render/chrome_painter.h"
 #include "ui/text/text_engine.h"
 #include "ui/text/text_fitting.h"
 #include "ui/theme/style.h"
@@ -85,6 +86,18 @@ bool WheelNotches(const PointerEvent& e, KeyMod mask, double& remainder, KeyMod&
   }
   modifiers = combo;
   return true;
+}
+
+void PaintFocusBorder(Renderer& renderer, const Rect& rect, float cornerRadius, float alpha) {
+  const Style& s = CurrentStyle();
+  ChromeParams ring;
+  ring.bounds = rect;
+  ring.state = kChromeFocused;
+  ring.borderColor = s.focusRing;
+  if (alpha >= 0) ring.borderColor.a = alpha;
+  ring.borderWidth = s.focusRingWidth;
+  ring.cornerRadius = cornerRadius;
+  CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
 }
 
 }  // namespace crl::ui

@@ -39,6 +39,10 @@ Color ControlTextColor(const Element& element, const Color& fallback);
 void DrawWrappedText(Renderer& renderer, std::u16string_view text, const Rect& rect,
                      const Color& color, float size, bool bold, int32_t horizontal, bool literal);
 
+// The keyboard focus border around `rect` in the style's focus ring colour and width, with the
+// given corner radius; an `alpha` of 0 or more replaces the colour's opacity.
+void PaintFocusBorder(Renderer& renderer, const Rect& rect, float cornerRadius, float alpha = -1);
+
 // Whole wheel notches of an event, for fields that step once per notch. Precise deltas build up
 // in `remainder` (120 a notch) while the modifiers in `mask` stay the same; a plain wheel event is
 // one notch of its sign. Nothing (false) for a zero delta, which also clears the remainder.

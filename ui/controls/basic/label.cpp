@@ -113,46 +113,18 @@ void CheckBox::Flip() {
   }
 }
 
-bool CheckBox::OnPointerLeave(PointerEvent&) {
-  if (pressedInside) {
-    pressedInside = false;
-    Invalidate(kDirtyPaint);
-  }
-  return false;
-}
-
-bool CheckBox::OnPointerMove(PointerEvent& e) {
-  if (!pointerDown) return false;
-  const bool inside = RectContains(bounds, e.position);
-  if (inside != pressedInside) {
-    pressedInside = inside;
-    Invalidate(kDirtyPaint);
-  }
-  return true;
-}
-
 bool CheckBox::OnPointerDown(PointerEvent& e) {
   if (e.button != 1 || !Usable()) return false;
   Focus();
-  pointerDown = pressedInside = pressed = true;
-  Invalidate(kDirtyPaint);
+  BeginPress();
   return true;
 }
 
 bool CheckBox::OnPointerUp(PointerEvent& e) {
   if (e.button != 1 || !pointerDown) return false;
-  const bool wasInside = pressedInside;
-  pointerDown = pressedInside = pressed = false;
-  Invalidate(kDirtyPaint);
-  if (wasInside && RectContains(bounds, e.position) && Usable()) Flip();
+  const PressEnd end = EndPress();
+  if (end.wasInside && RectContains(bounds, e.position) && Usable()) Flip();
   return true;
-}
-
-bool CheckBox::OnPointerCaptureLost() {
-  const bool any = pointerDown || pressedInside || pressed;
-  pointerDown = pressedInside = pressed = false;
-  if (any) Invalidate(kDirtyPaint);
-  return any;
 }
 
 bool CheckBox::OnKeyDown(KeyEvent& e) {
@@ -213,13 +185,9 @@ void CheckBox::OnPaint(Renderer& renderer) {
   renderer.DrawText(text, caption, usable ? s.text : s.textDisabled, s.fontSize, false,
                     kAlignLeading, kAlignMiddle, true, kTextInterface, false, false);
   if (usable && ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.radiusSmall;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1},
+                     s.radiusSmall);
   } else if (!usable && caption.width > 0 && caption.height > 0) {
     ChromeParams overlay;
     overlay.bounds = caption;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/controls/basic/pressable.h"
 #include "ui/core/containers.h"
 #include "ui/core/element.h"
 
@@ -39,16 +40,13 @@ class IconGlyph : public Element {
 };
 
 // A labelled on/off box. onChange answers user toggles only.
-class CheckBox : public Element {
+class CheckBox : public PressableElement {
  public:
   explicit CheckBox(std::u16string caption = {});
 
   void SetChecked(bool on);
-  bool OnPointerLeave(PointerEvent& e) override;
-  bool OnPointerMove(PointerEvent& e) override;
   bool OnPointerDown(PointerEvent& e) override;
   bool OnPointerUp(PointerEvent& e) override;
-  bool OnPointerCaptureLost() override;
   bool OnKeyDown(KeyEvent& e) override;
   Size OnMeasure(const SizeConstraints& c) override;
   void OnPaint(Renderer& renderer) override;
@@ -56,8 +54,6 @@ class CheckBox : public Element {
   std::function<void(bool)> onChange;
   std::u16string text;
   bool checked = false;
-  bool pointerDown = false;
-  bool pressedInside = false;
 
  private:
   bool Usable() const { return IsEnabledInTree(); }

@@ -483,14 +483,8 @@ void ColorPicker::OnPaint(Renderer& renderer) {
                              s.radiusSmall, LabelColorValue(i));
   }
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderColor.a = 0.6f;
-    ring.borderWidth = s.focusRingWidth;
-    CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(
+        renderer, {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 0, 0.6f);
   }
 }
 

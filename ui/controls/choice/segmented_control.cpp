@@ -294,14 +294,7 @@ void SegmentedControl::OnPaint(Renderer& renderer) {
     }
   }
   if (usable && ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = inset(bounds);
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.radiusMedium;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer, inset(bounds), s.radiusMedium);
   }
 }
 

@@ -187,14 +187,9 @@ void SwatchPicker::OnPaint(Renderer& renderer) {
   }
   if (ShowsFocusCue() && selectedIndex >= 0) {
     const Rect r = SwatchRect(selectedIndex);
-    ChromeParams ring;
-    ring.bounds = {r.x - 4 * scale, r.y - 4 * scale, r.width + 8 * scale, r.height + 8 * scale};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.radiusSmall;
-    CurrentChromePainter().Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {r.x - 4 * scale, r.y - 4 * scale, r.width + 8 * scale, r.height + 8 * scale},
+                     s.radiusSmall);
   }
 }
 

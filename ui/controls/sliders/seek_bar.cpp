@@ -232,15 +232,10 @@ void SeekBar::OnPaint(Renderer& renderer) {
                       kAlignTrailing, kAlignMiddle, true, kTextInterface, false, true);
   }
   if (usable && ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f * scale, bounds.y + 0.5f * scale, bounds.width - scale,
-                   bounds.height - scale};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderWidth = s.focusRingWidth;
-    ring.cornerRadius = s.radiusSmall;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(renderer,
+                     {bounds.x + 0.5f * scale, bounds.y + 0.5f * scale, bounds.width - scale,
+                      bounds.height - scale},
+                     s.radiusSmall);
   }
 }
 

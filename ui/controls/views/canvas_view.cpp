@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/controls/basic/control_style.h"
 #include "ui/controls/views/decimal_number.h"
 #include "ui/controls/views/item_selection.h"
 #include "ui/render/chrome_painter.h"
@@ -295,14 +296,7 @@ void CanvasView::SelectOnly(int32_t index) {
 }
 
 void CanvasView::Activate(int32_t index, KeyMod mods) {
-  const auto self = weak_from_this().lock();
-  if (onActivateWithModifiers) {
-    auto callback = onActivateWithModifiers;
-    callback(index, mods);
-  } else if (onActivate) {
-    auto callback = onActivate;
-    callback(index);
-  }
+  ReportItemActivation(*this, onActivateWithModifiers, onActivate, index, mods);
 }
 
 void CanvasView::ActivateIndex(int32_t index) {
@@ -451,14 +445,8 @@ void CanvasView::OnPaint(Renderer& renderer) {
   }
   renderer.PopClip();
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderColor.a = 0.5f;
-    ring.borderWidth = s.focusRingWidth;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(
+        renderer, {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 0, 0.5f);
   }
 }
 

@@ -258,14 +258,7 @@ void GridView::SelectIndex(int32_t index, KeyMod mods) {
 }
 
 void GridView::Activate(int32_t index, KeyMod mods) {
-  const auto self = weak_from_this().lock();
-  if (onActivateWithModifiers) {
-    auto callback = onActivateWithModifiers;
-    callback(index, mods);
-  } else if (onActivate) {
-    auto callback = onActivate;
-    callback(index);
-  }
+  ReportItemActivation(*this, onActivateWithModifiers, onActivate, index, mods);
 }
 
 void GridView::ActivateIndex(int32_t index) {
@@ -406,14 +399,8 @@ void GridView::OnPaint(Renderer& renderer) {
     renderer.PopClip();
   }
   if (ShowsFocusCue()) {
-    ChromeParams ring;
-    ring.bounds = {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1};
-    ring.state = kChromeFocused;
-    ring.fill = Color{0, 0, 0, 0};
-    ring.borderColor = s.focusRing;
-    ring.borderColor.a = 0.5f;
-    ring.borderWidth = s.focusRingWidth;
-    painter.Paint(renderer, kChromeFocusBorder, ring);
+    PaintFocusBorder(
+        renderer, {bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 0, 0.5f);
   }
 }
 

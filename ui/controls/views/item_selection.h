@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "ui/core/element.h"
 
 namespace crl::ui {
 
@@ -41,6 +44,23 @@ inline std::vector<int32_t> SelectedItems(const std::vector<bool>& selection) {
     if (selection[i]) out.push_back(static_cast<int32_t>(i));
   }
   return out;
+}
+
+// Reports an activated item to the callback with modifiers when it is set, else to the plain one,
+// each called through a copy while `view` stays alive, so that the callback may replace the
+// callbacks or remove the view.
+inline void ReportItemActivation(Element& view,
+                                 const std::function<void(int32_t, KeyMod)>& withModifiers,
+                                 const std::function<void(int32_t)>& plain, int32_t index,
+                                 KeyMod mods) {
+  const auto keep = view.weak_from_this().lock();
+  if (withModifiers) {
+    auto callback = withModifiers;
+    callback(index, mods);
+  } else if (plain) {
+    auto callback = plain;
+    callback(index);
+  }
 }
 
 }  // namespace crl::ui

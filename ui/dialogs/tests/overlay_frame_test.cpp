@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/controls/basic/label.h"
 #include "ui/controls/testing/recording_chrome_painter.h"
@@ -47,6 +50,20 @@ TEST_F(OverlayFrameTest, OpeningRemembersTheOutsideFocusOnce) {
   EXPECT_TRUE(behind->HasFocus());
 }
 
+TEST_F(OverlayFrameTest, ClosingReportsOnlyAnOverlayThatWasOpen) {
+  int closed = 0;
+  const std::function<void()> report = [&] { ++closed; };
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, report));
+  OpenOverlay(*overlay, open);
+  inner->Focus();
+  EXPECT_TRUE(CloseOverlayAndNotify(*overlay, open, report));
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, report));
+  EXPECT_FALSE(CloseOverlayAndNotify(*overlay, open, {})) << "no callback to call";
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(overlay->visible);
+  EXPECT_TRUE(behind->HasFocus());
+}
+
 TEST_F(OverlayFrameTest, ARemovedFocusElementIsNotFocusedAgain) {
   OpenOverlay(*overlay, open);
   root->RemoveChild(behind.get());
@@ -85,6 +102,29 @@ TEST_F(OverlayFrameTest, CardsHideTheirTitleInTheClassicLookAndKeepTheBodyBelowI
   chrome.painter->classic = false;
   card->Measure({0, 400, 0, 300});
   EXPECT_TRUE(heading->visible) << "shown again at the next measure";
+}
+
+TEST_F(OverlayFrameTest, TheHeadingIsDrawnUnlessTheClassicCaptionShowsIt) {
+  RecordingRenderer& r = Recorder();
+  const Rect card{100, 100, 300, 200};
+  for (const bool classic : {false, true}) {
+    for (const bool literal : {false, true}) {
+      testing::ScopedRecordingChrome chrome;
+      chrome.painter->classic = classic;
+      r.TakeCalls();
+      EXPECT_EQ(PaintDialogCardHeading(r, card, u"Rename", DialogTitleRect(card), literal),
+                !classic);
+      std::vector<std::string> headings;
+      for (const std::string& c : r.TakeCalls()) {
+        if (c.rfind("DrawText \"Rename\" 120 114 260 28", 0) == 0) headings.push_back(c);
+      }
+      ASSERT_EQ(headings.size(), classic ? 0u : 1u) << classic << literal;
+      if (!classic) {
+        EXPECT_NE(headings[0].find(" bold"), std::string::npos);
+        EXPECT_EQ(headings[0].find(" literal") != std::string::npos, literal);
+      }
+    }
+  }
 }
 
 TEST_F(OverlayFrameTest, CentersAChildWithinTheMargins) {

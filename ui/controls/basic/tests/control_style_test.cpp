@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "ui/controls/testing/recording_chrome_painter.h"
+#include "ui/render/chrome_painter.h"
 #include "ui/render/recording_renderer.h"
 #include "ui/theme/style.h"
 
@@ -27,6 +32,24 @@ TEST(ControlStyleTest, PicksTheReadableCandidateOrBlackAndWhite) {
         << std::hex << c.background;
   }
   EXPECT_NEAR(ContrastRatio(ColorHex(0, 1), ColorHex(0xFFFFFF, 1)), 21.0, 1e-9);
+}
+
+TEST(ControlStyleTest, FocusBordersUseTheRingColourAndKeepOrReplaceItsOpacity) {
+  testing::ScopedRecordingChrome chrome;
+  RecordingRenderer renderer;
+  const Style& s = CurrentStyle();
+  Color faded = s.focusRing;
+  faded.a = 0.5f;
+  const std::string width = FormatCallNumber(s.focusRingWidth);
+  PaintFocusBorder(renderer, {10.5f, 20.5f, 99, 29}, 4);
+  PaintFocusBorder(renderer, {0, 0, 8, 8}, 0, 0.5f);
+  const std::string focused =
+      "part " + std::to_string(kChromeFocusBorder) + " state 0x04 fill #00000000 border ";
+  EXPECT_EQ(chrome.painter->TakeParts(),
+            (std::vector<std::string>{focused + FormatCallColor(s.focusRing) + " " + width +
+                                          " radius 4 elevation 0 at 10.5 20.5 99 29",
+                                      focused + FormatCallColor(faded) + " " + width +
+                                          " radius 0 elevation 0 at 0 0 8 8"}));
 }
 
 }  // namespace

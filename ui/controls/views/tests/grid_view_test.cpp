@@ -46,6 +46,21 @@ class GridViewTest : public testing::ControlsTest {
   std::vector<std::u16string> labels{u"apple", u"bread", u"butter", u"cheese", u"bowl"};
 };
 
+TEST_F(GridViewTest, ActivationPrefersTheCallbackWithModifiersWhichMayClearItself) {
+  std::vector<std::string> calls;
+  grid->onActivate = [&](int32_t i) { calls.push_back("plain " + std::to_string(i)); };
+  grid->ActivateIndex(5);
+  grid->onActivateWithModifiers = [&](int32_t i, KeyMod mods) {
+    calls.push_back("mods " + std::to_string(i) + " " + std::to_string(mods));
+    grid->onActivateWithModifiers = nullptr;  // the running callback is a copy
+  };
+  grid->ActivateIndex(7);
+  grid->ActivateIndex(40);  // outside the items
+  grid->ActivateIndex(8);
+  EXPECT_EQ(calls, (std::vector<std::string>{"plain 5", "mods 7 0", "plain 8"}));
+  EXPECT_EQ(grid->focusIndex, 8);
+}
+
 TEST_F(GridViewTest, LaysOutColumnsAndHitsOnlyTiles) {
   const GridView::Layout l = grid->ComputeLayout();
   EXPECT_EQ(l.columns, 4);
