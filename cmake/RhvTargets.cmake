@@ -231,7 +231,9 @@ function(_rhv_unity_sources out name)
     # A build folder may lie inside the source root; what is generated there must stay a source
     # of its own, or the build would not know to make it first.
     cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${path}" NORMALIZE generated)
-    if(in_tree AND NOT generated AND path MATCHES "\\.(cpp|cc|cxx)$")
+    # A source with options of its own (another instruction set) compiles alone too.
+    get_source_file_property(own_options ${source} COMPILE_OPTIONS)
+    if(in_tree AND NOT generated AND NOT own_options AND path MATCHES "\\.(cpp|cc|cxx)$")
       cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
       list(APPEND batched "${path}")
     else()
