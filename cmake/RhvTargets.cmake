@@ -457,8 +457,10 @@ endfunction()
 # the committed seeds and keeps what it finds in the build folder.
 function(rhv_fuzz name)
   cmake_parse_arguments(ARG "" "SECONDS;CORPUS" "SOURCES;DEPS" ${ARGN})
+  # Two seconds per target in CI: the committed seeds and what earlier runs kept replay every
+  # time, and longer random search belongs in a dedicated fuzzing run, not in every test pass.
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 5)
+    set(ARG_SECONDS 2)
   endif()
   _rhv_check_later(${name} ${ARG_DEPS})
   _rhv_record(fuzz ${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
