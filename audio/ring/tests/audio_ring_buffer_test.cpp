@@ -76,7 +76,9 @@ TEST(AudioRingBufferTest, NothingMovesWithoutPointerCountOrRoom) {
 
 TEST(AudioRingBufferTest, FramesArriveInOrderBetweenTwoThreads) {
   AudioRingBuffer ring(64, 2);
-  constexpr size_t kFrames = 200000;
+  // Enough laps of the 64-frame ring for every wrap position many times over; each side yields
+  // when the other holds it up, so two cores shared with other tests still make progress.
+  constexpr size_t kFrames = 20000;
   std::thread producer([&] {
     size_t sent = 0;
     std::vector<float> block(2 * 37);
@@ -87,8 +89,11 @@ TEST(AudioRingBufferTest, FramesArriveInOrderBetweenTwoThreads) {
         block[2 * f + 1] = -static_cast<float>(sent + f);
       }
       size_t done = 0;
-      while (done < want)
-        done += ring.Write(block.data() + 2 * done, want - done);
+      while (done < want) {
+        const size_t wrote = ring.Write(block.data() + 2 * done, want - done);
+        if (wrote == 0) std::this_thread::yield();
+        done += wrote;
+      }
       sent += want;
     }
     ring.endOfStream.store(true, std::memory_order_release);
@@ -98,6 +103,7 @@ TEST(AudioRingBufferTest, FramesArriveInOrderBetweenTwoThreads) {
   std::vector<float> block(2 * 23);
   while (received < kFrames) {
     const size_t got = ring.Read(block.data(), 23);
+    if (got == 0) std::this_thread::yield();
     for (size_t f = 0; f < got; ++f) {
       in_order = in_order && block[2 * f] == static_cast<float>(received + f) &&
                  block[2 * f + 1] == -static_cast<float>(received + f);

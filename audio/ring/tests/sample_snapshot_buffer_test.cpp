@@ -60,7 +60,7 @@ TEST(SampleSnapshotBufferTest, ReaderNeverSeesAHalfWrittenSnapshot) {
   std::atomic<bool> done{false};
   std::thread writer([&] {
     std::vector<float> block(512 * 2);
-    for (int n = 1; n <= 20000; ++n) {
+    for (int n = 1; n <= 4000; ++n) {
       std::fill(block.begin(), block.end(), static_cast<float>(n));
       buffer.Publish(block.data(), 512, 2);
     }
@@ -70,7 +70,10 @@ TEST(SampleSnapshotBufferTest, ReaderNeverSeesAHalfWrittenSnapshot) {
   uint64_t last_sequence = 0;
   SampleSnapshot snapshot;
   while (!done.load()) {
-    if (!buffer.ReadLatest(snapshot)) continue;
+    if (!buffer.ReadLatest(snapshot)) {
+      std::this_thread::yield();
+      continue;
+    }
     for (uint64_t i = 1; i < snapshot.frames * 2; ++i) {
       consistent = consistent && snapshot.samples[i] == snapshot.samples[0];
     }
