@@ -7,21 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "media/testing/x265_leak_suppressions.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/pixdesc.h>
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// libx265 keeps one allocation of its own for the life of the process (the library is never
-// unloaded); it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
-}
-#endif
-#endif
 
 namespace rhv::media {
 namespace {

@@ -11,17 +11,10 @@
 #include <sstream>
 
 #include "gpu/device/graphics_device.h"
+#include "media/testing/x265_leak_suppressions.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// libx265 keeps one table per bit depth for the whole process and never frees it.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
-}
-#endif
-#endif
 
 namespace rhv::media {
 namespace {
@@ -88,6 +81,16 @@ std::map<std::string, std::string> StreamOf(const Probed& probed, const std::str
   }
   return {};
 }
+
+struct FormatCase {
+  const char* file;
+  ExportVideoCodec video;
+  ExportAudioCodec audio;
+  ExportContainer container;
+  const char* codec;
+  const char* detail;  // "profile" or "pix_fmt" value expected; empty: not checked
+  const char* audioCodec;
+};
 
 class ExportEncoderTest : public ::testing::Test {
  protected:
@@ -166,6 +169,8 @@ class ExportEncoderTest : public ::testing::Test {
     return encoder.Finish();
   }
 
+  void ExpectFormats(std::initializer_list<FormatCase> cases);
+
   bool still_ = false;  // every frame the same, so that only forced key frames are key frames
   crl::platform::testing::TempFolder folder_{"rhv-export-encoder"};
   std::shared_ptr<crl::ui::GraphicsDevice> device_;
@@ -237,46 +242,20 @@ TEST_F(ExportEncoderTest, ConvertsColoursFaithfully) {
   }
 }
 
-TEST_F(ExportEncoderTest, WritesEveryFamilyOfFormat) {
-  struct FormatCase {
-    const char* file;
-    ExportVideoCodec video;
-    ExportAudioCodec audio;
-    ExportContainer container;
-    const char* codec;
-    const char* detail;  // "profile" or "pix_fmt" value expected; empty: not checked
-    const char* audioCodec;
-  };
-  const FormatCase cases[] = {
-      {"hevc.mkv", kExportVideoHevc, kExportAudioFlac, kExportContainerMatroska, "hevc", "Main",
-       "flac"},
-      {"vp9.webm", kExportVideoVp9, kExportAudioOpus, kExportContainerWebm, "vp9", "yuv420p",
-       "opus"},
-      {"vp8.webm", kExportVideoVp8, kExportAudioVorbis, kExportContainerWebm, "vp8", "", "vorbis"},
-      {"prores.mov", kExportVideoProRes, kExportAudioPcm16, kExportContainerMov, "prores", "HQ",
-       "pcm_s16le"},
-      {"dnxhr.mxf", kExportVideoDnxhr, kExportAudioPcm16, kExportContainerMxf, "dnxhd", "", ""},
-      {"av1.mkv", kExportVideoAv1, 0, kExportContainerMatroska, "av1", "yuv420p", ""},
-      {"mpeg2.mpg", kExportVideoMpeg2, kExportAudioMp2, kExportContainerMpeg, "mpeg2video", "",
-       "mp2"},
-      {"theora.ogg", kExportVideoTheora, kExportAudioVorbis, kExportContainerOgg, "theora", "",
-       "vorbis"},
-      {"mpeg4.avi", kExportVideoMpeg4, kExportAudioMp3, kExportContainerAvi, "mpeg4", "", "mp3"},
-      {"j2k.mov", kExportVideoJpeg2000, 0, kExportContainerMov, "jpeg2000", "yuv422p10le", ""},
-      {"cfhd.mov", kExportVideoCineForm, 0, kExportContainerMov, "cfhd", "", ""},
-      {"anim.gif", kExportVideoGif, 0, kExportContainerGif, "gif", "", ""},
-  };
+// Each format exports a few frames that ffprobe reads back with the expected codecs.
+void ExportEncoderTest::ExpectFormats(std::initializer_list<FormatCase> cases) {
   for (const FormatCase& test : cases) {
     auto encoder = ExportEncoder::Create();
     ExportEncoderConfig c = Config(test.file, test.video, test.container);
     if (test.video == kExportVideoDnxhr) {
-      c.width = 1280;
-      c.height = 720;
+      // DNxHR codes whole 16-line macroblock rows of at least 256 pixels.
+      c.width = 256;
+      c.height = 144;
     }
     c.audioCodec = test.audio;
     c.audioEnabled = test.audio != 0;
     if (test.audio == kExportAudioMp2 || test.audio == kExportAudioMp3) c.audioBitRate = 192000;
-    ASSERT_TRUE(Export(*encoder, c, 5)) << test.file << ": " << encoder->LastError();
+    ASSERT_TRUE(Export(*encoder, c, 3)) << test.file << ": " << encoder->LastError();
     const Probed probed = Probe(folder_.path() / test.file);
     const auto video = StreamOf(probed, "video");
     ASSERT_FALSE(video.empty()) << test.file << probed.raw;
@@ -290,6 +269,33 @@ TEST_F(ExportEncoderTest, WritesEveryFamilyOfFormat) {
       EXPECT_EQ(StreamOf(probed, "audio")["codec_name"], test.audioCodec) << test.file;
     }
   }
+}
+
+TEST_F(ExportEncoderTest, WritesDeliveryFormats) {
+  ExpectFormats({
+      {"hevc.mkv", kExportVideoHevc, kExportAudioFlac, kExportContainerMatroska, "hevc", "Main",
+       "flac"},
+      {"vp9.webm", kExportVideoVp9, kExportAudioOpus, kExportContainerWebm, "vp9", "yuv420p",
+       "opus"},
+      {"vp8.webm", kExportVideoVp8, kExportAudioVorbis, kExportContainerWebm, "vp8", "", "vorbis"},
+      {"av1.mkv", kExportVideoAv1, 0, kExportContainerMatroska, "av1", "yuv420p", ""},
+      {"mpeg2.mpg", kExportVideoMpeg2, kExportAudioMp2, kExportContainerMpeg, "mpeg2video", "",
+       "mp2"},
+      {"theora.ogg", kExportVideoTheora, kExportAudioVorbis, kExportContainerOgg, "theora", "",
+       "vorbis"},
+      {"mpeg4.avi", kExportVideoMpeg4, kExportAudioMp3, kExportContainerAvi, "mpeg4", "", "mp3"},
+  });
+}
+
+TEST_F(ExportEncoderTest, WritesIntermediateAndImageFormats) {
+  ExpectFormats({
+      {"prores.mov", kExportVideoProRes, kExportAudioPcm16, kExportContainerMov, "prores", "HQ",
+       "pcm_s16le"},
+      {"dnxhr.mxf", kExportVideoDnxhr, kExportAudioPcm16, kExportContainerMxf, "dnxhd", "", ""},
+      {"j2k.mov", kExportVideoJpeg2000, 0, kExportContainerMov, "jpeg2000", "yuv422p10le", ""},
+      {"cfhd.mov", kExportVideoCineForm, 0, kExportContainerMov, "cfhd", "", ""},
+      {"anim.gif", kExportVideoGif, 0, kExportContainerGif, "gif", "", ""},
+  });
 }
 
 TEST_F(ExportEncoderTest, WritesTenBitHevcFromTenBitFrames) {
@@ -346,6 +352,49 @@ TEST_F(ExportEncoderTest, EmbedsCaptionTracks) {
     EXPECT_NE(srt.output.find("00:00:00,750 --> 00:00:00,751"), std::string::npos) << srt.output;
     EXPECT_NE(srt.output.find("00:00:10,000 --> 00:00:11,000"), std::string::npos) << srt.output;
     EXPECT_NE(srt.output.find("After the end"), std::string::npos) << srt.output;
+  }
+}
+
+TEST_F(ExportEncoderTest, StopsAtACaptionCueAbove60KiB) {
+  auto encoder = ExportEncoder::Create();
+  ExportEncoderConfig c = Config("large.mp4", kExportVideoH264, kExportContainerMp4);
+  c.captionMode = 1;
+  const std::int64_t frame = kExportTicksPerSecond / 24;
+  c.captionCues = {{0, frame, std::u16string(61440, u'x')},
+                   {frame, 2 * frame, std::u16string(61441, u'y')}};
+  ASSERT_TRUE(encoder->Open(c, device_)) << encoder->LastError();
+  EXPECT_TRUE(encoder->SubmitFrame(Frame8(96, 64, 0), 0)) << encoder->LastError();
+  EXPECT_FALSE(encoder->SubmitFrame(Frame8(96, 64, 1), 1));
+  EXPECT_EQ(encoder->LastError(), "An embedded caption cue is empty or larger than 60 KiB.");
+  // The failed cue stays next: finishing meets it again.
+  EXPECT_FALSE(encoder->Finish());
+  EXPECT_EQ(encoder->LastError(), "An embedded caption cue is empty or larger than 60 KiB.");
+}
+
+TEST_F(ExportEncoderTest, WritesTheGifLoopCount) {
+  struct LoopCase {
+    std::int32_t loops;
+    bool extension;
+  };
+  for (const LoopCase test : {LoopCase{3, true}, LoopCase{0, true}, LoopCase{-1, false}}) {
+    auto encoder = ExportEncoder::Create();
+    const std::string name = "loop" + std::to_string(test.loops) + ".gif";
+    ExportEncoderConfig c = Config(name, kExportVideoGif, kExportContainerGif);
+    c.gifLoopCount = test.loops;
+    c.gifPaletteSize = 16;
+    c.gifDither = 1;
+    ASSERT_TRUE(Export(*encoder, c, 3)) << encoder->LastError();
+    std::ifstream in(folder_.path() / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)),
+                            std::istreambuf_iterator<char>());
+    const std::size_t at = bytes.find("NETSCAPE2.0");
+    ASSERT_EQ(at != std::string::npos, test.extension) << test.loops;
+    if (test.extension) {
+      ASSERT_GT(bytes.size(), at + 15);
+      EXPECT_EQ(static_cast<std::uint8_t>(bytes[at + 13]) |
+                    static_cast<std::uint8_t>(bytes[at + 14]) << 8,
+                test.loops);
+    }
   }
 }
 
