@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "gpu/device/graphics_device.h"
+#include "media/testing/ffmpeg_tsan_suppressions.h"
 #include "media/testing/x265_leak_suppressions.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
