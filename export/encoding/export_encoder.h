@@ -55,8 +55,9 @@ class ExportEncoder {
   ExportEncoder& operator=(const ExportEncoder&) = delete;
 
   // Builds everything and writes the container header; the device is taken over. The output
-  // file is created here and must not exist yet: a symbolic link or a file standing at the path
-  // is refused rather than followed or overwritten. A failed open leaves what it created.
+  // file is created here, or may be an empty file the caller reserved: a symbolic link, a file
+  // with content or anything but a regular file at the path is refused rather than followed or
+  // overwritten. A failed open leaves what it created.
   bool Open(const ExportEncoderConfig& config, std::shared_ptr<crl::ui::GraphicsDevice> device);
   // `texture`: one composited frame of the configured size, B8G8R8A8 for 8-bit input or
   // R10G10B10A2 for 10-bit input (InputBitDepth); `frameNumber` its index at the output rate.

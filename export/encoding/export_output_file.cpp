@@ -93,7 +93,10 @@ int ExportFileIoClose(AVFormatContext*, AVIOContext* pb) {
 
 AVIOContext* OpenExportFileIo(const std::string& path, bool exclusive, int* error) {
   *error = 0;
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+  // O_NONBLOCK: a FIFO put at the path fails here instead of blocking the export until a reader
+  // comes; it is refused below with everything else that is not a regular file.
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
+                    (exclusive ? 0 : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     *error = AVERROR(errno);
@@ -105,6 +108,14 @@ AVIOContext* OpenExportFileIo(const std::string& path, bool exclusive, int* erro
     *error = AVERROR(EINVAL);
     return nullptr;
   }
+  // An exclusive file may be an empty one its caller reserved (a staged temporary name), but
+  // never a file with something in it.
+  if (exclusive && info.st_size != 0) {
+    ::close(fd);
+    *error = AVERROR(EEXIST);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto* state = new ExportFileState{fd, 0};
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kExportFileBufferSize));
   AVIOContext* io = buffer == nullptr ? nullptr

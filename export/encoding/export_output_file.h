@@ -10,9 +10,10 @@ struct AVIOContext;
 namespace rhv::media {
 
 // Export files are written only through I/O contexts of ours over files we create: a path never
-// reaches FFmpeg's protocols, a symbolic link at the path is refused rather than followed, and
-// with `exclusive` a file already there is refused rather than overwritten (exports write to
-// fresh temporary names; only an image file rewritten frame by frame reopens its own file).
+// reaches FFmpeg's protocols, a symbolic link at the path is refused rather than followed, only
+// regular files are written, and with `exclusive` a file already there is refused unless it is
+// empty (a temporary name its caller reserved) rather than overwritten. Exports write to fresh
+// temporary names; only an image file rewritten frame by frame is truncated and written again.
 // Null on failure, with FFmpeg's error code in `error`.
 AVIOContext* OpenExportFileIo(const std::string& path, bool exclusive, int* error);
 

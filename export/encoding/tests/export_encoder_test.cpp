@@ -510,6 +510,17 @@ TEST_F(ExportEncoderTest, RefusesWhatItCannotWriteSafely) {
     c.outputPath = PathOf("link.mp4");
     EXPECT_FALSE(encoder->Open(c, device_));
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "target.mp4"));
+    ASSERT_EQ(::mkfifo((folder_.path() / "fifo.mp4").c_str(), 0600), 0);
+    c.outputPath = PathOf("fifo.mp4");
+    EXPECT_FALSE(encoder->Open(c, device_));
+    EXPECT_EQ(encoder->LastError().rfind("Could not open the export destination", 0), 0u);
+    // An empty file that the caller reserved for the export is written.
+    std::ofstream(folder_.path() / "reserved.mp4").close();
+    c.outputPath = PathOf("reserved.mp4");
+    ASSERT_TRUE(encoder->Open(c, device_)) << encoder->LastError();
+    EXPECT_TRUE(encoder->SubmitFrame(Frame8(96, 64, 0), 0));
+    EXPECT_TRUE(encoder->Finish()) << encoder->LastError();
+    EXPECT_GT(std::filesystem::file_size(folder_.path() / "reserved.mp4"), 0u);
   }
   {
     ExportEncoderConfig c = Config("hardware.mp4", kExportVideoH264, kExportContainerMp4);
