@@ -299,6 +299,33 @@ TEST_F(ExportEncoderTest, WritesIntermediateAndImageFormats) {
   });
 }
 
+TEST_F(ExportEncoderTest, SignalsProfilesAndLevels) {
+  struct ProfileCase {
+    const char* file;
+    ExportVideoCodec codec;
+    std::uint32_t profile;
+    std::uint32_t level;
+    const char* probedProfile;
+    const char* probedLevel;
+  };
+  const ProfileCase cases[] = {
+      {"baseline.mp4", kExportVideoH264, kVideoProfileBaseline, 0, "Constrained Baseline", ""},
+      {"main31.mp4", kExportVideoH264, kVideoProfileMain, 31, "Main", "31"},
+      {"hevc93.mp4", kExportVideoHevc, kVideoProfileMain, 93, "Main", "93"},
+  };
+  for (const ProfileCase& test : cases) {
+    auto encoder = ExportEncoder::Create();
+    ExportEncoderConfig c = Config(test.file, test.codec, kExportContainerMp4);
+    c.profile = test.profile;
+    c.level = test.level;
+    c.encoderSpeed = 1;
+    ASSERT_TRUE(Export(*encoder, c, 3)) << test.file << ": " << encoder->LastError();
+    const auto video = StreamOf(Probe(folder_.path() / test.file), "video");
+    EXPECT_EQ(video.at("profile"), test.probedProfile) << test.file;
+    if (*test.probedLevel != '\0') EXPECT_EQ(video.at("level"), test.probedLevel) << test.file;
+  }
+}
+
 TEST_F(ExportEncoderTest, WritesTenBitHevcFromTenBitFrames) {
   auto encoder = ExportEncoder::Create();
   ExportEncoderConfig c = Config("deep.mp4", kExportVideoHevc, kExportContainerMp4);
