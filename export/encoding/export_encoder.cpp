@@ -361,6 +361,7 @@ int ExportEncoder::TryCandidate(const EncoderCandidate& candidate, std::int32_t 
                       static_cast<std::int32_t>(config_.rateControl), effectiveProfile,
                       static_cast<std::int32_t>(config_.level), !config_.forcedKeyFrames.empty(),
                       &options);
+  ApplyColorOptions(candidate, color, &options);
   const int result = avcodec_open2(c, codec, &options);
   av_dict_free(&options);
   if (result < 0) {

@@ -209,6 +209,43 @@ TEST(VideoEncoderChoiceTest, PrivateOptionsByFamily) {
             (Options{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}}));
 }
 
+TEST(VideoEncoderChoiceTest, ColourOptionsOnlyForVendorEncoders) {
+  using Options = std::map<std::string, std::string>;
+  const ColorDescription hdr{4, 2, 5, 3, 10};
+  const ColorDescription sdr{3, 1, 2, 2, 8};
+  struct Case {
+    EncoderCandidate candidate;
+    ColorDescription color;
+    Options expected;
+  };
+  const Case cases[] = {
+      {{"hevc_nvenc", AV_PIX_FMT_P010LE, true, true},
+       hdr,
+       {{"colour_matrix", "bt2020nc"},
+        {"colour_primaries", "bt2020"},
+        {"transfer_characteristics", "smpte2084"},
+        {"video_full_range_flag", "1"}}},
+      {{"h264_amf", AV_PIX_FMT_NV12, true, true},
+       sdr,
+       {{"colour_matrix", "bt709"},
+        {"colour_primaries", "bt709"},
+        {"transfer_characteristics", "bt709"}}},
+      {{"libx264", AV_PIX_FMT_YUV420P, false, false}, hdr, {}},
+      {{"h264_qsv", AV_PIX_FMT_NV12, false, true}, hdr, {}},
+  };
+  for (const Case& test : cases) {
+    AVDictionary* dict = nullptr;
+    ApplyColorOptions(test.candidate, test.color, &dict);
+    Options actual;
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+      actual[entry->key] = entry->value;
+    }
+    av_dict_free(&dict);
+    EXPECT_EQ(actual, test.expected) << test.candidate.name;
+  }
+}
+
 TEST(VideoEncoderChoiceTest, ColourResolutionAndCodePoints) {
   struct Case {
     ExportVideoCodec codec;
