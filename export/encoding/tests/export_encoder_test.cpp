@@ -322,7 +322,9 @@ TEST_F(ExportEncoderTest, SignalsProfilesAndLevels) {
     ASSERT_TRUE(Export(*encoder, c, 3)) << test.file << ": " << encoder->LastError();
     const auto video = StreamOf(Probe(folder_.path() / test.file), "video");
     EXPECT_EQ(video.at("profile"), test.probedProfile) << test.file;
-    if (*test.probedLevel != '\0') EXPECT_EQ(video.at("level"), test.probedLevel) << test.file;
+    if (*test.probedLevel != '\0') {
+      EXPECT_EQ(video.at("level"), test.probedLevel) << test.file;
+    }
   }
 }
 
