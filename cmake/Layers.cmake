@@ -262,6 +262,8 @@ rhv_layer(gpu
   # media work governor, and the display cache, which keeps generated-clip thumbnails.
   rhv_media_analyses_transcode
   rhv_media_analyses_display
+  # The video converter that turns decoded frames into presentation surfaces on the shared device.
+  rhv_media_analyses_converter
 )
 
 rhv_layer(speech
