@@ -264,6 +264,8 @@ rhv_layer(gpu
   rhv_media_analyses_display
   # The video converter that turns decoded frames into presentation surfaces on the shared device.
   rhv_media_analyses_converter
+  # The encoder probe and its start-up warm-up, which reads the shared device's adapter.
+  rhv_media_analyses_encoders
 )
 
 rhv_layer(speech
