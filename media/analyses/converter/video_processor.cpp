@@ -106,6 +106,40 @@ void VideoProcessor::RunRows(const YuvPlanes& planes, YuvMatrix matrix, bool ful
   const float chromaOffset = 128.0f * scale;
   const float chromaGain = fullRange ? 1.0f / codeMax : 1.0f / (224.0f * scale);
   const std::size_t width = static_cast<std::size_t>(outputWidth_);
+  const auto store = [&](std::uint8_t* out, std::size_t x, float ys, float cbs, float crs) {
+    const float luma = (ys - lumaOffset) * lumaGain;
+    const float cb = (cbs - chromaOffset) * chromaGain;
+    const float cr = (crs - chromaOffset) * chromaGain;
+    const float r = luma + m.rCr * cr;
+    const float g = luma + m.gCb * cb + m.gCr * cr;
+    const float b = luma + m.bCb * cb;
+    if (format == PresentFormat::Bgra8) {
+      out[4 * x] = static_cast<std::uint8_t>(VideoProcessorCode(b, 255.0f));
+      out[4 * x + 1] = static_cast<std::uint8_t>(VideoProcessorCode(g, 255.0f));
+      out[4 * x + 2] = static_cast<std::uint8_t>(VideoProcessorCode(r, 255.0f));
+      out[4 * x + 3] = 255;
+    } else {
+      const std::uint32_t word = VideoProcessorCode(r, 1023.0f) |
+                                 (VideoProcessorCode(g, 1023.0f) << 10) |
+                                 (VideoProcessorCode(b, 1023.0f) << 20) | (3u << 30);
+      std::memcpy(out + 4 * x, &word, sizeof word);
+    }
+  };
+  if (outputWidth_ == inputWidth_ && outputHeight_ == inputHeight_) {
+    // Equal sizes: every tap has weight one, so each pixel is read once.
+    for (std::uint32_t y = first; y < end; ++y) {
+      const std::uint8_t* luma = planes.luma + static_cast<std::size_t>(y) * planes.lumaPitch;
+      const std::uint8_t* chroma = planes.chroma + static_cast<std::size_t>(y / 2) * planes.chromaPitch;
+      std::uint8_t* out = output + static_cast<std::size_t>(y) * outputPitch;
+      for (std::size_t x = 0; x < width; ++x) {
+        const auto pair = static_cast<std::int32_t>(x / 2 * 2);
+        store(out, x, VideoProcessorSample(luma, static_cast<std::int32_t>(x), planes.tenBit),
+              VideoProcessorSample(chroma, pair, planes.tenBit),
+              VideoProcessorSample(chroma, pair + 1, planes.tenBit));
+      }
+    }
+    return;
+  }
   std::vector<float> sum(width * 3);
   for (std::uint32_t y = first; y < end; ++y) {
     std::fill(sum.begin(), sum.end(), 0.0f);
@@ -131,25 +165,7 @@ void VideoProcessor::RunRows(const YuvPlanes& planes, YuvMatrix matrix, bool ful
       }
     }
     std::uint8_t* out = output + static_cast<std::size_t>(y) * outputPitch;
-    for (std::size_t x = 0; x < width; ++x) {
-      const float luma = (sum[3 * x] - lumaOffset) * lumaGain;
-      const float cb = (sum[3 * x + 1] - chromaOffset) * chromaGain;
-      const float cr = (sum[3 * x + 2] - chromaOffset) * chromaGain;
-      const float r = luma + m.rCr * cr;
-      const float g = luma + m.gCb * cb + m.gCr * cr;
-      const float b = luma + m.bCb * cb;
-      if (format == PresentFormat::Bgra8) {
-        out[4 * x] = static_cast<std::uint8_t>(VideoProcessorCode(b, 255.0f));
-        out[4 * x + 1] = static_cast<std::uint8_t>(VideoProcessorCode(g, 255.0f));
-        out[4 * x + 2] = static_cast<std::uint8_t>(VideoProcessorCode(r, 255.0f));
-        out[4 * x + 3] = 255;
-      } else {
-        const std::uint32_t word = VideoProcessorCode(r, 1023.0f) |
-                                   (VideoProcessorCode(g, 1023.0f) << 10) |
-                                   (VideoProcessorCode(b, 1023.0f) << 20) | (3u << 30);
-        std::memcpy(out + 4 * x, &word, sizeof word);
-      }
-    }
+    for (std::size_t x = 0; x < width; ++x) store(out, x, sum[3 * x], sum[3 * x + 1], sum[3 * x + 2]);
   }
 }
 
