@@ -262,6 +262,10 @@ rhv_layer(gpu
   # media work governor, and the display cache, which keeps generated-clip thumbnails.
   rhv_media_analyses_transcode
   rhv_media_analyses_display
+  # The video converter that turns decoded frames into presentation surfaces on the shared device.
+  rhv_media_analyses_converter
+  # The encoder probe and its start-up warm-up, which reads the shared device's adapter.
+  rhv_media_analyses_encoders
 )
 
 rhv_layer(speech
