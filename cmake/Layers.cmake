@@ -321,6 +321,7 @@ rhv_layer(export
   rhv_export_settings
   rhv_export_side_files
   rhv_export_telemetry
+  rhv_export_mixdown
 )
 
 rhv_layer(previews
