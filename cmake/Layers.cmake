@@ -322,6 +322,7 @@ rhv_layer(export
   rhv_export_side_files
   rhv_export_telemetry
   rhv_export_mixdown
+  rhv_export_loudness
 )
 
 rhv_layer(previews
