@@ -323,6 +323,7 @@ rhv_layer(export
   rhv_export_telemetry
   rhv_export_mixdown
   rhv_export_loudness
+  rhv_export_visualization
 )
 
 rhv_layer(previews
