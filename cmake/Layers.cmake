@@ -324,6 +324,7 @@ rhv_layer(export
   rhv_export_mixdown
   rhv_export_loudness
   rhv_export_visualization
+  rhv_export_picture_additions
 )
 
 rhv_layer(previews
