@@ -325,6 +325,7 @@ rhv_layer(export
   rhv_export_loudness
   rhv_export_visualization
   rhv_export_picture_additions
+  rhv_export_preflight
 )
 
 rhv_layer(previews
