@@ -11,6 +11,8 @@
 
 #include "audio/clip_audio/clip_audio_reading.h"
 #include "audio/clip_audio/testing/memory_decoder.h"
+#include "audio/effects/audio_effects.h"
+#include "catalog/effects/make_effect.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
 #include "platform/time/tick_math.h"
@@ -250,6 +252,75 @@ TEST(ExportAudioMixerTest, RateAndChannelsAreHeldWithinLimits) {
     const std::vector<float> all = ReadAll(mixer, 4096);
     EXPECT_EQ(static_cast<std::int64_t>(all.size()),
               ExportAudioFrameCount(0, kSecond / 10, c.wantRate) * c.wantChannels);
+  }
+}
+
+std::vector<float> SlowRamp(size_t frames) {
+  std::vector<float> ramp(frames);
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<float>(i) / 100000.0f;
+  return ramp;
+}
+
+// A look-ahead effect (the de-noiser, keyed at strength 0, only delays) is pre-rolled, so the
+// clip sounds where it would without it, also from a range that starts inside the clip.
+TEST(ExportAudioMixerTest, EffectLatencyIsCompensated) {
+  for (const std::int64_t start : {std::int64_t{0}, 10000 * kSecond / 48000}) {
+    Sounds sounds;
+    sounds.samples[u"/media/a.wav"] = SlowRamp(30000);
+    engine::AudioMix mix = Mix(48000, 1, 30000 * kSecond / 48000);
+    mix.sources.push_back(MixClip(1, u"/media/a.wav", 0, 30000 * kSecond / 48000));
+    project::Effect denoise = project::MakeEffect(static_cast<project::EffectType>(71), 9);
+    denoise.FindParam(u"Strength")->value.SetKeyValue(0, 0.0, project::Interpolation::Hold);
+    mix.sources.back().clip.effects.push_back(denoise);
+    ASSERT_EQ(engine::AudioEffectLatency(mix.sources.back().clip, 48000, 1), 512);
+    ExportAudioMixer mixer(sounds.Opener());
+    ASSERT_TRUE(mixer.Prepare(std::move(mix), nullptr, start, 0));
+    const std::vector<float> out = ReadAll(mixer, 1000);
+    const std::int64_t first = crl::MulDiv128(start, 48000, kSecond);
+    ASSERT_EQ(static_cast<std::int64_t>(out.size()), 30000 - first);
+    for (const std::int64_t i : {std::int64_t{600}, std::int64_t{1500}, std::int64_t{9000}}) {
+      EXPECT_NEAR(out[static_cast<size_t>(i)], static_cast<float>(first + i) / 100000.0f, 2e-4f)
+          << start << " " << i;
+    }
+  }
+}
+
+// Clips at another speed, reversed or not, read through the varispeed reader; pitch-preserving
+// ones through the stretcher. Each fills its own window of the timeline and nothing else.
+TEST(ExportAudioMixerTest, ClipsAtOtherSpeedsFillTheirWindow) {
+  struct Case {
+    const char* what;
+    crl::Rational rate;
+    bool reverse;
+    bool preservePitch;
+  };
+  const Case cases[] = {
+      {"double speed", {2, 1}, false, false},
+      {"reversed", {1, 1}, true, false},
+      {"half speed, pitch kept", {1, 2}, false, true},
+  };
+  const std::int64_t rate = 8000;
+  for (const Case& c : cases) {
+    Sounds sounds;
+    sounds.rate = rate;
+    sounds.samples[u"/media/a.wav"] = std::vector<float>(16000, 0.25f);
+    engine::AudioMix mix = Mix(static_cast<std::int32_t>(rate), 1, 2 * kSecond);
+    // Half a second on the timeline from 0.5 s, whatever the source length at that speed.
+    engine::AudioMixSource source = MixClip(1, u"/media/a.wav", kSecond / 2, kSecond / 2);
+    source.clip.speed.rate = c.rate;
+    source.clip.speed.reverse = c.reverse;
+    source.clip.speed.preservePitch = c.preservePitch;
+    source.clip.sourceOut = source.clip.SourceDurationOf(kSecond / 2);
+    mix.sources.push_back(source);
+    ExportAudioMixer mixer(sounds.Opener());
+    ASSERT_TRUE(mixer.Prepare(std::move(mix), nullptr, 0, 2 * kSecond));
+    const std::vector<float> out = ReadAll(mixer, 700);
+    EXPECT_TRUE(mixer.LastError().empty()) << c.what << ": " << mixer.LastError();
+    ASSERT_EQ(out.size(), 16000u) << c.what;
+    EXPECT_EQ(out[3990], 0.0f) << c.what;
+    EXPECT_NEAR(out[6000], 0.25f, 0.03f) << c.what;
+    EXPECT_EQ(out[8010], 0.0f) << c.what;
   }
 }
 
