@@ -277,4 +277,12 @@ void ExportAudioMixer::ProcessAndMix(ExportAudioMixerClipSource& s, float* desti
   engine::MixClipIntoBus(request);
 }
 
+std::function<std::int64_t(float* frames, std::int64_t count)> ExportAudioPull(
+    ExportAudioMixer& mixer) {
+  return [&mixer](float* frames, std::int64_t count) -> std::int64_t {
+    if (!mixer.LastError().empty() || count <= 0) return 0;
+    return static_cast<std::int64_t>(mixer.Read(frames, static_cast<std::uint64_t>(count)));
+  };
+}
+
 }  // namespace rhv::exporting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,5 +102,10 @@ class ExportAudioMixer {
   std::int64_t end_ = 0;
   std::string error_;
 };
+
+// The pull callback that the frame loop and loudness normalisation read the mix through:
+// frames delivered, 0 as soon as a clip has failed, so the first failure ends the sound.
+std::function<std::int64_t(float* frames, std::int64_t count)> ExportAudioPull(
+    ExportAudioMixer& mixer);
 
 }  // namespace rhv::exporting

@@ -308,12 +308,7 @@ TEST(LoudnessNormalizationTest, PullsAMixerRangeThatStartsBetweenSamples) {
   const std::filesystem::path path = folder.path() / "range.loudness.f32";
   std::string error;
   ASSERT_TRUE(NormalizeLoudness(
-      Enabled(), rate, 1, total,
-      [&](float* frames, std::int64_t count) {
-        if (!mixer.LastError().empty()) return std::int64_t{0};
-        return static_cast<std::int64_t>(mixer.Read(frames, static_cast<std::uint64_t>(count)));
-      },
-      path, nullptr, &error))
+      Enabled(), rate, 1, total, ExportAudioPull(mixer), path, nullptr, &error))
       << error;
   EXPECT_EQ(mixer.RemainingFrames(), 0);
   EXPECT_EQ(ReadFloats(path).size(), 1000u);

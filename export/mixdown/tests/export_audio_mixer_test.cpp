@@ -216,6 +216,18 @@ TEST(ExportAudioMixerTest, AClipThatCannotBeOpenedIsSilentAndTheFirstMessageStay
   EXPECT_FLOAT_EQ(all[10], 0.25f);
   EXPECT_FLOAT_EQ(all[7000], 0.25f);
   EXPECT_EQ(mixer.LastError(), "No such file: /media/first-missing.wav");
+
+  // Through the pull callback the first failure ends the sound.
+  Sounds again;
+  engine::AudioMix failing = Mix(8000, 1, kSecond);
+  failing.sources.push_back(MixClip(1, u"/media/missing.wav", kSecond / 2, kSecond / 2));
+  ExportAudioMixer pulled(again.Opener());
+  ASSERT_TRUE(pulled.Prepare(std::move(failing), nullptr, 0, kSecond));
+  const auto pull = ExportAudioPull(pulled);
+  std::vector<float> block(3000);
+  EXPECT_EQ(pull(block.data(), 3000), 3000);  // before the clip
+  EXPECT_EQ(pull(block.data(), 3000), 3000);  // the block where it fails
+  EXPECT_EQ(pull(block.data(), 2000), 0);
 }
 
 TEST(ExportAudioMixerTest, SamplesAreSanitised) {
