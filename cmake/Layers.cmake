@@ -327,6 +327,11 @@ rhv_layer(export
   rhv_export_encoding
   rhv_export_side_files
   rhv_export_telemetry
+  rhv_export_mixdown
+  rhv_export_loudness
+  rhv_export_visualization
+  rhv_export_picture_additions
+  rhv_export_preflight
 )
 
 rhv_layer(previews
