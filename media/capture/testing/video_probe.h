@@ -88,18 +88,24 @@ inline ProbedVideo ProbeVideo(const std::filesystem::path& path) {
   return video;
 }
 
-// The first picture of a file as BGRA bytes, decoded by the ffmpeg program; empty on failure.
-inline std::vector<std::uint8_t> FirstPictureBgra(const std::filesystem::path& path) {
-  const std::filesystem::path out = path.string() + ".first.bgra";
-  const auto run = crl::platform::testing::RunTool(
-      {"ffmpeg", "-v", "error", "-y", "-i", path.string(), "-frames:v", "1", "-f", "rawvideo",
-       "-pix_fmt", "bgra", out.string()});
+// The first (or the last) picture of a file as BGRA bytes, decoded by the ffmpeg program; empty
+// on failure. The last one is found by decoding the file backwards, which suits a few frames.
+inline std::vector<std::uint8_t> PictureBgra(const std::filesystem::path& path, bool last) {
+  const std::filesystem::path out = path.string() + (last ? ".last.bgra" : ".first.bgra");
+  std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-i", path.string()};
+  if (last) args.insert(args.end(), {"-vf", "reverse"});
+  args.insert(args.end(), {"-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", out.string()});
+  const auto run = crl::platform::testing::RunTool(args);
   if (run.exit_code != 0) return {};
   std::ifstream file(out, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
   std::filesystem::remove(out);
   return bytes;
+}
+
+inline std::vector<std::uint8_t> FirstPictureBgra(const std::filesystem::path& path) {
+  return PictureBgra(path, false);
 }
 
 }  // namespace rhv::media::capture::testing
