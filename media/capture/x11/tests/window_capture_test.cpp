@@ -91,6 +91,45 @@ TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
   EXPECT_EQ(second_entry->height, 110);
 }
 
+// Asks the window manager, as a pager would, to change a window of another program.
+void AskWindowManager(PrivateDesktop& desktop, xcb_window_t window, const char* message,
+                      std::uint32_t value) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = testing::InternAtom(desktop.Connection(), message);
+  event.data.data32[0] = value;
+  event.data.data32[1] = 2;  // from a pager
+  xcb_send_event(desktop.Connection(), 0, desktop.Root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(desktop.Connection());
+}
+
+TEST(WindowDiscoveryTest, MinimisedWindowsAndWindowsOfOtherDesktopsAreLeftOut) {
+  PrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready());
+  ForeignWindow shown("Shown", 200, 100, 0x00FF00);
+  ForeignWindow minimised("Minimised", 200, 100, 0x00FF00);
+  ForeignWindow away("Away", 200, 100, 0x00FF00);
+  const std::string app = OwnExecutable();
+  std::vector<WindowInfo> windows;
+  ASSERT_TRUE(Eventually([&] {
+    windows = ListWindows();
+    return windows.size() == 4;
+  })) << ::testing::PrintToString(Ids(windows));
+  WindowInfo found;
+  ASSERT_TRUE(FindWindow(windows, app + "|Minimised", &found));
+  AskWindowManager(desktop, found.handle, "WM_CHANGE_STATE", 3);  // iconic
+  ASSERT_TRUE(FindWindow(windows, app + "|Away", &found));
+  AskWindowManager(desktop, found.handle, "_NET_WM_DESKTOP", 1);
+  EXPECT_TRUE(Eventually([&] {
+    windows = ListWindows();
+    return Ids(windows) == std::vector<std::string>{app + "|Shown", app + "|*"};
+  })) << ::testing::PrintToString(Ids(windows));
+}
+
 TEST(WindowDiscoveryTest, FindsWindowsByIdFrontmostOrOnlyCandidate) {
   const std::vector<WindowInfo> windows = {
       {"player|Song", u"", u"Song", u"player", 0, 0, 100, 100, 11},
