@@ -59,38 +59,6 @@ xcb_window_t OwnWindow(PrivateDesktop& desktop, const std::string& title, std::u
   return window;
 }
 
-TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
-  PrivateDesktop desktop;
-  ASSERT_TRUE(desktop.Ready());
-  ForeignWindow first("First", 200, 100, 0x00FF00);
-  ForeignWindow second("Second", 220, 110, 0x00FF00);
-  ForeignWindow thin("Thin", 200, 31, 0x00FF00);
-  ForeignWindow blank("   ", 200, 100, 0x00FF00);
-  OwnWindow(desktop, "Editor", 300, 200, nullptr, true, false);
-  OwnWindow(desktop, "Tool", 300, 200, "_NET_WM_WINDOW_TYPE_UTILITY", false, false);
-  OwnWindow(desktop, "Owned", 300, 200, nullptr, false, true);
-  OwnWindow(desktop, "Unknown", 300, 200, nullptr, false, false);
-  const std::string app = OwnExecutable();
-  std::vector<WindowInfo> windows;
-  ASSERT_TRUE(Eventually([&] {
-    windows = ListWindows();
-    return windows.size() == 4;
-  })) << ::testing::PrintToString(Ids(windows)) << " own " << OwnExecutable();
-  // Two windows of the test's children, one of unknown program, then the frontmost entry.
-  const std::vector<std::string> ids = Ids(windows);
-  EXPECT_NE(std::find(ids.begin(), ids.end(), app + "|First"), ids.end());
-  EXPECT_NE(std::find(ids.begin(), ids.end(), app + "|Second"), ids.end());
-  EXPECT_NE(std::find(ids.begin(), ids.end(), "|Unknown"), ids.end());
-  EXPECT_EQ(ids.back(), app + "|*");
-  EXPECT_EQ(windows.back().name, u"Frontmost window of " + crl::platform::WidenText(app));
-  EXPECT_EQ(windows.back().handle, XCB_NONE);
-  const auto second_entry = std::find_if(windows.begin(), windows.end(),
-                                         [&](const WindowInfo& w) { return w.id == app + "|Second"; });
-  EXPECT_EQ(second_entry->name, u"Second, " + crl::platform::WidenText(app));
-  EXPECT_EQ(second_entry->width, 220);
-  EXPECT_EQ(second_entry->height, 110);
-}
-
 // Asks the window manager, as a pager would, to change a window of another program.
 void AskWindowManager(PrivateDesktop& desktop, xcb_window_t window, const char* message,
                       std::uint32_t value) {
@@ -107,27 +75,48 @@ void AskWindowManager(PrivateDesktop& desktop, xcb_window_t window, const char* 
   xcb_flush(desktop.Connection());
 }
 
-TEST(WindowDiscoveryTest, MinimisedWindowsAndWindowsOfOtherDesktopsAreLeftOut) {
+TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
   PrivateDesktop desktop;
   ASSERT_TRUE(desktop.Ready());
-  ForeignWindow shown("Shown", 200, 100, 0x00FF00);
+  ForeignWindow first("First", 200, 100, 0x00FF00);
+  ForeignWindow second("Second", 220, 110, 0x00FF00);
+  ForeignWindow thin("Thin", 200, 31, 0x00FF00);
+  ForeignWindow blank("   ", 200, 100, 0x00FF00);
   ForeignWindow minimised("Minimised", 200, 100, 0x00FF00);
   ForeignWindow away("Away", 200, 100, 0x00FF00);
+  OwnWindow(desktop, "Editor", 300, 200, nullptr, true, false);
+  OwnWindow(desktop, "Tool", 300, 200, "_NET_WM_WINDOW_TYPE_UTILITY", false, false);
+  OwnWindow(desktop, "Owned", 300, 200, nullptr, false, true);
+  OwnWindow(desktop, "Unknown", 300, 200, nullptr, false, false);
   const std::string app = OwnExecutable();
   std::vector<WindowInfo> windows;
   ASSERT_TRUE(Eventually([&] {
     windows = ListWindows();
-    return windows.size() == 4;
-  })) << ::testing::PrintToString(Ids(windows));
+    return windows.size() == 6;
+  })) << ::testing::PrintToString(Ids(windows)) << " own " << OwnExecutable();
+  // The window manager minimises one window and moves another to the second desktop.
   WindowInfo found;
   ASSERT_TRUE(FindWindow(windows, app + "|Minimised", &found));
   AskWindowManager(desktop, found.handle, "WM_CHANGE_STATE", 3);  // iconic
   ASSERT_TRUE(FindWindow(windows, app + "|Away", &found));
   AskWindowManager(desktop, found.handle, "_NET_WM_DESKTOP", 1);
-  EXPECT_TRUE(Eventually([&] {
+  ASSERT_TRUE(Eventually([&] {
     windows = ListWindows();
-    return Ids(windows) == std::vector<std::string>{app + "|Shown", app + "|*"};
+    return windows.size() == 4;
   })) << ::testing::PrintToString(Ids(windows));
+  // Two windows of the test's children, one of unknown program, then the frontmost entry.
+  const std::vector<std::string> ids = Ids(windows);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), app + "|First"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), app + "|Second"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "|Unknown"), ids.end());
+  EXPECT_EQ(ids.back(), app + "|*");
+  EXPECT_EQ(windows.back().name, u"Frontmost window of " + crl::platform::WidenText(app));
+  EXPECT_EQ(windows.back().handle, XCB_NONE);
+  const auto second_entry = std::find_if(windows.begin(), windows.end(),
+                                         [&](const WindowInfo& w) { return w.id == app + "|Second"; });
+  EXPECT_EQ(second_entry->name, u"Second, " + crl::platform::WidenText(app));
+  EXPECT_EQ(second_entry->width, 220);
+  EXPECT_EQ(second_entry->height, 110);
 }
 
 TEST(WindowDiscoveryTest, FindsWindowsByIdFrontmostOrOnlyCandidate) {
