@@ -41,6 +41,7 @@ struct NarrateFixture {
   std::int64_t shift = 0;  // added to the steady clock
   std::vector<bool> muted;
   int saves = 0;
+  std::int64_t closingTimeoutMs = 5000;
   testing::TakeImporter importer{editor};
 
   NarrateFixture() {
@@ -61,6 +62,7 @@ struct NarrateFixture {
     };
     dependencies.setSequenceMuted = [this](bool on) { muted.push_back(on); };
     dependencies.settingsChanged = [this] { ++saves; };
+    dependencies.closingTimeoutMs = closingTimeoutMs;
     return std::make_unique<NarrateService>(editor, settings, std::move(dependencies));
   }
   // Ticks, feeding the microphone, until the condition holds.
@@ -320,6 +322,39 @@ TEST(NarrateServiceTest, ATakeWithMicrophoneAndCameraLandsWhereItBegan) {
   ASSERT_TRUE(f.TickUntil(*service, [&] { return state.phase == Phase::Idle; }));
   EXPECT_FALSE(f.importer.Waiting()) << "a discarded take is never imported";
   EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST(NarrateServiceTest, AMicrophoneThatNeverClosesIsLeftOutAndTheCameraIsPlaced) {
+  NarrateFixture f;
+  f.closingTimeoutMs = 1000;
+  auto service = f.Make();
+  const NarrateService::State& state = service->GetState();
+  ASSERT_TRUE(service->SetCountInSeconds(0));
+  ASSERT_TRUE(service->SetVideoInput("cam", u"Cam"));
+  ASSERT_TRUE(service->StartTake()) << NarrowText(state.detail);
+  f.microphone->SetFirstSampleTime(crl::audio::SteadyNow());
+  ASSERT_TRUE(f.TickUntil(*service, [&] { return state.elapsedSeconds >= 0.3; }));
+  // The driver never returns from its stop: once the closing time has passed, the take is
+  // placed without the microphone's file.
+  f.microphone->BlockStops();
+  ASSERT_TRUE(service->StopTake(false));
+  service->Tick();
+  EXPECT_EQ(state.phase, Phase::Placing);
+  EXPECT_FALSE(f.importer.Waiting()) << "the closing time has not passed";
+  ASSERT_TRUE(f.TickUntil(*service, [&] { return f.importer.Waiting(); }));
+  EXPECT_EQ(state.detail,
+            u"The capture device failed while closing. The recording was left to finish by "
+            u"itself.");
+  ASSERT_EQ(state.takePaths.size(), 1u);
+  EXPECT_EQ(fs::path(NarrowText(state.takePaths[0])).extension(), ".mp4");
+  f.importer.Run();
+  EXPECT_EQ(f.importer.error, u"");
+  const project::Sequence& sequence = *f.editor.Project().FindSequence(f.document.sequenceId);
+  EXPECT_EQ(sequence->videoTracks.size(), 2u);
+  EXPECT_EQ(sequence->audioTracks.size(), 1u);
+  EXPECT_TRUE(service->PrepareToClose()) << "the editor may close";
+  f.microphone->Unblock();
+  EXPECT_TRUE(Eventually([&] { return f.microphone->LiveDevices() == 0; }));
 }
 
 TEST(NarrateServiceTest, TransportChangesEndTheTakeAndAReviewedTakeCanBeRetaken) {

@@ -112,6 +112,15 @@ namespace {
 
 using Core = AudioInputRecorder::Core;
 
+// Whether the endpoint that the options name is listed; true when they name none or bring a
+// device of their own.
+bool ChosenEndpointConnected(const CaptureAudioRecorderOptions& options) {
+  if (options.deviceFactory || options.deviceId.empty()) return true;
+  const auto endpoints = crl::audio::EnumerateAudioDevices(!options.loopback);
+  return std::any_of(endpoints.begin(), endpoints.end(),
+                     [&](const auto& e) { return e.id == options.deviceId; });
+}
+
 Reconnection Reconnect(Core& core, std::vector<float>& buffer, std::int64_t progressTime) {
   core.reconnecting = true;
   core.SetMessage(u"Audio device disconnected. Reconnecting...");
@@ -119,7 +128,10 @@ Reconnection Reconnect(Core& core, std::vector<float>& buffer, std::int64_t prog
   for (int attempt = 0;; ++attempt) {
     if (core.stopRequested) break;
     ++core.reconnectAttempts;
-    std::unique_ptr<AudioDevice> fresh = core.MakeDevice();
+    // A chosen device that is still away is waited for: the default device would otherwise
+    // stand in for it and the take would go on recording another input.
+    std::unique_ptr<AudioDevice> fresh =
+        ChosenEndpointConnected(core.options) ? core.MakeDevice() : nullptr;
     if (fresh != nullptr) fresh->SetDeviceId(core.options.deviceId);
     {
       std::unique_lock change(core.deviceChangeMutex);
@@ -260,11 +272,7 @@ bool AudioInputRecorder::Start(const CaptureAudioRecorderOptions& options) {
 
   if (!options.deviceFactory && !options.deviceId.empty()) {
     // The system's default would stand in for an unknown id: the chosen device is looked for.
-    const auto endpoints = crl::audio::EnumerateAudioDevices(!options.loopback);
-    const bool connected = std::any_of(endpoints.begin(), endpoints.end(), [&](const auto& e) {
-      return e.id == options.deviceId;
-    });
-    if (!connected) {
+    if (!ChosenEndpointConnected(options)) {
       const std::u16string name =
           options.deviceName.empty() ? u"The chosen audio device" : options.deviceName;
       core.Fail(name +

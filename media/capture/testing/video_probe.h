@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/run_tool.h"
@@ -18,10 +19,10 @@ struct ProbedVideo {
   std::string codec;
   int width = 0;
   int height = 0;
-  int frames = 0;                   // video packets read
-  std::vector<int> keyFrames;       // packet indexes of the key frames
-  std::string colorRange;           // "tv" for limited range
-  std::string colorSpace;           // "bt709"
+  int frames = 0;              // video packets read
+  std::vector<int> keyFrames;  // packet indexes of the key frames
+  std::string colorRange;      // "tv" for limited range
+  std::string colorSpace;      // "bt709"
   std::string colorTransfer;
   std::string colorPrimaries;
   std::vector<std::string> streams;  // codec type of every stream, in order
@@ -88,18 +89,60 @@ inline ProbedVideo ProbeVideo(const std::filesystem::path& path) {
   return video;
 }
 
-// The first picture of a file as BGRA bytes, decoded by the ffmpeg program; empty on failure.
-inline std::vector<std::uint8_t> FirstPictureBgra(const std::filesystem::path& path) {
-  const std::filesystem::path out = path.string() + ".first.bgra";
-  const auto run = crl::platform::testing::RunTool(
-      {"ffmpeg", "-v", "error", "-y", "-i", path.string(), "-frames:v", "1", "-f", "rawvideo",
-       "-pix_fmt", "bgra", out.string()});
+// The file's boxes at the top level: type and offset.
+inline std::vector<std::pair<std::string, std::uint64_t>> TopBoxes(const std::string& bytes) {
+  std::vector<std::pair<std::string, std::uint64_t>> boxes;
+  std::uint64_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i)
+      size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
+    if (size < 8) break;
+    boxes.emplace_back(bytes.substr(at + 4, 4), at);
+    at += size;
+  }
+  return boxes;
+}
+
+// What a crash after the first fragment of an MP4 file leaves on disk, written beside it;
+// `fragments` counts the file's fragments (the copy is not made with fewer than two).
+struct CutFile {
+  std::filesystem::path path;
+  std::size_t fragments = 0;
+};
+inline CutFile CutAfterFirstFragment(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint64_t> fragments;
+  for (const auto& [type, offset] : TopBoxes(bytes)) {
+    if (type == "moof") fragments.push_back(offset);
+  }
+  CutFile cut;
+  cut.fragments = fragments.size();
+  if (fragments.size() < 2) return cut;
+  cut.path = path.string() + ".cut.mp4";
+  std::ofstream(cut.path, std::ios::binary) << bytes.substr(0, fragments[1]);
+  return cut;
+}
+
+// The first (or the last) picture of a file as BGRA bytes, decoded by the ffmpeg program; empty
+// on failure. The last one is found by decoding the file backwards, which suits a few frames.
+inline std::vector<std::uint8_t> PictureBgra(const std::filesystem::path& path, bool last) {
+  const std::filesystem::path out = path.string() + (last ? ".last.bgra" : ".first.bgra");
+  std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-i", path.string()};
+  if (last) args.insert(args.end(), {"-vf", "reverse"});
+  args.insert(args.end(), {"-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", out.string()});
+  const auto run = crl::platform::testing::RunTool(args);
   if (run.exit_code != 0) return {};
   std::ifstream file(out, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
   std::filesystem::remove(out);
   return bytes;
+}
+
+inline std::vector<std::uint8_t> FirstPictureBgra(const std::filesystem::path& path) {
+  return PictureBgra(path, false);
 }
 
 }  // namespace rhv::media::capture::testing

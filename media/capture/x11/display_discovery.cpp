@@ -122,6 +122,9 @@ std::vector<DisplayInfo> ListDisplays(X11Connection& connection) {
                      if (a.primary != b.primary) return a.primary;
                      return a.left < b.left;
                    });
+  // X need not name a primary output (Xvfb and many setups without `xrandr --primary` do not);
+  // the display an empty id records, the first, is then the default one.
+  if (!displays.empty() && !displays.front().primary) displays.front().primary = true;
   return displays;
 }
 

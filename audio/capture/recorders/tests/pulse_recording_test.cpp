@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "audio/capture/recorders/audio_input_monitor.h"
@@ -34,8 +37,7 @@ class PulseRecordingTest : public ::testing::Test {
     return options;
   }
   static std::int64_t FileFrames(const CaptureAudioRecorderOptions& options, int channels) {
-    const auto bytes =
-        std::filesystem::file_size(crl::platform::NarrowText(options.path));
+    const auto bytes = std::filesystem::file_size(crl::platform::NarrowText(options.path));
     return static_cast<std::int64_t>((bytes - 690) / (4 * channels));
   }
 
@@ -114,32 +116,67 @@ TEST_F(PulseRecordingTest, ADeviceThatIsNotConnectedIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(crl::platform::NarrowText(options.path)));
 }
 
+// The longest run of silent frames in a mono recording, and where it begins.
+std::pair<std::int64_t, std::int64_t> LongestSilence(const std::filesystem::path& path,
+                                                     std::int64_t frames) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(-frames * static_cast<std::int64_t>(sizeof(float)), std::ios::end);
+  std::vector<float> samples(static_cast<std::size_t>(frames));
+  file.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+  std::int64_t best = 0;
+  std::int64_t bestStart = 0;
+  std::int64_t run = 0;
+  for (std::int64_t i = 0; i < frames; ++i) {
+    run = samples[static_cast<std::size_t>(i)] == 0.0f ? run + 1 : 0;
+    if (run > best) {
+      best = run;
+      bestStart = i - run + 1;
+    }
+  }
+  return {best, bestStart};
+}
+
 TEST_F(PulseRecordingTest, AMicrophoneUnloadedMidTakeLeavesSilenceForItsAbsence) {
+  // A microphone that hears a tone, so that the file shows where the device was missing.
+  constexpr const char* kTone[] = {"load-module", "module-sine-source", "source_name=tone",
+                                   "rate=48000", "frequency=440"};
+  ASSERT_TRUE(server_.Control({std::begin(kTone), std::end(kTone)}));
   CaptureAudioRecorderOptions options = Options("Outage.wav");
-  options.deviceId = "mic";
+  options.deviceId = "tone";
   options.channels = 1;
   options.reconnect = true;
   AudioInputRecorder recorder;
   ASSERT_TRUE(recorder.Start(options)) << crl::platform::NarrowText(recorder.GetStatus().message);
-  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > 2400; }));
-  ASSERT_TRUE(server_.UnloadModuleWith("source_name=mic"));
+  // A second and a half of tone first, so that an outage measured from the take's start would
+  // show.
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > 72000; }));
+  const std::int64_t unloading = crl::audio::SteadyNow();
+  ASSERT_TRUE(server_.UnloadModuleWith("source_name=tone"));
   const std::int64_t gone = crl::audio::SteadyNow();
   ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().reconnecting; }));
   ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().reconnectAttempts >= 2; }));
   const std::int64_t back = crl::audio::SteadyNow();
-  ASSERT_TRUE(server_.Control({"load-module", "module-null-source", "source_name=mic",
-                               "description=Microphone"}));
+  ASSERT_TRUE(server_.Control({std::begin(kTone), std::end(kTone)}));
   ASSERT_TRUE(Eventually([&] { return !recorder.GetStatus().reconnecting; }));
+  const std::int64_t reconnected = crl::audio::SteadyNow();
   const std::int64_t written = recorder.GetStatus().framesWritten;
-  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > written + 2400; }));
+  ASSERT_TRUE(Eventually([&] { return recorder.GetStatus().framesWritten > written + 4800; }));
   recorder.StopAndWait();
   const AudioInputRecorderStatus status = recorder.GetStatus();
   EXPECT_FALSE(status.failed) << crl::platform::NarrowText(status.message);
-  // What no device delivered is the silence of the outage, at least as long as the microphone
-  // was seen to be missing.
-  const std::int64_t silence = status.framesWritten - status.framesDelivered;
-  EXPECT_GE(silence, (back - gone) * 48000 / 1'000'000'000);
   EXPECT_EQ(FileFrames(options, 1), status.framesWritten);
+
+  // The outage is one run of silence between the tone before and after it: at least as long as
+  // the microphone was seen to be missing, at most from the unload to the reconnection (with
+  // room for the server's buffering and a loaded machine).
+  const auto [silence, at] =
+      LongestSilence(crl::platform::NarrowText(options.path), status.framesWritten);
+  const auto frames = [](std::int64_t nanos) { return nanos * 48000 / 1'000'000'000; };
+  EXPECT_GE(silence, frames(back - gone));
+  EXPECT_LE(silence, frames(reconnected - unloading) + 48000 * 3 / 4);
+  EXPECT_GT(at, 72000) << "the tone came first";
+  EXPECT_LT(at + silence, status.framesWritten - 4800) << "and came back";
 }
 
 }  // namespace

@@ -206,6 +206,16 @@ TEST(StreamCaptureStreamTest, RecordsFeedsOfEveryProtocolIntoPartsAndReconnects)
       EXPECT_EQ(video.codec, "h264");
       EXPECT_GT(video.frames, 5);
       EXPECT_EQ(video.keyFrames.front(), 0) << "a part starts at a key frame";
+      // A part is fragmented: what a crash leaves after its first fragment plays.
+      const testing::CutFile cut =
+          testing::CutAfterFirstFragment(crl::platform::NarrowText(part.path));
+      if (cut.fragments >= 2) {
+        const testing::ProbedVideo kept = testing::ProbeVideo(cut.path);
+        EXPECT_TRUE(kept.ok);
+        EXPECT_GT(kept.frames, 0);
+      } else {
+        EXPECT_EQ(cut.fragments, 1u) << "a part's one fragment";
+      }
       if (running.feed.audioCodec == "aac") {
         EXPECT_EQ(video.streams.size(), 2u);
         EXPECT_GT(video.audioPackets, 5);

@@ -22,8 +22,8 @@ std::u16string Wide(const std::filesystem::path& path) {
   return crl::platform::WidenText(path.string());
 }
 
-CaptureFrame Picture(std::int32_t width, std::int32_t height, std::int64_t time,
-                     std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+CaptureFrame Picture(std::int32_t width, std::int32_t height, std::int64_t time, std::uint8_t blue,
+                     std::uint8_t green, std::uint8_t red) {
   CaptureFrame frame;
   frame.width = width;
   frame.height = height;
@@ -64,16 +64,14 @@ TEST(CaptureVideoWriterTest, UnusableFormatsAreRefused) {
         CaptureVideoFormat{0, 64, 30, 1}}) {
     auto writer = MakeCpuCaptureVideoWriter();
     std::string error;
-    EXPECT_FALSE(writer->Open(Wide(folder / "x.mp4"), format, 0, &error,
-                              CapturePixelFormat::Bgra));
+    EXPECT_FALSE(writer->Open(Wide(folder / "x.mp4"), format, 0, &error, CapturePixelFormat::Bgra));
     EXPECT_EQ(error, "The video format is not usable.");
     EXPECT_EQ(writer->LastError(), error);
   }
   EXPECT_EQ(MakeCpuCaptureVideoWriter()->BytesWritten(), 0u);
   std::string error;
-  EXPECT_FALSE(MakeCpuCaptureVideoWriter()->Open(Wide(folder / "missing" / "x.mp4"),
-                                                 {64, 64, 30, 1}, 0, &error,
-                                                 CapturePixelFormat::Bgra));
+  EXPECT_FALSE(MakeCpuCaptureVideoWriter()->Open(
+      Wide(folder / "missing" / "x.mp4"), {64, 64, 30, 1}, 0, &error, CapturePixelFormat::Bgra));
   EXPECT_EQ(error, "The video file could not be created.");
 }
 
@@ -112,20 +110,6 @@ TEST(CaptureVideoWriterTest, PacedFramesMakeATaggedFragmentedFile) {
   EXPECT_EQ(video.colorTransfer, "bt709");
 }
 
-// The file's boxes at the top level: type and offset.
-std::vector<std::pair<std::string, std::uint64_t>> TopBoxes(const std::string& bytes) {
-  std::vector<std::pair<std::string, std::uint64_t>> boxes;
-  std::uint64_t at = 0;
-  while (at + 8 <= bytes.size()) {
-    std::uint64_t size = 0;
-    for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
-    if (size < 8) break;
-    boxes.emplace_back(bytes.substr(at + 4, 4), at);
-    at += size;
-  }
-  return boxes;
-}
-
 TEST(CaptureVideoWriterTest, AFileCutAfterAFragmentStillPlays) {
   TempFolder folder("rhv-writer");
   const std::filesystem::path path = folder / "cut.mp4";
@@ -135,17 +119,9 @@ TEST(CaptureVideoWriterTest, AFileCutAfterAFragmentStillPlays) {
     ASSERT_TRUE(writer->WriteFrame(Picture(160, 120, i * kSecond / 25, 10, 20, 30)));
   }
   writer->Close();
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::uint64_t> fragments;
-  for (const auto& [type, offset] : TopBoxes(bytes)) {
-    if (type == "moof") fragments.push_back(offset);
-  }
-  ASSERT_GE(fragments.size(), 2u);
-  // What a crash after the first fragment leaves on disk.
-  const std::filesystem::path cut = folder / "crashed.mp4";
-  std::ofstream(cut, std::ios::binary) << bytes.substr(0, fragments[1]);
-  const testing::ProbedVideo video = ProbeVideo(cut);
+  const testing::CutFile cut = testing::CutAfterFirstFragment(path);
+  ASSERT_GE(cut.fragments, 2u);
+  const testing::ProbedVideo video = ProbeVideo(cut.path);
   ASSERT_TRUE(video.ok);
   EXPECT_EQ(video.frames, 50);
 }
@@ -163,8 +139,7 @@ TEST(CaptureVideoWriterTest, PicturesOfOtherSizesAndFormats) {
   nv12.pixelFormat = CapturePixelFormat::Nv12;
   nv12.bytes.assign(64 * 72, 128);
   EXPECT_FALSE(writer->WriteFrame(nv12));
-  EXPECT_EQ(writer->LastError(),
-            "The source delivered a NV12 frame into a file opened for BGRA.");
+  EXPECT_EQ(writer->LastError(), "The source delivered a NV12 frame into a file opened for BGRA.");
   CaptureFrame empty = Picture(0, 48, 0, 0, 0, 0);
   EXPECT_FALSE(writer->WriteFrame(empty));
   CaptureFrame shortFrame = Picture(64, 48, 0, 0, 0, 0);

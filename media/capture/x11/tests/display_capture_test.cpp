@@ -65,6 +65,7 @@ TEST(DisplayCaptureTest, RecordsTheDesktopWithThePointer) {
   EXPECT_EQ(displays[0].width, 640);
   EXPECT_EQ(displays[0].height, 480);
   EXPECT_TRUE(displays[0].name.ends_with(u" (640x480)"));
+  EXPECT_TRUE(displays[0].primary) << "without a primary output the first display is the default";
 
   desktop.PaintRoot(0x0000FF);  // blue
   desktop.MovePointer(300, 200);

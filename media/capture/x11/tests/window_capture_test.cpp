@@ -59,6 +59,22 @@ xcb_window_t OwnWindow(PrivateDesktop& desktop, const std::string& title, std::u
   return window;
 }
 
+// Asks the window manager, as a pager would, to change a window of another program.
+void AskWindowManager(PrivateDesktop& desktop, xcb_window_t window, const char* message,
+                      std::uint32_t value) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = testing::InternAtom(desktop.Connection(), message);
+  event.data.data32[0] = value;
+  event.data.data32[1] = 2;  // from a pager
+  xcb_send_event(desktop.Connection(), 0, desktop.Root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(desktop.Connection());
+}
+
 TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
   PrivateDesktop desktop;
   ASSERT_TRUE(desktop.Ready());
@@ -66,6 +82,8 @@ TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
   ForeignWindow second("Second", 220, 110, 0x00FF00);
   ForeignWindow thin("Thin", 200, 31, 0x00FF00);
   ForeignWindow blank("   ", 200, 100, 0x00FF00);
+  ForeignWindow minimised("Minimised", 200, 100, 0x00FF00);
+  ForeignWindow away("Away", 200, 100, 0x00FF00);
   OwnWindow(desktop, "Editor", 300, 200, nullptr, true, false);
   OwnWindow(desktop, "Tool", 300, 200, "_NET_WM_WINDOW_TYPE_UTILITY", false, false);
   OwnWindow(desktop, "Owned", 300, 200, nullptr, false, true);
@@ -74,8 +92,18 @@ TEST(WindowDiscoveryTest, ListsTheWindowsOfOtherProgramsTopmostFirst) {
   std::vector<WindowInfo> windows;
   ASSERT_TRUE(Eventually([&] {
     windows = ListWindows();
-    return windows.size() == 4;
+    return windows.size() == 6;
   })) << ::testing::PrintToString(Ids(windows)) << " own " << OwnExecutable();
+  // The window manager minimises one window and moves another to the second desktop.
+  WindowInfo found;
+  ASSERT_TRUE(FindWindow(windows, app + "|Minimised", &found));
+  AskWindowManager(desktop, found.handle, "WM_CHANGE_STATE", 3);  // iconic
+  ASSERT_TRUE(FindWindow(windows, app + "|Away", &found));
+  AskWindowManager(desktop, found.handle, "_NET_WM_DESKTOP", 1);
+  ASSERT_TRUE(Eventually([&] {
+    windows = ListWindows();
+    return windows.size() == 4;
+  })) << ::testing::PrintToString(Ids(windows));
   // Two windows of the test's children, one of unknown program, then the frontmost entry.
   const std::vector<std::string> ids = Ids(windows);
   EXPECT_NE(std::find(ids.begin(), ids.end(), app + "|First"), ids.end());
