@@ -329,6 +329,8 @@ rhv_layer(export
   # The export job: its self-contained request, the one-job queue that runs it, the controller
   # that mirrors it for the interface and the outcome report.
   rhv_export_request
+  rhv_export_queue
+  rhv_export_controller
 )
 
 rhv_layer(previews
