@@ -331,6 +331,7 @@ rhv_layer(export
   rhv_export_request
   rhv_export_queue
   rhv_export_controller
+  rhv_export_job
 )
 
 rhv_layer(previews
