@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "export/encoders/export_capabilities.h"
+#include "export/formats/export_formats.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/thread_start.h"
 
