@@ -319,6 +319,8 @@ rhv_layer(export
   # destination and published whole.
   rhv_export_staging
   rhv_export_settings
+  # The export encoder: composited frames of the shared device, audio and captions into a file.
+  rhv_export_encoding
   rhv_export_side_files
   rhv_export_telemetry
   rhv_export_mixdown

@@ -191,6 +191,23 @@ void ApplyEncoderOptions(const EncoderCandidate& candidate, exporting::ExportVid
   if (forcedKeyFrames && ChoiceContains(name, "_nvenc")) ChoiceSet(options, "forced-idr", "1");
 }
 
+void ApplyColorOptions(const EncoderCandidate& candidate, const ColorDescription& signalled,
+                       AVDictionary** options) {
+  const bool nvenc = ChoiceContains(candidate.name, "_nvenc");
+  if (!nvenc && !ChoiceContains(candidate.name, "_amf")) return;
+  auto setName = [options](const char* key, const char* name) {
+    if (name != nullptr) av_dict_set(options, key, name, 0);
+  };
+  setName("colour_matrix",
+          av_color_space_name(static_cast<AVColorSpace>(MatrixCoefficientsCode(signalled.matrix))));
+  setName("colour_primaries", av_color_primaries_name(static_cast<AVColorPrimaries>(
+                                  ColourPrimariesCode(signalled.primaries))));
+  setName("transfer_characteristics",
+          av_color_transfer_name(static_cast<AVColorTransferCharacteristic>(
+              TransferCharacteristicsCode(signalled.transfer))));
+  if (nvenc) ChoiceSet(options, "video_full_range_flag", signalled.range == 2 ? "1" : "0");
+}
+
 ColorDescription ResolveColorDescription(exporting::ExportVideoCodec codec,
                                          const ColorDescription& configured,
                                          AVPixelFormat pixelFormat) {

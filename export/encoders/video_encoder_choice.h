@@ -52,6 +52,12 @@ void ApplyEncoderOptions(const EncoderCandidate& candidate, exporting::ExportVid
                          std::int32_t rateControl, std::int32_t effectiveProfile,
                          std::int32_t level, bool forcedKeyFrames, AVDictionary** options);
 
+// The colour a vendor hardware encoder is told in its own options (NVENC and AMF; others take
+// it from the codec context alone): FFmpeg's names of the matrix, primaries and transfer where
+// FFmpeg has one, and for NVENC the full-range flag.
+void ApplyColorOptions(const EncoderCandidate& candidate, const ColorDescription& signalled,
+                       AVDictionary** options);
+
 // The colour a stream signals: RGB formats are identity-matrix full range; JPEG formats full
 // range; unset matrix, transfer and primaries become BT.709; Motion JPEG and JPEG stills are
 // BT.601 full range; the depth is the pixel format's largest component depth.

@@ -7,21 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "media/testing/x265_leak_suppressions.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/pixdesc.h>
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// libx265 keeps one allocation of its own for the life of the process (the library is never
-// unloaded); it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
-}
-#endif
-#endif
 
 namespace rhv::media {
 namespace {
@@ -214,6 +207,43 @@ TEST(VideoEncoderChoiceTest, PrivateOptionsByFamily) {
   const EncoderCandidate vp9{"libvpx-vp9", AV_PIX_FMT_YUV420P, false, false};
   EXPECT_EQ(OptionsOf(vp9, 7, 6, 0, 0, 0, 0, false),
             (Options{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}}));
+}
+
+TEST(VideoEncoderChoiceTest, ColourOptionsOnlyForVendorEncoders) {
+  using Options = std::map<std::string, std::string>;
+  const ColorDescription hdr{4, 2, 5, 3, 10};
+  const ColorDescription sdr{3, 1, 2, 2, 8};
+  struct Case {
+    EncoderCandidate candidate;
+    ColorDescription color;
+    Options expected;
+  };
+  const Case cases[] = {
+      {{"hevc_nvenc", AV_PIX_FMT_P010LE, true, true},
+       hdr,
+       {{"colour_matrix", "bt2020nc"},
+        {"colour_primaries", "bt2020"},
+        {"transfer_characteristics", "smpte2084"},
+        {"video_full_range_flag", "1"}}},
+      {{"h264_amf", AV_PIX_FMT_NV12, true, true},
+       sdr,
+       {{"colour_matrix", "bt709"},
+        {"colour_primaries", "bt709"},
+        {"transfer_characteristics", "bt709"}}},
+      {{"libx264", AV_PIX_FMT_YUV420P, false, false}, hdr, {}},
+      {{"h264_qsv", AV_PIX_FMT_NV12, false, true}, hdr, {}},
+  };
+  for (const Case& test : cases) {
+    AVDictionary* dict = nullptr;
+    ApplyColorOptions(test.candidate, test.color, &dict);
+    Options actual;
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+      actual[entry->key] = entry->value;
+    }
+    av_dict_free(&dict);
+    EXPECT_EQ(actual, test.expected) << test.candidate.name;
+  }
 }
 
 TEST(VideoEncoderChoiceTest, ColourResolutionAndCodePoints) {
