@@ -250,5 +250,21 @@ TEST_F(ExportJobRunTest, PicturesNeedTheSharedDeviceAndSoundAloneDoesNot) {
   EXPECT_EQ(FilesUnder(folder_.path()), (std::vector<std::string>{"out/movie.mp4"}));
 }
 
+TEST_F(ExportJobRunTest, AnOfflineSourceStopsTheExportAndIsNamed) {
+  ASSERT_TRUE(device_);
+  ExportRequest request = Request(Mp4Settings());
+  // Taken offline after the checks, as when a drive goes away during the export.
+  request.project.MutableMediaAt(0).offline = true;
+  request.project.MutableMediaAt(0).offlineReason = project::kOfflineFileNotFound;
+  const ExportJobCompleted result = RunToEnd(std::move(request));
+  EXPECT_FALSE(result.success);
+  ASSERT_TRUE(result.sourceFailure.has_value()) << result.errorText;
+  EXPECT_EQ(result.sourceFailure->code, "offline_media");
+  EXPECT_EQ(result.framesWritten, 0);
+  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (h264_576p.mp4).", 0), 0u)
+      << result.errorText;
+  EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+}
+
 }  // namespace
 }  // namespace rhv::exporting
