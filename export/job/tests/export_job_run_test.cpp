@@ -202,7 +202,9 @@ TEST_F(ExportJobRunTest, SequenceExportsToMp4WithKeyFramesAtCutsAndEverySample) 
     EXPECT_EQ(result.framesWritten, 20);
     EXPECT_EQ(result.outputPath, output_.u16string());
     EXPECT_FALSE(result.encoderName.empty());
-    if (c.codec == kExportVideoH264) EXPECT_FALSE(result.deliveredProfile.empty());
+    if (c.codec == kExportVideoH264) {
+      EXPECT_FALSE(result.deliveredProfile.empty());
+    }
 
     ExportReadBack back = ReadBackExport(output_);
     EXPECT_EQ(back.video["codec_name"], c.codecName);
