@@ -19,6 +19,7 @@ extern "C" {
 
 #include "audio/mix/audio_mix.h"
 #include "engine/builder/plan_builder.h"
+#include "engine/plans/program_frame_plan.h"
 #include "engine/queue/program_frame_queue.h"
 #include "engine/render/program_plan_renderer.h"
 #include "export/encoders/export_labels.h"
@@ -34,8 +35,10 @@ extern "C" {
 #include "export/side_files/caption_sidecars.h"
 #include "export/side_files/xmp_packet.h"
 #include "export/staging/image_sequence_export.h"
+#include "export/telemetry/export_telemetry.h"
 #include "export/visualization/visualization_audio_analysis.h"
 #include "gpu/device/graphics_device.h"
+#include "gpu/governor/media_work_governor.h"
 #include "media/analyses/store/audio_analysis_store.h"
 #include "media/bytes/source_byte_cache.h"
 #include "platform/files/paths.h"
