@@ -332,6 +332,12 @@ rhv_layer(export
   rhv_export_visualization
   rhv_export_picture_additions
   rhv_export_preflight
+  # The export job: its self-contained request, the one-job queue that runs it, the controller
+  # that mirrors it for the interface and the outcome report.
+  rhv_export_request
+  rhv_export_queue
+  rhv_export_controller
+  rhv_export_job
 )
 
 rhv_layer(previews

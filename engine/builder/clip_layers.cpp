@@ -198,7 +198,7 @@ class ClipLayerBuilder {
   void AddNested() {
     const std::uint64_t nestedId = clip_.sourceId;
     const rhv::project::Sequence* nested = context_.project.FindSequence(nestedId);
-    if (nested == nullptr || context_.depth >= kMaxNestingDepth ||
+    if (nested == nullptr || context_.depth >= kMaxPlanNestingDepth ||
         context_.visitedSequences.contains(nestedId)) {
       return Slate(MediaSlateKind::SequenceUnavailable, nullptr, kSequenceHeading, kSequenceHint);
     }

@@ -43,7 +43,7 @@ struct PlanBuildContext {
 };
 
 // Nesting deeper than this shows a slate.
-inline constexpr std::int32_t kMaxNestingDepth = 8;
+inline constexpr std::int32_t kMaxPlanNestingDepth = 8;
 
 ProgramFramePlan BuildProgramFramePlan(const rhv::project::Project& project,
                                        const rhv::project::Sequence& sequence, std::int64_t time,

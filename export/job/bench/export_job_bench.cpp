@@ -1,0 +1,184 @@
+// A whole export against the ffmpeg program: one 1080p30 H.264 clip (60 s unless
+// RHV_EXPORT_BENCH_SECONDS says otherwise) on a sequence of its size, exported through the export
+// queue's job (decode, composite on the shared device, read back, libx264 at the fastest speed's
+// preset) against `ffmpeg -i clip -c:v libx264` with the same preset, B-frames, GOP, bit rate and
+// automatic threads, neither with sound. The sides run in alternating rounds; the medians of wall
+// and CPU seconds are reported as counters (CPU: this process's own for the export, the child's
+// for the program).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/job/export_job_run.h"
+#include "export/queue/export_queue.h"
+#include "export/request/export_request.h"
+#include "gpu/device/graphics_device.h"
+#include "media/testing/media_fixtures.h"
+#include "platform/testing/temp_folder.h"
+#include "project/testing/document_fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRounds = 3;
+
+int BenchSeconds() {
+  const char* text = std::getenv("RHV_EXPORT_BENCH_SECONDS");
+  const int seconds = text != nullptr ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : 60;
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+bool RunProgram(const std::vector<std::string>& arguments, Timing* timing) {
+  std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = -1;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (timing != nullptr) {
+    timing->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing->cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void ExportJobAgainstFfmpeg(benchmark::State& state) {
+  auto device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  if (!device) {
+    state.SkipWithError("no graphics device");
+    return;
+  }
+  const int seconds = BenchSeconds();
+  crl::platform::testing::TempFolder folder("rhv-export-job-bench");
+  const std::filesystem::path clip = folder.path() / "clip.mp4";
+  if (!RunProgram({"-f", "lavfi", "-i",
+                   "testsrc2=size=1920x1080:rate=30:duration=" + std::to_string(seconds), "-c:v",
+                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
+                  nullptr)) {
+    state.SkipWithError("the clip could not be made");
+    return;
+  }
+
+  using rhv::project::testing::kSecond;
+  rhv::project::Project project;
+  rhv::project::MediaItem item;
+  item.path = clip.u16string();
+  item.width = 1920;
+  item.height = 1080;
+  item.frameRate = {30, 1};
+  item.videoStreams = 1;
+  item.duration = item.videoDuration = seconds * kSecond;
+  const std::uint64_t mediaId = project.AddMedia(item, 0).id;
+  const std::uint64_t sequenceId =
+      project.AddSequence(u"Bench", {30, 1}, 1920, 1080, 48000,
+                          rhv::project::SequenceKind::Timeline, 0)
+          ->id;
+  // 25 frames a second of the fixtures' clock: `seconds` long whatever the sequence's rate.
+  rhv::project::Clip placed = rhv::project::testing::FrameClip(
+      project.NextId(), rhv::project::ClipKind::Video, 0, seconds * 25, mediaId);
+  placed.motion.Reset(1920, 1080);
+  project.MutableSequence(sequenceId)
+      ->MutableTrack(rhv::project::testing::VideoTrackOf(project, sequenceId))
+      ->InsertClip(placed);
+
+  rhv::exporting::RenderSettings settings;
+  settings.version = rhv::exporting::kRenderSettingsVersion;
+  settings.videoCodec = rhv::exporting::kExportVideoH264;
+  settings.exportAudio = false;
+  settings.audioCodec = 0;
+  settings.container = rhv::exporting::kExportContainerMp4;
+  settings.encoderSpeed = 0;
+  settings.videoBitRate = 20000000;
+  settings.keyFrameDistance = 60;
+  settings.encoderPerformance = 1;
+
+  rhv::exporting::ExportQueue queue(&rhv::exporting::RunExportJob);
+  queue.SetGraphicsDevice(device, nullptr);
+  std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      const auto oursPath = folder.path() / ("ours" + std::to_string(round) + ".mp4");
+      const auto theirsPath = folder.path() / ("theirs" + std::to_string(round) + ".mp4");
+      auto ours = [&](Timing* timing) {
+        rhv::exporting::ExportArguments arguments;
+        arguments.sequenceId = sequenceId;
+        arguments.outputPath = oursPath.u16string();
+        arguments.settings = settings;
+        rhv::exporting::ExportEntryOutcome outcome =
+            rhv::exporting::BuildExportRequest(project, arguments);
+        if (!outcome.ok) return false;
+        const double cpu = CpuSeconds(RUSAGE_SELF);
+        const auto start = std::chrono::steady_clock::now();
+        if (!queue.Submit(std::move(outcome.request))) return false;
+        queue.WaitIdle();
+        timing->wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timing->cpu = CpuSeconds(RUSAGE_SELF) - cpu;
+        const auto done = queue.TakeCompleted();
+        return done.size() == 1 && done.front().success;
+      };
+      auto theirs = [&](Timing* timing) {
+        return RunProgram({"-i", clip.string(), "-an", "-c:v", "libx264", "-preset", "veryfast",
+                           "-bf", "0", "-g", "60", "-b:v", "20000000", "-pix_fmt", "yuv420p",
+                           theirsPath.string()},
+                          timing);
+      };
+      Timing a;
+      Timing b;
+      // Alternate which side goes first, so that neither always finds the caches warm.
+      const bool ok = round % 2 == 0 ? ours(&a) && theirs(&b) : theirs(&b) && ours(&a);
+      if (!ok) {
+        state.SkipWithError("an export failed");
+        return;
+      }
+      oursWall.push_back(a.wall);
+      oursCpu.push_back(a.cpu);
+      theirsWall.push_back(b.wall);
+      theirsCpu.push_back(b.cpu);
+    }
+  }
+  state.counters["export_wall_s"] = Median(oursWall);
+  state.counters["export_cpu_s"] = Median(oursCpu);
+  state.counters["ffmpeg_wall_s"] = Median(theirsWall);
+  state.counters["ffmpeg_cpu_s"] = Median(theirsCpu);
+  state.counters["speed_vs_ffmpeg"] = Median(theirsWall) / Median(oursWall);
+  state.counters["frames"] = seconds * 30;
+}
+
+BENCHMARK(ExportJobAgainstFfmpeg)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

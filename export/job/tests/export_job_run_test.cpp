@@ -1,0 +1,272 @@
+#include "export/job/export_job_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/job/export_job_plan.h"
+#include "export/queue/export_queue.h"
+#include "export/request/export_request.h"
+#include "gpu/device/graphics_device.h"
+#include "media/testing/media_fixtures.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_folder.h"
+#include "project/testing/document_fixtures.h"
+
+// Whole exports through the export queue: FFmpeg-made clips on a sequence, rendered, mixed,
+// encoded and published, then read back with ffprobe and ffmpeg.
+namespace rhv::exporting {
+namespace {
+
+using crl::platform::testing::RunTool;
+using project::ClipKind;
+using project::testing::Frames;
+
+// Two 10-frame picture clips back to back (a cut at frame 10) over one second of tone, on a
+// 320 x 240, 25 fps, 48 kHz sequence 20 frames long.
+struct ExportRunDocument {
+  project::Project project;
+  std::uint64_t sequenceId = 0;
+
+  ExportRunDocument() {
+    project::MediaItem picture;
+    picture.path = media::testing::Fixture("h264_576p.mp4").u16string();
+    picture.width = 720;
+    picture.height = 576;
+    picture.frameRate = {25, 1};
+    picture.videoStreams = 1;
+    picture.duration = picture.videoDuration = Frames(10);
+    const std::uint64_t pictureId = project.AddMedia(picture, 0).id;
+    project::MediaItem tone;
+    tone.path = media::testing::Fixture("audio.wav").u16string();
+    tone.audioStreams = 1;
+    tone.sampleRate = 48000;
+    tone.duration = project::testing::kSecond;
+    const std::uint64_t toneId = project.AddMedia(tone, 0).id;
+    sequenceId = project
+                     .AddSequence(u"Export", {25, 1}, 320, 240, 48000,
+                                  project::SequenceKind::Timeline, 0)
+                     ->id;
+    Add(project::testing::VideoTrackOf(project, sequenceId), ClipKind::Video, pictureId, 0, 10);
+    Add(project::testing::VideoTrackOf(project, sequenceId), ClipKind::Video, pictureId, 10, 10);
+    Add(project::testing::AudioTrackOf(project, sequenceId), ClipKind::Audio, toneId, 0, 20);
+  }
+
+  void Add(std::uint64_t track, ClipKind kind, std::uint64_t source, std::int64_t start,
+           std::int64_t frames) {
+    project::Clip clip =
+        project::testing::FrameClip(project.NextId(), kind, start, frames, source);
+    clip.motion.Reset(320, 240);
+    EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(track)->InsertClip(clip));
+  }
+};
+
+// What ffprobe and ffmpeg read back of an export.
+struct ExportReadBack {
+  std::map<std::string, std::string> video;
+  std::map<std::string, std::string> audio;
+  std::vector<int> keyFrames;  // indexes of the video packets flagged as key frames
+  int videoPackets = 0;
+  std::int64_t audioSamples = -1;  // the audio stream's length in samples
+};
+
+ExportReadBack ReadBackExport(const std::filesystem::path& path) {
+  ExportReadBack back;
+  const auto probe = RunTool({"ffprobe", "-v", "error", "-show_entries",
+                              "stream=index,codec_type,codec_name,profile,width,height,"
+                              "sample_rate,channels,duration_ts:packet=stream_index,flags",
+                              "-of", "compact", path.string()});
+  std::istringstream lines(probe.output);
+  std::string line;
+  std::vector<std::pair<std::string, bool>> packets;
+  std::string videoIndex;
+  while (std::getline(lines, line)) {
+    std::map<std::string, std::string> fields;
+    std::istringstream parts(line);
+    std::string kind;
+    std::string part;
+    std::getline(parts, kind, '|');
+    while (std::getline(parts, part, '|')) {
+      const std::size_t eq = part.find('=');
+      if (eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+    }
+    if (kind == "packet") packets.emplace_back(fields["stream_index"], fields["flags"].find('K') != std::string::npos);
+    if (kind == "stream" && fields["codec_type"] == "video") {
+      back.video = fields;
+      videoIndex = fields["index"];
+    }
+    if (kind == "stream" && fields["codec_type"] == "audio") back.audio = fields;
+  }
+  for (const auto& [stream, key] : packets) {
+    if (stream != videoIndex) continue;
+    if (key) back.keyFrames.push_back(back.videoPackets);
+    ++back.videoPackets;
+  }
+  // The stream's length in samples: decoders hand out AAC's last frame whole, and only the
+  // container says where the sound ends.
+  if (!back.audio.empty()) back.audioSamples = std::stoll(back.audio["duration_ts"]);
+  return back;
+}
+
+class ExportJobRunTest : public ::testing::Test {
+ protected:
+  ExportJobRunTest()
+      : device_(crl::ui::GraphicsDevice::Create(true, false, 0)),
+        folder_("rhv-export-run"),
+        journal_(folder_.path() / "journal"),
+        output_(folder_.path() / "out" / "movie.mp4") {
+    std::filesystem::create_directories(journal_);
+    std::filesystem::create_directories(output_.parent_path());
+    queue_ = std::make_unique<ExportQueue>(&RunExportJob);
+    queue_->SetGraphicsDevice(device_, nullptr);
+    queue_->SetStagingJournalFolder(journal_.u16string());
+  }
+  ~ExportJobRunTest() override { queue_.reset(); }
+
+  ExportRequest Request(const RenderSettings& settings) {
+    ExportArguments arguments;
+    arguments.sequenceId = document_.sequenceId;
+    arguments.outputPath = output_.u16string();
+    arguments.settings = settings;
+    ExportEntryOutcome outcome = BuildExportRequest(document_.project, arguments);
+    EXPECT_TRUE(outcome.ok) << std::string(outcome.message.begin(), outcome.message.end());
+    return std::move(outcome.request);
+  }
+
+  static RenderSettings Mp4Settings() {
+    RenderSettings settings;
+    settings.version = kRenderSettingsVersion;
+    settings.videoCodec = kExportVideoH264;
+    settings.audioCodec = kExportAudioAac;
+    settings.container = kExportContainerMp4;
+    settings.videoBitRate = 2000000;
+    settings.keyFrameDistance = 100;
+    settings.keyframesAtCuts = true;
+    return settings;
+  }
+
+  ExportJobCompleted RunToEnd(ExportRequest request, bool cancel = false) {
+    EXPECT_TRUE(queue_->Submit(std::move(request)));
+    if (cancel) queue_->Cancel();
+    queue_->WaitIdle();
+    std::vector<ExportJobCompleted> done = queue_->TakeCompleted();
+    EXPECT_EQ(done.size(), 1u);
+    return done.empty() ? ExportJobCompleted{} : std::move(done.front());
+  }
+
+  // Everything in the folder, recursively, by name relative to it.
+  std::vector<std::string> FilesUnder(const std::filesystem::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    return names;
+  }
+
+  std::shared_ptr<crl::ui::GraphicsDevice> device_;
+  crl::platform::testing::TempFolder folder_;
+  std::filesystem::path journal_;
+  std::filesystem::path output_;
+  ExportRunDocument document_;
+  std::unique_ptr<ExportQueue> queue_;
+};
+
+TEST_F(ExportJobRunTest, SequenceExportsToMp4WithKeyFramesAtCutsAndEverySample) {
+  ASSERT_TRUE(device_);
+  struct Case {
+    const char* what;
+    ExportVideoCodec codec;
+    const char* codecName;
+    bool twoPass;
+    bool loudness;
+  };
+  for (const Case c : {Case{"H.264, single pass", kExportVideoH264, "h264", false, false},
+                       Case{"MPEG-4, two passes, loudness", kExportVideoMpeg4, "mpeg4", true,
+                            true}}) {
+    SCOPED_TRACE(c.what);
+    RenderSettings settings = Mp4Settings();
+    settings.videoCodec = c.codec;
+    settings.encoderPerformance = c.codec == kExportVideoH264 ? 0 : 1;
+    settings.rateControl = c.twoPass ? 1 : 0;
+    settings.loudness.enabled = c.loudness;
+    ExportRequest request = Request(settings);
+    const ExportJobCompleted result = RunToEnd(std::move(request));
+    ASSERT_TRUE(result.success) << result.errorText;
+    EXPECT_TRUE(result.errorText.empty());
+    EXPECT_FALSE(result.canceled);
+    EXPECT_EQ(result.framesWritten, 20);
+    EXPECT_EQ(result.outputPath, output_.u16string());
+    EXPECT_FALSE(result.encoderName.empty());
+    if (c.codec == kExportVideoH264) {
+      EXPECT_FALSE(result.deliveredProfile.empty());
+    }
+
+    ExportReadBack back = ReadBackExport(output_);
+    EXPECT_EQ(back.video["codec_name"], c.codecName);
+    EXPECT_EQ(back.video["width"], "320");
+    EXPECT_EQ(back.video["height"], "240");
+    EXPECT_EQ(back.videoPackets, 20);
+    EXPECT_EQ(back.keyFrames, (std::vector<int>{0, 10}));
+    EXPECT_EQ(back.audio["codec_name"], "aac");
+    EXPECT_EQ(back.audio["sample_rate"], "48000");
+    ExportJobPlan plan;
+    plan.rangeStart = 0;
+    plan.rangeEnd = Frames(20);
+    EXPECT_EQ(back.audioSamples, ExportJobAudioFrames(plan, 48000));
+    // Nothing but the export itself: no temporaries, first-pass or loudness files, no record.
+    EXPECT_EQ(FilesUnder(folder_.path()), (std::vector<std::string>{"out/movie.mp4"}));
+    EXPECT_DOUBLE_EQ(queue_->Progress(), 1.0);
+  }
+}
+
+TEST_F(ExportJobRunTest, ACanceledExportLeavesNoFileAndNoStagingRecord) {
+  ASSERT_TRUE(device_);
+  const ExportJobCompleted result = RunToEnd(Request(Mp4Settings()), true);
+  EXPECT_FALSE(result.success);
+  EXPECT_TRUE(result.canceled);
+  EXPECT_EQ(result.errorText, "Export canceled.");
+  EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+}
+
+TEST_F(ExportJobRunTest, PicturesNeedTheSharedDeviceAndSoundAloneDoesNot) {
+  queue_->SetGraphicsDevice(nullptr, nullptr);
+  ExportJobCompleted result = RunToEnd(Request(Mp4Settings()));
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorText, "No shared GPU is configured for export.");
+  EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+
+  // Without pictures the frame loop still paces the sound, and every sample arrives.
+  RenderSettings soundOnly = Mp4Settings();
+  soundOnly.exportVideo = false;
+  result = RunToEnd(Request(soundOnly));
+  ASSERT_TRUE(result.success) << result.errorText;
+  ExportReadBack back = ReadBackExport(output_);
+  EXPECT_TRUE(back.video.empty());
+  EXPECT_EQ(back.audio["codec_name"], "aac");
+  EXPECT_EQ(back.audioSamples, 38400);
+  EXPECT_EQ(FilesUnder(folder_.path()), (std::vector<std::string>{"out/movie.mp4"}));
+}
+
+TEST_F(ExportJobRunTest, AnOfflineSourceStopsTheExportAndIsNamed) {
+  ASSERT_TRUE(device_);
+  ExportRequest request = Request(Mp4Settings());
+  // Taken offline after the checks, as when a drive goes away during the export.
+  request.project.MutableMediaAt(0).offline = true;
+  request.project.MutableMediaAt(0).offlineReason = project::kOfflineFileNotFound;
+  const ExportJobCompleted result = RunToEnd(std::move(request));
+  EXPECT_FALSE(result.success);
+  ASSERT_TRUE(result.sourceFailure.has_value()) << result.errorText;
+  EXPECT_EQ(result.sourceFailure->code, "offline_media");
+  EXPECT_EQ(result.framesWritten, 0);
+  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (h264_576p.mp4).", 0), 0u)
+      << result.errorText;
+  EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+}
+
+}  // namespace
+}  // namespace rhv::exporting
