@@ -385,7 +385,9 @@ rhv_layer(choreography
 )
 
 rhv_layer(context
-  # The editor context: the one road by which edits enter the open project.
+  # The editor context: the one road by which edits enter the open project, and the track
+  # moves it and the timeline run through it.
+  rhv_app_tracks
   rhv_app_context
 )
 
