@@ -266,6 +266,9 @@ rhv_layer(gpu
   rhv_media_analyses_converter
   # The encoder probe and its start-up warm-up, which reads the shared device's adapter.
   rhv_media_analyses_encoders
+  # The Look's colour grade evaluated on the CPU for analyses that try grades on a frame; its
+  # tests hold it against the compositor's Look kernel.
+  rhv_media_analyses_grade
 )
 
 rhv_layer(speech

@@ -92,11 +92,9 @@ const EditCase<MoveProject> kMoves[] = {
      [](auto& d) { return MakeTrackMoveCommand(d.sequenceId, Planned(d.videoTrackId, 0, 9)); },
      Applies{kVideoNames, Names{u"V2", u"V3", u"V1"}}},
     {"a locked track is refused when the command runs",
-     [](auto& d) { return MakeTrackMoveCommand(d.sequenceId, Planned(d.a2, 1, 0)); },
-     Refuses{}},
+     [](auto& d) { return MakeTrackMoveCommand(d.sequenceId, Planned(d.a2, 1, 0)); }, Refuses{}},
     {"a track gone since the plan was made",
-     [](auto& d) { return MakeTrackMoveCommand(d.sequenceId, Planned(9999, 1, 0)); },
-     Refuses{}},
+     [](auto& d) { return MakeTrackMoveCommand(d.sequenceId, Planned(9999, 1, 0)); }, Refuses{}},
 };
 
 TEST(TrackMoveTest, RunsOnTheProject) {
