@@ -269,6 +269,8 @@ rhv_layer(gpu
   # The Look's colour grade evaluated on the CPU for analyses that try grades on a frame; its
   # tests hold it against the compositor's Look kernel.
   rhv_media_analyses_grade
+  # Auto Balance, which solves grade values on that evaluator, and its batch queue.
+  rhv_media_analyses_balance
 )
 
 rhv_layer(speech
