@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/look_params.h"
 #include "media/analyses/grade/color_grade.h"
 #include "media/analyses/grade/grade_math.h"
@@ -19,9 +20,10 @@ ColorGradeParameters DefaultColorGradeParameters() {
 bool ColorGradeNeedsNeighbourhood(float lens, float diffusion, float clarity, float soften,
                                   float halation, float halationAmount, float bloom, float streaks,
                                   float streakAmount, float focus, float focusAmount) {
-  return (lens > 0.5F && (diffusion > 0.0F || clarity != 0.0F || soften > 0.0F)) ||
-         (halation > 0.5F && (halationAmount > 0.0F || bloom > 0.0F)) ||
-         (streaks > 0.5F && streakAmount > 0.0F) || (focus > 0.5F && focusAmount > 0.0F);
+  // One rule for the renderer, the catalogue and this evaluator.
+  return project::LookValuesNeedNeighbourhood(lens, diffusion, clarity, soften, halation,
+                                              halationAmount, bloom, streaks, streakAmount, focus,
+                                              focusAmount);
 }
 
 bool ColorGradeNeedsNeighbourhood(const ColorGradeParameters& p) {
