@@ -310,6 +310,36 @@ TEST(ColorGradeTest, CreativeLooksAndAgeing) {
   EXPECT_NE(aged(0), std::vector<float>(160 * 90 * 3, 0.5F));
 }
 
+TEST(ColorGradeTest, PixelSizeBelowOneAndOfOneKeepThePicture) {
+  for (const float size : {0.9F, 1.0F}) {
+    RgbFloatImage image = Ramp();
+    const RgbFloatImage input = image;
+    ApplyColorGradeCpu(image, With({{u"Pixel Size", size}}));
+    for (std::size_t i = 0; i < input.pixels.size(); ++i)
+      EXPECT_NEAR(image.pixels[i], input.pixels[i], 1e-5F * std::max(1.0F, input.pixels[i]))
+          << size << " " << i;
+  }
+  RgbFloatImage blocky = Ramp();
+  ApplyColorGradeCpu(blocky, With({{u"Pixel Size", 3.0F}}));
+  EXPECT_EQ(blocky.pixels[0], blocky.pixels[3]);  // one cell spans neighbouring pixels
+}
+
+TEST(ColorGradeTest, PrintGrainIsTheSameOnEveryFrame) {
+  const auto grained = [](float frameRandom, float print) {
+    RgbFloatImage image;
+    image.width = 32;
+    image.height = 16;
+    image.pixels.assign(32 * 16 * 3, 0.3F);
+    ColorGradeParameters params = With({{u"Grain Amount", 100}, {u"Print Grain", print}});
+    params[88] = frameRandom;
+    ApplyColorGradeCpu(image, params);
+    return image.pixels;
+  };
+  EXPECT_EQ(grained(0.1F, 100), grained(0.9F, 100));
+  EXPECT_NE(grained(0.1F, 0), grained(0.9F, 0));
+  EXPECT_NE(grained(0.1F, 100), std::vector<float>(32 * 16 * 3, 0.3F));
+}
+
 TEST(ColorGradeTest, StreakArmsRound) {
   // Arms only change the streak pattern; a bright dot on black shows how many arms there are
   // by how far along each axis its light spreads.
