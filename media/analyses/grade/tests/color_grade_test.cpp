@@ -79,7 +79,7 @@ double ArriLogC3Inverse(double t) {
   return t > e * 0.010591 + f ? (std::pow(10.0, (t - d) / c) - b) / a : (t - f) / e;
 }
 
-// The W3C compositing specification's soft light, in double precision.
+// Soft light as the W3C Compositing and Blending recommendation defines it, in double precision.
 double W3cSoftLight(double cb, double cs) {
   if (cs <= 0.5) return cb - (1 - 2 * cs) * cb * (1 - cb);
   const double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
