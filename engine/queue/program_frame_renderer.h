@@ -62,6 +62,8 @@ struct ProgramFrameDraw {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
+  // Where the drawing tells of a font a title asks for but cannot have.
+  std::function<void(ProgramFontNotice)> fontNotice = {};
 };
 
 // What a drawing pass gives back.

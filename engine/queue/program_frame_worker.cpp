@@ -307,6 +307,7 @@ class ProgramFrameQueue::Worker {
     draw.sourceBytes = settings.sourceBytes;
     draw.decoderPool = settings.decodedFrames;
     draw.frameCache = settings.frameCache;
+    draw.fontNotice = [this](ProgramFontNotice notice) { queue_.PostFontNotice(std::move(notice)); };
     answer = renderer_->Draw(draw);
     if (answer.coarse && answer.picture && !answer.canceled) {
       queue_.counters_->coarseAnswers.fetch_add(1);

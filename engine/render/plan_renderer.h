@@ -6,11 +6,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "engine/queue/program_frame_records.h"
 #include "engine/render/alpha_masks.h"
+#include "engine/render/generated_rasters.h"
 #include "engine/render/layer_sources.h"
 #include "engine/render/timecode_overlay.h"
 #include "gpu/compositor/composite_layer.h"
@@ -74,6 +77,7 @@ struct PlanRendererContext {
   SourceStateMap shutterSources;
   std::vector<AlphaMaskCacheEntry> masks;
   rhv::gfx::TitleRasterizer* titles = nullptr;
+  rhv::gfx::GraphicRenderer* graphics = nullptr;
   rhv::gfx::SmartTransitionRuntime* transitions = nullptr;
   // The transparent plate generated layers draw onto; made on first use.
   std::shared_ptr<void> clearPlate;
@@ -85,6 +89,17 @@ struct PlanRendererContext {
   };
   std::map<std::uint64_t, ColorPlate> colorMattes;
   TitleRasterCache titleRasters;
+  GraphicRasterCache graphicRasters;
+  // Decoders of graphic media slots, by clip id and slot ("<clip id>/<slot id>").
+  std::map<std::string, std::unique_ptr<LayerSourceState>> slotSources;
+  // Where a title asks for a family that is not there; each family is told once.
+  std::function<void(ProgramFontNotice)> fontNotice;
+  std::set<std::u16string> reportedFonts;
+  // This job's rasterisations and the microseconds they took.
+  std::uint32_t titleRasterizes = 0;
+  std::uint32_t graphicRasterizes = 0;
+  std::uint64_t titleUs = 0;
+  std::uint64_t graphicUs = 0;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
 };
