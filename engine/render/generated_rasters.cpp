@@ -159,6 +159,43 @@ std::array<float, 2> MarqueeRepeatOffset(const ProgramLayer& layer, std::int32_t
   }
 }
 
+SlateRaster MediaSlateRaster(std::int32_t mediaWidth, std::int32_t mediaHeight,
+                             std::int32_t canvasWidth, std::int32_t canvasHeight,
+                             std::int32_t outputWidth, std::int32_t outputHeight) {
+  SlateRaster r;
+  r.areaWidth = std::max(mediaWidth > 0 ? mediaWidth : canvasWidth, 1);
+  r.areaHeight = std::max(mediaHeight > 0 ? mediaHeight : canvasHeight, 1);
+  const double ow = std::max(outputWidth, 1);
+  const double oh = std::max(outputHeight, 1);
+  r.scale = std::min({oh / r.areaHeight, ow / r.areaWidth, 1.0});
+  r.width = std::max(1, static_cast<std::int32_t>(std::floor(r.scale * r.areaWidth + 0.5)));
+  r.height = std::max(1, static_cast<std::int32_t>(std::floor(r.scale * r.areaHeight + 0.5)));
+  return r;
+}
+
+ProgramLayer MediaSlateLayer(const ProgramLayer& layer, const SlateRaster& raster,
+                             std::int32_t canvasWidth, std::int32_t canvasHeight,
+                             std::int64_t planTime) {
+  ProgramLayer copy = layer;
+  copy.clip.effects.clear();
+  rhv::project::Motion& motion = copy.clip.motion;
+  const std::int64_t b = std::clamp<std::int64_t>(planTime - layer.clip.timelineStart, 0,
+                                                  std::max<std::int64_t>(layer.clip.timelineDuration, 0));
+  double ax = raster.areaWidth / 2.0;
+  double ay = raster.areaHeight / 2.0;
+  if (!motion.IsIdentity(canvasWidth, canvasHeight)) {
+    ax = motion.anchorX.ValueAt(b);
+    ay = motion.anchorY.ValueAt(b);
+  }
+  motion.anchorX = rhv::project::Curve(raster.width * ax / raster.areaWidth);
+  motion.anchorY = rhv::project::Curve(raster.height * ay / raster.areaHeight);
+  if (raster.scale < 1.0 && motion.scaleMode == rhv::project::ScaleMode::None) {
+    motion.scale = rhv::project::Curve(motion.scale.ValueAt(b) / raster.scale);
+    motion.scaleWidth = rhv::project::Curve(motion.scaleWidth.ValueAt(b) / raster.scale);
+  }
+  return copy;
+}
+
 MediaSlate MakeGraphicUnavailableSlate(const ProgramFramePlan& plan, const ProgramLayer& layer,
                                        const rhv::project::GraphicDefinition& definition,
                                        const std::string& detail) {

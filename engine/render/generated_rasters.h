@@ -63,6 +63,26 @@ std::array<float, 2> MarqueeRepeatOffset(const ProgramLayer& layer, std::int32_t
                                          std::int32_t outputHeight, std::int32_t canvasWidth,
                                          std::int32_t canvasHeight);
 
+// Where a media slate is drawn: over the media's area (the canvas when the media has no size),
+// rasterised no larger than the output and scaled up by the layer's motion to cover the area.
+struct SlateRaster {
+  std::int32_t areaWidth = 1;
+  std::int32_t areaHeight = 1;
+  double scale = 1.0;  // raster size / area size, at most 1
+  std::int32_t width = 1;
+  std::int32_t height = 1;
+};
+SlateRaster MediaSlateRaster(std::int32_t mediaWidth, std::int32_t mediaHeight,
+                             std::int32_t canvasWidth, std::int32_t canvasHeight,
+                             std::int32_t outputWidth, std::int32_t outputHeight);
+
+// The layer that carries a slate's raster: the plan layer without its effects, its anchor moved
+// into raster pixels and, for a raster smaller than the area, its scale enlarged to make up for
+// it (all as constants at the clip time).
+ProgramLayer MediaSlateLayer(const ProgramLayer& layer, const SlateRaster& raster,
+                             std::int32_t canvasWidth, std::int32_t canvasHeight,
+                             std::int64_t planTime);
+
 // The slate recorded for a graphic that its renderer refused.
 MediaSlate MakeGraphicUnavailableSlate(const ProgramFramePlan& plan, const ProgramLayer& layer,
                                        const rhv::project::GraphicDefinition& definition,

@@ -159,13 +159,19 @@ class PlanDrawing {
   // False when the draw ends here (result_ then holds the answer).
   bool DrawLayer(const ProgramLayer& layer) {
     if (layer.slate) {
-      result_.slates.push_back(*layer.slate);
-      result_.hardwareDecoded = false;
       if (c_.fromPlaybackPreview) {
+        result_.slates.push_back(*layer.slate);
+        result_.hardwareDecoded = false;
         SetErrorOnce(result_, layer.slate->detail.empty() ? std::string(kPreviewInvalid)
                                                           : layer.slate->detail);
         result_.frame.reset();
         return false;
+      }
+      if (!DrawMediaSlate(layer, *layer.slate)) {
+        const std::string reason = c_.titles != nullptr ? c_.titles->LastError() : std::string();
+        SetErrorOnce(result_, reason.empty()
+                                  ? std::string("The media diagnostic slate could not be rendered.")
+                                  : reason);
       }
       return true;
     }
@@ -337,6 +343,42 @@ class PlanDrawing {
         BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
     AttachMask(layer, composite);
     request_.layers.push_back(std::move(composite));
+  }
+
+  // The slate's message in the layer's place; its record goes with the frame either way. False
+  // when its raster cannot be made.
+  bool DrawMediaSlate(const ProgramLayer& layer, const MediaSlate& slate) {
+    result_.slates.push_back(slate);
+    result_.hardwareDecoded = false;
+    if (c_.titles == nullptr) return false;
+    const SlateRaster raster =
+        MediaSlateRaster(layer.media.width, layer.media.height, sizes_.canvasWidth,
+                         sizes_.canvasHeight, sizes_.outputWidth, sizes_.outputHeight);
+    const rhv::project::TitleText text = MakeDiagnosticSlateTitle(slate, raster.width, raster.height);
+    const std::uint64_t key = TitleKey(text, raster.width, raster.height, 0, 0, nullptr);
+    TitleRasterEntry& entry = c_.titleRasters[layer.clip.id];
+    entry.lastUse = c_.frameSerial;
+    if (!entry.surface.texture || entry.key != key) {
+      ++c_.titleRasterizes;
+      const std::uint64_t start = RendererNowUs(c_);
+      std::optional<rhv::gfx::TitleSurface> surface = c_.titles->Rasterize(
+          MakeTitleRenderRequest(text, raster.width, raster.height, 0, 0, nullptr));
+      c_.titleUs += RendererNowUs(c_) - start;
+      if (!surface) {
+        c_.titleRasters.erase(layer.clip.id);
+        return false;
+      }
+      entry.key = key;
+      entry.surface = *surface;
+      entry.bytes = static_cast<std::uint64_t>(std::max(surface->width, 0)) *
+                    std::max(surface->height, 0) * 4;
+    }
+    const ProgramLayer placed =
+        MediaSlateLayer(layer, raster, sizes_.canvasWidth, sizes_.canvasHeight, plan_.time);
+    const VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime,
+                                              {raster.width, raster.height, 1, 1, 0, 0});
+    request_.layers.push_back(BuildClipLayer(placed, surface, sizes_, plan_.time, std::nullopt));
+    return true;
   }
 
   LayerRaster RasterOf(const ProgramLayer& layer) const {
@@ -695,15 +737,14 @@ class PlanDrawing {
         return false;
       }
       const MediaSlate slate = MakeDecodeErrorSlate(plan_, layer, lastError);
-      result_.slates.push_back(slate);
-      result_.hardwareDecoded = false;
       if (c_.fromPlaybackPreview) {
+        result_.slates.push_back(slate);
+        result_.hardwareDecoded = false;
         SetErrorOnce(result_, lastError.empty() ? std::string(kPreviewUndecodable) : lastError);
         result_.frame.reset();
         return false;
       }
-      // The slate itself is drawn by the slate painter; the frame carries its record.
-      SetErrorOnce(result_, lastError);
+      if (!DrawMediaSlate(layer, slate)) SetErrorOnce(result_, slate.detail);
       return true;
     }
     result_.hardwareDecoded = result_.hardwareDecoded && state.decoder.IsHardwareAccelerated();

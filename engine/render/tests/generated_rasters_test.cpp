@@ -156,5 +156,50 @@ TEST(GeneratedRastersTest, MarqueeCopiesSitOneFrameAgainstTheirDirection) {
   }
 }
 
+TEST(GeneratedRastersTest, SlatesAreRasterisedNoLargerThanTheOutputAndScaledToTheirArea) {
+  struct Case {
+    const char* name;
+    std::int32_t mediaW, mediaH, outW, outH;
+    std::int32_t areaW, areaH, rasterW, rasterH;
+    double scale;
+  };
+  // The canvas is 1920 x 1080 throughout.
+  const std::vector<Case> cases = {
+      {"4K media in HD", 3840, 2160, 1920, 1080, 3840, 2160, 1920, 1080, 0.5},
+      {"4K media in 4K", 3840, 2160, 3840, 2160, 3840, 2160, 3840, 2160, 1.0},
+      {"small media", 640, 480, 1920, 1080, 640, 480, 640, 480, 1.0},
+      {"media without a size", 0, -1, 1920, 1080, 1920, 1080, 1920, 1080, 1.0},
+      {"tall media", 1000, 4000, 1920, 1080, 1000, 4000, 270, 1080, 0.27},
+      {"no output", 640, 480, 0, 0, 640, 480, 1, 1, 1.0 / 640},
+  };
+  for (const Case& c : cases) {
+    const SlateRaster r = MediaSlateRaster(c.mediaW, c.mediaH, 1920, 1080, c.outW, c.outH);
+    EXPECT_EQ(r.areaWidth, c.areaW) << c.name;
+    EXPECT_EQ(r.areaHeight, c.areaH) << c.name;
+    EXPECT_EQ(r.width, c.rasterW) << c.name;
+    EXPECT_EQ(r.height, c.rasterH) << c.name;
+    EXPECT_DOUBLE_EQ(r.scale, c.scale) << c.name;
+  }
+  ProgramLayer layer;
+  layer.clip.timelineDuration = 100;
+  layer.clip.motion.Reset(1920, 1080);
+  layer.clip.effects.resize(2);
+  const SlateRaster half = MediaSlateRaster(3840, 2160, 1920, 1080, 1920, 1080);
+  ProgramLayer placed = MediaSlateLayer(layer, half, 1920, 1080, 50);
+  EXPECT_TRUE(placed.clip.effects.empty());
+  // An untouched clip is anchored at its area's centre, in raster pixels, and scaled up to
+  // cover the area again.
+  EXPECT_DOUBLE_EQ(placed.clip.motion.anchorX.ValueAt(0), 960);
+  EXPECT_DOUBLE_EQ(placed.clip.motion.anchorY.ValueAt(0), 540);
+  EXPECT_DOUBLE_EQ(placed.clip.motion.scale.ValueAt(0), 200);
+  // A moved clip keeps its own anchor, carried into raster pixels.
+  layer.clip.motion.anchorX = rhv::project::Curve(1000.0);
+  placed = MediaSlateLayer(layer, half, 1920, 1080, 50);
+  EXPECT_DOUBLE_EQ(placed.clip.motion.anchorX.ValueAt(0), 500);
+  // A scale mode fits the raster itself.
+  layer.clip.motion.scaleMode = rhv::project::ScaleMode::AspectFit;
+  EXPECT_DOUBLE_EQ(MediaSlateLayer(layer, half, 1920, 1080, 50).clip.motion.scale.ValueAt(0), 100);
+}
+
 }  // namespace
 }  // namespace rhv::engine

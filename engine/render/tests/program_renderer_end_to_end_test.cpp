@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -145,7 +147,7 @@ TEST_F(ProgramRendererEndToEndTest, ProxiesRetimingAndNestedSequencesShowTheRigh
   EXPECT_EQ(NumberAt(p, outer, Frames(5)), -1);
 }
 
-TEST_F(ProgramRendererEndToEndTest, MissingMediaGivesASlateAndNoPicture) {
+TEST_F(ProgramRendererEndToEndTest, MissingMediaIsDrawnAsASlateInItsPlace) {
   NumberedProject p;
   p.Media().path = u"/nonexistent/numbers.mp4";
   ProgramFrameOptions options;
@@ -157,7 +159,13 @@ TEST_F(ProgramRendererEndToEndTest, MissingMediaGivesASlateAndNoPicture) {
   EXPECT_FALSE(result->provisional);
   ASSERT_EQ(result->slates.size(), 1u);
   EXPECT_EQ(result->slates[0].clipId, p.clipId);
-  EXPECT_FALSE(result->message.empty());
+  EXPECT_EQ(result->slates[0].kind, MediaSlateKind::MediaDecodeError);
+  // The frame still comes, with the slate's white lettering on its dark plate.
+  ASSERT_TRUE(result->picture) << result->message;
+  EXPECT_TRUE(result->message.empty()) << result->message;
+  ASSERT_TRUE(result->picture->pixels);
+  const std::vector<std::uint8_t>& pixels = *result->picture->pixels;
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v > 200; }));
 }
 
 }  // namespace
