@@ -776,16 +776,32 @@ class PlanDrawing {
     AttachOverlays(layer, composite);
   }
 
-  // What is generated over a clip layer: the Timecode text.
+  // What is generated over a clip layer: the Timecode text and the generated effects' plates.
   void AttachOverlays(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
-    if (c_.titles == nullptr) return;
     const std::int64_t clipTime =
         std::clamp<std::int64_t>(plan_.time - layer.clip.timelineStart, 0,
                                  std::max<std::int64_t>(layer.clip.timelineDuration, 0));
     // Background queues serve export: their frames must not go out without the burn-in either.
     const TimecodeFrame frame{layer.sourceTime, clipTime,       plan_.time,
                               plan_.frameRate,  c_.frameSerial, c_.exact || c_.background};
-    AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
+    if (c_.titles != nullptr) {
+      AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
+    }
+    for (const CaptionOverlay& overlay : layer.captionOverlays) {
+      if (overlay.text) NoticeFont(overlay.text->fontFamily, overlay.text->fontMediaId);
+    }
+    GeneratedEffectTools tools;
+    tools.device = c_.device;
+    tools.titles = c_.titles;
+    tools.titleRasters = &c_.titleRasters;
+    tools.compositor = c_.effectCompositor;
+    tools.cache = &c_.generatedEffects;
+    tools.clearPlate = &c_.clearPlate;
+    tools.frameSerial = c_.frameSerial;
+    tools.titleRasterizes = &c_.titleRasterizes;
+    std::string error;
+    AttachGeneratedEffects(composite, layer, clipTime, tools, error);
+    SetErrorOnce(result_, error);
   }
 
   // Frame blending: the next source frame mixed in by how far the source time lies into this one.

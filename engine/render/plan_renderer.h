@@ -13,6 +13,7 @@
 #include "engine/plans/program_frame_plan.h"
 #include "engine/queue/program_frame_records.h"
 #include "engine/render/alpha_masks.h"
+#include "engine/render/generated_effects.h"
 #include "engine/render/generated_rasters.h"
 #include "engine/render/layer_sources.h"
 #include "engine/render/timecode_overlay.h"
@@ -61,6 +62,8 @@ struct PlanRendererContext {
   // The same device, for what keeps it only weakly (mask rasters).
   std::shared_ptr<crl::ui::GraphicsDevice> sharedDevice;
   rhv::gfx::VideoCompositor* compositor = nullptr;
+  // The compositor generated effects compose their surfaces with.
+  rhv::gfx::VideoCompositor* effectCompositor = nullptr;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::FrameTextureCopier* copier = nullptr;
@@ -90,6 +93,7 @@ struct PlanRendererContext {
   std::map<std::uint64_t, ColorPlate> colorMattes;
   TitleRasterCache titleRasters;
   GraphicRasterCache graphicRasters;
+  GeneratedEffectCache generatedEffects;
   // Decoders of graphic media slots, by clip id and slot ("<clip id>/<slot id>").
   std::map<std::string, std::unique_ptr<LayerSourceState>> slotSources;
   // Where a title asks for a family that is not there; each family is told once.

@@ -39,6 +39,7 @@ void TrimRasterCache(Cache& cache, std::uint64_t serial) {
 
 ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
     : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      effectCompositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
       titles_(std::make_unique<rhv::gfx::TitleRasterizer>()),
       graphics_(std::make_unique<rhv::gfx::GraphicRenderer>()),
       transitions_(rhv::gfx::CreateSmartTransitionRuntime()) {
@@ -86,6 +87,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.masks.clear();
   context_.titleRasters.clear();
   context_.graphicRasters.clear();
+  context_.generatedEffects.clear();
   context_.slotSources.clear();
   context_.clearPlate.reset();
   context_.colorMattes.clear();
@@ -94,6 +96,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   graphics_->SetGraphicsDevice(device);
   rhv::gfx::SetGraphicsDevice(transitions_, device);
   compositor_->SetGraphicsDevice(device);
+  effectCompositor_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
 }
 
@@ -113,6 +116,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.device = &draw.device;
   c.sharedDevice = device_;
   c.compositor = compositor_.get();
+  c.effectCompositor = effectCompositor_.get();
   c.titles = titles_.get();
   c.graphics = graphics_.get();
   c.fontNotice = draw.fontNotice;
