@@ -6,15 +6,19 @@
 #include "engine/render/generated_rasters.h"
 #include "engine/render/render_keys.h"
 #include "engine/render/title_requests.h"
+#include "engine/render/visualization_frames.h"
+#include "gpu/plates/visualization_plate_painter.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/graphics_device.h"
 #include "project/titles/title_box_animation.h"
+#include "catalog/music_visualization/visualization_settings.h"
 
 namespace rhv::engine {
 namespace {
 
 constexpr std::int32_t kVisualizationEffectType = 40;
 constexpr std::int32_t kCaptionsEffectType = 125;
+constexpr double kGeneratedTicksPerSecond = 254016000000.0;
 
 void FailGenerated(rhv::gfx::CompositeLayer& layer, std::string& error, std::string text) {
   error = text;
@@ -93,6 +97,47 @@ class GeneratedSlots {
       return true;
     }
     return Compose(effect.id, moved, *overlay, entry, box, w, h, slot);
+  }
+
+  // False when the visualization could not be painted (its slot is then not taken).
+  bool Visualize(const rhv::project::Effect& effect, std::int64_t clipTime,
+                 std::int64_t sourceTime, rhv::gfx::LayerTexture& slot) {
+    const rhv::project::VisualizationSettings settings =
+        rhv::project::ResolveVisualizationSettings(effect, clipTime);
+    const auto [width, height] = rhv::gfx::VisualizationPlateSize(
+        settings.style, std::max(layer_.sourceWidth, 1), std::max(layer_.sourceHeight, 1));
+    VisualizationInputs inputs;
+    inputs.audioSeconds = static_cast<double>(sourceTime) / kGeneratedTicksPerSecond;
+    inputs.clipSeconds = static_cast<double>(clipTime) / kGeneratedTicksPerSecond;
+    inputs.renderWidth = width;
+    crl::audio::BeatGrid beats;
+    if (plan_.beatsPerMinute > 0.0 && plan_.beatConfidence >= 0.3 &&
+        plan_.beatSeconds.size() >= 2) {
+      beats.bpm = plan_.beatsPerMinute;
+      beats.confidence = plan_.beatConfidence;
+      beats.beats = plan_.beatSeconds;
+      inputs.beatGrid = &beats;
+    }
+    VisualizationPalette palette{};
+    if (const rhv::project::EffectParam* color = effect.FindParam(u"Color")) {
+      palette = BakeVisualizationPalette(color->gradient, clipTime);
+    } else {
+      rhv::gfx::DefaultVisualizationPalette(palette);
+    }
+    rhv::gfx::VisualizationFrame frame;
+    BuildVisualizationFrame(frame, plan_.audioAnalysis.get(), settings, inputs, palette);
+    if (t_.painter == nullptr) {
+      error_ = "The graphics device is not available for a plate.";
+      return false;
+    }
+    const rhv::gfx::VisualizationResult painted = t_.painter->Render(frame, width, height);
+    if (!painted.ok || painted.texture == nullptr) {
+      error_ = t_.painter->LastError();
+      if (error_.empty()) error_ = "The music visualization could not be drawn.";
+      return false;
+    }
+    slot = rhv::gfx::LayerTexture(painted.texture, painted.surface);
+    return true;
   }
 
   bool ClearPlate(rhv::gfx::LayerTexture& slot) {
@@ -192,8 +237,8 @@ void StoreGeneratedEffect(GeneratedEffectCache& cache, std::uint64_t effectId,
 }
 
 void AttachGeneratedEffects(rhv::gfx::CompositeLayer& layer, const ProgramLayer& planLayer,
-                            std::int64_t /*clipTime*/, GeneratedEffectTools& tools,
-                            std::string& error) {
+                            std::int64_t clipTime, std::int64_t sourceTime,
+                            GeneratedEffectTools& tools, std::string& error) {
   std::int32_t count = 0;
   GeneratedSlots slots(layer, planLayer, tools, error);
   for (const rhv::project::Effect& effect : planLayer.clip.effects) {
@@ -206,12 +251,14 @@ void AttachGeneratedEffects(rhv::gfx::CompositeLayer& layer, const ProgramLayer&
       break;
     }
     rhv::gfx::LayerTexture& slot = layer.plates[static_cast<std::size_t>(count)];
+    if (type == kVisualizationEffectType) {
+      // A visualization that cannot be painted leaves the frame without it, not without a frame.
+      if (!slots.Visualize(effect, clipTime, sourceTime, slot)) break;
+      ++count;
+      continue;
+    }
     ++count;
-    // Visualizations are not painted into plates yet: theirs is the clear plate, so the effect
-    // draws nothing while it still counts against the limit.
-    const bool filled = type == kVisualizationEffectType ? slots.ClearPlate(slot)
-                                                         : slots.Fill(effect, slot);
-    if (!filled) break;
+    if (!slots.Fill(effect, slot)) break;
   }
   layer.plateCount = count;
 }

@@ -15,10 +15,12 @@ class GraphicsDevice;
 
 namespace rhv::gfx {
 class VideoCompositor;
-}
+class VisualizationPlatePainter;
+}  // namespace rhv::gfx
 
-// Pictures that a clip's effects draw from but that no decoder makes: the texts of its Captions
-// effects, composed alone when their box moves or fades.
+// Pictures that a clip's effects draw from but that no decoder makes: its music visualizations,
+// painted every frame, and the texts of its Captions effects, composed alone when their box
+// moves or fades.
 namespace rhv::engine {
 
 inline constexpr std::int32_t kMaxGeneratedEffects = 4;
@@ -51,13 +53,15 @@ struct GeneratedEffectTools {
   std::shared_ptr<void>* clearPlate = nullptr;
   std::uint64_t frameSerial = 0;
   std::uint32_t* titleRasterizes = nullptr;
+  rhv::gfx::VisualizationPlatePainter* painter = nullptr;
 };
 
 // Fills the layer's plates from its enabled generated effects, in order. A fifth one, or a
-// caption that cannot be drawn, fails the frame through the layer's error (and `error`).
+// caption that cannot be drawn, fails the frame through the layer's error (and `error`); a
+// visualization that cannot be painted only leaves its message in `error`.
 void AttachGeneratedEffects(rhv::gfx::CompositeLayer& layer, const ProgramLayer& planLayer,
-                            std::int64_t clipTime, GeneratedEffectTools& tools,
-                            std::string& error);
+                            std::int64_t clipTime, std::int64_t sourceTime,
+                            GeneratedEffectTools& tools, std::string& error);
 
 // Stores a surface under the effect's id: its old entry goes, then the oldest entries while 32
 // are held or the bytes would pass 64 MiB; a surface over 64 MiB alone is not kept.

@@ -799,8 +799,9 @@ class PlanDrawing {
     tools.clearPlate = &c_.clearPlate;
     tools.frameSerial = c_.frameSerial;
     tools.titleRasterizes = &c_.titleRasterizes;
+    tools.painter = c_.painter;
     std::string error;
-    AttachGeneratedEffects(composite, layer, clipTime, tools, error);
+    AttachGeneratedEffects(composite, layer, clipTime, layer.sourceTime, tools, error);
     SetErrorOnce(result_, error);
   }
 

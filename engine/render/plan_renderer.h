@@ -27,6 +27,7 @@ class GraphicsDevice;
 namespace rhv::gfx {
 class SmartTransitionRuntime;
 class VideoCompositor;
+class VisualizationPlatePainter;
 }  // namespace rhv::gfx
 
 // A frame plan drawn on the shared graphics device into one composed picture.
@@ -64,6 +65,7 @@ struct PlanRendererContext {
   rhv::gfx::VideoCompositor* compositor = nullptr;
   // The compositor generated effects compose their surfaces with.
   rhv::gfx::VideoCompositor* effectCompositor = nullptr;
+  rhv::gfx::VisualizationPlatePainter* painter = nullptr;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::FrameTextureCopier* copier = nullptr;

@@ -7,6 +7,7 @@
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
+#include "gpu/plates/visualization_plate_painter.h"
 #include "gpu/transitions/smart_transition_runtime.h"
 #include "media/bytes/source_byte_cache.h"
 #include "project/model/project.h"
@@ -40,6 +41,7 @@ void TrimRasterCache(Cache& cache, std::uint64_t serial) {
 ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
     : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
       effectCompositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      painter_(std::make_unique<rhv::gfx::VisualizationPlatePainter>()),
       titles_(std::make_unique<rhv::gfx::TitleRasterizer>()),
       graphics_(std::make_unique<rhv::gfx::GraphicRenderer>()),
       transitions_(rhv::gfx::CreateSmartTransitionRuntime()) {
@@ -97,6 +99,7 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   rhv::gfx::SetGraphicsDevice(transitions_, device);
   compositor_->SetGraphicsDevice(device);
   effectCompositor_->SetGraphicsDevice(device);
+  painter_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
 }
 
@@ -117,6 +120,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.sharedDevice = device_;
   c.compositor = compositor_.get();
   c.effectCompositor = effectCompositor_.get();
+  c.painter = painter_.get();
   c.titles = titles_.get();
   c.graphics = graphics_.get();
   c.fontNotice = draw.fontNotice;

@@ -37,6 +37,7 @@ class ProgramPlanRenderer final : public ProgramFrameRenderer {
  private:
   std::unique_ptr<rhv::gfx::VideoCompositor> compositor_;
   std::unique_ptr<rhv::gfx::VideoCompositor> effectCompositor_;
+  std::unique_ptr<rhv::gfx::VisualizationPlatePainter> painter_;
   std::unique_ptr<rhv::gfx::TitleRasterizer> titles_;
   std::unique_ptr<rhv::gfx::GraphicRenderer> graphics_;
   std::unique_ptr<rhv::gfx::SmartTransitionRuntime> transitions_;

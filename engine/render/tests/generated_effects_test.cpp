@@ -6,6 +6,7 @@
 
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/graphics_device.h"
+#include "gpu/plates/visualization_plate_painter.h"
 #include "graphics/titles/title_rasterizer.h"
 
 namespace rhv::engine {
@@ -24,6 +25,7 @@ struct EffectBench {
   std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
   rhv::gfx::TitleRasterizer titles;
   rhv::gfx::VideoCompositor compositor;
+  rhv::gfx::VisualizationPlatePainter painter;
   TitleRasterCache titleRasters;
   GeneratedEffectCache cache;
   std::shared_ptr<void> clearPlate;
@@ -33,15 +35,16 @@ struct EffectBench {
   EffectBench() {
     titles.SetGraphicsDevice(device);
     compositor.SetGraphicsDevice(device);
-    tools = {device.get(), &titles, &titleRasters, &compositor, &cache, &clearPlate, 1,
-             &rasterizes};
+    painter.SetGraphicsDevice(device);
+    tools = {device.get(), &titles,     &titleRasters, &compositor, &cache,
+             &clearPlate,  1,           &rasterizes,   &painter};
   }
 
   rhv::gfx::CompositeLayer Attach(const ProgramLayer& plan, std::string& error) {
     rhv::gfx::CompositeLayer layer;
     layer.sourceWidth = 160;
     layer.sourceHeight = 90;
-    AttachGeneratedEffects(layer, plan, 0, tools, error);
+    AttachGeneratedEffects(layer, plan, 0, 0, tools, error);
     return layer;
   }
 };
@@ -124,6 +127,21 @@ TEST(GeneratedEffectsTest, CaptionsTakeTheirRasterOrAComposedSurfaceWhenTheyFade
   layer = bench.Attach(plan, error);
   EXPECT_EQ(bench.rasterizes, 2u);  // the raster holds; only the composition is new
   EXPECT_EQ(bench.cache.size(), 1u);
+}
+
+TEST(GeneratedEffectsTest, AVisualizationThatCannotBePaintedOnlyDropsItself) {
+  EffectBench bench;
+  ProgramLayer plan;
+  plan.clip.effects = {GeneratedEffect(8, 40), GeneratedEffect(9, 125)};
+  std::string error;
+  rhv::gfx::CompositeLayer layer = bench.Attach(plan, error);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(layer.plateCount, 2);
+  bench.tools.painter = nullptr;
+  layer = bench.Attach(plan, error);
+  EXPECT_EQ(error, "The graphics device is not available for a plate.");
+  EXPECT_TRUE(layer.error.empty());  // the frame is still drawn
+  EXPECT_EQ(layer.plateCount, 0);
 }
 
 TEST(GeneratedEffectsTest, ACaptionThatCannotBeDrawnFailsTheFrame) {
