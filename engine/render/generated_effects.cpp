@@ -76,8 +76,7 @@ class GeneratedSlots {
       }
       entry.key = key;
       entry.surface = *surface;
-      entry.bytes = static_cast<std::uint64_t>(std::max(surface->width, 0)) *
-                    std::max(surface->height, 0) * 4;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
     }
     const rhv::project::TitleBoxTransform box =
         rhv::project::EvaluateBoxAnimation(text.animation, shown, overlay->cueDuration);
@@ -204,8 +203,7 @@ class GeneratedSlots {
                                           composed.output.texture);
     entry.width = composed.width;
     entry.height = composed.height;
-    entry.bytes = static_cast<std::uint64_t>(std::max(composed.width, 0)) *
-                  std::max(composed.height, 0) * 4;
+    entry.bytes = SurfaceBytes(composed.width, composed.height);
     slot = GeneratedTexture(entry.texture);
     StoreGeneratedEffect(*t_.cache, effectId, std::move(entry));
     return true;

@@ -26,6 +26,11 @@ struct GraphicRasterEntry {
 };
 using GraphicRasterCache = std::map<std::uint64_t, GraphicRasterEntry>;
 
+// What a BGRA surface of that size holds; 0 when a side is not positive.
+inline std::uint64_t SurfaceBytes(std::int32_t width, std::int32_t height) {
+  return width > 0 && height > 0 ? static_cast<std::uint64_t>(width) * height * 4 : 0;
+}
+
 // A copy of the title fitted from one frame size to another (sides below 1 count as 1):
 // horizontal lengths follow the width ratio, vertical ones the height ratio, and the font and
 // every length that is both ways at once the smaller of the two.

@@ -370,8 +370,7 @@ class PlanDrawing {
       }
       entry.key = key;
       entry.surface = *surface;
-      entry.bytes = static_cast<std::uint64_t>(std::max(surface->width, 0)) *
-                    std::max(surface->height, 0) * 4;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
     }
     const ProgramLayer placed =
         MediaSlateLayer(layer, raster, sizes_.canvasWidth, sizes_.canvasHeight, plan_.time);
@@ -443,9 +442,7 @@ class PlanDrawing {
       }
       entry.key = key;
       entry.surface = *surface;
-      entry.bytes = surface->width > 0 && surface->height > 0
-                        ? static_cast<std::uint64_t>(surface->width) * surface->height * 4
-                        : 0;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
     }
     const VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime, raster);
     rhv::gfx::CompositeLayer composite =
@@ -563,9 +560,7 @@ class PlanDrawing {
       }
       entry.key = key;
       entry.surface = *surface;
-      entry.bytes = surface->width > 0 && surface->height > 0
-                        ? static_cast<std::uint64_t>(surface->width) * surface->height * 4
-                        : 0;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
     }
     VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime, raster);
     surface.color.matrix = static_cast<rhv::project::ColorMatrix>(entry.surface.color[0]);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "audio/analysis/spectrum.h"
 #include "audio/features/feature_sampling.h"
 #include "catalog/gradients/gradient_model.h"
 
@@ -22,6 +23,19 @@ float Clamp01(double v) {
 }
 
 bool KeepsHistory(std::int32_t style) { return style == kTerrainStyle || style == kDotsStyle; }
+
+// Terrain's and Dots' past spectra: `row(j, t, destination)` fills row j, taken 1.6 s ÷ depth
+// further back each.
+template <typename Row>
+void FillHistory(rhv::gfx::VisualizationFrame& f, std::size_t bands, Row row) {
+  if (!KeepsHistory(f.style)) return;
+  const int rows = std::max(f.depth, 1);
+  f.history.assign(static_cast<std::size_t>(rows) * bands, 0.0f);
+  for (int j = 0; j < rows; ++j) {
+    row(1.6 / std::max(1, f.depth) * j,
+        std::span<float>(f.history).subspan(static_cast<std::size_t>(j) * bands, bands));
+  }
+}
 
 // The band count of the frame: "Bands" within 1 .. 512.
 std::size_t VisualBandCount(const rhv::project::VisualizationSettings& s) {
@@ -54,7 +68,15 @@ void SyntheticLevels(rhv::gfx::VisualizationFrame& f) {
   f.levels[1] = Clamp01(f.levels[0] * 1.4);
 }
 
-std::int32_t WaveformColumns(std::int32_t renderWidth) { return std::min(renderWidth, 4096); }
+// Scroll's waveform: one column per pixel up to 4096, the playhead at its share of them. Returns
+// the time step between columns, 0 when the style draws no waveform.
+double PrepareWaveform(rhv::gfx::VisualizationFrame& f, std::int32_t renderWidth) {
+  const std::int32_t columns = std::min(renderWidth, 4096);
+  if (f.style != kScrollStyle || columns < 1) return 0.0;
+  f.playheadColumn = static_cast<std::int32_t>(std::lround((columns - 1) * f.playhead));
+  f.waveform.resize(static_cast<std::size_t>(columns));
+  return std::max(f.window, 0.05) / columns;
+}
 
 void Synthesize(rhv::gfx::VisualizationFrame& f, const VisualizationInputs& in) {
   f.flags = 1;
@@ -81,21 +103,11 @@ void Synthesize(rhv::gfx::VisualizationFrame& f, const VisualizationInputs& in) 
     }
   }
   SyntheticLevels(f);
-  if (KeepsHistory(f.style)) {
-    const int rows = std::max(f.depth, 1);
-    f.history.assign(static_cast<std::size_t>(rows) * n, 0.0f);
-    for (int j = 0; j < rows; ++j) {
-      SynthesizeVisualizationBands(
-          f, T - 1.6 / std::max(1, f.depth) * j * speed, 0.0,
-          std::span<float>(f.history).subspan(static_cast<std::size_t>(j) * n, n));
-    }
-  }
-  const std::int32_t columns = WaveformColumns(in.renderWidth);
-  if (f.style == kScrollStyle && columns >= 1) {
-    f.playheadColumn = static_cast<std::int32_t>(std::lround((columns - 1) * f.playhead));
-    const double step = std::max(f.window, 0.05) / columns;
-    f.waveform.resize(static_cast<std::size_t>(columns));
-    for (std::int32_t j = 0; j < columns; ++j) {
+  FillHistory(f, n, [&](double back, std::span<float> row) {
+    SynthesizeVisualizationBands(f, T - back * speed, 0.0, row);
+  });
+  if (const double step = PrepareWaveform(f, in.renderWidth); step > 0.0) {
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(f.waveform.size()); ++j) {
       const double X = kVisualTwoPi * (step * (j - f.playheadColumn) + in.clipSeconds * speed);
       const double a = std::sin(1.4 * std::sin(0.071 * X) + 0.23 * X);
       const double m = std::clamp((0.45 * std::sin(3.1 * X) + 0.55) *
@@ -228,22 +240,11 @@ void FromAudio(rhv::gfx::VisualizationFrame& f, const crl::audio::FeatureTrack& 
       f.recentBeatIndices.push_back(index);
     }
   }
-  if (KeepsHistory(f.style)) {
-    const int rows = std::max(f.depth, 1);
-    f.history.assign(static_cast<std::size_t>(rows) * n, 0.0f);
-    for (int j = 0; j < rows; ++j) {
-      const crl::audio::FeatureSample row =
-          sample(t - 1.6 / std::max(1, f.depth) * j, 0.0f, 0.0f, false);
-      if (!row.valid) continue;
-      FeatureBandsToFrame(row.bands, f, g,
-                          std::span<float>(f.history).subspan(static_cast<std::size_t>(j) * n, n));
-    }
-  }
-  const std::int32_t columns = WaveformColumns(in.renderWidth);
-  if (f.style == kScrollStyle && columns >= 1) {
-    f.playheadColumn = static_cast<std::int32_t>(std::lround((columns - 1) * f.playhead));
-    const double step = std::max(f.window, 0.05) / columns;
-    f.waveform.resize(static_cast<std::size_t>(columns));
+  FillHistory(f, n, [&](double back, std::span<float> row) {
+    const crl::audio::FeatureSample past = sample(t - back, 0.0f, 0.0f, false);
+    if (past.valid) FeatureBandsToFrame(past.bands, f, g, row);
+  });
+  if (const double step = PrepareWaveform(f, in.renderWidth); step > 0.0) {
     track.SampleWaveform(t - f.playheadColumn * step, step, f.waveform);
     for (auto& [low, high] : f.waveform) {
       low = static_cast<float>(std::clamp(low * f.sensitivity, -1.0, 1.0));
