@@ -272,6 +272,8 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.compositeUsLast = c.compositeUsLast.load();
   stats.totalUsLast = c.totalUsLast.load();
   stats.coarseAnswers = c.coarseAnswers.load();
+  stats.coarseWanted = c.coarseWanted.load();
+  stats.coarseEligible = c.coarseEligible.load();
   stats.titleRasterizes = c.titleRasterizes.load();
   stats.graphicRasterizes = c.graphicRasterizes.load();
   return stats;

@@ -93,6 +93,10 @@ struct ProgramFrameAnswer {
   std::uint64_t titleUs = 0;
   std::uint64_t maskUs = 0;
   std::array<std::uint64_t, 11> shapeStatistics{};
+  // The request was a scrub jump (half a second or more from the previous one), and its sources
+  // were allowed to answer early.
+  bool scrubJump = false;
+  bool earlyArmed = false;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

@@ -309,6 +309,9 @@ class ProgramFrameQueue::Worker {
     draw.frameCache = settings.frameCache;
     draw.fontNotice = [this](ProgramFontNotice notice) { queue_.PostFontNotice(std::move(notice)); };
     answer = renderer_->Draw(draw);
+    // Counted once per request: a coarse answer's redraw is the same request.
+    if (answer.scrubJump) queue_.counters_->coarseWanted.fetch_add(1);
+    if (answer.earlyArmed) queue_.counters_->coarseEligible.fetch_add(1);
     if (answer.coarse && answer.picture && !answer.canceled) {
       queue_.counters_->coarseAnswers.fetch_add(1);
       if (!cancelled()) {

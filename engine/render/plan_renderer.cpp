@@ -125,6 +125,7 @@ class PlanDrawing {
               request_.height};
     geometry_ = {true, sizes_.canvasWidth, sizes_.canvasHeight, sizes_.outputWidth,
                  sizes_.outputHeight, plan_.time};
+    result_.earlyArmed = EarlyMode() != 0;
     const bool armed = plan_.HasOutputTreatment();
     for (const ProgramLayer& layer : plan_.layers) {
       if (IsMediaClipLayer(layer)) ++mediaUse_[layer.media.id];

@@ -42,6 +42,8 @@ struct RenderedPlan {
   // The same in a scrub jump; the worker retries the request.
   bool incomplete = false;
   bool canceled = false;
+  // The plan's sources were allowed to answer early (scrubbing outside playback).
+  bool earlyArmed = false;
   std::vector<MediaSlate> slates;
   std::string error;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/program_plan_renderer.h"
 
+#include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
@@ -162,6 +163,8 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.decodeUs = s.decodeUs;
   answer.convertUs = s.convertUs;
   answer.compositeUs = c.compositeUs;
+  answer.scrubJump = std::llabs(draw.scrubDelta) >= kHalfSecondTicks;
+  answer.earlyArmed = rendered.earlyArmed;
   answer.titleRasterizes = c.titleRasterizes;
   answer.graphicRasterizes = c.graphicRasterizes;
   answer.titleUs = c.titleUs;

@@ -367,6 +367,27 @@ TEST_F(ProgramFrameQueueTest, ScrubDeltaFollowsTheSameSequence) {
   EXPECT_EQ(deltas, (std::vector<std::int64_t>{0, 60, 0, 0, -50}));
 }
 
+TEST_F(ProgramFrameQueueTest, ScrubJumpsAndEarlyAnswersAreCountedOncePerRequest) {
+  script_->draw = [](const ProgramFrameDraw& draw) {
+    ProgramFrameAnswer answer = Drawn(draw);
+    answer.scrubJump = draw.scrubDelta >= kSecond / 2;
+    answer.earlyArmed = draw.plan.time != 0;
+    answer.coarse = draw.allowCoarse && draw.plan.time == 3 * kSecond;
+    return answer;
+  };
+  auto queue = MakeQueue();
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0), nullptr));
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, kSecond / 4), nullptr));
+  // A jump answered coarsely first is drawn twice but counted once.
+  const std::uint64_t jump = Post(*queue, 3 * kSecond);
+  ASSERT_TRUE(queue->WaitForResult(jump, nullptr));
+  ASSERT_TRUE(WaitCompleted(*queue, 3));
+  const ProgramFrameQueueStats stats = queue->Statistics();
+  EXPECT_EQ(stats.coarseWanted, 1u);
+  EXPECT_EQ(stats.coarseEligible, 2u);
+  EXPECT_EQ(stats.coarseAnswers, 1u);
+}
+
 TEST_F(ProgramFrameQueueTest, EarlyAndCoarsePicturesComeFirstAndStaleOnesGo) {
   sync::Gate provisionalTaken;
   script_->draw = [&](const ProgramFrameDraw& draw) {
