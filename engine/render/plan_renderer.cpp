@@ -198,10 +198,10 @@ class PlanDrawing {
     }
     if (layer.nestedPlan) return DrawNested(layer);
     if (layer.smartTransition) return DrawSmartTransition(*layer.smartTransition);
-    if (layer.isGraphic != 0) return DrawGraphic(layer);
-    if (layer.isTitle != 0) return DrawTitle(layer);
     if (layer.isBackdrop != 0 || layer.isParticle != 0) return DrawOnClearPlate(layer);
     if (layer.isColorMatte != 0) return DrawColorMatte(layer);
+    if (layer.isGraphic != 0) return DrawGraphic(layer);
+    if (layer.isTitle != 0) return DrawTitle(layer);
     // Layers of kinds without a surface of their own (visualizations) are left out, as any
     // layer that cannot be drawn.
     if (!IsDecodableMediaLayer(layer)) return true;
