@@ -604,5 +604,40 @@ TEST(PlanRendererTest, GraphicsRenderFromThePlansDefinitionsOrRecordWhyNot) {
   EXPECT_EQ(slate.detail, drawn.error);
 }
 
+TEST(PlanRendererTest, GraphicSlotMediaIsDecodedLikeAClipAndRetiredWithIt) {
+  Drawing d;
+  rhv::gfx::GraphicRenderer graphics;
+  graphics.SetGraphicsDevice(d.device);
+  d.context.graphics = &graphics;
+  const rhv::project::GraphicDefinition definition = rhv::project::testing::BasicGraphic();
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.graphicDefinitions =
+      std::make_shared<const std::vector<rhv::project::GraphicDefinition>>(1, definition);
+  plan.layers.push_back(GraphicLayer(11, definition));
+  GraphicSlotSource photo;
+  photo.slot = "photo";
+  photo.media = Drawing::MediaLayer(0).media;
+  photo.sourceTime = Frames(6);
+  GraphicSlotSource offline;
+  offline.slot = "logo";
+  offline.missing = 1;
+  plan.layers[0].graphicSlotSources = {photo, offline};
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  ASSERT_TRUE(d.context.slotSources.contains("11/photo"));
+  EXPECT_FALSE(d.context.slotSources.contains("11/logo"));  // missing media opens nothing
+  EXPECT_EQ(d.context.slotSources.at("11/photo")->position, Frames(7));
+  // A new slot time renders again; a job without the graphic closes its slot decoders.
+  plan.layers[0].graphicSlotSources[0].sourceTime = Frames(7);
+  ++d.context.frameSerial;
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.graphicRasterizes, 2u);
+  RetireUnusedSources(d.context);
+  EXPECT_TRUE(d.context.slotSources.contains("11/photo"));
+  ++d.context.frameSerial;
+  RetireUnusedSources(d.context);
+  EXPECT_TRUE(d.context.slotSources.empty());
+}
+
 }  // namespace
 }  // namespace rhv::engine
