@@ -30,6 +30,8 @@ class VideoCompositor;
 
 namespace rhv::engine {
 
+class PlaybackPrefetch;
+
 // The plan of one request, with what playback needs to know of its sequence.
 struct ProgramPlanBuild {
   ProgramFramePlan plan;
@@ -62,6 +64,9 @@ struct ProgramFrameDraw {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
+  // The queue's prefetch, whose decoders a playing request adopts and to which it posts the next
+  // look-ahead; null for a request that is not playing.
+  PlaybackPrefetch* prefetch = nullptr;
   // Where the drawing tells of a font a title asks for but cannot have.
   std::function<void(ProgramFontNotice)> fontNotice = {};
 };

@@ -148,6 +148,8 @@ class ProgramFrameQueue::Worker {
       result.validUntil = hold->until;
     }
     if (settings.device != device_) {
+      // Decoders opened for the old device cannot be parked for the new one.
+      queue_.CancelPrefetch(false);
       device_ = settings.device;
       probedDevice_ = false;
       if (renderer_) renderer_->SwitchDevice(device_);
@@ -307,6 +309,12 @@ class ProgramFrameQueue::Worker {
     draw.sourceBytes = settings.sourceBytes;
     draw.decoderPool = settings.decodedFrames;
     draw.frameCache = settings.frameCache;
+    if (request.options.playback.playing) {
+      draw.prefetch = &queue_.Prefetch();
+    } else {
+      // Decoders opened ahead for playback that stopped are parked for the next start.
+      queue_.CancelPrefetch(true);
+    }
     draw.fontNotice = [this](ProgramFontNotice notice) { queue_.PostFontNotice(std::move(notice)); };
     answer = renderer_->Draw(draw);
     // Counted once per request: a coarse answer's redraw is the same request.

@@ -14,6 +14,7 @@
 
 #include "engine/queue/tests/tick_units.h"
 #include "gpu/device/graphics_device.h"
+#include "media/frame_store/decoded_frame_store.h"
 #include "media/previews/effect_cost_factor.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -120,7 +121,7 @@ class ProgramFrameQueueTest : public ::testing::Test {
                                                ProgramFrameQueue::MicrosecondClock clock = {}) {
     auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
         [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
-        std::move(clock), {}});
+        std::move(clock), {}, {}});
     queue->SetGraphicsDevice(device_, nullptr, background);
     return queue;
   }
@@ -527,7 +528,8 @@ TEST_F(ProgramFrameQueueTest, BackgroundQueuesProbeEachDeviceOnce) {
       [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
         probes->fetch_add(1);
         return std::optional<double>(3.0);
-      }});
+      },
+      {}});
   queue->SetGraphicsDevice(device_, nullptr, 1);
   ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 1), false), nullptr));
   ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 2), false), nullptr));
@@ -545,11 +547,75 @@ TEST_F(ProgramFrameQueueTest, BackgroundQueuesProbeEachDeviceOnce) {
       [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
         probes->fetch_add(1);
         return std::optional<double>();
-      }});
+      },
+      {}});
   interactive->SetGraphicsDevice(device_, nullptr, 0);
   ASSERT_TRUE(interactive->WaitForResult(interactive->RequestPlan(OneLayerPlan(5, 1), false),
                                          nullptr));
   EXPECT_EQ(probes->load(), 2);
+}
+
+// A decoder the prefetch thread opened, as far as the queue sees it.
+class QueuePrefetchPlayer final : public PrefetchedPlayer {
+ public:
+  QueuePrefetchPlayer(std::uint64_t clipId, std::atomic<int>& parked)
+      : clipId_(clipId), parked_(parked) {}
+  std::uint64_t ClipId() const override { return clipId_; }
+  std::int64_t ClipEnd() const override { return kSecond; }
+  std::uint64_t FrameBytes() const override { return 0; }
+  PrefetchDecoderHint Hint() const override { return {clipId_, u"/a.mp4", 0, kSecond, 0}; }
+  bool Park(rhv::media::DecodedFrameStore&, const std::shared_ptr<crl::ui::GraphicsDevice>&) override {
+    ++parked_;
+    return true;
+  }
+
+ private:
+  std::uint64_t clipId_;
+  std::atomic<int>& parked_;
+};
+
+TEST_F(ProgramFrameQueueTest, PlayingFramesReachThePrefetchAndStillsParkItsDecoders) {
+  std::atomic<int> withPrefetch{0};
+  std::atomic<int> withoutPrefetch{0};
+  script_->build = TenSecondsAt30;
+  script_->draw = [&](const ProgramFrameDraw& draw) {
+    ++(draw.prefetch != nullptr ? withPrefetch : withoutPrefetch);
+    return Drawn(draw);
+  };
+  std::atomic<int> passes{0};
+  auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
+      [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
+      {},
+      {},
+      [&](const ProgramPrefetchRequest&, const PrefetchServices& services, PlaybackPrefetch&,
+          std::uint64_t) {
+        EXPECT_TRUE(services.device);
+        ++passes;
+      }});
+  rhv::media::DecodedFrameStore store;
+  queue->SetGraphicsDevice(device_, nullptr, 0);
+  queue->SetDecodedFrameStore(&store);
+  queue->StartPrefetch(true);
+
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0, Playing()), nullptr));
+  EXPECT_GE(withPrefetch.load(), 1);
+  EXPECT_EQ(withoutPrefetch.load(), 0);
+
+  ProgramPrefetchRequest request;
+  request.snapshot = std::make_shared<const rhv::project::Project>();
+  queue->PostPrefetch(std::move(request));
+  ASSERT_TRUE(sync::Eventually([&] { return passes.load() == 1; }));
+
+  std::atomic<int> parked{0};
+  PlaybackPrefetch& prefetch = queue->Prefetch();
+  ASSERT_EQ(prefetch.List(std::make_unique<QueuePrefetchPlayer>(3, parked), prefetch.Generation()),
+            nullptr);
+  queue->CancelPending();
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0), nullptr));
+  EXPECT_EQ(withoutPrefetch.load(), 1);
+  EXPECT_EQ(prefetch.ListedCount(), 0u);
+  EXPECT_EQ(parked.load(), 1);
+  EXPECT_EQ(queue->Statistics().playersParked, 1u);
 }
 
 TEST_F(ProgramFrameQueueTest, KeepsAtMost64FontNotices) {
