@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "engine/queue/playback_prefetch.h"
 #include "engine/queue/program_frame_records.h"
 #include "media/video/video_frame.h"
 #include "platform/time/rational.h"
@@ -29,8 +30,6 @@ class VideoCompositor;
 }
 
 namespace rhv::engine {
-
-class PlaybackPrefetch;
 
 // The plan of one request, with what playback needs to know of its sequence.
 struct ProgramPlanBuild {
@@ -64,9 +63,6 @@ struct ProgramFrameDraw {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
-  // The queue's prefetch, whose decoders a playing request adopts and to which it posts the next
-  // look-ahead; null for a request that is not playing.
-  PlaybackPrefetch* prefetch = nullptr;
   // Where the drawing tells of a font a title asks for but cannot have.
   std::function<void(ProgramFontNotice)> fontNotice = {};
 };
@@ -120,6 +116,10 @@ class ProgramFrameRenderer {
   // device is dropped.
   virtual void SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) = 0;
   virtual ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) = 0;
+  // A playing frame takes the decoders the prefetch thread opened for the plan's clips.
+  virtual void AdoptPrefetched(const ProgramFramePlan& /*plan*/, PlaybackPrefetch& /*prefetch*/) {}
+  // A hint for every decoder the renderer holds open, made for the request at `time`.
+  virtual std::vector<PrefetchDecoderHint> DecoderHints(std::int64_t /*time*/) const { return {}; }
   // The compositor the GPU cost probe measures; null when the renderer has none yet.
   virtual rhv::gfx::VideoCompositor* MainCompositor() { return nullptr; }
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/builder/plan_builder.h"
+#include "engine/render/source_prefetch.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
@@ -105,6 +106,23 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
 }
 
 rhv::gfx::VideoCompositor* ProgramPlanRenderer::MainCompositor() { return compositor_.get(); }
+
+PrefetchPass ProgramPlanRenderer::MakePrefetchPass() { return RunSourcePrefetchPass; }
+
+void ProgramPlanRenderer::AdoptPrefetched(const ProgramFramePlan& plan,
+                                          PlaybackPrefetch& prefetch) {
+  std::vector<std::uint64_t> clipIds;
+  for (const ProgramLayer& layer : plan.layers) {
+    if (layer.clip.id != 0) clipIds.push_back(layer.clip.id);
+  }
+  if (clipIds.empty()) return;
+  // Stamped for the job about to run, so that its retirement does not park them unused.
+  AdoptPrefetchedSources(context_.primarySources, clipIds, context_.frameSerial + 1, prefetch);
+}
+
+std::vector<PrefetchDecoderHint> ProgramPlanRenderer::DecoderHints(std::int64_t time) const {
+  return OpenSourceHints(context_.primarySources, time);
+}
 
 ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   PlanRendererContext& c = context_;

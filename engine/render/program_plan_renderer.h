@@ -30,9 +30,13 @@ class ProgramPlanRenderer final : public ProgramFrameRenderer {
   void SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) override;
   ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) override;
   rhv::gfx::VideoCompositor* MainCompositor() override;
+  void AdoptPrefetched(const ProgramFramePlan& plan, PlaybackPrefetch& prefetch) override;
+  std::vector<PrefetchDecoderHint> DecoderHints(std::int64_t time) const override;
 
   // The factory a queue's setup takes.
   static std::unique_ptr<ProgramFrameRenderer> Make();
+  // The look-ahead pass the playback queue's setup takes.
+  static PrefetchPass MakePrefetchPass();
 
  private:
   std::unique_ptr<rhv::gfx::VideoCompositor> compositor_;

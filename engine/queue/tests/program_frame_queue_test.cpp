@@ -574,22 +574,20 @@ class QueuePrefetchPlayer final : public PrefetchedPlayer {
   std::atomic<int>& parked_;
 };
 
-TEST_F(ProgramFrameQueueTest, PlayingFramesReachThePrefetchAndStillsParkItsDecoders) {
-  std::atomic<int> withPrefetch{0};
-  std::atomic<int> withoutPrefetch{0};
+TEST_F(ProgramFrameQueueTest, PlayingFramesDirectThePrefetchAndStillsParkItsDecoders) {
   script_->build = TenSecondsAt30;
-  script_->draw = [&](const ProgramFrameDraw& draw) {
-    ++(draw.prefetch != nullptr ? withPrefetch : withoutPrefetch);
-    return Drawn(draw);
-  };
+  script_->draw = Drawn;
   std::atomic<int> passes{0};
+  std::atomic<std::int64_t> passTime{-1};
   auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
       [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
       {},
       {},
-      [&](const ProgramPrefetchRequest&, const PrefetchServices& services, PlaybackPrefetch&,
-          std::uint64_t) {
+      [&](const ProgramPrefetchRequest& request, const PrefetchServices& services,
+          PlaybackPrefetch&, std::uint64_t) {
         EXPECT_TRUE(services.device);
+        EXPECT_TRUE(request.playback.playing);
+        passTime = request.time;
         ++passes;
       }});
   rhv::media::DecodedFrameStore store;
@@ -597,22 +595,18 @@ TEST_F(ProgramFrameQueueTest, PlayingFramesReachThePrefetchAndStillsParkItsDecod
   queue->SetDecodedFrameStore(&store);
   queue->StartPrefetch(true);
 
-  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0, Playing()), nullptr));
-  EXPECT_GE(withPrefetch.load(), 1);
-  EXPECT_EQ(withoutPrefetch.load(), 0);
-
-  ProgramPrefetchRequest request;
-  request.snapshot = std::make_shared<const rhv::project::Project>();
-  queue->PostPrefetch(std::move(request));
-  ASSERT_TRUE(sync::Eventually([&] { return passes.load() == 1; }));
+  // The playing frame tells the prefetch where playback is.
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 7 * kFrame, Playing()), nullptr));
+  ASSERT_TRUE(sync::Eventually([&] { return passes.load() >= 1; }));
+  EXPECT_EQ(passTime.load(), 7 * kFrame);
 
   std::atomic<int> parked{0};
   PlaybackPrefetch& prefetch = queue->Prefetch();
   ASSERT_EQ(prefetch.List(std::make_unique<QueuePrefetchPlayer>(3, parked), prefetch.Generation()),
             nullptr);
   queue->CancelPending();
+  // A still parks what was opened ahead.
   ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0), nullptr));
-  EXPECT_EQ(withoutPrefetch.load(), 1);
   EXPECT_EQ(prefetch.ListedCount(), 0u);
   EXPECT_EQ(parked.load(), 1);
   EXPECT_EQ(queue->Statistics().playersParked, 1u);
