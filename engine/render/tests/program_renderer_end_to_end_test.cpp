@@ -196,6 +196,19 @@ TEST_F(ProgramRendererEndToEndTest, PlaybackOpensTheNextClipAheadAndItsFrameAdop
   EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(50), nullptr, true), 10);
   EXPECT_GE(queue_->Statistics().prefetchAdoptions, 1u);
   EXPECT_EQ(queue_->Prefetch().ListedCount(), 0u);
+
+  // A third clip goes on where the second ends in the file: the second clip's decoder reaches it
+  // by reading on, so nothing is opened for it.
+  const std::uint64_t third = p.AddClip(p.sequenceId, p.trackId, ClipKind::Video, p.mediaId, 70, 10);
+  p.Clip(p.sequenceId, third).sourceIn += Frames(30);
+  p.Clip(p.sequenceId, third).sourceOut += Frames(30);
+  const ProgramFrameQueueStats before = queue_->Statistics();
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(60), nullptr, true), 20);
+  ASSERT_TRUE(crl::platform::test_sync::Eventually([&] {
+    return queue_->Statistics().prefetchLayersCovered > before.prefetchLayersCovered;
+  }));
+  EXPECT_EQ(queue_->Statistics().prefetchOpens, before.prefetchOpens);
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(70), nullptr, true), 30);
 }
 
 }  // namespace
