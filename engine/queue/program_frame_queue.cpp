@@ -33,6 +33,18 @@ ProgramFrameQueue::ProgramFrameQueue(Setup setup)
       settings_(std::make_unique<Settings>()),
       counters_(std::make_unique<Counters>()) {
   lastScrubSequence_.reset();
+  prefetch_ = std::make_unique<PlaybackPrefetch>(
+      setup_.prefetch, [this]() -> std::optional<PrefetchServices> {
+        std::lock_guard lock(mutex_);
+        if (stop_) return std::nullopt;
+        return PrefetchServices{settings_->device,
+                                settings_->sourceBytes,
+                                settings_->decodedFrames,
+                                settings_->frameCache,
+                                settings_->cutoutCache,
+                                counters_->openUsTotal.load(),
+                                counters_->decoderOpens.load()};
+      });
   worker_ = crl::platform::StartThread({.name = "program-frames"}, [this] { WorkerMain(); });
 }
 
@@ -50,6 +62,19 @@ void ProgramFrameQueue::Shutdown() {
   workAvailable_.notify_one();
   resultAvailable_.notify_all();
   if (worker_.joinable()) worker_.join();
+  prefetch_->Shutdown();
+}
+
+void ProgramFrameQueue::StartPrefetch(bool enable) { prefetch_->Start(enable); }
+
+void ProgramFrameQueue::PostPrefetch(ProgramPrefetchRequest request) {
+  prefetch_->Post(std::move(request));
+}
+
+void ProgramFrameQueue::CancelPrefetch(bool park) { prefetch_->Cancel(park); }
+
+void ProgramFrameQueue::ReturnPlayers(PrefetchedPlayers players) {
+  prefetch_->Return(std::move(players));
 }
 
 std::uint64_t ProgramFrameQueue::Now() const {
@@ -272,8 +297,19 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.compositeUsLast = c.compositeUsLast.load();
   stats.totalUsLast = c.totalUsLast.load();
   stats.coarseAnswers = c.coarseAnswers.load();
+  stats.coarseWanted = c.coarseWanted.load();
+  stats.coarseEligible = c.coarseEligible.load();
   stats.titleRasterizes = c.titleRasterizes.load();
   stats.graphicRasterizes = c.graphicRasterizes.load();
+  const PrefetchCounters& p = prefetch_->Counters();
+  stats.prefetchOpens = p.opens.load();
+  stats.prefetchAdoptions = p.adoptions.load();
+  stats.prefetchOpenUsTotal = p.openUs.load();
+  stats.prefetchDecodeUsTotal = p.decodeUs.load();
+  stats.prefetchConvertUsTotal = p.convertUs.load();
+  stats.playersParked = p.parked.load();
+  stats.prefetchStoreHits = p.storeHits.load();
+  stats.prefetchLayersCovered = p.covered.load();
   return stats;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/queue/playback_prefetch.h"
 #include "engine/queue/program_frame_records.h"
 #include "engine/queue/program_frame_renderer.h"
 
@@ -53,6 +54,9 @@ class ProgramFrameQueue {
     MicrosecondClock clock;  // the steady clock when empty
     // Empty: the default probe, which has nothing to measure on the software adapter.
     GpuCostProbe costProbe;
+    // Opens the decoders of coming clips on the prefetch thread; without one, prefetch passes
+    // only close the decoders handed back.
+    PrefetchPass prefetch;
   };
 
   // Starts the worker thread; a failure to start it throws the standard thread error.
@@ -102,6 +106,15 @@ class ProgramFrameQueue {
   // Dropped while 64 notices wait.
   void PostFontNotice(ProgramFontNotice notice);
 
+  // Only the playback queue decodes ahead. Enabling the first time starts the prefetch thread;
+  // disabling only refuses new prefetch work.
+  void StartPrefetch(bool enable);
+  void PostPrefetch(ProgramPrefetchRequest request);
+  // With `park`, the prefetched decoders go to the decoded frame store; else they are closed.
+  void CancelPrefetch(bool park);
+  void ReturnPlayers(PrefetchedPlayers players);
+  PlaybackPrefetch& Prefetch() { return *prefetch_; }
+
   ProgramFrameQueueStats Statistics() const;
   bool IsCancelled(std::uint64_t serial) const;
 
@@ -147,6 +160,8 @@ class ProgramFrameQueue {
   std::unique_ptr<Continuation> continuation_;
 
   std::unique_ptr<Counters> counters_;
+  // Made before the worker starts and shut down after it ends.
+  std::unique_ptr<PlaybackPrefetch> prefetch_;
   std::thread worker_;
 };
 

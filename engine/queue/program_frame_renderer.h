@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "engine/queue/playback_prefetch.h"
 #include "engine/queue/program_frame_records.h"
 #include "media/video/video_frame.h"
 #include "platform/time/rational.h"
@@ -62,6 +63,8 @@ struct ProgramFrameDraw {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
+  // Where the drawing tells of a font a title asks for but cannot have.
+  std::function<void(ProgramFontNotice)> fontNotice = {};
 };
 
 // What a drawing pass gives back.
@@ -91,6 +94,10 @@ struct ProgramFrameAnswer {
   std::uint64_t titleUs = 0;
   std::uint64_t maskUs = 0;
   std::array<std::uint64_t, 11> shapeStatistics{};
+  // The request was a scrub jump (half a second or more from the previous one), and its sources
+  // were allowed to answer early.
+  bool scrubJump = false;
+  bool earlyArmed = false;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a
@@ -109,6 +116,10 @@ class ProgramFrameRenderer {
   // device is dropped.
   virtual void SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) = 0;
   virtual ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) = 0;
+  // A playing frame takes the decoders the prefetch thread opened for the plan's clips.
+  virtual void AdoptPrefetched(const ProgramFramePlan& /*plan*/, PlaybackPrefetch& /*prefetch*/) {}
+  // A hint for every decoder the renderer holds open, made for the request at `time`.
+  virtual std::vector<PrefetchDecoderHint> DecoderHints(std::int64_t /*time*/) const { return {}; }
   // The compositor the GPU cost probe measures; null when the renderer has none yet.
   virtual rhv::gfx::VideoCompositor* MainCompositor() { return nullptr; }
 };

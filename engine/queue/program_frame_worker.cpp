@@ -137,6 +137,8 @@ class ProgramFrameQueue::Worker {
     const std::function<bool()> cancelled = [this, serial] { return queue_.IsCancelled(serial); };
 
     std::string message;
+    // The plan gives up the snapshot; the prefetch looks ahead in it.
+    std::shared_ptr<const rhv::project::Project> snapshot = request.snapshot;
     ProgramFramePlan plan = Plan(request, settings, message);
     times.t1 = queue_.Now();
     if (cancelled()) return Abandon();
@@ -148,11 +150,14 @@ class ProgramFrameQueue::Worker {
       result.validUntil = hold->until;
     }
     if (settings.device != device_) {
+      // Decoders opened for the old device cannot be parked for the new one.
+      queue_.CancelPrefetch(false);
       device_ = settings.device;
       probedDevice_ = false;
       if (renderer_) renderer_->SwitchDevice(device_);
     }
     if (settings.background == 1 && device_ && !probedDevice_) ProbeCost();
+    HandOverPrefetch(request, plan, std::move(snapshot));
     ++frameCounter_;
 
     times.t2 = queue_.Now();
@@ -174,6 +179,29 @@ class ProgramFrameQueue::Worker {
     }
     times.t3 = queue_.Now();
     Publish(std::move(result), answer, times, plan, request.options.playback.playing);
+  }
+
+  // A playing frame adopts the decoders opened ahead for its clips and tells the prefetch where
+  // playback is now; any other frame parks what was opened ahead.
+  void HandOverPrefetch(const ProgramFrameRequest& request, const ProgramFramePlan& plan,
+                        std::shared_ptr<const rhv::project::Project> snapshot) {
+    if (!request.options.playback.playing) {
+      queue_.CancelPrefetch(true);
+      return;
+    }
+    if (!renderer_) return;
+    renderer_->AdoptPrefetched(plan, queue_.Prefetch());
+    if (!snapshot) return;
+    ProgramPrefetchRequest next;
+    next.snapshot = std::move(snapshot);
+    next.sequenceId = request.sequenceId;
+    next.time = request.time;
+    next.ignoreOptimizedMedia = request.options.ignoreOptimizedMedia;
+    next.softwareDecodeOptimized = request.options.softwareDecodeOptimized;
+    next.playback = request.options.playback;
+    next.previewDivisor = request.options.previewDivisor;
+    next.hints = renderer_->DecoderHints(request.time);
+    queue_.PostPrefetch(std::move(next));
   }
 
   // The request's plan: built from its snapshot, or the one it came with. Sets up the next
@@ -307,7 +335,11 @@ class ProgramFrameQueue::Worker {
     draw.sourceBytes = settings.sourceBytes;
     draw.decoderPool = settings.decodedFrames;
     draw.frameCache = settings.frameCache;
+    draw.fontNotice = [this](ProgramFontNotice notice) { queue_.PostFontNotice(std::move(notice)); };
     answer = renderer_->Draw(draw);
+    // Counted once per request: a coarse answer's redraw is the same request.
+    if (answer.scrubJump) queue_.counters_->coarseWanted.fetch_add(1);
+    if (answer.earlyArmed) queue_.counters_->coarseEligible.fetch_add(1);
     if (answer.coarse && answer.picture && !answer.canceled) {
       queue_.counters_->coarseAnswers.fetch_add(1);
       if (!cancelled()) {

@@ -28,6 +28,8 @@ struct ProgramFrameQueue::Counters {
   std::atomic<std::uint32_t> compositeUsLast{0};
   std::atomic<std::uint32_t> totalUsLast{0};
   std::atomic<std::uint64_t> coarseAnswers{0};
+  std::atomic<std::uint64_t> coarseWanted{0};
+  std::atomic<std::uint64_t> coarseEligible{0};
   std::atomic<std::uint64_t> titleRasterizes{0};
   std::atomic<std::uint64_t> graphicRasterizes{0};
 };

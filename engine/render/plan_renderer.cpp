@@ -16,6 +16,8 @@
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/transitions/smart_transition_runtime.h"
 #include "gpu/device/graphics_device.h"
+#include "engine/render/title_requests.h"
+#include "graphics/titles/title_fonts.h"
 
 namespace rhv::engine {
 namespace {
@@ -123,6 +125,7 @@ class PlanDrawing {
               request_.height};
     geometry_ = {true, sizes_.canvasWidth, sizes_.canvasHeight, sizes_.outputWidth,
                  sizes_.outputHeight, plan_.time};
+    result_.earlyArmed = EarlyMode() != 0;
     const bool armed = plan_.HasOutputTreatment();
     for (const ProgramLayer& layer : plan_.layers) {
       if (IsMediaClipLayer(layer)) ++mediaUse_[layer.media.id];
@@ -157,13 +160,19 @@ class PlanDrawing {
   // False when the draw ends here (result_ then holds the answer).
   bool DrawLayer(const ProgramLayer& layer) {
     if (layer.slate) {
-      result_.slates.push_back(*layer.slate);
-      result_.hardwareDecoded = false;
       if (c_.fromPlaybackPreview) {
+        result_.slates.push_back(*layer.slate);
+        result_.hardwareDecoded = false;
         SetErrorOnce(result_, layer.slate->detail.empty() ? std::string(kPreviewInvalid)
                                                           : layer.slate->detail);
         result_.frame.reset();
         return false;
+      }
+      if (!DrawMediaSlate(layer, *layer.slate)) {
+        const std::string reason = c_.titles != nullptr ? c_.titles->LastError() : std::string();
+        SetErrorOnce(result_, reason.empty()
+                                  ? std::string("The media diagnostic slate could not be rendered.")
+                                  : reason);
       }
       return true;
     }
@@ -191,8 +200,10 @@ class PlanDrawing {
     if (layer.smartTransition) return DrawSmartTransition(*layer.smartTransition);
     if (layer.isBackdrop != 0 || layer.isParticle != 0) return DrawOnClearPlate(layer);
     if (layer.isColorMatte != 0) return DrawColorMatte(layer);
-    // Titles, graphics, mattes, generated plates and smart transitions have no surface here yet:
-    // they are left out, as any layer that cannot be drawn.
+    if (layer.isGraphic != 0) return DrawGraphic(layer);
+    if (layer.isTitle != 0) return DrawTitle(layer);
+    // Layers of kinds without a surface of their own (visualizations) are left out, as any
+    // layer that cannot be drawn.
     if (!IsDecodableMediaLayer(layer)) return true;
     return DrawMedia(layer);
   }
@@ -332,8 +343,237 @@ class PlanDrawing {
     rhv::gfx::CompositeLayer composite =
         BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
     AttachMask(layer, composite);
-    AttachOverlays(layer, composite);
     request_.layers.push_back(std::move(composite));
+  }
+
+  // The slate's message in the layer's place; its record goes with the frame either way. False
+  // when its raster cannot be made.
+  bool DrawMediaSlate(const ProgramLayer& layer, const MediaSlate& slate) {
+    result_.slates.push_back(slate);
+    result_.hardwareDecoded = false;
+    if (c_.titles == nullptr) return false;
+    const SlateRaster raster =
+        MediaSlateRaster(layer.media.width, layer.media.height, sizes_.canvasWidth,
+                         sizes_.canvasHeight, sizes_.outputWidth, sizes_.outputHeight);
+    const rhv::project::TitleText text = MakeDiagnosticSlateTitle(slate, raster.width, raster.height);
+    const std::uint64_t key = TitleKey(text, raster.width, raster.height, 0, 0, nullptr);
+    TitleRasterEntry& entry = c_.titleRasters[layer.clip.id];
+    entry.lastUse = c_.frameSerial;
+    if (!entry.surface.texture || entry.key != key) {
+      ++c_.titleRasterizes;
+      const std::uint64_t start = RendererNowUs(c_);
+      std::optional<rhv::gfx::TitleSurface> surface = c_.titles->Rasterize(
+          MakeTitleRenderRequest(text, raster.width, raster.height, 0, 0, nullptr));
+      c_.titleUs += RendererNowUs(c_) - start;
+      if (!surface) {
+        c_.titleRasters.erase(layer.clip.id);
+        return false;
+      }
+      entry.key = key;
+      entry.surface = *surface;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
+    }
+    const ProgramLayer placed =
+        MediaSlateLayer(layer, raster, sizes_.canvasWidth, sizes_.canvasHeight, plan_.time);
+    const VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime,
+                                              {raster.width, raster.height, 1, 1, 0, 0});
+    request_.layers.push_back(BuildClipLayer(placed, surface, sizes_, plan_.time, std::nullopt));
+    return true;
+  }
+
+  LayerRaster RasterOf(const ProgramLayer& layer) const {
+    return LayerRasterSize(layer, sizes_.outputWidth, sizes_.outputHeight, sizes_.canvasWidth,
+                           sizes_.canvasHeight);
+  }
+
+  // A generated surface as the frame the clip layer path takes: the raster's own size, landing
+  // at the nested canvas size when the layer was lifted out of a nested sequence.
+  static VideoFrame GeneratedFrame(crl::gpu::soft::Resource* texture,
+                                   const std::shared_ptr<const void>& lifetime,
+                                   const LayerRaster& raster) {
+    VideoFrame surface;
+    surface.onGpu = true;
+    surface.texture = std::shared_ptr<void>(std::const_pointer_cast<void>(lifetime), texture);
+    surface.width = raster.width;
+    surface.height = raster.height;
+    surface.displayWidth = raster.nestedWidth;
+    surface.displayHeight = raster.nestedHeight;
+    surface.layout = rhv::media::kLayoutBgra8;
+    return surface;
+  }
+
+  // A family the title asks for but cannot have is told to the queue once per renderer.
+  void NoticeFont(const std::u16string& family, std::uint64_t fontMediaId) {
+    if (!c_.fontNotice) return;
+    const rhv::gfx::TitleFontResolution font = rhv::gfx::ResolveTitleFont(family, fontMediaId);
+    if (!font.substituted || font.unavailable.empty()) return;
+    if (!c_.reportedFonts.insert(font.unavailable).second) return;
+    c_.fontNotice({font.family, font.unavailable, true});
+  }
+
+  bool DrawTitle(const ProgramLayer& layer) {
+    if (layer.clip.id == 0) return true;
+    const rhv::project::Clip& clip = layer.clip;
+    NoticeFont(clip.title.fontFamily, clip.title.fontMediaId);
+    const std::int64_t t = std::max<std::int64_t>(0, plan_.time - clip.timelineStart);
+    const std::int64_t duration = clip.timelineDuration;
+    const LayerRaster raster = RasterOf(layer);
+    const rhv::project::TitleText fitted = ScaleTitleText(
+        clip.title, raster.nominalWidth, raster.nominalHeight, raster.width, raster.height);
+    const rhv::project::CaptionWordTiming* words =
+        layer.captionWords ? &*layer.captionWords : nullptr;
+    const std::uint64_t key = TitleKey(fitted, raster.width, raster.height, t, duration, words);
+    TitleRasterEntry& entry = c_.titleRasters[clip.id];
+    entry.lastUse = c_.frameSerial;
+    if (!entry.surface.texture || entry.key != key) {
+      ++c_.titleRasterizes;
+      const std::uint64_t start = RendererNowUs(c_);
+      std::optional<rhv::gfx::TitleSurface> surface;
+      if (c_.titles != nullptr) {
+        surface = c_.titles->Rasterize(
+            MakeTitleRenderRequest(fitted, raster.width, raster.height, t, duration, words));
+      }
+      c_.titleUs += RendererNowUs(c_) - start;
+      if (!surface) {
+        c_.titleRasters.erase(clip.id);
+        const std::string reason = c_.titles != nullptr ? c_.titles->LastError() : std::string();
+        SetErrorOnce(result_, reason.empty() ? std::string("The title could not be drawn.")
+                                             : reason);
+        return true;
+      }
+      entry.key = key;
+      entry.surface = *surface;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
+    }
+    const VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime, raster);
+    rhv::gfx::CompositeLayer composite =
+        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
+    const rhv::project::TitleAnimation& animation = clip.title.animation;
+    const bool marquee =
+        animation.enabled && animation.preset == rhv::project::TitleAnimationType::Marquee;
+    if (marquee) {
+      // The copy one frame further along fills the gap the travelling title leaves behind.
+      rhv::gfx::CompositeLayer repeat = composite;
+      const std::array<float, 2> d = MarqueeRepeatOffset(
+          layer, sizes_.outputWidth, sizes_.outputHeight, sizes_.canvasWidth, sizes_.canvasHeight);
+      repeat.position = {repeat.position[0] + d[0], repeat.position[1] + d[1]};
+      request_.layers.push_back(std::move(composite));
+      request_.layers.push_back(std::move(repeat));
+      return true;
+    }
+    request_.layers.push_back(std::move(composite));
+    return true;
+  }
+
+  const rhv::project::GraphicDefinition* DefinitionOf(const ProgramLayer& layer) const {
+    if (!plan_.graphicDefinitions) return nullptr;
+    for (const rhv::project::GraphicDefinition& definition : *plan_.graphicDefinitions) {
+      if (definition.id == layer.clip.graphic.definitionId) return &definition;
+    }
+    return nullptr;
+  }
+
+  // The picture of one media slot of a graphic, decoded like a clip; missing when it cannot be.
+  rhv::gfx::GraphicSlotBinding SlotBinding(const ProgramLayer& layer,
+                                           const GraphicSlotSource& slot) {
+    rhv::gfx::GraphicSlotBinding binding;
+    binding.parameterId = slot.slot;
+    binding.offline = true;
+    if (slot.missing != 0) return binding;
+    ProgramLayer at;
+    at.media = slot.media;
+    at.clip.id = layer.clip.id;
+    at.clip.sourceId = slot.media.id;
+    at.sourceTime = slot.sourceTime;
+    std::unique_ptr<LayerSourceState>& state =
+        c_.slotSources[std::to_string(layer.clip.id) + "/" + slot.slot];
+    if (!state) {
+      state = NewSourceState();
+      state->clipId = layer.clip.id;
+    }
+    state->lastUse = c_.frameSerial;
+    SourceJob job = JobFor(at, nullptr);
+    job.cache = {};
+    job.earlyMode = 0;
+    job.earlyFrame = nullptr;
+    bool early = false;
+    const std::optional<VideoFrame> frame = PrepareLayerSource(*state, at, job, early);
+    if (Cancelled()) {
+      result_.canceled = true;
+      return binding;
+    }
+    if (!frame || !frame->texture) return binding;
+    binding.offline = false;
+    binding.frame.texture = static_cast<crl::gpu::soft::Resource*>(frame->texture.get());
+    binding.frame.lifetime = frame->texture;
+    binding.frame.width = frame->width;
+    binding.frame.height = frame->height;
+    binding.frame.transfer =
+        static_cast<std::int32_t>(FrameTransferCode(static_cast<std::uint8_t>(frame->color.transfer)));
+    binding.frame.primaries = static_cast<std::int32_t>(
+        FramePrimariesCode(static_cast<std::uint8_t>(frame->color.primaries)));
+    result_.hardwareDecoded = result_.hardwareDecoded && state->decoder.IsHardwareAccelerated();
+    return binding;
+  }
+
+  bool DrawGraphic(const ProgramLayer& layer) {
+    if (layer.clip.id == 0) return true;
+    const rhv::project::GraphicDefinition* definition = DefinitionOf(layer);
+    if (definition == nullptr) {
+      SetErrorOnce(result_, "The Graphic definition snapshot is missing from the render plan.");
+      return true;
+    }
+    GraphicRasterEntry& entry = c_.graphicRasters[layer.clip.id];
+    entry.lastUse = c_.frameSerial;
+    const LayerRaster raster = RasterOf(layer);
+    const std::uint64_t key =
+        GraphicKey(*definition, layer.clip.graphic, raster.width, raster.height, layer.sourceTime,
+                   layer.graphicSlotSources, c_.exact, plan_.revision);
+    if (!entry.surface.texture || entry.key != key) {
+      ++c_.graphicRasterizes;
+      rhv::gfx::GraphicRenderRequest request;
+      request.width = raster.width;
+      request.height = raster.height;
+      request.time = layer.sourceTime;
+      request.definition = definition;
+      request.instance = &layer.clip.graphic;
+      request.transparentBackground = true;
+      // The vector rasteriser is the fast path; full quality draws shapes on the CPU.
+      request.gpuShapes = !ChooseGraphicQuality(*definition, c_.exact, c_.playing).quality;
+      for (const GraphicSlotSource& slot : layer.graphicSlotSources) {
+        request.mediaSlots.push_back(SlotBinding(layer, slot));
+        if (result_.canceled) return false;
+      }
+      const std::uint64_t start = RendererNowUs(c_);
+      std::optional<rhv::gfx::GraphicSurface> surface;
+      if (c_.graphics != nullptr) surface = c_.graphics->Render(request);
+      c_.graphicUs += RendererNowUs(c_) - start;
+      if (!surface) {
+        c_.graphicRasters.erase(layer.clip.id);
+        const std::string reason =
+            c_.graphics != nullptr ? c_.graphics->LastError() : std::string();
+        const std::string detail =
+            reason.empty() ? std::string("The Graphic could not be rendered.") : reason;
+        SetErrorOnce(result_, detail);
+        result_.slates.push_back(MakeGraphicUnavailableSlate(plan_, layer, *definition, detail));
+        return true;
+      }
+      entry.key = key;
+      entry.surface = *surface;
+      entry.bytes = SurfaceBytes(surface->width, surface->height);
+    }
+    VideoFrame surface = GeneratedFrame(entry.surface.texture, entry.surface.lifetime, raster);
+    surface.color.matrix = static_cast<rhv::project::ColorMatrix>(entry.surface.color[0]);
+    surface.color.range = static_cast<rhv::project::ColorRange>(entry.surface.color[1]);
+    surface.color.transfer = static_cast<rhv::project::ColorTransfer>(entry.surface.color[2]);
+    surface.color.primaries = static_cast<rhv::project::ColorPrimaries>(entry.surface.color[3]);
+    surface.color.bitDepth = entry.surface.bitDepth;
+    rhv::gfx::CompositeLayer composite =
+        BuildClipLayer(layer, surface, sizes_, plan_.time, PreviewEffectFor(layer));
+    AttachMask(layer, composite);
+    request_.layers.push_back(std::move(composite));
+    return true;
   }
 
   // A colour matte is one colour over its raster: a single pixel stretched over the raster.
@@ -493,15 +733,14 @@ class PlanDrawing {
         return false;
       }
       const MediaSlate slate = MakeDecodeErrorSlate(plan_, layer, lastError);
-      result_.slates.push_back(slate);
-      result_.hardwareDecoded = false;
       if (c_.fromPlaybackPreview) {
+        result_.slates.push_back(slate);
+        result_.hardwareDecoded = false;
         SetErrorOnce(result_, lastError.empty() ? std::string(kPreviewUndecodable) : lastError);
         result_.frame.reset();
         return false;
       }
-      // The slate itself is drawn by the slate painter; the frame carries its record.
-      SetErrorOnce(result_, lastError);
+      if (!DrawMediaSlate(layer, slate)) SetErrorOnce(result_, slate.detail);
       return true;
     }
     result_.hardwareDecoded = result_.hardwareDecoded && state.decoder.IsHardwareAccelerated();
@@ -533,16 +772,33 @@ class PlanDrawing {
     AttachOverlays(layer, composite);
   }
 
-  // What is generated over a clip layer: the Timecode text.
+  // What is generated over a clip layer: the Timecode text and the generated effects' plates.
   void AttachOverlays(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
-    if (c_.titles == nullptr) return;
     const std::int64_t clipTime =
         std::clamp<std::int64_t>(plan_.time - layer.clip.timelineStart, 0,
                                  std::max<std::int64_t>(layer.clip.timelineDuration, 0));
     // Background queues serve export: their frames must not go out without the burn-in either.
     const TimecodeFrame frame{layer.sourceTime, clipTime,       plan_.time,
                               plan_.frameRate,  c_.frameSerial, c_.exact || c_.background};
-    AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
+    if (c_.titles != nullptr) {
+      AttachTimecodeOverlay(composite, layer, frame, *c_.titles, c_.titleRasters);
+    }
+    for (const CaptionOverlay& overlay : layer.captionOverlays) {
+      if (overlay.text) NoticeFont(overlay.text->fontFamily, overlay.text->fontMediaId);
+    }
+    GeneratedEffectTools tools;
+    tools.device = c_.device;
+    tools.titles = c_.titles;
+    tools.titleRasters = &c_.titleRasters;
+    tools.compositor = c_.effectCompositor;
+    tools.cache = &c_.generatedEffects;
+    tools.clearPlate = &c_.clearPlate;
+    tools.frameSerial = c_.frameSerial;
+    tools.titleRasterizes = &c_.titleRasterizes;
+    tools.painter = c_.painter;
+    std::string error;
+    AttachGeneratedEffects(composite, layer, clipTime, layer.sourceTime, tools, error);
+    SetErrorOnce(result_, error);
   }
 
   // Frame blending: the next source frame mixed in by how far the source time lies into this one.
@@ -828,6 +1084,10 @@ void RetireUnusedSources(PlanRendererContext& context) {
   RetireFrom(context.secondarySources, context);
   RetireFrom(context.blendSources, context);
   RetireFrom(context.shutterSources, context);
+  // Slot decoders belong to one graphic clip and slot; no other layer can adopt them.
+  std::erase_if(context.slotSources, [&context](const auto& item) {
+    return item.second->lastUse != context.frameSerial;
+  });
 }
 
 }  // namespace rhv::engine

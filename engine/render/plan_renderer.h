@@ -6,11 +6,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "engine/queue/program_frame_records.h"
 #include "engine/render/alpha_masks.h"
+#include "engine/render/generated_effects.h"
+#include "engine/render/generated_rasters.h"
 #include "engine/render/layer_sources.h"
 #include "engine/render/timecode_overlay.h"
 #include "gpu/compositor/composite_layer.h"
@@ -23,6 +27,7 @@ class GraphicsDevice;
 namespace rhv::gfx {
 class SmartTransitionRuntime;
 class VideoCompositor;
+class VisualizationPlatePainter;
 }  // namespace rhv::gfx
 
 // A frame plan drawn on the shared graphics device into one composed picture.
@@ -37,6 +42,8 @@ struct RenderedPlan {
   // The same in a scrub jump; the worker retries the request.
   bool incomplete = false;
   bool canceled = false;
+  // The plan's sources were allowed to answer early (scrubbing outside playback).
+  bool earlyArmed = false;
   std::vector<MediaSlate> slates;
   std::string error;
 };
@@ -58,6 +65,9 @@ struct PlanRendererContext {
   // The same device, for what keeps it only weakly (mask rasters).
   std::shared_ptr<crl::ui::GraphicsDevice> sharedDevice;
   rhv::gfx::VideoCompositor* compositor = nullptr;
+  // The compositor generated effects compose their surfaces with.
+  rhv::gfx::VideoCompositor* effectCompositor = nullptr;
+  rhv::gfx::VisualizationPlatePainter* painter = nullptr;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::FrameTextureCopier* copier = nullptr;
@@ -74,6 +84,7 @@ struct PlanRendererContext {
   SourceStateMap shutterSources;
   std::vector<AlphaMaskCacheEntry> masks;
   rhv::gfx::TitleRasterizer* titles = nullptr;
+  rhv::gfx::GraphicRenderer* graphics = nullptr;
   rhv::gfx::SmartTransitionRuntime* transitions = nullptr;
   // The transparent plate generated layers draw onto; made on first use.
   std::shared_ptr<void> clearPlate;
@@ -85,6 +96,18 @@ struct PlanRendererContext {
   };
   std::map<std::uint64_t, ColorPlate> colorMattes;
   TitleRasterCache titleRasters;
+  GraphicRasterCache graphicRasters;
+  GeneratedEffectCache generatedEffects;
+  // Decoders of graphic media slots, by clip id and slot ("<clip id>/<slot id>").
+  std::map<std::string, std::unique_ptr<LayerSourceState>> slotSources;
+  // Where a title asks for a family that is not there; each family is told once.
+  std::function<void(ProgramFontNotice)> fontNotice;
+  std::set<std::u16string> reportedFonts;
+  // This job's rasterisations and the microseconds they took.
+  std::uint32_t titleRasterizes = 0;
+  std::uint32_t graphicRasterizes = 0;
+  std::uint64_t titleUs = 0;
+  std::uint64_t graphicUs = 0;
   SourceStatistics statistics;
   std::uint64_t compositeUs = 0;
 };

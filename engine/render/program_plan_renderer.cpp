@@ -1,12 +1,15 @@
 #include "engine/render/program_plan_renderer.h"
 
+#include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/builder/plan_builder.h"
+#include "engine/render/source_prefetch.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
+#include "gpu/plates/visualization_plate_painter.h"
 #include "gpu/transitions/smart_transition_runtime.h"
 #include "media/bytes/source_byte_cache.h"
 #include "project/model/project.h"
@@ -18,7 +21,8 @@ namespace {
 constexpr std::uint64_t kTitleRasterAge = 120;
 constexpr std::uint64_t kTitleRasterBytes = 64ull << 20;
 
-void TrimTitleRasters(TitleRasterCache& cache, std::uint64_t serial) {
+template <typename Cache>
+void TrimRasterCache(Cache& cache, std::uint64_t serial) {
   std::erase_if(cache, [serial](const auto& item) {
     return item.second.lastUse + kTitleRasterAge < serial;
   });
@@ -38,7 +42,10 @@ void TrimTitleRasters(TitleRasterCache& cache, std::uint64_t serial) {
 
 ProgramPlanRenderer::ProgramPlanRenderer(std::function<std::uint64_t()> clock)
     : compositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      effectCompositor_(std::make_unique<rhv::gfx::VideoCompositor>()),
+      painter_(std::make_unique<rhv::gfx::VisualizationPlatePainter>()),
       titles_(std::make_unique<rhv::gfx::TitleRasterizer>()),
+      graphics_(std::make_unique<rhv::gfx::GraphicRenderer>()),
       transitions_(rhv::gfx::CreateSmartTransitionRuntime()) {
   context_.clock = std::move(clock);
   context_.poolOwner = this;
@@ -51,6 +58,7 @@ ProgramPlanRenderer::~ProgramPlanRenderer() {
   context_.secondarySources.clear();
   context_.blendSources.clear();
   context_.shutterSources.clear();
+  context_.slotSources.clear();
 }
 
 std::unique_ptr<ProgramFrameRenderer> ProgramPlanRenderer::Make() {
@@ -82,16 +90,39 @@ void ProgramPlanRenderer::SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDe
   context_.shutterSources.clear();
   context_.masks.clear();
   context_.titleRasters.clear();
+  context_.graphicRasters.clear();
+  context_.generatedEffects.clear();
+  context_.slotSources.clear();
   context_.clearPlate.reset();
   context_.colorMattes.clear();
   device_ = device;
   titles_->SetGraphicsDevice(device);
+  graphics_->SetGraphicsDevice(device);
   rhv::gfx::SetGraphicsDevice(transitions_, device);
   compositor_->SetGraphicsDevice(device);
+  effectCompositor_->SetGraphicsDevice(device);
+  painter_->SetGraphicsDevice(device);
   copier_ = device ? std::make_unique<crl::ui::GraphicsDeviceFrameCopier>(device) : nullptr;
 }
 
 rhv::gfx::VideoCompositor* ProgramPlanRenderer::MainCompositor() { return compositor_.get(); }
+
+PrefetchPass ProgramPlanRenderer::MakePrefetchPass() { return RunSourcePrefetchPass; }
+
+void ProgramPlanRenderer::AdoptPrefetched(const ProgramFramePlan& plan,
+                                          PlaybackPrefetch& prefetch) {
+  std::vector<std::uint64_t> clipIds;
+  for (const ProgramLayer& layer : plan.layers) {
+    if (layer.clip.id != 0) clipIds.push_back(layer.clip.id);
+  }
+  if (clipIds.empty()) return;
+  // Stamped for the job about to run, so that its retirement does not park them unused.
+  AdoptPrefetchedSources(context_.primarySources, clipIds, context_.frameSerial + 1, prefetch);
+}
+
+std::vector<PrefetchDecoderHint> ProgramPlanRenderer::DecoderHints(std::int64_t time) const {
+  return OpenSourceHints(context_.primarySources, time);
+}
 
 ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   PlanRendererContext& c = context_;
@@ -107,7 +138,15 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.device = &draw.device;
   c.sharedDevice = device_;
   c.compositor = compositor_.get();
+  c.effectCompositor = effectCompositor_.get();
+  c.painter = painter_.get();
   c.titles = titles_.get();
+  c.graphics = graphics_.get();
+  c.fontNotice = draw.fontNotice;
+  c.titleRasterizes = 0;
+  c.graphicRasterizes = 0;
+  c.titleUs = 0;
+  c.graphicUs = 0;
   c.transitions = transitions_.get();
   if (transitions_) rhv::gfx::RetireIdleSlots(*transitions_);
   c.sourceBytes = draw.sourceBytes;
@@ -121,7 +160,8 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
 
   RenderedPlan rendered = RenderProgramFramePlan(c, draw.plan, draw.alwaysCompose, false);
   RetireUnusedSources(c);
-  TrimTitleRasters(c.titleRasters, c.frameSerial);
+  TrimRasterCache(c.titleRasters, c.frameSerial);
+  TrimRasterCache(c.graphicRasters, c.frameSerial);
 
   ProgramFrameAnswer answer;
   answer.canceled = rendered.canceled;
@@ -141,6 +181,17 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.decodeUs = s.decodeUs;
   answer.convertUs = s.convertUs;
   answer.compositeUs = c.compositeUs;
+  answer.scrubJump = std::llabs(draw.scrubDelta) >= kHalfSecondTicks;
+  answer.earlyArmed = rendered.earlyArmed;
+  answer.titleRasterizes = c.titleRasterizes;
+  answer.graphicRasterizes = c.graphicRasterizes;
+  answer.titleUs = c.titleUs;
+  answer.graphicUs = c.graphicUs;
+  const rhv::gfx::GraphicRenderStats g = graphics_->Stats();
+  answer.shapeStatistics = {g.cpu_shapes,       g.gpu_shapes,       g.gpu_shape_hits,
+                            g.shape_bounds_us,  g.shape_resolve_us, g.shape_lookup_us,
+                            g.shape_record_us,  g.shape_flush_us,   g.shape_cpufill_us,
+                            g.group_comp_us,    g.final_comp_us};
   return answer;
 }
 

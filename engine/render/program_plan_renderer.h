@@ -30,13 +30,20 @@ class ProgramPlanRenderer final : public ProgramFrameRenderer {
   void SwitchDevice(const std::shared_ptr<crl::ui::GraphicsDevice>& device) override;
   ProgramFrameAnswer Draw(const ProgramFrameDraw& draw) override;
   rhv::gfx::VideoCompositor* MainCompositor() override;
+  void AdoptPrefetched(const ProgramFramePlan& plan, PlaybackPrefetch& prefetch) override;
+  std::vector<PrefetchDecoderHint> DecoderHints(std::int64_t time) const override;
 
   // The factory a queue's setup takes.
   static std::unique_ptr<ProgramFrameRenderer> Make();
+  // The look-ahead pass the playback queue's setup takes.
+  static PrefetchPass MakePrefetchPass();
 
  private:
   std::unique_ptr<rhv::gfx::VideoCompositor> compositor_;
+  std::unique_ptr<rhv::gfx::VideoCompositor> effectCompositor_;
+  std::unique_ptr<rhv::gfx::VisualizationPlatePainter> painter_;
   std::unique_ptr<rhv::gfx::TitleRasterizer> titles_;
+  std::unique_ptr<rhv::gfx::GraphicRenderer> graphics_;
   std::unique_ptr<rhv::gfx::SmartTransitionRuntime> transitions_;
   std::shared_ptr<crl::ui::GraphicsDevice> device_;
   std::unique_ptr<crl::ui::GraphicsDeviceFrameCopier> copier_;

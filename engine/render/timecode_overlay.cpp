@@ -6,6 +6,7 @@
 
 #include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/time_effects.h"
+#include "engine/render/render_keys.h"
 #include "graphics/titles/title_fonts.h"
 
 namespace rhv::engine {
@@ -13,27 +14,6 @@ namespace {
 
 constexpr std::int32_t kTimecodeEffectType = 12;
 constexpr std::int64_t kTicksPerSecond = 254016000000;
-
-std::uint64_t TimecodeFnv(const void* data, std::size_t size) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    h ^= bytes[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-std::uint64_t TimecodeMix(std::uint64_t h, std::uint64_t v) {
-  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
-}
-
-std::uint64_t TimecodeDoubleBits(double value) {
-  if (value == 0.0) value = 0.0;  // -0 keys as +0
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 crl::Rational UsableRate(crl::Rational rate) {
   return rate.num == 0 || rate.den == 0 ? crl::Rational{24, 1} : rate;
@@ -99,14 +79,14 @@ void AttachTimecodeOverlay(rhv::gfx::CompositeLayer& layer, const ProgramLayer& 
 
   std::u16string family = u"Cascadia Mono";
   if (rhv::gfx::ResolveTitleFont(family, 0).substituted) family = u"Consolas";
-  std::uint64_t key = TimecodeFnv(text.data(), text.size() * sizeof(char16_t));
-  key = TimecodeMix(key, TimecodeFnv(family.data(), family.size() * sizeof(char16_t)));
-  key = TimecodeMix(key, static_cast<std::uint64_t>(width));
-  key = TimecodeMix(key, static_cast<std::uint64_t>(height));
-  key = TimecodeMix(key, TimecodeDoubleBits(em));
-  key = TimecodeMix(key, background ? 1 : 0);
-  key = TimecodeMix(key, static_cast<std::uint64_t>(column));
-  key = TimecodeMix(key, static_cast<std::uint64_t>(row));
+  namespace keys = render_keys;
+  std::uint64_t key = keys::Mix(keys::Fnv(text), keys::Fnv(family));
+  key = keys::Mix(key, static_cast<std::uint64_t>(width));
+  key = keys::Mix(key, static_cast<std::uint64_t>(height));
+  key = keys::Mix(key, keys::DoubleHash(em));
+  key = keys::Mix(key, background ? 1 : 0);
+  key = keys::Mix(key, static_cast<std::uint64_t>(column));
+  key = keys::Mix(key, static_cast<std::uint64_t>(row));
 
   TitleRasterEntry& entry = cache[effect->id];
   entry.lastUse = frame.frameSerial;

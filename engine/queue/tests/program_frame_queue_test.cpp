@@ -14,6 +14,7 @@
 
 #include "engine/queue/tests/tick_units.h"
 #include "gpu/device/graphics_device.h"
+#include "media/frame_store/decoded_frame_store.h"
 #include "media/previews/effect_cost_factor.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -120,7 +121,7 @@ class ProgramFrameQueueTest : public ::testing::Test {
                                                ProgramFrameQueue::MicrosecondClock clock = {}) {
     auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
         [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
-        std::move(clock), {}});
+        std::move(clock), {}, {}});
     queue->SetGraphicsDevice(device_, nullptr, background);
     return queue;
   }
@@ -367,6 +368,27 @@ TEST_F(ProgramFrameQueueTest, ScrubDeltaFollowsTheSameSequence) {
   EXPECT_EQ(deltas, (std::vector<std::int64_t>{0, 60, 0, 0, -50}));
 }
 
+TEST_F(ProgramFrameQueueTest, ScrubJumpsAndEarlyAnswersAreCountedOncePerRequest) {
+  script_->draw = [](const ProgramFrameDraw& draw) {
+    ProgramFrameAnswer answer = Drawn(draw);
+    answer.scrubJump = draw.scrubDelta >= kSecond / 2;
+    answer.earlyArmed = draw.plan.time != 0;
+    answer.coarse = draw.allowCoarse && draw.plan.time == 3 * kSecond;
+    return answer;
+  };
+  auto queue = MakeQueue();
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0), nullptr));
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, kSecond / 4), nullptr));
+  // A jump answered coarsely first is drawn twice but counted once.
+  const std::uint64_t jump = Post(*queue, 3 * kSecond);
+  ASSERT_TRUE(queue->WaitForResult(jump, nullptr));
+  ASSERT_TRUE(WaitCompleted(*queue, 3));
+  const ProgramFrameQueueStats stats = queue->Statistics();
+  EXPECT_EQ(stats.coarseWanted, 1u);
+  EXPECT_EQ(stats.coarseEligible, 2u);
+  EXPECT_EQ(stats.coarseAnswers, 1u);
+}
+
 TEST_F(ProgramFrameQueueTest, EarlyAndCoarsePicturesComeFirstAndStaleOnesGo) {
   sync::Gate provisionalTaken;
   script_->draw = [&](const ProgramFrameDraw& draw) {
@@ -506,7 +528,8 @@ TEST_F(ProgramFrameQueueTest, BackgroundQueuesProbeEachDeviceOnce) {
       [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
         probes->fetch_add(1);
         return std::optional<double>(3.0);
-      }});
+      },
+      {}});
   queue->SetGraphicsDevice(device_, nullptr, 1);
   ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 1), false), nullptr));
   ASSERT_TRUE(queue->WaitForResult(queue->RequestPlan(OneLayerPlan(5, 2), false), nullptr));
@@ -524,11 +547,69 @@ TEST_F(ProgramFrameQueueTest, BackgroundQueuesProbeEachDeviceOnce) {
       [probes](rhv::gfx::VideoCompositor*, crl::ui::GraphicsDevice&) {
         probes->fetch_add(1);
         return std::optional<double>();
-      }});
+      },
+      {}});
   interactive->SetGraphicsDevice(device_, nullptr, 0);
   ASSERT_TRUE(interactive->WaitForResult(interactive->RequestPlan(OneLayerPlan(5, 1), false),
                                          nullptr));
   EXPECT_EQ(probes->load(), 2);
+}
+
+// A decoder the prefetch thread opened, as far as the queue sees it.
+class QueuePrefetchPlayer final : public PrefetchedPlayer {
+ public:
+  QueuePrefetchPlayer(std::uint64_t clipId, std::atomic<int>& parked)
+      : clipId_(clipId), parked_(parked) {}
+  std::uint64_t ClipId() const override { return clipId_; }
+  std::int64_t ClipEnd() const override { return kSecond; }
+  std::uint64_t FrameBytes() const override { return 0; }
+  PrefetchDecoderHint Hint() const override { return {clipId_, u"/a.mp4", 0, kSecond, 0}; }
+  bool Park(rhv::media::DecodedFrameStore&, const std::shared_ptr<crl::ui::GraphicsDevice>&) override {
+    ++parked_;
+    return true;
+  }
+
+ private:
+  std::uint64_t clipId_;
+  std::atomic<int>& parked_;
+};
+
+TEST_F(ProgramFrameQueueTest, PlayingFramesDirectThePrefetchAndStillsParkItsDecoders) {
+  script_->build = TenSecondsAt30;
+  script_->draw = Drawn;
+  std::atomic<int> passes{0};
+  std::atomic<std::int64_t> passTime{-1};
+  auto queue = std::make_unique<ProgramFrameQueue>(ProgramFrameQueue::Setup{
+      [script = script_] { return std::make_unique<ScriptedRenderer>(script); },
+      {},
+      {},
+      [&](const ProgramPrefetchRequest& request, const PrefetchServices& services,
+          PlaybackPrefetch&, std::uint64_t) {
+        EXPECT_TRUE(services.device);
+        EXPECT_TRUE(request.playback.playing);
+        passTime = request.time;
+        ++passes;
+      }});
+  rhv::media::DecodedFrameStore store;
+  queue->SetGraphicsDevice(device_, nullptr, 0);
+  queue->SetDecodedFrameStore(&store);
+  queue->StartPrefetch(true);
+
+  // The playing frame tells the prefetch where playback is.
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 7 * kFrame, Playing()), nullptr));
+  ASSERT_TRUE(sync::Eventually([&] { return passes.load() >= 1; }));
+  EXPECT_EQ(passTime.load(), 7 * kFrame);
+
+  std::atomic<int> parked{0};
+  PlaybackPrefetch& prefetch = queue->Prefetch();
+  ASSERT_EQ(prefetch.List(std::make_unique<QueuePrefetchPlayer>(3, parked), prefetch.Generation()),
+            nullptr);
+  queue->CancelPending();
+  // A still parks what was opened ahead.
+  ASSERT_TRUE(queue->WaitForResult(Post(*queue, 0), nullptr));
+  EXPECT_EQ(prefetch.ListedCount(), 0u);
+  EXPECT_EQ(parked.load(), 1);
+  EXPECT_EQ(queue->Statistics().playersParked, 1u);
 }
 
 TEST_F(ProgramFrameQueueTest, KeepsAtMost64FontNotices) {

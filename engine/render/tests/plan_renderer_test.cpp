@@ -11,6 +11,8 @@
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/transitions/smart_transition_runtime.h"
 #include "gpu/device/graphics_device.h"
+#include "graphics/renderer/graphic_renderer.h"
+#include "graphics/testing/graphic_fixture.h"
 #include "project/clips/testing/clip_builders.h"
 
 namespace rhv::engine {
@@ -475,6 +477,166 @@ TEST(PlanRendererTest, ExportFramesFailWhenTheirBurnInCannotBeDrawn) {
   EXPECT_FALSE(exported.frame);
   EXPECT_EQ(exported.error.rfind("The Timecode overlay could not be drawn", 0), 0u)
       << exported.error;
+}
+
+// A title clip over a whole 64 x 48 frame with an opaque red plate behind its text.
+ProgramLayer RedTitleLayer(std::uint64_t clipId) {
+  ProgramLayer title;
+  title.isTitle = 1;
+  title.compositeKind = LayerCompositeKind::Generated;
+  title.clip = rhv::project::testing::FrameClip(clipId, rhv::project::ClipKind::Title, 0, 250);
+  title.clip.motion.Reset(64, 48);
+  title.clip.title.text = u"A";
+  title.clip.title.fontSize = 20;
+  title.clip.title.boxWidth = 64;
+  title.clip.title.boxHeight = 48;
+  title.clip.title.backgroundEnabled = true;
+  title.clip.title.backgroundColor = {1.0f, 0.0f, 0.0f, 1.0f};
+  return title;
+}
+
+TEST(PlanRendererTest, StillTitlesAreRasterisedOnceForTheirWholeDuration) {
+  Drawing d;
+  rhv::gfx::TitleRasterizer titles;
+  titles.SetGraphicsDevice(d.device);
+  d.context.titles = &titles;
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.canvasWidth = 64;
+  plan.canvasHeight = 48;
+  plan.layers.push_back(RedTitleLayer(7));
+  for (int i = 0; i < 10; ++i) {
+    plan.time = Frames(i * 25);
+    ++d.context.frameSerial;
+    const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+    ASSERT_TRUE(drawn.frame) << drawn.error;
+    if (i > 0) continue;
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(d.device->ReadBackBgra(
+        std::static_pointer_cast<crl::gpu::soft::Resource>(drawn.frame->texture), 64, 48, pixels));
+    EXPECT_LE(pixels[(2 * 64 + 2) * 4], 2);       // blue
+    EXPECT_GE(pixels[(2 * 64 + 2) * 4 + 2], 253);  // red
+  }
+  EXPECT_EQ(d.context.titleRasterizes, 1u);
+  EXPECT_EQ(d.context.titleRasters.at(7).bytes, 64u * 48u * 4u);
+  plan.layers[0].clip.title.text = u"B";
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.titleRasterizes, 2u);
+}
+
+TEST(PlanRendererTest, AFailedTitleLeavesItsLayerOutWithTheRasterisersReason) {
+  Drawing d;
+  rhv::gfx::TitleRasterizer offline;  // no device: every raster fails
+  d.context.titles = &offline;
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.layers.push_back(RedTitleLayer(7));
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_FALSE(drawn.frame);
+  EXPECT_FALSE(drawn.error.empty());
+  EXPECT_FALSE(d.context.titleRasters.contains(7));
+}
+
+TEST(PlanRendererTest, AMissingTitleFamilyIsToldOnce) {
+  Drawing d;
+  rhv::gfx::TitleRasterizer titles;
+  titles.SetGraphicsDevice(d.device);
+  d.context.titles = &titles;
+  std::vector<ProgramFontNotice> notices;
+  d.context.fontNotice = [&notices](ProgramFontNotice notice) { notices.push_back(notice); };
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.layers.push_back(RedTitleLayer(7));
+  plan.layers[0].clip.title.fontFamily = u"Nowhere Grotesk Seven";
+  plan.layers.push_back(plan.layers[0]);
+  plan.layers[1].clip.id = 8;
+  RenderProgramFramePlan(d.context, plan, false, false);
+  RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].missing, u"Nowhere Grotesk Seven");
+  EXPECT_FALSE(notices[0].substitute.empty());
+  EXPECT_TRUE(notices[0].flag);
+}
+
+ProgramLayer GraphicLayer(std::uint64_t clipId, const rhv::project::GraphicDefinition& definition) {
+  ProgramLayer layer;
+  layer.isGraphic = 1;
+  layer.compositeKind = LayerCompositeKind::Generated;
+  layer.clip = rhv::project::testing::FrameClip(clipId, rhv::project::ClipKind::Graphic, 0, 250);
+  layer.clip.motion.Reset(64, 48);
+  layer.clip.graphic = rhv::project::testing::InstanceOf(definition);
+  return layer;
+}
+
+TEST(PlanRendererTest, GraphicsRenderFromThePlansDefinitionsOrRecordWhyNot) {
+  Drawing d;
+  rhv::gfx::GraphicRenderer graphics;
+  graphics.SetGraphicsDevice(d.device);
+  d.context.graphics = &graphics;
+  const rhv::project::GraphicDefinition definition = rhv::project::testing::BasicGraphic();
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.layers.push_back(GraphicLayer(11, definition));
+
+  RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_FALSE(drawn.frame);
+  EXPECT_EQ(drawn.error, "The Graphic definition snapshot is missing from the render plan.");
+
+  plan.graphicDefinitions =
+      std::make_shared<const std::vector<rhv::project::GraphicDefinition>>(1, definition);
+  drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  EXPECT_TRUE(drawn.slates.empty());
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.graphicRasterizes, 1u);
+  plan.layers[0].sourceTime = Frames(3);
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.graphicRasterizes, 2u);
+
+  rhv::gfx::GraphicRenderer offline;  // no device: every render fails
+  d.context.graphics = &offline;
+  d.context.graphicRasters.clear();
+  drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_FALSE(drawn.frame);
+  EXPECT_FALSE(drawn.error.empty());
+  ASSERT_EQ(drawn.slates.size(), 1u);
+  const MediaSlate& slate = drawn.slates[0];
+  EXPECT_EQ(slate.kind, MediaSlateKind::GraphicUnavailable);
+  EXPECT_EQ(slate.clipId, 11u);
+  EXPECT_EQ(slate.heading, u"Package could not be drawn");
+  EXPECT_EQ(slate.hint, u"Reinstall RHV or reapply the package. Its typeface or artwork is missing.");
+  EXPECT_EQ(slate.detail, drawn.error);
+}
+
+TEST(PlanRendererTest, GraphicSlotMediaIsDecodedLikeAClipAndRetiredWithIt) {
+  Drawing d;
+  rhv::gfx::GraphicRenderer graphics;
+  graphics.SetGraphicsDevice(d.device);
+  d.context.graphics = &graphics;
+  const rhv::project::GraphicDefinition definition = rhv::project::testing::BasicGraphic();
+  ProgramFramePlan plan = Drawing::Plan(64, 48);
+  plan.graphicDefinitions =
+      std::make_shared<const std::vector<rhv::project::GraphicDefinition>>(1, definition);
+  plan.layers.push_back(GraphicLayer(11, definition));
+  GraphicSlotSource photo;
+  photo.slot = "photo";
+  photo.media = Drawing::MediaLayer(0).media;
+  photo.sourceTime = Frames(6);
+  GraphicSlotSource offline;
+  offline.slot = "logo";
+  offline.missing = 1;
+  plan.layers[0].graphicSlotSources = {photo, offline};
+  const RenderedPlan drawn = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(drawn.frame) << drawn.error;
+  ASSERT_TRUE(d.context.slotSources.contains("11/photo"));
+  EXPECT_FALSE(d.context.slotSources.contains("11/logo"));  // missing media opens nothing
+  EXPECT_EQ(d.context.slotSources.at("11/photo")->position, Frames(7));
+  // A new slot time renders again; a job without the graphic closes its slot decoders.
+  plan.layers[0].graphicSlotSources[0].sourceTime = Frames(7);
+  ++d.context.frameSerial;
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.graphicRasterizes, 2u);
+  RetireUnusedSources(d.context);
+  EXPECT_TRUE(d.context.slotSources.contains("11/photo"));
+  ++d.context.frameSerial;
+  RetireUnusedSources(d.context);
+  EXPECT_TRUE(d.context.slotSources.empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/device/graphics_device.h"
 #include "media/frame_store/decoded_frame_store.h"
+#include "platform/testing/test_sync.h"
 #include "project/model/project.h"
 #include "project/testing/document_fixtures.h"
 
@@ -81,9 +84,10 @@ class ProgramRendererEndToEndTest : public ::testing::Test {
 
   // The number the frame shows at sequence time `time`, -1 without a picture.
   int NumberAt(const NumberedProject& p, std::uint64_t sequence, std::int64_t time,
-               std::string* message = nullptr) {
+               std::string* message = nullptr, bool playing = false) {
     ProgramFrameOptions options;
     options.exact = true;
+    options.playback.playing = playing;
     auto snapshot = std::make_shared<const rhv::project::Project>(p.project);
     const std::uint64_t serial = queue_->Request(snapshot, sequence, time, 1, options);
     const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
@@ -145,7 +149,7 @@ TEST_F(ProgramRendererEndToEndTest, ProxiesRetimingAndNestedSequencesShowTheRigh
   EXPECT_EQ(NumberAt(p, outer, Frames(5)), -1);
 }
 
-TEST_F(ProgramRendererEndToEndTest, MissingMediaGivesASlateAndNoPicture) {
+TEST_F(ProgramRendererEndToEndTest, MissingMediaIsDrawnAsASlateInItsPlace) {
   NumberedProject p;
   p.Media().path = u"/nonexistent/numbers.mp4";
   ProgramFrameOptions options;
@@ -157,7 +161,54 @@ TEST_F(ProgramRendererEndToEndTest, MissingMediaGivesASlateAndNoPicture) {
   EXPECT_FALSE(result->provisional);
   ASSERT_EQ(result->slates.size(), 1u);
   EXPECT_EQ(result->slates[0].clipId, p.clipId);
-  EXPECT_FALSE(result->message.empty());
+  EXPECT_EQ(result->slates[0].kind, MediaSlateKind::MediaDecodeError);
+  // The frame still comes, with the slate's white lettering on its dark plate.
+  ASSERT_TRUE(result->picture) << result->message;
+  EXPECT_TRUE(result->message.empty()) << result->message;
+  ASSERT_TRUE(result->picture->pixels);
+  const std::vector<std::uint8_t>& pixels = *result->picture->pixels;
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v > 200; }));
+}
+
+TEST_F(ProgramRendererEndToEndTest, PlaybackOpensTheNextClipAheadAndItsFrameAdoptsIt) {
+  queue_->Shutdown();
+  ProgramFrameQueue::Setup setup;
+  setup.renderer = &ProgramPlanRenderer::Make;
+  setup.prefetch = ProgramPlanRenderer::MakePrefetchPass();
+  queue_ = std::make_unique<ProgramFrameQueue>(std::move(setup));
+  queue_->SetGraphicsDevice(device_, nullptr, 0);
+  queue_->SetDecodedFrameStore(&pool_);
+  queue_->StartPrefetch(true);
+
+  // The file again from its frame 10, right after the first clip: the first clip's decoder,
+  // at source frame 50 by then, cannot read on to it.
+  NumberedProject p;
+  const std::uint64_t second = p.AddClip(p.sequenceId, p.trackId, ClipKind::Video, p.mediaId, 50, 20);
+  p.Clip(p.sequenceId, second).sourceIn += Frames(10);
+  p.Clip(p.sequenceId, second).sourceOut += Frames(10);
+
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(45), nullptr, true), 45);
+  ASSERT_TRUE(crl::platform::test_sync::Eventually(
+      [&] { return queue_->Prefetch().ListedCount() >= 1; }));
+  EXPECT_GE(queue_->Statistics().prefetchOpens, 1u);
+
+  // The frame at the edit adopts the decoder and shows the second clip's first frame.
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(50), nullptr, true), 10);
+  EXPECT_GE(queue_->Statistics().prefetchAdoptions, 1u);
+  EXPECT_EQ(queue_->Prefetch().ListedCount(), 0u);
+
+  // A third clip goes on where the second ends in the file: the second clip's decoder reaches it
+  // by reading on, so nothing is opened for it.
+  const std::uint64_t third = p.AddClip(p.sequenceId, p.trackId, ClipKind::Video, p.mediaId, 70, 10);
+  p.Clip(p.sequenceId, third).sourceIn += Frames(30);
+  p.Clip(p.sequenceId, third).sourceOut += Frames(30);
+  const ProgramFrameQueueStats before = queue_->Statistics();
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(60), nullptr, true), 20);
+  ASSERT_TRUE(crl::platform::test_sync::Eventually([&] {
+    return queue_->Statistics().prefetchLayersCovered > before.prefetchLayersCovered;
+  }));
+  EXPECT_EQ(queue_->Statistics().prefetchOpens, before.prefetchOpens);
+  EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(70), nullptr, true), 30);
 }
 
 }  // namespace
