@@ -56,6 +56,9 @@ struct PlaybackPreviewIndex {
 
   // The ready segment whose range holds the tick and whose file exists, or null.
   const PlaybackPreviewSegment* Find(std::int64_t tick) const;
+  // The same without asking the file system, for the interface thread: the ready segment with a
+  // file path whose range holds the tick.
+  const PlaybackPreviewSegment* FindReady(std::int64_t tick) const;
 };
 
 }  // namespace rhv::media
