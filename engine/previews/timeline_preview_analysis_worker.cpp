@@ -160,6 +160,7 @@ void TimelinePreviewQueue::AnalysisMain() {
     for (const RenderPlanKey& key : touches) store_.Touch(key);
     bool maintenance = wake || !deletes.empty();
     std::optional<AnalysisResult> result;
+    const bool analysed = request.has_value();
     if (request) {
       bool newPlan = false;
       result = ProcessRequest(std::move(*request), newPlan);
@@ -181,10 +182,13 @@ void TimelinePreviewQueue::AnalysisMain() {
       const std::uint64_t epoch = result ? result->request.epoch : epoch_.load();
       inventory.emplace(std::move(listed), epoch);
     }
-    if (result || inventory) {
+    if (analysed || result || inventory) {
       std::lock_guard lock(workerMutex_);
       if (result) resultSlot_ = std::move(result);
       if (inventory) inventorySlot_ = std::move(inventory);
+      // Cleared only with the result in its slot: the interface thread, seeing nothing running
+      // and no result yet, would post the same analysis again.
+      if (analysed) analysisRunning_.store(false);
     }
   }
 }
@@ -205,7 +209,6 @@ std::optional<TimelinePreviewQueue::AnalysisResult> TimelinePreviewQueue::Proces
     result = std::move(failed);
     newPlan = false;
   }
-  analysisRunning_.store(false);
   return result;
 }
 
