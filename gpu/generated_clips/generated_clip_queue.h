@@ -26,6 +26,8 @@ struct GeneratedClipKey {
   std::int32_t height = 80;
 
   friend bool operator==(const GeneratedClipKey&, const GeneratedClipKey&) = default;
+  // Caches keep their thumbnails by kind, then hash, then height.
+  friend auto operator<=>(const GeneratedClipKey&, const GeneratedClipKey&) = default;
 };
 
 // Pictures are `height` high (at least 1) and (16 x height + 4) / 9 wide (at least 1).

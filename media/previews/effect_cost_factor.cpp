@@ -5,7 +5,7 @@
 namespace rhv::media {
 namespace {
 
-std::atomic<double> costFactor{1.0};
+std::atomic<double> costFactor{4.0};
 
 }  // namespace
 

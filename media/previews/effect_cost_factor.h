@@ -2,10 +2,10 @@
 
 namespace rhv::media {
 
-// How much slower effects run on this machine than on the reference one, process-wide; the
-// preview queues scale their effect cost estimates by it. Stored and true for 0.1 to 512, else
-// false with the old value kept.
+// Milliseconds of render time per unit of the preview queues' frame cost estimates,
+// process-wide; the program renderer calibrates it by timing an effect on its device. Stored and
+// true for 0.1 to 512, else false with the old value kept.
 bool SetEffectCostFactor(double factor);
-double EffectCostFactor();  // 1 until set
+double EffectCostFactor();  // 4 until calibrated
 
 }  // namespace rhv::media

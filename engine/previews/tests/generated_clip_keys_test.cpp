@@ -91,6 +91,18 @@ TEST(GeneratedClipKey, ATitleOnAnotherFrameSizeGetsAnotherKey) {
   EXPECT_EQ(job.frameHeight, 720);
 }
 
+TEST(GeneratedClipKey, OrdersByKindThenHashThenHeight) {
+  // Each key comes before the next one.
+  const GeneratedClipKey ordered[] = {
+      {2, 900, 120}, {2, 901, 10}, {2, 901, 80}, {6, 0, 0}, {6, 1, 80}, {11, 0, 80},
+  };
+  for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+    EXPECT_LT(ordered[i], ordered[i + 1]) << i;
+    EXPECT_FALSE(ordered[i + 1] < ordered[i]) << i;
+  }
+  EXPECT_FALSE(ordered[0] < ordered[0]);
+}
+
 TEST(GeneratedClipJob, ColoursAndCopiesByKind) {
   ThumbnailProject fixture;
   // A title's colour is its background when that is on, else its fill.
