@@ -105,6 +105,9 @@ packages=(
   python3-webvtt
   python3-srt
   libxml2-utils
+  # export: independent readers of the XMP box and sidecar, and of an exported GIF's loops and palette
+  libimage-exiftool-perl
+  gifsicle
 )
 
 missing=()

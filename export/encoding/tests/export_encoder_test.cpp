@@ -447,6 +447,82 @@ TEST_F(ExportEncoderTest, AppendsTheXmpBox) {
   EXPECT_EQ(probed.tags["encoder"], "Orvento");
 }
 
+// exiftool, which knows nothing of our writer, finds the appended box and reads its fields.
+TEST_F(ExportEncoderTest, ExiftoolReadsTheXmpBoxOfAnMp4) {
+  auto encoder = ExportEncoder::Create();
+  ExportEncoderConfig c = Config("xmp.mp4", kExportVideoH264, kExportContainerMp4);
+  c.xmpPacket =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+      "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour &amp; Dusk</rdf:li>"
+      "</rdf:Alt></dc:title>\n"
+      "   <dc:creator><rdf:Seq><rdf:li>Ann Lee</rdf:li></rdf:Seq></dc:creator>\n"
+      "   <dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>night</rdf:li></rdf:Bag></dc:subject>\n"
+      "  </rdf:Description>\n"
+      " </rdf:RDF>\n"
+      "</x:xmpmeta>\n"
+      "<?xpacket end=\"w\"?>\n";
+  ASSERT_TRUE(Export(*encoder, c, 2)) << encoder->LastError();
+  const auto run = RunTool({"exiftool", "-S", "-XMP-dc:Title", "-XMP-dc:Creator",
+                            "-XMP-dc:Subject", (folder_.path() / "xmp.mp4").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "Title: Harbour & Dusk\nCreator: Ann Lee\nSubject: sea, night\n");
+  EXPECT_EQ(StreamOf(Probe(folder_.path() / "xmp.mp4"), "video")["codec_name"], "h264");
+}
+
+// gifsicle, an independent GIF reader, finds the loop count we asked for, and a first frame
+// richer in colours than the palette gets a colour table of exactly the palette's size.
+TEST_F(ExportEncoderTest, GifsicleReadsLoopsAndPalette) {
+  struct GifCase {
+    std::int32_t loops;
+    std::uint32_t paletteSize;
+    const char* loopLine;  // empty: no loop extension at all
+  };
+  const GifCase cases[] = {
+      {0, 16, "loop forever"},
+      {3, 64, "loop count 3"},
+      {-1, 256, ""},
+  };
+  std::vector<std::uint8_t> gradient(96 * 64 * 4);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      std::uint8_t* p = &gradient[static_cast<std::size_t>((y * 96 + x) * 4)];
+      p[0] = static_cast<std::uint8_t>(x * 255 / 95);
+      p[1] = static_cast<std::uint8_t>(y * 255 / 63);
+      p[2] = static_cast<std::uint8_t>((x + y) * 255 / 158);
+      p[3] = 255;
+    }
+  }
+  for (const GifCase& test : cases) {
+    auto encoder = ExportEncoder::Create();
+    const std::string name = "info" + std::to_string(test.paletteSize) + ".gif";
+    ExportEncoderConfig c = Config(name, kExportVideoGif, kExportContainerGif);
+    c.gifLoopCount = test.loops;
+    c.gifPaletteSize = test.paletteSize;
+    c.gifDither = 0;
+    ASSERT_TRUE(encoder->Open(c, device_)) << encoder->LastError();
+    const auto frame = device_->UploadTexture(gradient.data(), 96, 64, crl::ui::PixelKind::Bgra8);
+    ASSERT_TRUE(frame);
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(encoder->SubmitFrame(frame->texture, n));
+    ASSERT_TRUE(encoder->Finish()) << encoder->LastError();
+    const auto run = RunTool({"gifsicle", "--info", (folder_.path() / name).string()});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("3 images"), std::string::npos) << run.output;
+    const std::size_t first = run.output.find("+ image #0");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    const std::string table = "color table [" + std::to_string(test.paletteSize) + "]";
+    ASSERT_NE(run.output.find(table, first), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("color table [", first), run.output.find(table, first));
+    if (*test.loopLine != '\0') {
+      EXPECT_NE(run.output.find(test.loopLine), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output.find("loop"), std::string::npos) << run.output;
+    }
+  }
+}
+
 TEST_F(ExportEncoderTest, RunsTwoPassVp9) {
   auto encoder = ExportEncoder::Create();
   ExportEncoderConfig c = Config("first.webm", kExportVideoVp9, kExportContainerWebm);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,11 +13,14 @@
 #include "export/job/export_job_plan.h"
 #include "export/queue/export_queue.h"
 #include "export/request/export_request.h"
+#include "export/staging/export_staging_journal.h"
 #include "gpu/device/graphics_device.h"
 #include "media/testing/media_fixtures.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_folder.h"
 #include "project/testing/document_fixtures.h"
+#include "platform/testing/test_sync.h"
 
 // Whole exports through the export queue: FFmpeg-made clips on a sequence, rendered, mixed,
 // encoded and published, then read back with ffprobe and ffmpeg.
@@ -111,6 +115,83 @@ ExportReadBack ReadBackExport(const std::filesystem::path& path) {
   // container says where the sound ends.
   if (!back.audio.empty()) back.audioSamples = std::stoll(back.audio["duration_ts"]);
   return back;
+}
+
+// A process killed part way through an export leaves only its staging file and the record that
+// names it; the next start's sweep deletes both. The export runs in a forked child, and the fork
+// must come before the export tests below leave threads behind (ThreadSanitizer refuses a child
+// of a process with threads that starts threads), so this test stays first in the file.
+TEST(ExportJobKillTest, AKilledExportLeavesOnlyStagedFilesWhichTheSweepRemoves) {
+  crl::platform::testing::TempFolder folder("rhv-export-kill");
+  const std::filesystem::path journal = folder.path() / "journal";
+  const std::filesystem::path output = folder.path() / "out" / "movie.mp4";
+  const std::filesystem::path underway = folder.path() / "underway";
+  std::filesystem::create_directories(journal);
+  std::filesystem::create_directories(output.parent_path());
+
+  crl::platform::testing::ChildProcess child([&] {
+    auto device = crl::ui::GraphicsDevice::Create(true, false, 0);
+    if (!device) return 2;
+    // Long enough that the kill lands while frames are still being encoded.
+    ExportRunDocument document;
+    for (std::int64_t start = 20; start < 400; start += 10) {
+      document.Add(project::testing::VideoTrackOf(document.project, document.sequenceId),
+                   ClipKind::Video, document.project.MutableMediaAt(0).id, start, 10);
+    }
+    ExportArguments arguments;
+    arguments.sequenceId = document.sequenceId;
+    arguments.outputPath = output.u16string();
+    arguments.settings.version = kRenderSettingsVersion;
+    arguments.settings.videoCodec = kExportVideoH264;
+    arguments.settings.audioCodec = kExportAudioAac;
+    arguments.settings.container = kExportContainerMp4;
+    arguments.settings.videoBitRate = 2000000;
+    ExportEntryOutcome outcome = BuildExportRequest(document.project, arguments);
+    if (!outcome.ok) return 3;
+    ExportQueue queue(&RunExportJob);
+    queue.SetGraphicsDevice(device, nullptr);
+    queue.SetStagingJournalFolder(journal.u16string());
+    if (!queue.Submit(std::move(outcome.request))) return 4;
+    while (queue.Progress() <= 0.0 || queue.Progress() > 0.5) {
+      if (queue.Progress() >= 1.0) return 5;
+      ::usleep(1000);
+    }
+    std::ofstream{underway};
+    queue.WaitIdle();
+    return 6;  // never reached when the kill comes in time
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(crl::platform::test_sync::Eventually(
+      [&] { return std::filesystem::exists(underway) || child.Poll().has_value(); }));
+  ::kill(child.Pid(), SIGKILL);
+  ASSERT_EQ(child.Wait(), -1) << "the export ended before it was killed";
+  std::filesystem::remove(underway);
+
+  // No destination, and nothing but what the journal's record names.
+  EXPECT_FALSE(std::filesystem::exists(output));
+  std::vector<ExportStagingRecord> records;
+  for (const auto& entry : std::filesystem::directory_iterator(journal)) {
+    if (entry.path().extension() != ".json") continue;
+    records.push_back(ReadExportStagingRecord(entry.path()));
+  }
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_TRUE(records[0].valid);
+  EXPECT_EQ(records[0].ownerProcessId, static_cast<std::uint64_t>(child.Pid()));
+  EXPECT_EQ(records[0].outputPath, output);
+  std::vector<std::filesystem::path> staged;
+  for (const auto& entry : std::filesystem::directory_iterator(output.parent_path())) {
+    staged.push_back(entry.path());
+  }
+  EXPECT_EQ(staged, (std::vector<std::filesystem::path>{records[0].stagingPath}));
+  EXPECT_GT(std::filesystem::file_size(records[0].stagingPath), 0u);
+
+  // The next start's sweep finds the owner gone and removes the staging file and its record.
+  const ExportStagingSweep sweep = ListExportStagingRecords(journal, &IsExportStagingOwnerAlive);
+  EXPECT_TRUE(sweep.error.empty()) << sweep.error;
+  EXPECT_EQ(sweep.removedCount, 1);
+  EXPECT_EQ(sweep.removedOutputs, (std::vector<std::u16string>{u"movie.mp4"}));
+  EXPECT_TRUE(std::filesystem::is_empty(output.parent_path()));
+  EXPECT_TRUE(std::filesystem::is_empty(journal));
 }
 
 class ExportJobRunTest : public ::testing::Test {

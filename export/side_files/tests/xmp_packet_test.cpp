@@ -66,6 +66,21 @@ TEST(XmpPacketTest, PacketLinesForEachField) {
        path.string()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "Tom & Jerry's\n");
+
+  // exiftool, a reader of XMP in its own right, takes every field back as written.
+  const auto exif = crl::platform::testing::RunTool(
+      {"exiftool", "-S", "-XMP-dc:Title", "-XMP-dc:Creator", "-XMP-dc:Description",
+       "-XMP-dc:Rights", "-XMP-dc:Date", "-XMP-dc:Subject", "-XMP-xmp:CreatorTool",
+       path.string()});
+  EXPECT_EQ(exif.exit_code, 0) << exif.output;
+  EXPECT_EQ(exif.output,
+            "Title: Tom & Jerry's\n"
+            "Creator: Ann <A>\n"
+            "Description: Say \"hi\"\n"
+            "Rights: \xC2\xA9 2026\n"
+            "Date: 2026:12:17\n"
+            "Subject: travel, city, night\n"
+            "CreatorTool: Orvento\n");
 }
 
 TEST(XmpPacketTest, SidecarNamesAndEscaping) {
