@@ -155,15 +155,14 @@ void PackGradient(rhv::gfx::EffectGradientArea& area, const rhv::project::Gradie
   area.opacityStopCount = static_cast<std::int32_t>(opacities.size());
 }
 
-// Whether the look needs passes over neighbouring pixels (the blur pyramid).
+// Whether the look needs passes over neighbouring pixels (the blur pyramid), by the one rule the
+// catalogue and the CPU grade share.
 bool LookNeedsNeighbourhood(const rhv::project::Effect& effect, std::int64_t tick) {
-  auto on = [&](std::u16string_view section) { return Read(effect, section, tick) > 0.5; };
-  auto value = [&](std::u16string_view name) { return Read(effect, name, tick); };
-  return (on(u"Lens") &&
-          (value(u"Diffusion") > 0 || value(u"Clarity") != 0 || value(u"Soften") > 0)) ||
-         (on(u"Halation") && (value(u"Halation Amount") > 0 || value(u"Bloom") > 0)) ||
-         (on(u"Streaks") && value(u"Streak Amount") > 0) ||
-         (on(u"Focus") && value(u"Focus Amount") > 0);
+  auto at = [&](std::u16string_view name) { return Read(effect, name, tick); };
+  return rhv::project::LookValuesNeedNeighbourhood(
+      at(u"Lens"), at(u"Diffusion"), at(u"Clarity"), at(u"Soften"), at(u"Halation"),
+      at(u"Halation Amount"), at(u"Bloom"), at(u"Streaks"), at(u"Streak Amount"), at(u"Focus"),
+      at(u"Focus Amount"));
 }
 
 }  // namespace
