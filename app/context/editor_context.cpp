@@ -44,21 +44,13 @@ bool IsChannelLevelLabel(std::u16string_view label) {
                                         [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool Touches(const ChangedRanges& ranges, std::uint64_t sequenceId) {
-  if (sequenceId == 0) return false;
-  if (ranges.all) return true;
-  return std::any_of(
-      ranges.ranges.begin(), ranges.ranges.end(),
-      [sequenceId](const project::ChangedRange& r) { return r.objectId == sequenceId; });
-}
-
-bool Covers(const ChangedRanges& ranges, std::uint64_t sequenceId, std::int64_t tick) {
+bool Covers(const ChangedRanges& ranges, std::int64_t tick) {
   if (ranges.all) return true;
   return std::any_of(ranges.ranges.begin(), ranges.ranges.end(),
-                     [&](const project::ChangedRange& r) {
-                       return r.objectId == sequenceId && r.start <= tick && tick < r.end;
-                     });
+                     [tick](const project::ChangedRange& r) { return r.start <= tick && tick < r.end; });
 }
+
+bool Empty(const ChangedRanges& ranges) { return !ranges.all && ranges.ranges.empty(); }
 
 std::string_view OutcomeWord(std::int32_t outcome) {
   return outcome == crl::kCommandApplied    ? "applied"
@@ -176,6 +168,9 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
 
 void EditorContext::ReplaceProject(project::Project project) {
   AbandonClipboardPaste();
+  // Recognition of the old project's clips is stopped and waited for; its results and a
+  // prepared transcription belong to that project alone.
+  ResetTranscription();
   // The consolidation copies for the old project: it is stopped and waited for, so that its
   // drain can never relink items of the next project that happen to carry the same ids.
   consolidate_.reset();
@@ -199,6 +194,7 @@ void EditorContext::ReplaceProject(project::Project project) {
   // The selection the project was saved with, of clips that are still there.
   selectedClipIds_.clear();
   pickedAlone_.clear();
+  SelectTransition(0, 0);
   if (const Sequence* active = ActiveSequence()) {
     for (const std::uint64_t id : (*active)->selection) {
       if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
@@ -280,12 +276,14 @@ void EditorContext::InvalidatePlayback(bool everything) {
   // A change that names no range may have touched anything.
   if (!ranges.all && ranges.ranges.empty()) ranges = ChangedRanges::Everything();
   if (const Sequence* active = ActiveSequence()) {
-    if (Touches(ranges, (*active)->id)) {
+    const ChangedRanges own = ChangedRangesForSequence(project_, (*active)->id, ranges);
+    if (!Empty(own)) {
       ++revisions_.activeSequence;
-      if (programPlaying_ || Covers(ranges, (*active)->id, SnappedPlayhead())) ++revisions_.frame;
+      if (programPlaying_ || Covers(own, SnappedPlayhead())) ++revisions_.frame;
     }
   }
-  if (project_.FindSequence(sourceSequenceId_) != nullptr && Touches(ranges, sourceSequenceId_)) {
+  if (project_.FindSequence(sourceSequenceId_) != nullptr &&
+      !Empty(ChangedRangesForSequence(project_, sourceSequenceId_, ranges))) {
     ++revisions_.secondaryViewer;
   }
 }
@@ -314,25 +312,17 @@ void EditorContext::AfterEdit(const std::u16string& label) {
       levelRefresh_.push_back(id);
     }
   };
-  if (label == u"Duck Under" || label == u"Normalize Loudness") {
+  // Edits that reach clips beyond the selection refresh every audio clip of the sequence.
+  if (label == u"Duck Under" || label == u"Normalize Loudness" || label == u"Paste Attributes" ||
+      label == u"Remove Attributes") {
     for (const project::Track& track : (*sequence)->audioTracks) {
       for (const project::ClipHandle& clip : *track->clips)
         add(clip->id);
     }
     return;
   }
-  for (const std::uint64_t id : selectedClipIds_) {
-    const project::Clip* clip = sequence->FindClip(id);
-    if (clip == nullptr) continue;
-    if (clip->kind == project::ClipKind::Audio) {
-      add(id);
-      continue;
-    }
-    for (const std::uint64_t member : sequence->ClipsGroupedWith(id)) {
-      const project::Clip* linked = sequence->FindClip(member);
-      if (linked != nullptr && linked->kind == project::ClipKind::Audio) add(member);
-    }
-  }
+  for (const std::uint64_t id : AudioClipsWithLinks(selectedClipIds_))
+    add(id);
   for (const std::uint64_t id : selectedClipIds_) {
     const project::Clip* clip = sequence->FindClip(id);
     if (clip != nullptr && clip->kind == project::ClipKind::Nested) add(id);

@@ -19,7 +19,9 @@
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
+#include "project/commands/transcription/transcription_commands.h"
 #include "project/commands/undo_stack.h"
+#include "speech/transcription/transcription_queue.h"
 
 namespace rhv::engine {
 class AudioPlaybackEngine;
@@ -225,10 +227,72 @@ struct TrimMonitorState {
   std::shared_ptr<const media::VideoFrame> incoming;
 };
 
+// The background speech recognition the editor runs its transcriptions on: by default the
+// transcription queue, which recognises one clip at a time on a worker of its own.
+class TranscriptionService {
+ public:
+  virtual ~TranscriptionService() = default;
+  virtual bool IsReady() = 0;
+  virtual std::u16string UnavailableReason() = 0;
+  virtual media::SpeechLanguageMatch ResolveLanguage(std::u16string_view requested) = 0;
+  virtual void Start(std::vector<media::TranscriptionRequest> requests) = 0;
+  virtual void Cancel() = 0;
+  // Cancels, waits and forgets everything.
+  virtual void Reset() = 0;
+  virtual bool IsBusy() const = 0;
+  virtual std::vector<media::TranscriptionResult> TakeResults() = 0;
+  virtual float Progress() const = 0;
+  virtual std::u16string StatusText() const = 0;
+};
+
+// The queue over a recognizer; the process's recognizer and installation unless given.
+std::unique_ptr<TranscriptionService> MakeQueueTranscriptionService();
+std::unique_ptr<TranscriptionService> MakeQueueTranscriptionService(
+    media::Recognizer& recognizer, media::SpeechInstallation installation);
+
+// A Captions dialog's caption draft that asked for a run; it clears the flag when it closes.
+struct TranscriptionDraftOwner {
+  bool open = true;
+};
+
+// What the last transcription run came to; reset when a run starts.
+struct TranscriptionSummary {
+  bool finished = false;
+  bool aborted = false;
+  std::int32_t applied = 0;
+  std::int32_t handedToDraft = 0;
+  std::int32_t failed = 0;
+  std::int32_t skipped = 0;
+  std::int32_t cues = 0;
+  std::int32_t prepared = 0;
+  bool hadFailures = false;
+  std::u16string trackNames;
+  std::u16string message;
+  std::vector<std::uint64_t> transcriptClipIds;
+  std::vector<project::commands::CaptionEffectTarget> captionTargets;
+};
+
+// Results of the editor context's StartTranscription.
+struct TranscriptionStart {
+  std::int32_t code = 0;
+  std::u16string requestedLanguage;
+  std::u16string language;
+  media::SpeechLanguageMatchKind match = media::SpeechLanguageMatchKind::None;
+  bool valid = true;
+  std::u16string message;
+};
+
 // Label classes of applied edits: an audio effect edit advances the audio-effect revision; an
 // audio level edit pushes the clips' live gain, pan and fades to the playback engine again.
 bool IsAudioEffectEditLabel(std::u16string_view label);
 bool IsAudioLevelEditLabel(std::u16string_view label);
+
+// The part of an edit's changes that concerns one sequence: its own ranges, and everything when
+// a sequence nested in it (at any depth) changed. Walks of more than 128 sequences in the
+// project, 64 visited, 256 tracks, 4096 clips or 64 pending nested ids give everything too.
+project::ChangedRanges ChangedRangesForSequence(const project::Project& project,
+                                                std::uint64_t sequenceId,
+                                                const project::ChangedRanges& changes);
 
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
@@ -366,11 +430,91 @@ class EditorContext {
   void TickStatus(double elapsedSeconds);
   const StatusRecord& StatusLine() const { return status_; }
   void AfterEdit(const std::u16string& label);
+  // Applies the command once, outside the undo history: for changes that background work and
+  // panels make directly. Announced like any edit; no status text on failure.
+  bool ApplyEdit(std::unique_ptr<crl::Command<project::Project>> command);
+  // The audio clips among the ids in the active sequence, and for any other clip the audio
+  // clips grouped or linked with it; each once, in first-seen order.
+  std::vector<std::uint64_t> AudioClipsWithLinks(const std::vector<std::uint64_t>& ids) const;
+
+  // Edits of the active sequence for menu commands, shortcuts and galleries. Each tells the user
+  // why it could not run; true when the edit applied.
+  bool AddMarker();
+  bool AdjustAudioLevel(const std::vector<std::uint64_t>& clipIds, double deltaDb);
+  bool AdjustSelectedAudioLevel(double deltaDb) {
+    return AdjustAudioLevel(selectedClipIds_, deltaDb);
+  }
+  void ShowClipVolume(std::uint64_t clipId);
+  static constexpr std::size_t kRecentLimit = 6;
+  // Puts the effect type or look index first in its recent list (at most six kept).
+  void RememberRecentEffect(std::int32_t type);
+  void RememberRecentLook(std::int32_t index);
+  const std::vector<std::int32_t>& RecentEffects() const { return recentEffects_; }
+  const std::vector<std::int32_t>& RecentLooks() const { return recentLooks_; }
+  std::uint64_t RecentEffectsRevision() const { return recentEffectsRevision_; }
+  std::uint64_t RecentLooksRevision() const { return recentLooksRevision_; }
+  bool ApplyRecentEffect();
+  bool ApplyRecentLook();
+  // The transition type and length in frames (at least 1) that ApplyDefaultTransition places.
+  void SetDefaultTransition(std::int32_t type, std::int32_t frames) {
+    defaultTransitionType_ = type;
+    defaultTransitionFrames_ = std::max(frames, 1);
+  }
+  std::int32_t DefaultTransitionType() const { return defaultTransitionType_; }
+  std::int64_t DefaultTransitionDuration() const;
+  bool ApplyDefaultTransition();
+  // Steps the selected transition's alignment through centred, start at cut and end at cut.
+  bool CycleTransitionAlignment(std::int32_t step);
+  // A transition selected on its own (it replaces any clip selection's meaning for transition
+  // commands); 0 ids clear it.
+  void SelectTransition(std::uint64_t trackId, std::uint64_t transitionId);
+  std::uint64_t SelectedTransitionTrack() const { return selectedTransitionTrack_; }
+  std::uint64_t SelectedTransitionId() const { return selectedTransitionId_; }
   bool CanEditSourceIntoSequence(std::u16string* message) const;
 
   // Project generation: 1 for the project the context starts with, one more for each project
   // put in its place. Takes and background jobs remember it to tell their project from the next.
   std::uint64_t ProjectGeneration() const { return generation_; }
+
+  // Speech recognition over audio clips of the active sequence as one background run. Accepted
+  // transcripts are written in one undo step when the run ends, handed to the caption draft that
+  // asked for them, or kept as a prepared transcription for 30 minutes.
+  using TranscriptionCallback =
+      std::function<std::u16string(const std::vector<project::commands::RecognizedTranscript>&)>;
+  struct PreparedTranscription {
+    std::vector<project::commands::RecognizedTranscript> results;
+    TranscriptionCallback callback;
+    std::shared_ptr<TranscriptionDraftOwner> draftOwner;
+    std::vector<project::commands::TranscriptionCaptionTarget> captionTargets;
+    std::uint64_t sequenceId = 0;
+    std::uint64_t generation = 0;
+    double expiresAt = 0.0;  // seconds on the transcription clock
+  };
+  static constexpr double kPreparedTranscriptionSeconds = 30.0 * 60.0;
+  static constexpr std::size_t kMaxCollectedTranscripts = 4096;
+  static constexpr std::uint64_t kMaxCollectedTranscriptBytes = 32ull * 1024 * 1024;
+  void SetTranscriptionService(std::unique_ptr<TranscriptionService> service);
+  // The monotonic clock of prepared transcriptions' expiry, in seconds (tests move it).
+  void SetTranscriptionClock(std::function<double()> clock) { transcriptionClock_ = std::move(clock); }
+  TranscriptionStart StartTranscription(
+      const std::vector<std::uint64_t>& clipIds, std::u16string language, bool skipEdited,
+      std::vector<project::commands::TranscriptionCaptionTarget> captionTargets = {},
+      TranscriptionCallback callback = {},
+      std::shared_ptr<TranscriptionDraftOwner> draftOwner = {});
+  bool IsTranscribing() const;
+  float TranscriptionProgress() const;
+  std::u16string TranscriptionStatusText() const;
+  // Asks the run to stop; what finished before the cancel is gathered, not thrown away.
+  void CancelTranscription();
+  // The per-frame collector of a run's results.
+  void DrainTranscriptionResults();
+  void DiscardPreparedTranscription();
+  const std::optional<PreparedTranscription>& Prepared() const { return prepared_; }
+  const TranscriptionSummary& LastTranscription() const { return transcriptionSummary_; }
+  std::uint64_t FocusedTranscriptClip() const { return focusedTranscriptClip_; }
+  // Writes the prepared transcription into the project as one undo step (the caption draft's
+  // receiver, when one is registered, takes it instead). True when written or handed over.
+  bool ApplyPreparedTranscription();
 
   // Recorded takes. A take is known by the label of the command that placed it, the project
   // generation it was recorded in, the history position right after that command, the number
@@ -683,6 +827,8 @@ class EditorContext {
     std::uint64_t frame = 0;
     std::uint64_t secondaryViewer = 0;
     std::uint64_t audioEffects = 0;
+    // Edits applied outside the history; viewers add it into the keys of their frames.
+    std::uint64_t directEdits = 0;
   };
   const Revisions& Counters() const { return revisions_; }
   // The clips whose audio levels the last edit asked to refresh.
@@ -690,6 +836,10 @@ class EditorContext {
 
  private:
   const project::Sequence* ActiveSequence() const;
+  // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
+  // take the edit) is refused with the same words. True when applied.
+  bool RunEdit(std::unique_ptr<crl::Command<project::Project>> command,
+               std::u16string_view refusalText);
   // Empties the history when the project leaves; keeps a discarded take's files for a project
   // with unsaved changes.
   void DropHistory();
@@ -745,6 +895,44 @@ class EditorContext {
     timelineView_.zoomAnimation.active = false;
     timelineView_.scrollAnimation.active = false;
   }
+
+  std::vector<std::int32_t> recentEffects_;
+  std::vector<std::int32_t> recentLooks_;
+  std::uint64_t recentEffectsRevision_ = 0;
+  std::uint64_t recentLooksRevision_ = 0;
+  std::int32_t defaultTransitionType_ = 0;
+  std::int32_t defaultTransitionFrames_ = 30;
+  std::uint64_t selectedTransitionTrack_ = 0;
+  std::uint64_t selectedTransitionId_ = 0;
+
+  // The transcription run: its clips as they were at the start, what has come back, and the
+  // summary of the last run.
+  struct TranscriptionSnapshot {
+    project::commands::RecognizedClipState clip;
+    std::vector<project::commands::LinkedTranscript> transcripts;
+  };
+  bool TranscriptionClipUnchanged(std::uint64_t sequenceId, std::uint64_t clipId) const;
+  void FinishTranscriptionRun(std::vector<project::commands::RecognizedTranscript> accepted,
+                              std::uint64_t sequenceId, bool aborted);
+  void ShowTranscriptionSummary();
+  void ResetTranscription();
+  double TranscriptionNow() const;
+  std::unique_ptr<TranscriptionService> transcription_;
+  std::function<double()> transcriptionClock_;
+  bool transcriptionRunning_ = false;
+  std::vector<std::uint64_t> transcriptionClipIds_;
+  std::vector<std::pair<std::uint64_t, TranscriptionSnapshot>> transcriptionSnapshots_;
+  std::vector<project::commands::TranscriptionCaptionTarget> transcriptionTargets_;
+  std::vector<std::pair<std::uint64_t, project::Clip>> transcriptionTargetCopies_;
+  TranscriptionCallback transcriptionCallback_;
+  std::shared_ptr<TranscriptionDraftOwner> transcriptionDraft_;
+  std::vector<media::TranscriptionResult> collected_;
+  std::uint64_t collectedBytes_ = 0;
+  TranscriptionSummary transcriptionSummary_;
+  bool transcriptionActive_ = false;
+  bool transcriptionHintShown_ = false;
+  std::uint64_t focusedTranscriptClip_ = 0;
+  std::optional<PreparedTranscription> prepared_;
 
   TextPromptService textPrompt_;
   RevealService reveal_;
