@@ -194,7 +194,7 @@ void EditorContext::ReplaceProject(project::Project project) {
   // The selection the project was saved with, of clips that are still there.
   selectedClipIds_.clear();
   pickedAlone_.clear();
-  SelectTransition(0, 0);
+  ForgetGapAndTransition();
   if (const Sequence* active = ActiveSequence()) {
     for (const std::uint64_t id : (*active)->selection) {
       if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);

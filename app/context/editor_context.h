@@ -465,9 +465,6 @@ class EditorContext {
   bool ApplyDefaultTransition();
   // Steps the selected transition's alignment through centred, start at cut and end at cut.
   bool CycleTransitionAlignment(std::int32_t step);
-  // A transition selected on its own (it replaces any clip selection's meaning for transition
-  // commands); 0 ids clear it.
-  void SelectTransition(std::uint64_t trackId, std::uint64_t transitionId);
   std::uint64_t SelectedTransitionTrack() const { return selectedTransitionTrack_; }
   std::uint64_t SelectedTransitionId() const { return selectedTransitionId_; }
   bool CanEditSourceIntoSequence(std::u16string* message) const;
@@ -766,6 +763,29 @@ class EditorContext {
   const std::vector<std::uint64_t>& PickedAlone() const { return pickedAlone_; }
   bool SelectClipAtPlayhead();
   bool SelectAllOnTrack();
+  // The next or previous clip on the selected clip's track (or the nearest targeted track), by
+  // keyboard; the playhead follows it.
+  bool SelectAdjacentClip(bool forward);
+  // Adds the next or previous clip on the first selected clip's track.
+  bool ExtendSelection(bool forward);
+  // The clip under the selection's middle (or the playhead) on the nearest unlocked track above
+  // or below in display order.
+  bool SelectClipAboveBelow(bool above);
+  // One empty span on a track, between two clips (or from the start to the first clip); it
+  // replaces a clip or transition selection.
+  bool SelectGap(std::uint64_t trackId, std::int64_t tick);
+  bool SelectGapAtPlayhead();
+  bool GapSelected() const { return gapSelected_; }
+  std::uint64_t SelectedGapTrack() const { return gapTrack_; }
+  TickRange SelectedGap() const { return gapSpan_; }
+  // One transition; it replaces a clip or gap selection.
+  bool SelectTransition(std::uint64_t trackId, std::uint64_t transitionId);
+  bool TransitionSelected() const { return selectedTransitionId_ != 0; }
+  // Targets (or untargets) every unlocked track, outside the history.
+  bool SetAllTrackTargets(bool on);
+  // Toggles the target of the selected clip's track (or the active video track); `only` makes it
+  // the one targeted track of its kind.
+  bool ToggleTrackTarget(bool only);
   // Moves the playhead to the selection's first frame, or to its last.
   bool GoToSelectionEdge(bool start);
   // The sequence open in the source viewer, 0 for none.
@@ -904,6 +924,19 @@ class EditorContext {
   std::int32_t defaultTransitionFrames_ = 30;
   std::uint64_t selectedTransitionTrack_ = 0;
   std::uint64_t selectedTransitionId_ = 0;
+  bool gapSelected_ = false;
+  std::uint64_t gapTrack_ = 0;
+  TickRange gapSpan_;
+  // Drops a gap or transition selection without announcing it.
+  void ForgetGapAndTransition() {
+    gapSelected_ = false;
+    gapTrack_ = 0;
+    gapSpan_ = {};
+    selectedTransitionTrack_ = 0;
+    selectedTransitionId_ = 0;
+  }
+  // Runs track edits outside the history in order; false at the first refused one.
+  bool ApplyTrackEdits(std::vector<std::unique_ptr<crl::Command<project::Project>>> edits);
 
   // The transcription run: its clips as they were at the start, what has come back, and the
   // summary of the last run.

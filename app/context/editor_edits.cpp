@@ -292,11 +292,6 @@ bool EditorContext::ApplyDefaultTransition() {
   return false;
 }
 
-void EditorContext::SelectTransition(std::uint64_t trackId, std::uint64_t transitionId) {
-  selectedTransitionTrack_ = transitionId != 0 ? trackId : 0;
-  selectedTransitionId_ = trackId != 0 ? transitionId : 0;
-}
-
 bool EditorContext::CycleTransitionAlignment(std::int32_t step) {
   const Sequence* sequence = ActiveSequence();
   if (step == 0 || sequence == nullptr || selectedTransitionId_ == 0) return false;
