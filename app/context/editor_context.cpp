@@ -147,23 +147,23 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
   }
 
   std::u16string text(refusalText);
-  if (text.empty()) {
-    const Sequence* sequence = ActiveSequence();
-    if (sequence != nullptr && !selectedClipIds_.empty()) {
-      const bool allLocked = std::all_of(
-          selectedClipIds_.begin(), selectedClipIds_.end(), [sequence](std::uint64_t id) {
-            const project::Track* track = sequence->FindTrackOfClip(id);
-            return track != nullptr && (*track)->locked;
-          });
-      if (allLocked) {
-        text = selectedClipIds_.size() == 1
-                   ? u"That clip is on a locked track. Unlock the track to edit it."
-                   : u"Those clips are on locked tracks. Unlock them to edit.";
-      }
-    }
-  }
+  if (text.empty()) text = LockedSelectionText();
   if (!text.empty()) SetStatus(std::move(text));
   return outcome;
+}
+
+std::u16string EditorContext::LockedSelectionText() const {
+  const Sequence* sequence = ActiveSequence();
+  if (sequence == nullptr || selectedClipIds_.empty()) return {};
+  const bool allLocked = std::all_of(
+      selectedClipIds_.begin(), selectedClipIds_.end(), [sequence](std::uint64_t id) {
+        const project::Track* track = sequence->FindTrackOfClip(id);
+        return track != nullptr && (*track)->locked;
+      });
+  if (!allLocked) return {};
+  return selectedClipIds_.size() == 1
+             ? u"That clip is on a locked track. Unlock the track to edit it."
+             : u"Those clips are on locked tracks. Unlock them to edit.";
 }
 
 void EditorContext::ReplaceProject(project::Project project) {

@@ -19,6 +19,7 @@
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
+#include "project/commands/attributes/clip_attribute_transfer.h"
 #include "project/commands/transcription/transcription_commands.h"
 #include "project/commands/undo_stack.h"
 #include "speech/transcription/transcription_queue.h"
@@ -463,6 +464,35 @@ class EditorContext {
   std::int32_t DefaultTransitionType() const { return defaultTransitionType_; }
   std::int64_t DefaultTransitionDuration() const;
   bool ApplyDefaultTransition();
+
+  // One-step edits of the selected clips; true when the edit applied.
+  bool DuplicateSelection();
+  bool NudgeSelection(std::int32_t frames);
+  // Positive directions move up in the timeline's display order.
+  bool MoveSelectionToAdjacentTrack(std::int32_t direction);
+  bool SlideSelection(std::int32_t frames);
+  bool SlipSelection(std::int32_t frames);
+  bool ToggleSelectionEnabled();
+  bool ToggleSelectionReverse();
+  // Mute or solo of the clips' tracks, one undo step per track.
+  bool ToggleTrackMute(const std::vector<std::uint64_t>& clipIds);
+  bool ToggleTrackSolo(const std::vector<std::uint64_t>& clipIds);
+  bool ToggleSelectedTracksMute() { return ToggleTrackMute(SelectedClips()); }
+  bool ToggleSelectedTracksSolo() { return ToggleTrackSolo(SelectedClips()); }
+  bool ResetClipVolume(const std::vector<std::uint64_t>& clipIds);
+  bool ResetSelectedClipVolume() { return ResetClipVolume(SelectedClips()); }
+  void ReportClipVolume(std::uint64_t clipId) { ShowClipVolume(clipId); }
+  bool RemoveAttributes(const std::vector<std::uint64_t>& clipIds,
+                        project::commands::ClipAttributeSet groups);
+  bool RemoveSelectedAttributes(project::commands::ClipAttributeSet groups) {
+    return RemoveAttributes(SelectedClips(), groups);
+  }
+  bool MarkSelection();
+  bool SetWorkAreaFromInOut();
+  bool SetWorkAreaFromSelection();
+  bool HasSelectedVideoClip() const;
+  // The locked-track sentence when every selected clip lies on a locked track, else empty.
+  std::u16string LockedSelectionText() const;
   // Steps the selected transition's alignment through centred, start at cut and end at cut.
   bool CycleTransitionAlignment(std::int32_t step);
   std::uint64_t SelectedTransitionTrack() const { return selectedTransitionTrack_; }
@@ -860,6 +890,12 @@ class EditorContext {
   // take the edit) is refused with the same words. True when applied.
   bool RunEdit(std::unique_ptr<crl::Command<project::Project>> command,
                std::u16string_view refusalText);
+  // The selected clips that exist in the active sequence, in selection order, and the span from
+  // the earliest start to the latest end (empty when none).
+  std::vector<std::uint64_t> ExistingSelection() const;
+  TickRange SelectionSpan() const;
+  bool ToggleTrackFlag(const std::vector<std::uint64_t>& clipIds, project::TrackFlag flag,
+                       std::u16string_view setText, std::u16string_view clearedText);
   // Empties the history when the project leaves; keeps a discarded take's files for a project
   // with unsaved changes.
   void DropHistory();

@@ -147,7 +147,9 @@ TEST(EditorTranscriptionTest, StartRefusalsInTheirOrder) {
     SCOPED_TRACE(c.name);
     const TranscriptionStart start = c.start(f);
     EXPECT_EQ(start.code, c.code);
-    if (!c.message.empty()) EXPECT_EQ(start.message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(start.message, c.message);
+    }
     EXPECT_EQ(f.context.Status(), start.message);
     EXPECT_TRUE(f.script->requests.empty()) << "nothing submitted";
     EXPECT_FALSE(f.context.IsTranscribing());
