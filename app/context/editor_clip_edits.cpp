@@ -28,6 +28,17 @@ std::vector<std::uint64_t> EditorContext::ExistingSelection() const {
   return ids;
 }
 
+const project::Sequence* EditorContext::SelectionEditTarget(std::vector<std::uint64_t>& ids) {
+  const project::Sequence* sequence = ActiveSequence();
+  if (sequence == nullptr) return nullptr;
+  ids = ExistingSelection();
+  if (ids.empty()) {
+    SetStatus(std::u16string(kSelectClipFirst));
+    return nullptr;
+  }
+  return sequence;
+}
+
 TickRange EditorContext::SelectionSpan() const {
   const project::Sequence* sequence = ActiveSequence();
   TickRange span;
@@ -62,13 +73,10 @@ bool EditorContext::DuplicateSelection() {
 }
 
 bool EditorContext::NudgeSelection(std::int32_t frames) {
-  const project::Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr || frames == 0) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  if (frames == 0) return false;
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
+  if (sequence == nullptr) return false;
   std::vector<commands::ClipMove> moves;
   for (const std::uint64_t id : ids)
     moves.push_back({id, 0, false});
@@ -81,13 +89,10 @@ bool EditorContext::NudgeSelection(std::int32_t frames) {
 }
 
 bool EditorContext::MoveSelectionToAdjacentTrack(std::int32_t direction) {
-  const project::Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr || direction == 0) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  if (direction == 0) return false;
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
+  if (sequence == nullptr) return false;
   std::vector<commands::ClipMove> moves;
   for (const std::uint64_t id : ids) {
     const project::Track* track = sequence->FindTrackOfClip(id);
@@ -122,26 +127,20 @@ bool EditorContext::MoveSelectionToAdjacentTrack(std::int32_t direction) {
 }
 
 bool EditorContext::SlideSelection(std::int32_t frames) {
-  const project::Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr || frames == 0) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  if (frames == 0) return false;
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
+  if (sequence == nullptr) return false;
   return ExecuteCommand(commands::SlideClips((*sequence)->id, ids,
                                              frames * FrameLength((*sequence)->settings.frameRate)),
                         u"Neighbors cannot absorb that slide") == crl::kCommandApplied;
 }
 
 bool EditorContext::SlipSelection(std::int32_t frames) {
-  const project::Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr || frames == 0) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  if (frames == 0) return false;
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
+  if (sequence == nullptr) return false;
   return ExecuteCommand(
              commands::SlipClipsImpl((*sequence)->id, ids,
                                      frames * FrameLength((*sequence)->settings.frameRate), true),
@@ -149,13 +148,9 @@ bool EditorContext::SlipSelection(std::int32_t frames) {
 }
 
 bool EditorContext::ToggleSelectionEnabled() {
-  const project::Sequence* sequence = ActiveSequence();
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
   if (sequence == nullptr) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
   const bool allEnabled = std::all_of(ids.begin(), ids.end(), [sequence](std::uint64_t id) {
     return sequence->FindClip(id)->enabled;
   });
@@ -164,13 +159,9 @@ bool EditorContext::ToggleSelectionEnabled() {
 }
 
 bool EditorContext::ToggleSelectionReverse() {
-  const project::Sequence* sequence = ActiveSequence();
+  std::vector<std::uint64_t> ids;
+  const project::Sequence* sequence = SelectionEditTarget(ids);
   if (sequence == nullptr) return false;
-  const std::vector<std::uint64_t> ids = ExistingSelection();
-  if (ids.empty()) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
   const project::Clip* first = sequence->FindClip(selectedClipIds_.front());
   if (first == nullptr) first = sequence->FindClip(ids.front());
   return RunEdit(commands::SetClipReverse((*sequence)->id, ids, !first->speed.reverse, false),

@@ -893,6 +893,9 @@ class EditorContext {
   // The selected clips that exist in the active sequence, in selection order, and the span from
   // the earliest start to the latest end (empty when none).
   std::vector<std::uint64_t> ExistingSelection() const;
+  // The active sequence and the existing selection for an edit of it; null (after "Select a
+  // clip first" when there is a sequence but no selection) when there is nothing to edit.
+  const project::Sequence* SelectionEditTarget(std::vector<std::uint64_t>& ids);
   TickRange SelectionSpan() const;
   bool ToggleTrackFlag(const std::vector<std::uint64_t>& clipIds, project::TrackFlag flag,
                        std::u16string_view setText, std::u16string_view clearedText);
