@@ -493,6 +493,11 @@ class EditorContext {
   bool HasSelectedVideoClip() const;
   // The locked-track sentence when every selected clip lies on a locked track, else empty.
   std::u16string LockedSelectionText() const;
+  // Closes the selected gap (CloseGap first selects the gap under the playhead); deletes the
+  // selected transition.
+  bool DeleteGap();
+  bool CloseGap();
+  bool DeleteTransition();
   // Steps the selected transition's alignment through centred, start at cut and end at cut.
   bool CycleTransitionAlignment(std::int32_t step);
   std::uint64_t SelectedTransitionTrack() const { return selectedTransitionTrack_; }

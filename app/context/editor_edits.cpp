@@ -9,6 +9,7 @@
 #include "project/commands/effects/effect_stack.h"
 #include "project/commands/effects/look_preset.h"
 #include "project/commands/markers/marker_edits.h"
+#include "project/commands/timeline/remove_clips.h"
 #include "project/commands/transitions/add_transition.h"
 #include "project/commands/transitions/transition_fit.h"
 #include "project/commands/transitions/transition_properties.h"
@@ -290,6 +291,43 @@ bool EditorContext::ApplyDefaultTransition() {
   }
   SetStatus(refusal.empty() ? std::u16string(kNoCutText) : refusal);
   return false;
+}
+
+bool EditorContext::DeleteGap() {
+  const Sequence* sequence = ActiveSequence();
+  if (!gapSelected_ || sequence == nullptr) {
+    SetStatus(u"Select a gap first");
+    return false;
+  }
+  if (!RunEdit(project::commands::DeleteGap((*sequence)->id, gapTrack_, gapSpan_.start,
+                                            gapSpan_.end),
+               u"That gap is no longer empty.")) {
+    return false;
+  }
+  SetStatus(u"Gap deleted. Tracks with media in that range were left in place.");
+  return true;
+}
+
+bool EditorContext::CloseGap() {
+  return SelectGapAtPlayhead() && DeleteGap();
+}
+
+bool EditorContext::DeleteTransition() {
+  const Sequence* sequence = ActiveSequence();
+  if (selectedTransitionId_ == 0 || sequence == nullptr) {
+    SetStatus(u"Select a transition first");
+    return false;
+  }
+  if (!RunEdit(project::commands::RemoveTransition((*sequence)->id, selectedTransitionTrack_,
+                                                   selectedTransitionId_),
+               u"The transition could not be deleted")) {
+    return false;
+  }
+  selectedTransitionTrack_ = 0;
+  selectedTransitionId_ = 0;
+  NotifySelectionChanged();
+  SetStatus(u"Transition deleted");
+  return true;
 }
 
 bool EditorContext::CycleTransitionAlignment(std::int32_t step) {

@@ -136,6 +136,23 @@ TEST(EditorSelectionKeysTest, GapsAndTransitionsReplaceTheClipSelection) {
   EXPECT_FALSE(f.context.GapSelected()) << "a clip click ends the gap selection";
 }
 
+TEST(EditorSelectionKeysTest, SelectedGapsCloseAndTransitionsGo) {
+  KeysFixture f;
+  EXPECT_FALSE(f.context.DeleteGap());
+  EXPECT_EQ(f.context.Status(), u"Select a gap first");
+  EXPECT_FALSE(f.context.DeleteTransition());
+  EXPECT_EQ(f.context.Status(), u"Select a transition first");
+
+  f.context.SetPlayhead(Frames(170));
+  ASSERT_TRUE(f.context.CloseGap());
+  EXPECT_EQ(f.context.Status(), u"Gap deleted. Tracks with media in that range were left in place.");
+  EXPECT_EQ(f.Seq().FindClip(f.later)->timelineStart, Frames(100));
+  EXPECT_FALSE(f.context.DeleteGap()) << "the gap it named is gone";
+  EXPECT_EQ(f.context.Status(), u"That gap is no longer empty.");
+  ASSERT_TRUE(f.context.Undo());
+  EXPECT_EQ(f.Seq().FindClip(f.later)->timelineStart, Frames(200));
+}
+
 TEST(EditorSelectionKeysTest, TrackTargetsChangeOutsideTheHistory) {
   KeysFixture f;
   const std::uint64_t v1 = f.document.videoTrackId;
