@@ -262,6 +262,15 @@ rhv_layer(gpu
   # media work governor, and the display cache, which keeps generated-clip thumbnails.
   rhv_media_analyses_transcode
   rhv_media_analyses_display
+  # The video converter that turns decoded frames into presentation surfaces on the shared device.
+  rhv_media_analyses_converter
+  # The encoder probe and its start-up warm-up, which reads the shared device's adapter.
+  rhv_media_analyses_encoders
+  # The Look's colour grade evaluated on the CPU for analyses that try grades on a frame; its
+  # tests hold it against the compositor's Look kernel.
+  rhv_media_analyses_grade
+  # Auto Balance, which solves grade values on that evaluator, and its batch queue.
+  rhv_media_analyses_balance
 )
 
 rhv_layer(speech
@@ -381,7 +390,9 @@ rhv_layer(choreography
 )
 
 rhv_layer(context
-  # The editor context: the one road by which edits enter the open project.
+  # The editor context: the one road by which edits enter the open project, and the track
+  # moves it and the timeline run through it.
+  rhv_app_tracks
   rhv_app_context
 )
 

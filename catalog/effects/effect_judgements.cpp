@@ -54,11 +54,10 @@ std::uint64_t CaptionSourceTrack(const Effect& effect) {
 
 bool LookNeedsNeighbourhood(const Effect& effect, std::int64_t tick) {
   auto at = [&](std::u16string_view name) { return EffectParamValueAt(effect, name, tick); };
-  return (at(u"Lens") > 0.5 &&
-          (at(u"Diffusion") > 0 || at(u"Clarity") != 0 || at(u"Soften") > 0)) ||
-         (at(u"Halation") > 0.5 && (at(u"Halation Amount") > 0 || at(u"Bloom") > 0)) ||
-         (at(u"Streaks") > 0.5 && at(u"Streak Amount") > 0) ||
-         (at(u"Focus") > 0.5 && at(u"Focus Amount") > 0);
+  return LookValuesNeedNeighbourhood(at(u"Lens"), at(u"Diffusion"), at(u"Clarity"), at(u"Soften"),
+                                     at(u"Halation"), at(u"Halation Amount"), at(u"Bloom"),
+                                     at(u"Streaks"), at(u"Streak Amount"), at(u"Focus"),
+                                     at(u"Focus Amount"));
 }
 
 double SlowShutterCost(const Effect& effect, std::int64_t tick) {
@@ -275,6 +274,15 @@ double EffectRenderCostAt(const Effect& effect, std::int64_t tick) {
     default:
       return 0.008;
   }
+}
+
+bool LookValuesNeedNeighbourhood(double lens, double diffusion, double clarity, double soften,
+                                 double halation, double halationAmount, double bloom,
+                                 double streaks, double streakAmount, double focus,
+                                 double focusAmount) {
+  return (lens > 0.5 && (diffusion > 0 || clarity != 0 || soften > 0)) ||
+         (halation > 0.5 && (halationAmount > 0 || bloom > 0)) ||
+         (streaks > 0.5 && streakAmount > 0) || (focus > 0.5 && focusAmount > 0);
 }
 
 }  // namespace rhv::project

@@ -24,4 +24,12 @@ bool IsEffectTimeVaryingAt(const Effect& effect, std::int64_t tick);
 // A unitless weight the preview queues sum over a clip's effects; 0 when neutral.
 double EffectRenderCostAt(const Effect& effect, std::int64_t tick);
 
+// Whether a Look with these values reads neighbouring pixels (needs the blur pyramid): its
+// switches and amounts in the order Lens, Diffusion, Clarity, Soften, Halation, Halation
+// Amount, Bloom, Streaks, Streak Amount, Focus, Focus Amount.
+bool LookValuesNeedNeighbourhood(double lens, double diffusion, double clarity, double soften,
+                                 double halation, double halationAmount, double bloom,
+                                 double streaks, double streakAmount, double focus,
+                                 double focusAmount);
+
 }  // namespace rhv::project

@@ -95,11 +95,17 @@ void OptimizedMediaQueue::SetGovernor(MediaWorkGovernor* governor) {
   governor_ = governor;
 }
 
+void OptimizedMediaQueue::SetSourceCache(SourceByteCache* cache) {
+  std::lock_guard lock(mutex_);
+  sourceCache_ = cache;
+}
+
 void OptimizedMediaQueue::WorkerMain() {
   for (;;) {
     Job job;
     std::shared_ptr<std::atomic<bool>> cancel;
     MediaWorkGovernor* governor = nullptr;
+    SourceByteCache* sourceCache = nullptr;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -113,9 +119,10 @@ void OptimizedMediaQueue::WorkerMain() {
       cancel = std::make_shared<std::atomic<bool>>(false);
       runningCancel_ = cancel;
       governor = governor_;
+      sourceCache = sourceCache_;
     }
     if (governor != nullptr) governor->SetActive(MediaWorkKind::OptimizeMedia, true);
-    OptimizedMediaJobResult result = RunJob(job, cancel, governor);
+    OptimizedMediaJobResult result = RunJob(job, cancel, governor, sourceCache);
     bool idle = false;
     {
       std::lock_guard lock(mutex_);
@@ -133,7 +140,7 @@ void OptimizedMediaQueue::WorkerMain() {
 
 OptimizedMediaJobResult OptimizedMediaQueue::RunJob(
     const Job& job, const std::shared_ptr<std::atomic<bool>>& cancel,
-    MediaWorkGovernor* governor) {
+    MediaWorkGovernor* governor, SourceByteCache* sourceCache) {
   OptimizedMediaJobResult out{job.mediaId, job.ownerToken, {}, std::nullopt};
   OptimizedMediaResult& result = out.result;
   bool regular = false;
@@ -159,8 +166,16 @@ OptimizedMediaJobResult OptimizedMediaQueue::RunJob(
     }
   }
   if (!result.ok) return out;
-  const StreamProbe inspection = ProbeMediaFile(result.path);
+  StreamProbe inspection;
+  if (sourceCache != nullptr) {
+    result.resident = ReadSourceFileBytes(*sourceCache, result.path, 0);
+    SharedMediaBytes bytes = result.resident ? sourceCache->Take(result.path) : SharedMediaBytes{};
+    inspection = bytes ? ProbeMediaBytes(result.path, std::move(bytes)) : ProbeMediaFile(result.path);
+  } else {
+    inspection = ProbeMediaFile(result.path);
+  }
   if (!inspection.error.empty() || inspection.videoStreams < 1 || inspection.duration < 1) {
+    if (sourceCache != nullptr) sourceCache->Invalidate(result.path);
     result.ok = false;
     result.resident = false;
     result.error = inspection.error.empty()

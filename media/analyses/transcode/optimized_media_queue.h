@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gpu/governor/media_work_governor.h"
+#include "media/bytes/source_byte_cache.h"
 #include "media/analyses/optimized/optimized_media_plan.h"
 #include "media/analyses/transcode/optimized_transcoder.h"
 #include "project/clips/media_item.h"
@@ -70,6 +71,9 @@ class OptimizedMediaQueue {
   std::vector<OptimizedMediaJobResult> TakeResults();
   // Set before the first job; the worker waits its turn there before every packet.
   void SetGovernor(MediaWorkGovernor* governor);
+  // Set before the first job: each new file is made resident there (its result says whether it
+  // fit) and checked from those bytes, so the first playback of the item reads from memory.
+  void SetSourceCache(SourceByteCache* cache);
 
  private:
   struct Job {
@@ -81,7 +85,7 @@ class OptimizedMediaQueue {
 
   void WorkerMain();
   OptimizedMediaJobResult RunJob(const Job& job, const std::shared_ptr<std::atomic<bool>>& cancel,
-                                 MediaWorkGovernor* governor);
+                                 MediaWorkGovernor* governor, SourceByteCache* sourceCache);
 
   const std::size_t capacity_;
   const Transcoder transcoder_;
@@ -97,6 +101,7 @@ class OptimizedMediaQueue {
   std::u16string runningPath_;
   std::shared_ptr<std::atomic<bool>> runningCancel_;
   MediaWorkGovernor* governor_ = nullptr;
+  SourceByteCache* sourceCache_ = nullptr;
   std::atomic<float> progress_{0.0f};
   std::thread worker_;
 };

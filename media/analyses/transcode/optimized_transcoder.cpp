@@ -13,9 +13,11 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <vector>
 #include <system_error>
 
+#include "export/encoders/export_audio_encoder.h"
 #include "media/ffmpeg/media_input.h"
 #include "media/probe/stream_probe.h"
 #include "platform/files/atomic_publish.h"
@@ -118,7 +120,6 @@ class OptimizedTranscode {
     av_frame_free(&scaled_);
     av_packet_free(&packet_);
     av_packet_free(&encoded_);
-    av_packet_free(&audioPacket_);
     avcodec_free_context(&decoder_);
     avcodec_free_context(&encoder_);
     if (input_ != nullptr) CloseFormatInput(&input_);
@@ -282,8 +283,8 @@ class OptimizedTranscode {
     return true;
   }
 
-  // A codec Matroska cannot hold is decoded and written as interleaved 16-bit PCM at the source's
-  // rate and channel count.
+  // A codec Matroska cannot hold is decoded and written as 16-bit PCM at the source's rate and
+  // channel count, by the export's audio encoder fed with interleaved float samples.
   bool OpenAudioConverter(const AVStream* audio) {
     const AVCodec* codec = avcodec_find_decoder(audio->codecpar->codec_id);
     if (codec == nullptr) return Fail("No decoder is available for the source audio.");
@@ -301,35 +302,27 @@ class OptimizedTranscode {
       return Fail("The source audio layout is invalid.");
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
-    const int r = swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_S16,
+    const int r = swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_FLT,
                                       audioDecoder_->sample_rate, &audioDecoder_->ch_layout,
                                       audioDecoder_->sample_fmt, audioDecoder_->sample_rate, 0,
                                       nullptr);
+    av_channel_layout_uninit(&layout);
     if (r < 0 || resampler_ == nullptr || swr_init(resampler_) < 0) {
-      av_channel_layout_uninit(&layout);
       return Fail(WithAvError("Could not initialize optimized audio conversion", r < 0 ? r : AVERROR(EINVAL)));
     }
     audioFrame_ = av_frame_alloc();
-    if (audioFrame_ == nullptr) {
-      av_channel_layout_uninit(&layout);
-      return Fail("Could not allocate an optimized audio frame.");
+    if (audioFrame_ == nullptr) return Fail("Could not allocate an optimized audio frame.");
+    audioEncoder_ = ExportAudioEncoder::Create();
+    ExportAudioEncoderConfig config;
+    config.codec = exporting::kExportAudioPcm16;
+    config.container = exporting::kExportContainerMatroska;
+    config.sampleRate = audioDecoder_->sample_rate;
+    config.channels = channels;
+    config.bitRate = 320000;
+    if (!audioEncoder_ || !audioEncoder_->Open(output_, config)) {
+      return Fail(audioEncoder_ ? audioEncoder_->LastError()
+                                : std::string("Could not create the optimized audio stream."));
     }
-    outAudio_ = avformat_new_stream(output_, nullptr);
-    if (outAudio_ == nullptr) {
-      av_channel_layout_uninit(&layout);
-      return Fail("Could not create the optimized audio stream.");
-    }
-    AVCodecParameters* parameters = outAudio_->codecpar;
-    parameters->codec_type = AVMEDIA_TYPE_AUDIO;
-    parameters->codec_id = AV_CODEC_ID_PCM_S16LE;
-    parameters->sample_rate = audioDecoder_->sample_rate;
-    parameters->bits_per_coded_sample = 16;
-    parameters->block_align = 2 * channels;
-    parameters->bit_rate = 16LL * channels * audioDecoder_->sample_rate;
-    const int copied = av_channel_layout_copy(&parameters->ch_layout, &layout);
-    av_channel_layout_uninit(&layout);
-    if (copied < 0) return Fail("Could not create the optimized audio stream.");
-    outAudio_->time_base = AVRational{1, audioDecoder_->sample_rate};
     audioChannels_ = channels;
     return true;
   }
@@ -362,38 +355,25 @@ class OptimizedTranscode {
     }
   }
 
-  // Converts the samples (none: flushes the resampler) and writes them as one PCM packet.
+  // Converts the samples (none: flushes the resampler) to interleaved float and hands them to
+  // the audio encoder.
   bool WriteConvertedAudio(const std::uint8_t** input, int count) {
     const int expected = swr_get_out_samples(resampler_, count);
     if (expected < 0) return Fail(WithAvError("Could not size optimized audio conversion", expected));
     if (expected == 0) return true;
-    if (static_cast<std::int64_t>(expected) * audioChannels_ * 2 >
-        std::numeric_limits<int>::max()) {
+    if (static_cast<std::int64_t>(expected) * audioChannels_ >
+        std::numeric_limits<int>::max() / 4) {
       return Fail("The optimized audio block is too large.");
     }
-    audioBuffer_.resize(static_cast<std::size_t>(expected) * audioChannels_ * 2);
-    std::uint8_t* out = audioBuffer_.data();
+    audioBuffer_.resize(static_cast<std::size_t>(expected) * audioChannels_);
+    auto* out = reinterpret_cast<std::uint8_t*>(audioBuffer_.data());
     const int made = swr_convert(resampler_, &out, expected, input, count);
     if (made < 0) return Fail(WithAvError("Could not convert optimized audio", made));
     if (made == 0) return true;
-    const int bytes = made * audioChannels_ * 2;
-    if (av_new_packet(packet_audio(), bytes) < 0) return Fail("Could not allocate transcode buffers.");
-    std::memcpy(audioPacket_->data, audioBuffer_.data(), static_cast<std::size_t>(bytes));
-    audioPacket_->pts = audioPacket_->dts = audioSamples_;
-    audioPacket_->duration = made;
     audioSamples_ += made;
-    audioPacket_->stream_index = outAudio_->index;
-    av_packet_rescale_ts(audioPacket_, AVRational{1, audioDecoder_->sample_rate},
-                         outAudio_->time_base);
-    if (const int r = av_interleaved_write_frame(output_, audioPacket_); r < 0)
-      return Fail(WithAvError("Could not copy optimized audio: ", r));
+    if (!audioEncoder_->Write(audioBuffer_.data(), static_cast<std::uint64_t>(made)))
+      return Fail(audioEncoder_->LastError());
     return true;
-  }
-
-  AVPacket* packet_audio() {
-    if (audioPacket_ == nullptr) audioPacket_ = av_packet_alloc();
-    av_packet_unref(audioPacket_);
-    return audioPacket_;
   }
 
   bool Transcode() {
@@ -438,6 +418,7 @@ class OptimizedTranscode {
         before = audioSamples_;
         if (!WriteConvertedAudio(nullptr, 0)) return false;
       }
+      if (!audioEncoder_->Flush()) return Fail(audioEncoder_->LastError());
     }
     return true;
   }
@@ -571,8 +552,8 @@ class OptimizedTranscode {
   AVCodecContext* audioDecoder_ = nullptr;
   SwrContext* resampler_ = nullptr;
   AVFrame* audioFrame_ = nullptr;
-  AVPacket* audioPacket_ = nullptr;
-  std::vector<std::uint8_t> audioBuffer_;
+  std::unique_ptr<ExportAudioEncoder> audioEncoder_;
+  std::vector<float> audioBuffer_;
   std::int64_t audioSamples_ = 0;
   int audioChannels_ = 0;
   AVPacket* packet_ = nullptr;

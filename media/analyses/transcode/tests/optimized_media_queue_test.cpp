@@ -175,6 +175,56 @@ TEST(OptimizedMediaQueueTest, ThrowsAndInvalidFilesBecomeFailedResults) {
       << results[1].result.error;
 }
 
+// A valid file that fits the cache's budget is checked from memory and stays resident; one that
+// does not fit is checked from disk; an invalid one leaves nothing behind in the cache.
+TEST(OptimizedMediaQueueTest, NewFilesAreMadeResidentWhenTheyFit) {
+  struct Case {
+    const char* name;
+    bool valid;
+    std::uint64_t budget;
+    bool ok;
+    bool resident;
+    std::uint64_t entries;
+  };
+  const Case cases[] = {
+      {"fits", true, 64 << 20, true, true, 1},
+      {"too large for the budget", true, 16, true, false, 0},
+      {"invalid", false, 64 << 20, false, false, 0},
+  };
+  const crl::platform::testing::TempFolder out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceByteCache cache(c.budget);
+    OptimizedMediaQueue queue(
+        2,
+        [&](const project::MediaItem&, const OptimizedMediaPlan& plan, const std::atomic<bool>*,
+            std::atomic<float>*, const MediaWorkGovernor*) {
+          if (c.valid) {
+            fs::copy_file(testing::Fixture("intra.mp4"), fs::path(plan.path),
+                          fs::copy_options::overwrite_existing);
+          } else {
+            std::ofstream(fs::path(plan.path)) << "not a video at all";
+          }
+          OptimizedMediaResult result;
+          result.ok = result.written = true;
+          result.path = plan.path;
+          return result;
+        },
+        [](const project::MediaItem&, const std::atomic<bool>*) {
+          return std::optional<project::MediaSceneColors>();
+        });
+    queue.SetSourceCache(&cache);
+    project::MediaItem item;
+    item.id = 3;
+    ASSERT_TRUE(queue.Enqueue(3, 0, item, QueuePlan(out.path(), "resident.mp4")));
+    const std::vector<OptimizedMediaJobResult> results = WaitJobResults(queue, 1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].result.ok, c.ok) << results[0].result.error;
+    EXPECT_EQ(results[0].result.resident, c.resident);
+    EXPECT_EQ(cache.Stats().entries, c.entries);
+  }
+}
+
 TEST(OptimizedMediaQueueTest, TheGovernorSeesTheWorkWhileItRuns) {
   const crl::platform::testing::TempFolder out;
   MediaWorkGovernor governor;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/run_tool.h"
@@ -134,6 +136,25 @@ TEST(TranscodeOptimizedMediaTest, TenBitSourcesAndMuLawAudio) {
   const std::vector<std::string> streams = ProbeStreams(fs::path(muLawPlan.path));
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[1], "pcm_s16le,unknown,audio");  // Matroska cannot hold mu-law: converted
+  // At the source's rate and channel count, every sample through to the last block.
+  const crl::platform::testing::ToolRun audio = crl::platform::testing::RunTool(
+      {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+       "stream=sample_rate,channels:packet=duration_time", "-of", "csv=p=0",
+       fs::path(muLawPlan.path).string()});
+  ASSERT_EQ(audio.exit_code, 0) << audio.output;
+  double seconds = 0.0;
+  std::istringstream lines(audio.output);
+  std::string line;
+  std::string stream;
+  while (std::getline(lines, line)) {
+    if (line.find(',') != std::string::npos) {
+      stream = line;
+    } else if (!line.empty()) {
+      seconds += std::stod(line);
+    }
+  }
+  EXPECT_EQ(stream, "8000,1");
+  EXPECT_NEAR(seconds, 0.2, 0.01);
 }
 
 TEST(TranscodeOptimizedMediaTest, RefusalsAndCancellationLeaveNoFile) {
