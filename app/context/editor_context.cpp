@@ -174,6 +174,9 @@ void EditorContext::ReplaceProject(project::Project project) {
   // The consolidation copies for the old project: it is stopped and waited for, so that its
   // drain can never relink items of the next project that happen to carry the same ids.
   consolidate_.reset();
+  // Auto Balance is told to stop but not waited for: its late results carry the old generation.
+  if (autoBalance_) autoBalance_->Cancel();
+  autoBalanceRunActive_ = false;
   DropHistory();
   droppedCount_ = 0;
   historyCleared_ = false;

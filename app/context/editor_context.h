@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
 #include "app/context/teleprompter.h"
+#include "media/analyses/balance/auto_balance_queue.h"
+#include "media/analyses/denoise/denoise_analysis_job.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
@@ -297,6 +300,14 @@ project::ChangedRanges ChangedRangesForSequence(const project::Project& project,
 
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
+// The name Auto Balance shows for a clip: its own, else its media item's, else "Clip".
+std::u16string AutoBalanceClipLabel(const project::Clip& clip, const project::MediaItem* media);
+// The value with a fixed number of decimals, as the Auto Balance messages print it.
+std::u16string FormatFixed(double value, int precision);
+// One clip's share of a de-noise job of `count` clips at overall progress `overall`: 1 once
+// done, its own fraction while it is the current clip, else −1 (waiting).
+float DenoiseClipShare(float overall, std::size_t count, std::size_t index, bool current);
+
 class EditorContext {
  public:
   using Event = EditorEvent;
@@ -566,6 +577,38 @@ class EditorContext {
   // Removes the files, then the extra path (a folder) when it is empty. Failures are ignored.
   static void DeleteTakeFiles(const std::vector<std::u16string>& files,
                               const std::u16string& extraPath);
+
+  // Background analyses of the open project. The Auto Balance queue is made on first use with
+  // the analysis set here (empty: the real one); a submitted batch carries the project
+  // generation, and results of another generation never come back out.
+  void SetAutoBalanceAnalysis(AutoBalanceQueue::Analysis analysis) {
+    autoBalanceAnalysis_ = std::move(analysis);
+  }
+  AutoBalanceQueue& AutoBalance();
+  bool SubmitAutoBalance(std::vector<AutoBalanceRequest> requests);
+  // The finished results of this project; the run ends once the queue is idle and drained.
+  std::vector<AutoBalanceResult> TakeAutoBalanceResults();
+  bool IsAutoBalanceRunning() const;
+  float AutoBalanceProgress() const;
+  std::u16string AutoBalanceStatusText() const;
+  std::u16string AutoBalanceUnavailableReason(const project::Clip& clip) const;
+  void CancelAutoBalance();
+  // The de-noise analysis the context holds for the clips (in job order) of the active
+  // sequence; replacing or releasing it tells the old job to stop.
+  void AdoptDenoiseJob(std::shared_ptr<media::DenoiseAnalysisJob> job,
+                       std::vector<std::uint64_t> clipIds);
+  media::DenoiseAnalysisJob* DenoiseJob() const { return denoise_.job.get(); }
+  const std::vector<std::uint64_t>& DenoiseClipIds() const { return denoise_.clipIds; }
+  void ReleaseDenoiseJob() { denoise_ = DenoiseRun(); }
+  void CancelDenoise();
+  // 1 done, −1 waiting, the clip's own share while it is measured; none for a clip outside the
+  // job or a job of another sequence or project.
+  std::optional<float> DenoiseProgressForClip(std::uint64_t clipId) const;
+  bool ClipsHaveDenoise(const std::vector<std::uint64_t>& clipIds) const;
+  // Why an analysis of a media item failed, as the application recorded it.
+  void SetAnalysisFailure(std::uint64_t mediaId, std::int32_t kind, bool failed,
+                          std::u16string text);
+  std::u16string AnalysisFailureText(std::uint64_t mediaId, std::int32_t kind) const;
 
   // Track kind 0 video, 1 audio, 2 transcript; the preferred track when it is there and unlocked,
   // else the first targeted unlocked track of the kind.
@@ -1065,6 +1108,33 @@ class EditorContext {
   std::optional<project::Sequence> nestedKeySequence_;
   std::uint64_t nestedKeyRevision_ = 0;
   std::uint64_t nestedAudioKey_ = 0;
+
+  // Declared last, so that their workers stop before anything they were handed goes.
+  AutoBalanceQueue::Analysis autoBalanceAnalysis_;
+  std::unique_ptr<AutoBalanceQueue> autoBalance_;
+  bool autoBalanceRunActive_ = false;
+  struct DenoiseRun {
+    std::shared_ptr<media::DenoiseAnalysisJob> job;
+    std::vector<std::uint64_t> clipIds;
+    std::uint64_t sequenceId = 0;
+    std::uint64_t generation = 0;
+    DenoiseRun() = default;
+    DenoiseRun(DenoiseRun&&) = default;
+    DenoiseRun& operator=(DenoiseRun&& other) noexcept {
+      if (job) job->RequestCancel();
+      job = std::move(other.job);
+      clipIds = std::move(other.clipIds);
+      sequenceId = other.sequenceId;
+      generation = other.generation;
+      return *this;
+    }
+    ~DenoiseRun() {
+      if (job) job->RequestCancel();
+    }
+  };
+  DenoiseRun denoise_;
+  std::map<std::pair<std::uint64_t, std::int32_t>, std::pair<bool, std::u16string>>
+      analysisFailures_;
 };
 
 }  // namespace rhv::app
