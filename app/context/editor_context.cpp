@@ -177,6 +177,9 @@ void EditorContext::ReplaceProject(project::Project project) {
   // Auto Balance is told to stop but not waited for: its late results carry the old generation.
   if (autoBalance_) autoBalance_->Cancel();
   autoBalanceRunActive_ = false;
+  // Copied clips name the old project's tracks and sequence; effect and transition copies are
+  // plain values that paste anywhere.
+  copiedClips_ = std::make_shared<project::commands::ClipboardContents>();
   DropHistory();
   droppedCount_ = 0;
   historyCleared_ = false;

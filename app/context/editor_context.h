@@ -21,6 +21,7 @@
 #include "media/analyses/denoise/denoise_analysis_job.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
+#include "project/commands/clips/paste_clips.h"
 #include "project/model/project.h"
 #include "project/commands/attributes/clip_attribute_transfer.h"
 #include "project/commands/transcription/transcription_commands.h"
@@ -578,6 +579,38 @@ class EditorContext {
   static void DeleteTakeFiles(const std::vector<std::u16string>& files,
                               const std::u16string& extraPath);
 
+  // The editor's own clipboard, apart from the system's: copied clips, one effect and one
+  // transition. A copy also marks the system clipboard as holding the editor's contents.
+  struct CopiedTransition {
+    bool present = false;
+    std::int32_t type = 0;
+    std::string package;
+    std::int64_t duration = 0;
+    std::int32_t alignment = 0;
+  };
+  bool CopyClips();
+  bool CutClips();
+  bool CopyEffect(std::uint64_t clipId, std::uint64_t effectId);
+  bool CopyTransition();
+  bool CanPasteEffectOnto(std::uint64_t clipId) const;
+  std::shared_ptr<const project::commands::ClipboardContents> CopiedClips() const {
+    return copiedClips_;
+  }
+  const std::optional<project::Effect>& CopiedEffect() const { return copiedEffect_; }
+  const CopiedTransition& CopiedTransitionSlot() const { return copiedTransition_; }
+  // Remembers the system clipboard's change counter as the editor's own copy.
+  void MarkClipboardOwned();
+  bool SystemClipboardHoldsEditorCopy() const;
+
+  // A frame count typed on the keyboard (Windows key numbering), applied with Enter as a nudge
+  // of the selection, dropped with Escape.
+  bool HandleFrameCountKey(std::int32_t key);
+  std::int32_t TypedFrameCount() const;
+  std::u16string FrameCountLabel() const;
+  bool FrameCountActive() const { return frameCountActive_; }
+  bool CancelFrameEntry();
+  bool CommitFrameEntry();
+
   // Background analyses of the open project. The Auto Balance queue is made on first use with
   // the analysis set here (empty: the real one); a submitted batch carries the project
   // generation, and results of another generation never come back out.
@@ -1108,6 +1141,18 @@ class EditorContext {
   std::optional<project::Sequence> nestedKeySequence_;
   std::uint64_t nestedKeyRevision_ = 0;
   std::uint64_t nestedAudioKey_ = 0;
+
+  std::shared_ptr<const project::commands::ClipboardContents> copiedClips_ =
+      std::make_shared<project::commands::ClipboardContents>();
+  std::optional<project::Effect> copiedEffect_;
+  CopiedTransition copiedTransition_;
+  std::optional<std::uint32_t> ownedClipboardSequence_;
+
+  bool frameCountActive_ = false;
+  bool frameCountNegative_ = false;
+  std::u16string frameCountDigits_;
+  void ShowFrameCount();
+  void EndFrameCount();
 
   // Declared last, so that their workers stop before anything they were handed goes.
   AutoBalanceQueue::Analysis autoBalanceAnalysis_;

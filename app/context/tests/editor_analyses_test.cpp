@@ -49,6 +49,10 @@ struct AnalysesGate {
     open = true;
     changed.notify_all();
   }
+  void Close() {
+    std::lock_guard lock(mutex);
+    open = false;
+  }
 };
 
 // The run flag stays until the results are taken; only the queue's own state is waited for.
@@ -103,9 +107,11 @@ TEST_F(AnalysesFixture, AutoBalanceRunReportsItsClipsAndEndsWhenDrained) {
   for (const AutoBalanceResult& result : results) EXPECT_FALSE(result.canceled);
   EXPECT_FALSE(context.IsAutoBalanceRunning());
 
+  gate.Close();
   ASSERT_TRUE(context.SubmitAutoBalance(Requests({u"Solo"})));
   gate.WaitEntered(4);
   EXPECT_EQ(context.AutoBalanceStatusText(), u"Auto Balance: reading Solo");
+  gate.Open();
   WaitIdle(context);
 }
 
