@@ -301,6 +301,28 @@ project::ChangedRanges ChangedRangesForSequence(const project::Project& project,
 
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
+// One preview of a gallery: the entry's index in its catalogue and its picture, if rendered.
+struct GalleryPreview {
+  std::int32_t index = 0;
+  std::shared_ptr<const media::VideoFrame> frame;
+};
+// What a gallery renderer reports went wrong.
+struct GalleryProblem {
+  std::int32_t code = 0;
+  std::u16string text;
+};
+// A gallery's preview request: 1 requested, then 2 done, 3 done with a problem but previews,
+// 5 a problem and no previews; a request in state 4 takes no completions.
+struct GalleryPreviews {
+  std::uint64_t requestId = 0;
+  std::int32_t state = 0;
+  std::int32_t value = 0;
+  std::optional<GalleryProblem> problem;
+  std::u16string message;
+  std::vector<GalleryPreview> previews;
+  std::uint64_t revision = 0;
+};
+
 // The name Auto Balance shows for a clip: its own, else its media item's, else "Clip".
 std::u16string AutoBalanceClipLabel(const project::Clip& clip, const project::MediaItem* media);
 // The value with a fixed number of decimals, as the Auto Balance messages print it.
@@ -610,6 +632,27 @@ class EditorContext {
   bool FrameCountActive() const { return frameCountActive_; }
   bool CancelFrameEntry();
   bool CommitFrameEntry();
+
+  // Gallery previews rendered elsewhere and handed over on the UI thread; a completion for a
+  // request that is not the current one is dropped.
+  void BeginBackdropPreviews(std::uint64_t requestId);
+  void BeginEffectPreviews(std::uint64_t requestId) { effectPreviews_.requestId = requestId; }
+  void BeginPackagePreviews(std::uint64_t requestId);
+  void BeginLookPreviews(std::uint64_t requestId);
+  void CompleteBackdropPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                                std::int32_t value, std::optional<GalleryProblem> problem,
+                                std::u16string message);
+  void CompleteEffectPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews);
+  void CompletePackagePreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                               std::int32_t value, std::optional<GalleryProblem> problem,
+                               std::u16string message);
+  void CompleteLookPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                            std::u16string message, bool replace);
+  void ClearEffectPreviews();
+  GalleryPreviews& BackdropPreviews() { return backdropPreviews_; }
+  GalleryPreviews& EffectPreviews() { return effectPreviews_; }
+  GalleryPreviews& PackagePreviews() { return packagePreviews_; }
+  GalleryPreviews& LookPreviews() { return lookPreviews_; }
 
   // Background analyses of the open project. The Auto Balance queue is made on first use with
   // the analysis set here (empty: the real one); a submitted batch carries the project
@@ -1153,6 +1196,11 @@ class EditorContext {
   std::u16string frameCountDigits_;
   void ShowFrameCount();
   void EndFrameCount();
+
+  GalleryPreviews backdropPreviews_;
+  GalleryPreviews effectPreviews_;
+  GalleryPreviews packagePreviews_;
+  GalleryPreviews lookPreviews_;
 
   // Declared last, so that their workers stop before anything they were handed goes.
   AutoBalanceQueue::Analysis autoBalanceAnalysis_;
