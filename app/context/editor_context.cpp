@@ -166,6 +166,18 @@ std::u16string EditorContext::LockedSelectionText() const {
              : u"Those clips are on locked tracks. Unlock them to edit.";
 }
 
+void EditorContext::AdoptSequenceSelection() {
+  // The selection the sequence was saved with, of clips that are still there.
+  selectedClipIds_.clear();
+  pickedAlone_.clear();
+  ForgetGapAndTransition();
+  if (const Sequence* active = ActiveSequence()) {
+    for (const std::uint64_t id : (*active)->selection) {
+      if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
+    }
+  }
+}
+
 void EditorContext::ReplaceProject(project::Project project) {
   AbandonClipboardPaste();
   // Recognition of the old project's clips is stopped and waited for; its results and a
@@ -197,15 +209,7 @@ void EditorContext::ReplaceProject(project::Project project) {
     // Restored from a recovery copy: what the file holds is not known.
     history_.RecordSavedDocument(std::nullopt);
   }
-  // The selection the project was saved with, of clips that are still there.
-  selectedClipIds_.clear();
-  pickedAlone_.clear();
-  ForgetGapAndTransition();
-  if (const Sequence* active = ActiveSequence()) {
-    for (const std::uint64_t id : (*active)->selection) {
-      if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
-    }
-  }
+  AdoptSequenceSelection();
   selectionHistory_.assign(1, CaptureSelectionState());
 
   programPlaying_ = false;

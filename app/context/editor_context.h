@@ -417,6 +417,9 @@ class EditorContext {
                               std::u16string_view noChangeText = {});
 
   void ReplaceProject(project::Project project);
+  // Takes the clips stored with the active sequence's own selection that still exist as the
+  // selection, dropping any gap or transition selection; the caller announces it.
+  void AdoptSequenceSelection();
 
   SelectionState CaptureSelectionState() const;
   void RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
