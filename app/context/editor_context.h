@@ -15,6 +15,7 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_denoise.h"
 #include "app/context/teleprompter.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
@@ -688,6 +689,25 @@ class EditorContext {
   // The clips whose audio levels the last edit asked to refresh.
   const std::vector<std::uint64_t>& LevelRefreshClipIds() const { return levelRefresh_; }
 
+  // De-noise: measures the noise of 1 to 64 audio clips in the background and gives each a
+  // Denoise effect with its profile, in one edit. True when the analysis started.
+  bool StartDenoise(std::uint64_t sequenceId, const std::vector<std::uint64_t>& clipIds);
+  // Once per frame: an edit or another project cancels the run; a finished run is written.
+  void DrainDenoiseResult();
+  // Asks the run to stop; it still ends through the drain, which reports the cancel.
+  void CancelDenoise();
+  bool IsDenoiseRunning() const { return denoise_.job != nullptr; }
+  const DenoiseRunState& DenoiseRun() const { return denoise_; }
+
+  // Audio previews during playback: a clip's gain, pan and fades handed straight to the
+  // playback engine's preview slots instead of rebuilding the mix. False when no slot took
+  // them; the latest refused values then wait as the pending preview.
+  bool PreviewClipAudio(const project::Clip& clip);
+  bool PreviewAudioValues(std::uint64_t clipId, const project::Curve& gain,
+                          const project::Curve& pan, std::int64_t fadeIn, std::int64_t fadeOut);
+  // Hands every clip that holds a slot its values as the document has them now.
+  void RefreshAudioPreviews();
+
  private:
   const project::Sequence* ActiveSequence() const;
   // Empties the history when the project leaves; keeps a discarded take's files for a project
@@ -800,6 +820,8 @@ class EditorContext {
   std::optional<project::Sequence> nestedKeySequence_;
   std::uint64_t nestedKeyRevision_ = 0;
   std::uint64_t nestedAudioKey_ = 0;
+
+  DenoiseRunState denoise_;
 };
 
 }  // namespace rhv::app
