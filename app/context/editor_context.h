@@ -16,6 +16,7 @@
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
 #include "app/context/editor_denoise.h"
+#include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
@@ -202,6 +203,10 @@ struct TimelineViewState {
 struct TickRange {
   std::int64_t start = 0;
   std::int64_t end = 0;
+
+  // Where playback at this rate goes on from the time: inside the range it stays; past the end
+  // going forward it starts over at the start, before the start going backward at the end.
+  std::int64_t Wrap(std::int64_t ticks, double rate) const;
 
   friend bool operator==(const TickRange&, const TickRange&) = default;
 };
@@ -708,6 +713,17 @@ class EditorContext {
   // Hands every clip that holds a slot its values as the document has them now.
   void RefreshAudioPreviews();
 
+  // Skip preview: plays the program from just before the first segment and jumps over every
+  // segment, as if they were cut; stopping returns the playhead where it was.
+  using PlaybackRange = TickRange;
+  void PreviewSkippingSegments(std::vector<SkipSegment> segments);
+  void StopSegmentPreview();
+  // Once per frame: the jumps, and the end of the preview when playback stops, the project is
+  // edited, another sequence opens or the segments are behind.
+  void AdvanceSegmentPreview();
+  bool SegmentPreviewRunning() const { return autoEditPreview_; }
+  const SegmentPreviewState& SegmentPreview() const { return segmentPreview_; }
+
  private:
   const project::Sequence* ActiveSequence() const;
   // Empties the history when the project leaves; keeps a discarded take's files for a project
@@ -822,6 +838,7 @@ class EditorContext {
   std::uint64_t nestedAudioKey_ = 0;
 
   DenoiseRunState denoise_;
+  SegmentPreviewState segmentPreview_;
 };
 
 }  // namespace rhv::app
