@@ -18,6 +18,7 @@
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
+#include "project/commands/layouts/frame_layouts.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/model/project.h"
@@ -723,6 +724,14 @@ class EditorContext {
   void AdvanceSegmentPreview();
   bool SegmentPreviewRunning() const { return autoEditPreview_; }
   const SegmentPreviewState& SegmentPreview() const { return segmentPreview_; }
+
+  // Picture placement of the listed clips (the selection when none): a frame layout, or an
+  // overlay placement with a corner width and inset in percent of the frame width. True when
+  // the edit applied; its status says what was done and what it overwrote.
+  bool ApplyClipLayout(project::commands::FrameLayout layout, std::vector<std::uint64_t> clipIds);
+  bool PlaceClipsAsOverlay(project::commands::OverlayLayout layout,
+                           std::vector<std::uint64_t> clipIds, double width = 32.0,
+                           double inset = 4.0);
 
  private:
   const project::Sequence* ActiveSequence() const;
