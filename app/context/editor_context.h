@@ -733,6 +733,25 @@ class EditorContext {
                            std::vector<std::uint64_t> clipIds, double width = 32.0,
                            double inset = 4.0);
 
+  // Sequences and nesting. The host's confirmation shows the question and calls back on yes.
+  using ConfirmationService = std::function<void(std::u16string title, std::u16string message,
+                                                 std::u16string confirmLabel,
+                                                 std::function<void()> onConfirm)>;
+  void SetConfirmationService(ConfirmationService service) { confirmation_ = std::move(service); }
+  // False, dropping the callback, when no host can ask.
+  bool RequestConfirmation(std::u16string title, std::u16string message,
+                           std::u16string confirmLabel, std::function<void()> onConfirm);
+  // "Nest 01", "Nest 02", ...: the first that no sequence is named exactly.
+  std::u16string NextNestName() const;
+  // Clips of the active sequence whose nested sequence changed length since they were made.
+  std::vector<std::uint64_t> NestedClipsNeedingUpdate() const;
+  // Brings the listed nested clips (all when none) up to date with their sequences.
+  bool UpdateNestedClips(std::vector<std::uint64_t> clipIds);
+  // Where the sequence is nested, for a delete confirmation; empty when nowhere.
+  std::u16string DescribeSequenceUse(std::uint64_t sequenceId) const;
+  std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
+                                     std::uint64_t trackId) const;
+
  private:
   const project::Sequence* ActiveSequence() const;
   // Empties the history when the project leaves; keeps a discarded take's files for a project
@@ -848,6 +867,7 @@ class EditorContext {
 
   DenoiseRunState denoise_;
   SegmentPreviewState segmentPreview_;
+  ConfirmationService confirmation_;
 };
 
 }  // namespace rhv::app
