@@ -98,11 +98,14 @@ void EditorContext::CancelAutoBalance() {
 
 void EditorContext::AdoptDenoiseJob(std::shared_ptr<media::DenoiseAnalysisJob> job,
                                     std::vector<std::uint64_t> clipIds) {
-  DenoiseRun run;
+  // The drain treats a handed-over job like one the context started: an edit after this point
+  // keeps its profiles from being written.
+  DenoiseRunState run;
   run.job = std::move(job);
   run.clipIds = std::move(clipIds);
   run.sequenceId = project_->activeSequenceId;
   run.generation = generation_;
+  run.revision = revisions_.edit;
   denoise_ = std::move(run);
 }
 

@@ -121,6 +121,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
     ++revisions_.historyEdit;
     if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
     PruneStaleReferences();
+    RefreshAudioPreviews();
     const Sequence* now = ActiveSequence();
     if (wasEasy && now != nullptr && (*now)->id == noted &&
         (*now)->kind == project::SequenceKind::Easy) {

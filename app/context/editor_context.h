@@ -16,9 +16,12 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_denoise.h"
+#include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
 #include "media/analyses/balance/auto_balance_queue.h"
 #include "media/analyses/denoise/denoise_analysis_job.h"
+#include "project/commands/layouts/frame_layouts.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
 #include "project/commands/clips/paste_clips.h"
@@ -208,6 +211,10 @@ struct TimelineViewState {
 struct TickRange {
   std::int64_t start = 0;
   std::int64_t end = 0;
+
+  // Where playback at this rate goes on from the time: inside the range it stays; past the end
+  // going forward it starts over at the start, before the start going backward at the end.
+  std::int64_t Wrap(std::int64_t ticks, double rate) const;
 
   friend bool operator==(const TickRange&, const TickRange&) = default;
 };
@@ -672,13 +679,15 @@ class EditorContext {
   std::u16string AutoBalanceStatusText() const;
   std::u16string AutoBalanceUnavailableReason(const project::Clip& clip) const;
   void CancelAutoBalance();
-  // The de-noise analysis the context holds for the clips (in job order) of the active
-  // sequence; replacing or releasing it tells the old job to stop.
+  // The de-noise run: one record whether the context started the job itself (StartDenoise)
+  // or was handed one for the clips (in job order) of the active sequence; replacing or
+  // releasing it tells the old job to stop.
   void AdoptDenoiseJob(std::shared_ptr<media::DenoiseAnalysisJob> job,
                        std::vector<std::uint64_t> clipIds);
-  media::DenoiseAnalysisJob* DenoiseJob() const { return denoise_.job.get(); }
-  const std::vector<std::uint64_t>& DenoiseClipIds() const { return denoise_.clipIds; }
-  void ReleaseDenoiseJob() { denoise_ = DenoiseRun(); }
+  void ReleaseDenoiseJob() { denoise_ = DenoiseRunState(); }
+  bool IsDenoiseRunning() const { return denoise_.job != nullptr; }
+  const DenoiseRunState& DenoiseRun() const { return denoise_; }
+  // Asks the run to stop; it still ends through the drain, which reports the cancel.
   void CancelDenoise();
   // 1 done, −1 waiting, the clip's own share while it is measured; none for a clip outside the
   // job or a job of another sequence or project.
@@ -1011,6 +1020,59 @@ class EditorContext {
   // The clips whose audio levels the last edit asked to refresh.
   const std::vector<std::uint64_t>& LevelRefreshClipIds() const { return levelRefresh_; }
 
+  // De-noise: measures the noise of 1 to 64 audio clips in the background and gives each a
+  // Denoise effect with its profile, in one edit. True when the analysis started.
+  bool StartDenoise(std::uint64_t sequenceId, const std::vector<std::uint64_t>& clipIds);
+  // Once per frame: an edit or another project cancels the run; a finished run is written.
+  void DrainDenoiseResult();
+
+  // Audio previews during playback: a clip's gain, pan and fades handed straight to the
+  // playback engine's preview slots instead of rebuilding the mix. False when no slot took
+  // them; the latest refused values then wait as the pending preview.
+  bool PreviewClipAudio(const project::Clip& clip);
+  bool PreviewAudioValues(std::uint64_t clipId, const project::Curve& gain,
+                          const project::Curve& pan, std::int64_t fadeIn, std::int64_t fadeOut);
+  // Hands every clip that holds a slot its values as the document has them now.
+  void RefreshAudioPreviews();
+
+  // Skip preview: plays the program from just before the first segment and jumps over every
+  // segment, as if they were cut; stopping returns the playhead where it was.
+  using PlaybackRange = TickRange;
+  void PreviewSkippingSegments(std::vector<SkipSegment> segments);
+  void StopSegmentPreview();
+  // Once per frame: the jumps, and the end of the preview when playback stops, the project is
+  // edited, another sequence opens or the segments are behind.
+  void AdvanceSegmentPreview();
+  bool SegmentPreviewRunning() const { return autoEditPreview_; }
+  const SegmentPreviewState& SegmentPreview() const { return segmentPreview_; }
+
+  // Picture placement of the listed clips (the selection when none): a frame layout, or an
+  // overlay placement with a corner width and inset in percent of the frame width. True when
+  // the edit applied; its status says what was done and what it overwrote.
+  bool ApplyClipLayout(project::commands::FrameLayout layout, std::vector<std::uint64_t> clipIds);
+  bool PlaceClipsAsOverlay(project::commands::OverlayLayout layout,
+                           std::vector<std::uint64_t> clipIds, double width = 32.0,
+                           double inset = 4.0);
+
+  // Sequences and nesting. The host's confirmation shows the question and calls back on yes.
+  using ConfirmationService = std::function<void(std::u16string title, std::u16string message,
+                                                 std::u16string confirmLabel,
+                                                 std::function<void()> onConfirm)>;
+  void SetConfirmationService(ConfirmationService service) { confirmation_ = std::move(service); }
+  // False, dropping the callback, when no host can ask.
+  bool RequestConfirmation(std::u16string title, std::u16string message,
+                           std::u16string confirmLabel, std::function<void()> onConfirm);
+  // "Nest 01", "Nest 02", ...: the first that no sequence is named exactly.
+  std::u16string NextNestName() const;
+  // Clips of the active sequence whose nested sequence changed length since they were made.
+  std::vector<std::uint64_t> NestedClipsNeedingUpdate() const;
+  // Brings the listed nested clips (all when none) up to date with their sequences.
+  bool UpdateNestedClips(std::vector<std::uint64_t> clipIds);
+  // Where the sequence is nested, for a delete confirmation; empty when nowhere.
+  std::u16string DescribeSequenceUse(std::uint64_t sequenceId) const;
+  std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
+                                     std::uint64_t trackId) const;
+
  private:
   const project::Sequence* ActiveSequence() const;
   // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
@@ -1205,30 +1267,14 @@ class EditorContext {
   GalleryPreviews packagePreviews_;
   GalleryPreviews lookPreviews_;
 
+  SegmentPreviewState segmentPreview_;
+  ConfirmationService confirmation_;
+
   // Declared last, so that their workers stop before anything they were handed goes.
   AutoBalanceQueue::Analysis autoBalanceAnalysis_;
   std::unique_ptr<AutoBalanceQueue> autoBalance_;
   bool autoBalanceRunActive_ = false;
-  struct DenoiseRun {
-    std::shared_ptr<media::DenoiseAnalysisJob> job;
-    std::vector<std::uint64_t> clipIds;
-    std::uint64_t sequenceId = 0;
-    std::uint64_t generation = 0;
-    DenoiseRun() = default;
-    DenoiseRun(DenoiseRun&&) = default;
-    DenoiseRun& operator=(DenoiseRun&& other) noexcept {
-      if (job) job->RequestCancel();
-      job = std::move(other.job);
-      clipIds = std::move(other.clipIds);
-      sequenceId = other.sequenceId;
-      generation = other.generation;
-      return *this;
-    }
-    ~DenoiseRun() {
-      if (job) job->RequestCancel();
-    }
-  };
-  DenoiseRun denoise_;
+  DenoiseRunState denoise_;
   std::map<std::pair<std::uint64_t, std::int32_t>, std::pair<bool, std::u16string>>
       analysisFailures_;
 };

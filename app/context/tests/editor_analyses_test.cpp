@@ -226,7 +226,8 @@ TEST_F(AnalysesFixture, DenoiseJobBelongsToItsSequenceAndProject) {
   context.ReplaceProject(document.project);
   EXPECT_FALSE(context.DenoiseProgressForClip(77).has_value());
   context.ReleaseDenoiseJob();
-  EXPECT_EQ(context.DenoiseJob(), nullptr);
+  EXPECT_FALSE(context.IsDenoiseRunning());
+  EXPECT_EQ(context.DenoiseRun().job, nullptr);
 }
 
 TEST_F(AnalysesFixture, ClipsHaveDenoiseOnlyWhenEveryAudioClipCarriesAnEnabledOne) {
