@@ -44,21 +44,13 @@ bool IsChannelLevelLabel(std::u16string_view label) {
                                         [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool Touches(const ChangedRanges& ranges, std::uint64_t sequenceId) {
-  if (sequenceId == 0) return false;
-  if (ranges.all) return true;
-  return std::any_of(
-      ranges.ranges.begin(), ranges.ranges.end(),
-      [sequenceId](const project::ChangedRange& r) { return r.objectId == sequenceId; });
-}
-
-bool Covers(const ChangedRanges& ranges, std::uint64_t sequenceId, std::int64_t tick) {
+bool Covers(const ChangedRanges& ranges, std::int64_t tick) {
   if (ranges.all) return true;
   return std::any_of(ranges.ranges.begin(), ranges.ranges.end(),
-                     [&](const project::ChangedRange& r) {
-                       return r.objectId == sequenceId && r.start <= tick && tick < r.end;
-                     });
+                     [tick](const project::ChangedRange& r) { return r.start <= tick && tick < r.end; });
 }
+
+bool Empty(const ChangedRanges& ranges) { return !ranges.all && ranges.ranges.empty(); }
 
 std::string_view OutcomeWord(std::int32_t outcome) {
   return outcome == crl::kCommandApplied    ? "applied"
@@ -129,6 +121,7 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
     ++revisions_.historyEdit;
     if (history_.LastAffectsPlayback()) InvalidatePlayback(false);
     PruneStaleReferences();
+    RefreshAudioPreviews();
     const Sequence* now = ActiveSequence();
     if (wasEasy && now != nullptr && (*now)->id == noted &&
         (*now)->kind == project::SequenceKind::Easy) {
@@ -155,30 +148,51 @@ std::int32_t EditorContext::ExecuteCommand(std::unique_ptr<crl::Command<project:
   }
 
   std::u16string text(refusalText);
-  if (text.empty()) {
-    const Sequence* sequence = ActiveSequence();
-    if (sequence != nullptr && !selectedClipIds_.empty()) {
-      const bool allLocked = std::all_of(
-          selectedClipIds_.begin(), selectedClipIds_.end(), [sequence](std::uint64_t id) {
-            const project::Track* track = sequence->FindTrackOfClip(id);
-            return track != nullptr && (*track)->locked;
-          });
-      if (allLocked) {
-        text = selectedClipIds_.size() == 1
-                   ? u"That clip is on a locked track. Unlock the track to edit it."
-                   : u"Those clips are on locked tracks. Unlock them to edit.";
-      }
-    }
-  }
+  if (text.empty()) text = LockedSelectionText();
   if (!text.empty()) SetStatus(std::move(text));
   return outcome;
 }
 
+std::u16string EditorContext::LockedSelectionText() const {
+  const Sequence* sequence = ActiveSequence();
+  if (sequence == nullptr || selectedClipIds_.empty()) return {};
+  const bool allLocked = std::all_of(
+      selectedClipIds_.begin(), selectedClipIds_.end(), [sequence](std::uint64_t id) {
+        const project::Track* track = sequence->FindTrackOfClip(id);
+        return track != nullptr && (*track)->locked;
+      });
+  if (!allLocked) return {};
+  return selectedClipIds_.size() == 1
+             ? u"That clip is on a locked track. Unlock the track to edit it."
+             : u"Those clips are on locked tracks. Unlock them to edit.";
+}
+
+void EditorContext::AdoptSequenceSelection() {
+  // The selection the sequence was saved with, of clips that are still there.
+  selectedClipIds_.clear();
+  pickedAlone_.clear();
+  ForgetGapAndTransition();
+  if (const Sequence* active = ActiveSequence()) {
+    for (const std::uint64_t id : (*active)->selection) {
+      if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
+    }
+  }
+}
+
 void EditorContext::ReplaceProject(project::Project project) {
   AbandonClipboardPaste();
+  // Recognition of the old project's clips is stopped and waited for; its results and a
+  // prepared transcription belong to that project alone.
+  ResetTranscription();
   // The consolidation copies for the old project: it is stopped and waited for, so that its
   // drain can never relink items of the next project that happen to carry the same ids.
   consolidate_.reset();
+  // Auto Balance is told to stop but not waited for: its late results carry the old generation.
+  if (autoBalance_) autoBalance_->Cancel();
+  autoBalanceRunActive_ = false;
+  // Copied clips name the old project's tracks and sequence; effect and transition copies are
+  // plain values that paste anywhere.
+  copiedClips_ = std::make_shared<project::commands::ClipboardContents>();
   DropHistory();
   droppedCount_ = 0;
   historyCleared_ = false;
@@ -196,14 +210,7 @@ void EditorContext::ReplaceProject(project::Project project) {
     // Restored from a recovery copy: what the file holds is not known.
     history_.RecordSavedDocument(std::nullopt);
   }
-  // The selection the project was saved with, of clips that are still there.
-  selectedClipIds_.clear();
-  pickedAlone_.clear();
-  if (const Sequence* active = ActiveSequence()) {
-    for (const std::uint64_t id : (*active)->selection) {
-      if (active->FindClip(id) != nullptr) selectedClipIds_.push_back(id);
-    }
-  }
+  AdoptSequenceSelection();
   selectionHistory_.assign(1, CaptureSelectionState());
 
   programPlaying_ = false;
@@ -280,12 +287,14 @@ void EditorContext::InvalidatePlayback(bool everything) {
   // A change that names no range may have touched anything.
   if (!ranges.all && ranges.ranges.empty()) ranges = ChangedRanges::Everything();
   if (const Sequence* active = ActiveSequence()) {
-    if (Touches(ranges, (*active)->id)) {
+    const ChangedRanges own = ChangedRangesForSequence(project_, (*active)->id, ranges);
+    if (!Empty(own)) {
       ++revisions_.activeSequence;
-      if (programPlaying_ || Covers(ranges, (*active)->id, SnappedPlayhead())) ++revisions_.frame;
+      if (programPlaying_ || Covers(own, SnappedPlayhead())) ++revisions_.frame;
     }
   }
-  if (project_.FindSequence(sourceSequenceId_) != nullptr && Touches(ranges, sourceSequenceId_)) {
+  if (project_.FindSequence(sourceSequenceId_) != nullptr &&
+      !Empty(ChangedRangesForSequence(project_, sourceSequenceId_, ranges))) {
     ++revisions_.secondaryViewer;
   }
 }
@@ -314,25 +323,17 @@ void EditorContext::AfterEdit(const std::u16string& label) {
       levelRefresh_.push_back(id);
     }
   };
-  if (label == u"Duck Under" || label == u"Normalize Loudness") {
+  // Edits that reach clips beyond the selection refresh every audio clip of the sequence.
+  if (label == u"Duck Under" || label == u"Normalize Loudness" || label == u"Paste Attributes" ||
+      label == u"Remove Attributes") {
     for (const project::Track& track : (*sequence)->audioTracks) {
       for (const project::ClipHandle& clip : *track->clips)
         add(clip->id);
     }
     return;
   }
-  for (const std::uint64_t id : selectedClipIds_) {
-    const project::Clip* clip = sequence->FindClip(id);
-    if (clip == nullptr) continue;
-    if (clip->kind == project::ClipKind::Audio) {
-      add(id);
-      continue;
-    }
-    for (const std::uint64_t member : sequence->ClipsGroupedWith(id)) {
-      const project::Clip* linked = sequence->FindClip(member);
-      if (linked != nullptr && linked->kind == project::ClipKind::Audio) add(member);
-    }
-  }
+  for (const std::uint64_t id : AudioClipsWithLinks(selectedClipIds_))
+    add(id);
   for (const std::uint64_t id : selectedClipIds_) {
     const project::Clip* clip = sequence->FindClip(id);
     if (clip != nullptr && clip->kind == project::ClipKind::Nested) add(id);

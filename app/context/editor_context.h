@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,20 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_denoise.h"
+#include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
+#include "media/analyses/balance/auto_balance_queue.h"
+#include "media/analyses/denoise/denoise_analysis_job.h"
+#include "project/commands/layouts/frame_layouts.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
+#include "project/commands/clips/paste_clips.h"
 #include "project/model/project.h"
+#include "project/commands/attributes/clip_attribute_transfer.h"
+#include "project/commands/transcription/transcription_commands.h"
 #include "project/commands/undo_stack.h"
+#include "speech/transcription/transcription_queue.h"
 
 namespace rhv::engine {
 class AudioPlaybackEngine;
@@ -202,6 +212,10 @@ struct TickRange {
   std::int64_t start = 0;
   std::int64_t end = 0;
 
+  // Where playback at this rate goes on from the time: inside the range it stays; past the end
+  // going forward it starts over at the start, before the start going backward at the end.
+  std::int64_t Wrap(std::int64_t ticks, double rate) const;
+
   friend bool operator==(const TickRange&, const TickRange&) = default;
 };
 
@@ -225,13 +239,105 @@ struct TrimMonitorState {
   std::shared_ptr<const media::VideoFrame> incoming;
 };
 
+// The background speech recognition the editor runs its transcriptions on: by default the
+// transcription queue, which recognises one clip at a time on a worker of its own.
+class TranscriptionService {
+ public:
+  virtual ~TranscriptionService() = default;
+  virtual bool IsReady() = 0;
+  virtual std::u16string UnavailableReason() = 0;
+  virtual media::SpeechLanguageMatch ResolveLanguage(std::u16string_view requested) = 0;
+  virtual void Start(std::vector<media::TranscriptionRequest> requests) = 0;
+  virtual void Cancel() = 0;
+  // Cancels, waits and forgets everything.
+  virtual void Reset() = 0;
+  virtual bool IsBusy() const = 0;
+  virtual std::vector<media::TranscriptionResult> TakeResults() = 0;
+  virtual float Progress() const = 0;
+  virtual std::u16string StatusText() const = 0;
+};
+
+// The queue over a recognizer; the process's recognizer and installation unless given.
+std::unique_ptr<TranscriptionService> MakeQueueTranscriptionService();
+std::unique_ptr<TranscriptionService> MakeQueueTranscriptionService(
+    media::Recognizer& recognizer, media::SpeechInstallation installation);
+
+// A Captions dialog's caption draft that asked for a run; it clears the flag when it closes.
+struct TranscriptionDraftOwner {
+  bool open = true;
+};
+
+// What the last transcription run came to; reset when a run starts.
+struct TranscriptionSummary {
+  bool finished = false;
+  bool aborted = false;
+  std::int32_t applied = 0;
+  std::int32_t handedToDraft = 0;
+  std::int32_t failed = 0;
+  std::int32_t skipped = 0;
+  std::int32_t cues = 0;
+  std::int32_t prepared = 0;
+  bool hadFailures = false;
+  std::u16string trackNames;
+  std::u16string message;
+  std::vector<std::uint64_t> transcriptClipIds;
+  std::vector<project::commands::CaptionEffectTarget> captionTargets;
+};
+
+// Results of the editor context's StartTranscription.
+struct TranscriptionStart {
+  std::int32_t code = 0;
+  std::u16string requestedLanguage;
+  std::u16string language;
+  media::SpeechLanguageMatchKind match = media::SpeechLanguageMatchKind::None;
+  bool valid = true;
+  std::u16string message;
+};
+
 // Label classes of applied edits: an audio effect edit advances the audio-effect revision; an
 // audio level edit pushes the clips' live gain, pan and fades to the playback engine again.
 bool IsAudioEffectEditLabel(std::u16string_view label);
 bool IsAudioLevelEditLabel(std::u16string_view label);
 
+// The part of an edit's changes that concerns one sequence: its own ranges, and everything when
+// a sequence nested in it (at any depth) changed. Walks of more than 128 sequences in the
+// project, 64 visited, 256 tracks, 4096 clips or 64 pending nested ids give everything too.
+project::ChangedRanges ChangedRangesForSequence(const project::Project& project,
+                                                std::uint64_t sequenceId,
+                                                const project::ChangedRanges& changes);
+
 // Owns the open project and its undo history; the one road by which edits enter the history.
 // UI thread only.
+// One preview of a gallery: the entry's index in its catalogue and its picture, if rendered.
+struct GalleryPreview {
+  std::int32_t index = 0;
+  std::shared_ptr<const media::VideoFrame> frame;
+};
+// What a gallery renderer reports went wrong.
+struct GalleryProblem {
+  std::int32_t code = 0;
+  std::u16string text;
+};
+// A gallery's preview request: 1 requested, then 2 done, 3 done with a problem but previews,
+// 5 a problem and no previews; a request in state 4 takes no completions.
+struct GalleryPreviews {
+  std::uint64_t requestId = 0;
+  std::int32_t state = 0;
+  std::int32_t value = 0;
+  std::optional<GalleryProblem> problem;
+  std::u16string message;
+  std::vector<GalleryPreview> previews;
+  std::uint64_t revision = 0;
+};
+
+// The name Auto Balance shows for a clip: its own, else its media item's, else "Clip".
+std::u16string AutoBalanceClipLabel(const project::Clip& clip, const project::MediaItem* media);
+// The value with a fixed number of decimals, as the Auto Balance messages print it.
+std::u16string FormatFixed(double value, int precision);
+// One clip's share of a de-noise job of `count` clips at overall progress `overall`: 1 once
+// done, its own fraction while it is the current clip, else −1 (waiting).
+float DenoiseClipShare(float overall, std::size_t count, std::size_t index, bool current);
+
 class EditorContext {
  public:
   using Event = EditorEvent;
@@ -318,6 +424,9 @@ class EditorContext {
                               std::u16string_view noChangeText = {});
 
   void ReplaceProject(project::Project project);
+  // Takes the clips stored with the active sequence's own selection that still exist as the
+  // selection, dropping any gap or transition selection; the caller announces it.
+  void AdoptSequenceSelection();
 
   SelectionState CaptureSelectionState() const;
   void RecordSelectionHistory(std::uint64_t oldPosition, std::uint64_t oldCount,
@@ -366,11 +475,122 @@ class EditorContext {
   void TickStatus(double elapsedSeconds);
   const StatusRecord& StatusLine() const { return status_; }
   void AfterEdit(const std::u16string& label);
+  // Applies the command once, outside the undo history: for changes that background work and
+  // panels make directly. Announced like any edit; no status text on failure.
+  bool ApplyEdit(std::unique_ptr<crl::Command<project::Project>> command);
+  // The audio clips among the ids in the active sequence, and for any other clip the audio
+  // clips grouped or linked with it; each once, in first-seen order.
+  std::vector<std::uint64_t> AudioClipsWithLinks(const std::vector<std::uint64_t>& ids) const;
+
+  // Edits of the active sequence for menu commands, shortcuts and galleries. Each tells the user
+  // why it could not run; true when the edit applied.
+  bool AddMarker();
+  bool AdjustAudioLevel(const std::vector<std::uint64_t>& clipIds, double deltaDb);
+  bool AdjustSelectedAudioLevel(double deltaDb) {
+    return AdjustAudioLevel(selectedClipIds_, deltaDb);
+  }
+  void ShowClipVolume(std::uint64_t clipId);
+  static constexpr std::size_t kRecentLimit = 6;
+  // Puts the effect type or look index first in its recent list (at most six kept).
+  void RememberRecentEffect(std::int32_t type);
+  void RememberRecentLook(std::int32_t index);
+  const std::vector<std::int32_t>& RecentEffects() const { return recentEffects_; }
+  const std::vector<std::int32_t>& RecentLooks() const { return recentLooks_; }
+  std::uint64_t RecentEffectsRevision() const { return recentEffectsRevision_; }
+  std::uint64_t RecentLooksRevision() const { return recentLooksRevision_; }
+  bool ApplyRecentEffect();
+  bool ApplyRecentLook();
+  // The transition type and length in frames (at least 1) that ApplyDefaultTransition places.
+  void SetDefaultTransition(std::int32_t type, std::int32_t frames) {
+    defaultTransitionType_ = type;
+    defaultTransitionFrames_ = std::max(frames, 1);
+  }
+  std::int32_t DefaultTransitionType() const { return defaultTransitionType_; }
+  std::int64_t DefaultTransitionDuration() const;
+  bool ApplyDefaultTransition();
+
+  // One-step edits of the selected clips; true when the edit applied.
+  bool DuplicateSelection();
+  bool NudgeSelection(std::int32_t frames);
+  // Positive directions move up in the timeline's display order.
+  bool MoveSelectionToAdjacentTrack(std::int32_t direction);
+  bool SlideSelection(std::int32_t frames);
+  bool SlipSelection(std::int32_t frames);
+  bool ToggleSelectionEnabled();
+  bool ToggleSelectionReverse();
+  // Mute or solo of the clips' tracks, one undo step per track.
+  bool ToggleTrackMute(const std::vector<std::uint64_t>& clipIds);
+  bool ToggleTrackSolo(const std::vector<std::uint64_t>& clipIds);
+  bool ToggleSelectedTracksMute() { return ToggleTrackMute(SelectedClips()); }
+  bool ToggleSelectedTracksSolo() { return ToggleTrackSolo(SelectedClips()); }
+  bool ResetClipVolume(const std::vector<std::uint64_t>& clipIds);
+  bool ResetSelectedClipVolume() { return ResetClipVolume(SelectedClips()); }
+  void ReportClipVolume(std::uint64_t clipId) { ShowClipVolume(clipId); }
+  bool RemoveAttributes(const std::vector<std::uint64_t>& clipIds,
+                        project::commands::ClipAttributeSet groups);
+  bool RemoveSelectedAttributes(project::commands::ClipAttributeSet groups) {
+    return RemoveAttributes(SelectedClips(), groups);
+  }
+  bool MarkSelection();
+  bool SetWorkAreaFromInOut();
+  bool SetWorkAreaFromSelection();
+  bool HasSelectedVideoClip() const;
+  // The locked-track sentence when every selected clip lies on a locked track, else empty.
+  std::u16string LockedSelectionText() const;
+  // Closes the selected gap (CloseGap first selects the gap under the playhead); deletes the
+  // selected transition.
+  bool DeleteGap();
+  bool CloseGap();
+  bool DeleteTransition();
+  // Steps the selected transition's alignment through centred, start at cut and end at cut.
+  bool CycleTransitionAlignment(std::int32_t step);
+  std::uint64_t SelectedTransitionTrack() const { return selectedTransitionTrack_; }
+  std::uint64_t SelectedTransitionId() const { return selectedTransitionId_; }
   bool CanEditSourceIntoSequence(std::u16string* message) const;
 
   // Project generation: 1 for the project the context starts with, one more for each project
   // put in its place. Takes and background jobs remember it to tell their project from the next.
   std::uint64_t ProjectGeneration() const { return generation_; }
+
+  // Speech recognition over audio clips of the active sequence as one background run. Accepted
+  // transcripts are written in one undo step when the run ends, handed to the caption draft that
+  // asked for them, or kept as a prepared transcription for 30 minutes.
+  using TranscriptionCallback =
+      std::function<std::u16string(const std::vector<project::commands::RecognizedTranscript>&)>;
+  struct PreparedTranscription {
+    std::vector<project::commands::RecognizedTranscript> results;
+    TranscriptionCallback callback;
+    std::shared_ptr<TranscriptionDraftOwner> draftOwner;
+    std::vector<project::commands::TranscriptionCaptionTarget> captionTargets;
+    std::uint64_t sequenceId = 0;
+    std::uint64_t generation = 0;
+    double expiresAt = 0.0;  // seconds on the transcription clock
+  };
+  static constexpr double kPreparedTranscriptionSeconds = 30.0 * 60.0;
+  static constexpr std::size_t kMaxCollectedTranscripts = 4096;
+  static constexpr std::uint64_t kMaxCollectedTranscriptBytes = 32ull * 1024 * 1024;
+  void SetTranscriptionService(std::unique_ptr<TranscriptionService> service);
+  // The monotonic clock of prepared transcriptions' expiry, in seconds (tests move it).
+  void SetTranscriptionClock(std::function<double()> clock) { transcriptionClock_ = std::move(clock); }
+  TranscriptionStart StartTranscription(
+      const std::vector<std::uint64_t>& clipIds, std::u16string language, bool skipEdited,
+      std::vector<project::commands::TranscriptionCaptionTarget> captionTargets = {},
+      TranscriptionCallback callback = {},
+      std::shared_ptr<TranscriptionDraftOwner> draftOwner = {});
+  bool IsTranscribing() const;
+  float TranscriptionProgress() const;
+  std::u16string TranscriptionStatusText() const;
+  // Asks the run to stop; what finished before the cancel is gathered, not thrown away.
+  void CancelTranscription();
+  // The per-frame collector of a run's results.
+  void DrainTranscriptionResults();
+  void DiscardPreparedTranscription();
+  const std::optional<PreparedTranscription>& Prepared() const { return prepared_; }
+  const TranscriptionSummary& LastTranscription() const { return transcriptionSummary_; }
+  std::uint64_t FocusedTranscriptClip() const { return focusedTranscriptClip_; }
+  // Writes the prepared transcription into the project as one undo step (the caption draft's
+  // receiver, when one is registered, takes it instead). True when written or handed over.
+  bool ApplyPreparedTranscription();
 
   // Recorded takes. A take is known by the label of the command that placed it, the project
   // generation it was recorded in, the history position right after that command, the number
@@ -390,6 +610,93 @@ class EditorContext {
   // Removes the files, then the extra path (a folder) when it is empty. Failures are ignored.
   static void DeleteTakeFiles(const std::vector<std::u16string>& files,
                               const std::u16string& extraPath);
+
+  // The editor's own clipboard, apart from the system's: copied clips, one effect and one
+  // transition. A copy also marks the system clipboard as holding the editor's contents.
+  struct CopiedTransition {
+    bool present = false;
+    std::int32_t type = 0;
+    std::string package;
+    std::int64_t duration = 0;
+    std::int32_t alignment = 0;
+  };
+  bool CopyClips();
+  bool CutClips();
+  bool CopyEffect(std::uint64_t clipId, std::uint64_t effectId);
+  bool CopyTransition();
+  bool CanPasteEffectOnto(std::uint64_t clipId) const;
+  std::shared_ptr<const project::commands::ClipboardContents> CopiedClips() const {
+    return copiedClips_;
+  }
+  const std::optional<project::Effect>& CopiedEffect() const { return copiedEffect_; }
+  const CopiedTransition& CopiedTransitionSlot() const { return copiedTransition_; }
+  // Remembers the system clipboard's change counter as the editor's own copy.
+  void MarkClipboardOwned();
+  bool SystemClipboardHoldsEditorCopy() const;
+
+  // A frame count typed on the keyboard (Windows key numbering), applied with Enter as a nudge
+  // of the selection, dropped with Escape.
+  bool HandleFrameCountKey(std::int32_t key);
+  std::int32_t TypedFrameCount() const;
+  std::u16string FrameCountLabel() const;
+  bool FrameCountActive() const { return frameCountActive_; }
+  bool CancelFrameEntry();
+  bool CommitFrameEntry();
+
+  // Gallery previews rendered elsewhere and handed over on the UI thread; a completion for a
+  // request that is not the current one is dropped.
+  void BeginBackdropPreviews(std::uint64_t requestId);
+  void BeginEffectPreviews(std::uint64_t requestId) { effectPreviews_.requestId = requestId; }
+  void BeginPackagePreviews(std::uint64_t requestId);
+  void BeginLookPreviews(std::uint64_t requestId);
+  void CompleteBackdropPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                                std::int32_t value, std::optional<GalleryProblem> problem,
+                                std::u16string message);
+  void CompleteEffectPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews);
+  void CompletePackagePreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                               std::int32_t value, std::optional<GalleryProblem> problem,
+                               std::u16string message);
+  void CompleteLookPreviews(std::uint64_t requestId, std::vector<GalleryPreview> previews,
+                            std::u16string message, bool replace);
+  void ClearEffectPreviews();
+  GalleryPreviews& BackdropPreviews() { return backdropPreviews_; }
+  GalleryPreviews& EffectPreviews() { return effectPreviews_; }
+  GalleryPreviews& PackagePreviews() { return packagePreviews_; }
+  GalleryPreviews& LookPreviews() { return lookPreviews_; }
+
+  // Background analyses of the open project. The Auto Balance queue is made on first use with
+  // the analysis set here (empty: the real one); a submitted batch carries the project
+  // generation, and results of another generation never come back out.
+  void SetAutoBalanceAnalysis(AutoBalanceQueue::Analysis analysis) {
+    autoBalanceAnalysis_ = std::move(analysis);
+  }
+  AutoBalanceQueue& AutoBalance();
+  bool SubmitAutoBalance(std::vector<AutoBalanceRequest> requests);
+  // The finished results of this project; the run ends once the queue is idle and drained.
+  std::vector<AutoBalanceResult> TakeAutoBalanceResults();
+  bool IsAutoBalanceRunning() const;
+  float AutoBalanceProgress() const;
+  std::u16string AutoBalanceStatusText() const;
+  std::u16string AutoBalanceUnavailableReason(const project::Clip& clip) const;
+  void CancelAutoBalance();
+  // The de-noise run: one record whether the context started the job itself (StartDenoise)
+  // or was handed one for the clips (in job order) of the active sequence; replacing or
+  // releasing it tells the old job to stop.
+  void AdoptDenoiseJob(std::shared_ptr<media::DenoiseAnalysisJob> job,
+                       std::vector<std::uint64_t> clipIds);
+  void ReleaseDenoiseJob() { denoise_ = DenoiseRunState(); }
+  bool IsDenoiseRunning() const { return denoise_.job != nullptr; }
+  const DenoiseRunState& DenoiseRun() const { return denoise_; }
+  // Asks the run to stop; it still ends through the drain, which reports the cancel.
+  void CancelDenoise();
+  // 1 done, −1 waiting, the clip's own share while it is measured; none for a clip outside the
+  // job or a job of another sequence or project.
+  std::optional<float> DenoiseProgressForClip(std::uint64_t clipId) const;
+  bool ClipsHaveDenoise(const std::vector<std::uint64_t>& clipIds) const;
+  // Why an analysis of a media item failed, as the application recorded it.
+  void SetAnalysisFailure(std::uint64_t mediaId, std::int32_t kind, bool failed,
+                          std::u16string text);
+  std::u16string AnalysisFailureText(std::uint64_t mediaId, std::int32_t kind) const;
 
   // Track kind 0 video, 1 audio, 2 transcript; the preferred track when it is there and unlocked,
   // else the first targeted unlocked track of the kind.
@@ -622,6 +929,29 @@ class EditorContext {
   const std::vector<std::uint64_t>& PickedAlone() const { return pickedAlone_; }
   bool SelectClipAtPlayhead();
   bool SelectAllOnTrack();
+  // The next or previous clip on the selected clip's track (or the nearest targeted track), by
+  // keyboard; the playhead follows it.
+  bool SelectAdjacentClip(bool forward);
+  // Adds the next or previous clip on the first selected clip's track.
+  bool ExtendSelection(bool forward);
+  // The clip under the selection's middle (or the playhead) on the nearest unlocked track above
+  // or below in display order.
+  bool SelectClipAboveBelow(bool above);
+  // One empty span on a track, between two clips (or from the start to the first clip); it
+  // replaces a clip or transition selection.
+  bool SelectGap(std::uint64_t trackId, std::int64_t tick);
+  bool SelectGapAtPlayhead();
+  bool GapSelected() const { return gapSelected_; }
+  std::uint64_t SelectedGapTrack() const { return gapTrack_; }
+  TickRange SelectedGap() const { return gapSpan_; }
+  // One transition; it replaces a clip or gap selection.
+  bool SelectTransition(std::uint64_t trackId, std::uint64_t transitionId);
+  bool TransitionSelected() const { return selectedTransitionId_ != 0; }
+  // Targets (or untargets) every unlocked track, outside the history.
+  bool SetAllTrackTargets(bool on);
+  // Toggles the target of the selected clip's track (or the active video track); `only` makes it
+  // the one targeted track of its kind.
+  bool ToggleTrackTarget(bool only);
   // Moves the playhead to the selection's first frame, or to its last.
   bool GoToSelectionEdge(bool start);
   // The sequence open in the source viewer, 0 for none.
@@ -683,13 +1013,81 @@ class EditorContext {
     std::uint64_t frame = 0;
     std::uint64_t secondaryViewer = 0;
     std::uint64_t audioEffects = 0;
+    // Edits applied outside the history; viewers add it into the keys of their frames.
+    std::uint64_t directEdits = 0;
   };
   const Revisions& Counters() const { return revisions_; }
   // The clips whose audio levels the last edit asked to refresh.
   const std::vector<std::uint64_t>& LevelRefreshClipIds() const { return levelRefresh_; }
 
+  // De-noise: measures the noise of 1 to 64 audio clips in the background and gives each a
+  // Denoise effect with its profile, in one edit. True when the analysis started.
+  bool StartDenoise(std::uint64_t sequenceId, const std::vector<std::uint64_t>& clipIds);
+  // Once per frame: an edit or another project cancels the run; a finished run is written.
+  void DrainDenoiseResult();
+
+  // Audio previews during playback: a clip's gain, pan and fades handed straight to the
+  // playback engine's preview slots instead of rebuilding the mix. False when no slot took
+  // them; the latest refused values then wait as the pending preview.
+  bool PreviewClipAudio(const project::Clip& clip);
+  bool PreviewAudioValues(std::uint64_t clipId, const project::Curve& gain,
+                          const project::Curve& pan, std::int64_t fadeIn, std::int64_t fadeOut);
+  // Hands every clip that holds a slot its values as the document has them now.
+  void RefreshAudioPreviews();
+
+  // Skip preview: plays the program from just before the first segment and jumps over every
+  // segment, as if they were cut; stopping returns the playhead where it was.
+  using PlaybackRange = TickRange;
+  void PreviewSkippingSegments(std::vector<SkipSegment> segments);
+  void StopSegmentPreview();
+  // Once per frame: the jumps, and the end of the preview when playback stops, the project is
+  // edited, another sequence opens or the segments are behind.
+  void AdvanceSegmentPreview();
+  bool SegmentPreviewRunning() const { return autoEditPreview_; }
+  const SegmentPreviewState& SegmentPreview() const { return segmentPreview_; }
+
+  // Picture placement of the listed clips (the selection when none): a frame layout, or an
+  // overlay placement with a corner width and inset in percent of the frame width. True when
+  // the edit applied; its status says what was done and what it overwrote.
+  bool ApplyClipLayout(project::commands::FrameLayout layout, std::vector<std::uint64_t> clipIds);
+  bool PlaceClipsAsOverlay(project::commands::OverlayLayout layout,
+                           std::vector<std::uint64_t> clipIds, double width = 32.0,
+                           double inset = 4.0);
+
+  // Sequences and nesting. The host's confirmation shows the question and calls back on yes.
+  using ConfirmationService = std::function<void(std::u16string title, std::u16string message,
+                                                 std::u16string confirmLabel,
+                                                 std::function<void()> onConfirm)>;
+  void SetConfirmationService(ConfirmationService service) { confirmation_ = std::move(service); }
+  // False, dropping the callback, when no host can ask.
+  bool RequestConfirmation(std::u16string title, std::u16string message,
+                           std::u16string confirmLabel, std::function<void()> onConfirm);
+  // "Nest 01", "Nest 02", ...: the first that no sequence is named exactly.
+  std::u16string NextNestName() const;
+  // Clips of the active sequence whose nested sequence changed length since they were made.
+  std::vector<std::uint64_t> NestedClipsNeedingUpdate() const;
+  // Brings the listed nested clips (all when none) up to date with their sequences.
+  bool UpdateNestedClips(std::vector<std::uint64_t> clipIds);
+  // Where the sequence is nested, for a delete confirmation; empty when nowhere.
+  std::u16string DescribeSequenceUse(std::uint64_t sequenceId) const;
+  std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
+                                     std::uint64_t trackId) const;
+
  private:
   const project::Sequence* ActiveSequence() const;
+  // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
+  // take the edit) is refused with the same words. True when applied.
+  bool RunEdit(std::unique_ptr<crl::Command<project::Project>> command,
+               std::u16string_view refusalText);
+  // The selected clips that exist in the active sequence, in selection order, and the span from
+  // the earliest start to the latest end (empty when none).
+  std::vector<std::uint64_t> ExistingSelection() const;
+  // The active sequence and the existing selection for an edit of it; null (after "Select a
+  // clip first" when there is a sequence but no selection) when there is nothing to edit.
+  const project::Sequence* SelectionEditTarget(std::vector<std::uint64_t>& ids);
+  TickRange SelectionSpan() const;
+  bool ToggleTrackFlag(const std::vector<std::uint64_t>& clipIds, project::TrackFlag flag,
+                       std::u16string_view setText, std::u16string_view clearedText);
   // Empties the history when the project leaves; keeps a discarded take's files for a project
   // with unsaved changes.
   void DropHistory();
@@ -746,6 +1144,57 @@ class EditorContext {
     timelineView_.scrollAnimation.active = false;
   }
 
+  std::vector<std::int32_t> recentEffects_;
+  std::vector<std::int32_t> recentLooks_;
+  std::uint64_t recentEffectsRevision_ = 0;
+  std::uint64_t recentLooksRevision_ = 0;
+  std::int32_t defaultTransitionType_ = 0;
+  std::int32_t defaultTransitionFrames_ = 30;
+  std::uint64_t selectedTransitionTrack_ = 0;
+  std::uint64_t selectedTransitionId_ = 0;
+  bool gapSelected_ = false;
+  std::uint64_t gapTrack_ = 0;
+  TickRange gapSpan_;
+  // Drops a gap or transition selection without announcing it.
+  void ForgetGapAndTransition() {
+    gapSelected_ = false;
+    gapTrack_ = 0;
+    gapSpan_ = {};
+    selectedTransitionTrack_ = 0;
+    selectedTransitionId_ = 0;
+  }
+  // Runs track edits outside the history in order; false at the first refused one.
+  bool ApplyTrackEdits(std::vector<std::unique_ptr<crl::Command<project::Project>>> edits);
+
+  // The transcription run: its clips as they were at the start, what has come back, and the
+  // summary of the last run.
+  struct TranscriptionSnapshot {
+    project::commands::RecognizedClipState clip;
+    std::vector<project::commands::LinkedTranscript> transcripts;
+  };
+  bool TranscriptionClipUnchanged(std::uint64_t sequenceId, std::uint64_t clipId) const;
+  void FinishTranscriptionRun(std::vector<project::commands::RecognizedTranscript> accepted,
+                              std::uint64_t sequenceId, bool aborted);
+  void ShowTranscriptionSummary();
+  void ResetTranscription();
+  double TranscriptionNow() const;
+  std::unique_ptr<TranscriptionService> transcription_;
+  std::function<double()> transcriptionClock_;
+  bool transcriptionRunning_ = false;
+  std::vector<std::uint64_t> transcriptionClipIds_;
+  std::vector<std::pair<std::uint64_t, TranscriptionSnapshot>> transcriptionSnapshots_;
+  std::vector<project::commands::TranscriptionCaptionTarget> transcriptionTargets_;
+  std::vector<std::pair<std::uint64_t, project::Clip>> transcriptionTargetCopies_;
+  TranscriptionCallback transcriptionCallback_;
+  std::shared_ptr<TranscriptionDraftOwner> transcriptionDraft_;
+  std::vector<media::TranscriptionResult> collected_;
+  std::uint64_t collectedBytes_ = 0;
+  TranscriptionSummary transcriptionSummary_;
+  bool transcriptionActive_ = false;
+  bool transcriptionHintShown_ = false;
+  std::uint64_t focusedTranscriptClip_ = 0;
+  std::optional<PreparedTranscription> prepared_;
+
   TextPromptService textPrompt_;
   RevealService reveal_;
   TimelineViewState timelineView_;
@@ -800,6 +1249,34 @@ class EditorContext {
   std::optional<project::Sequence> nestedKeySequence_;
   std::uint64_t nestedKeyRevision_ = 0;
   std::uint64_t nestedAudioKey_ = 0;
+
+  std::shared_ptr<const project::commands::ClipboardContents> copiedClips_ =
+      std::make_shared<project::commands::ClipboardContents>();
+  std::optional<project::Effect> copiedEffect_;
+  CopiedTransition copiedTransition_;
+  std::optional<std::uint32_t> ownedClipboardSequence_;
+
+  bool frameCountActive_ = false;
+  bool frameCountNegative_ = false;
+  std::u16string frameCountDigits_;
+  void ShowFrameCount();
+  void EndFrameCount();
+
+  GalleryPreviews backdropPreviews_;
+  GalleryPreviews effectPreviews_;
+  GalleryPreviews packagePreviews_;
+  GalleryPreviews lookPreviews_;
+
+  SegmentPreviewState segmentPreview_;
+  ConfirmationService confirmation_;
+
+  // Declared last, so that their workers stop before anything they were handed goes.
+  AutoBalanceQueue::Analysis autoBalanceAnalysis_;
+  std::unique_ptr<AutoBalanceQueue> autoBalance_;
+  bool autoBalanceRunActive_ = false;
+  DenoiseRunState denoise_;
+  std::map<std::pair<std::uint64_t, std::int32_t>, std::pair<bool, std::u16string>>
+      analysisFailures_;
 };
 
 }  // namespace rhv::app

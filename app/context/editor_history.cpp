@@ -63,6 +63,7 @@ void EditorContext::AfterHistoryMove() {
   trimMonitor_ = TrimMonitorState();
   RestoreHistoryViewState(history_.Position());
   PruneStaleReferences();
+  RefreshAudioPreviews();
 }
 
 bool EditorContext::StepHistory(bool forward) {

@@ -155,5 +155,24 @@ TEST(EditorSelectionTest, EditTargetsExplainWhyThereIsNone) {
   EXPECT_EQ(f.context.ResolveEditTarget(2, 0).message, u"Add a transcript track first");
 }
 
+TEST(EditorSelectionTest, AnotherActiveSequenceBringsItsOwnSavedSelection) {
+  project::testing::SmallProject document;
+  const std::uint64_t other = project::testing::AddPlainSequence(document.project, u"Other");
+  const std::uint64_t track = project::testing::VideoTrackOf(document.project, other);
+  const project::Clip clip = project::testing::FrameClip(
+      document.project.NextId(), project::ClipKind::Video, 0, 10, document.mediaId);
+  ASSERT_TRUE(document.project.MutableSequence(other)->MutableTrack(track)->InsertClip(clip));
+  document.project.MutableSequence(other)->Detach().selection = {424242, clip.id};
+  document.AddClip(document.videoTrackId, 200, 50);
+  EditorContext context{nullptr};
+  context.ReplaceProject(document.project);
+  ASSERT_TRUE(context.SelectGap(document.videoTrackId, project::testing::Frames(150)));
+
+  context.MutableProject().SetActiveSequenceId(other);
+  context.AdoptSequenceSelection();
+  EXPECT_EQ(context.SelectedClipIds(), std::vector<std::uint64_t>{clip.id});
+  EXPECT_FALSE(context.GapSelected());
+}
+
 }  // namespace
 }  // namespace rhv::app

@@ -290,6 +290,10 @@ std::uint64_t TranscriptBytes(const Transcript& transcript) {
 
 }  // namespace
 
+bool SameRecognizedClip(const RecognizedClipState& a, const RecognizedClipState& b) {
+  return SameState(a, b);
+}
+
 RecognizedClipState RecognizedClipState::Of(const Clip& clip) {
   return {clip.id,
           clip.sourceId,

@@ -57,6 +57,9 @@ struct RecognizedClipState {
   static RecognizedClipState Of(const Clip& clip);
 };
 
+// Whether the clip is still the material the result was made from: rates compare as fractions.
+bool SameRecognizedClip(const RecognizedClipState& a, const RecognizedClipState& b);
+
 struct LinkedTranscript {
   std::uint64_t clipId = 0;
   Transcript transcript;
