@@ -17,6 +17,12 @@
   "race:libdav1d.so\n"               \
   "race:libaom.so\n"
 
+// Pango loads its fonts on a thread of its own through Fontconfig, which is not built with
+// ThreadSanitizer either: binaries whose tests draw text add these lines.
+#define RHV_PANGO_TSAN_SUPPRESSIONS \
+  "race:libpangoft2-1.0.so\n"      \
+  "race:libfontconfig.so\n"
+
 #ifndef RHV_MORE_TSAN_SUPPRESSIONS
 #define RHV_MORE_TSAN_SUPPRESSIONS ""
 #endif

@@ -1,6 +1,3 @@
-// Pango loads its fonts on a thread of its own through Fontconfig, which is not built with
-// ThreadSanitizer either, so its hand-overs look like races just as FFmpeg's do.
-#define RHV_MORE_TSAN_SUPPRESSIONS \
-  "race:libpangoft2-1.0.so\n"      \
-  "race:libfontconfig.so\n"
+// The renderer's tests draw titles and slates, so Pango's font thread joins FFmpeg's.
+#define RHV_MORE_TSAN_SUPPRESSIONS RHV_PANGO_TSAN_SUPPRESSIONS
 #include "media/testing/ffmpeg_tsan_suppressions.h"
