@@ -32,10 +32,13 @@
 #include "platform/testing/program_flags.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/threads/parallel_for_pool.h"
+#include "platform/testing/bench_timing.h"
 
 extern char** environ;
 
 namespace {
+
+using crl::platform::testing::Median;
 
 using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kTicksPerSecond = 254016000000;
@@ -173,11 +176,6 @@ class Player {
 
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void SideBySide(int rounds) {

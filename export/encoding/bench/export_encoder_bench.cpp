@@ -21,10 +21,15 @@
 #include "gpu/device/graphics_device.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text/text_conversion.h"
+#include "platform/testing/bench_timing.h"
 
 extern char** environ;
 
 namespace {
+
+using crl::platform::testing::Median;
+using crl::platform::testing::CpuSeconds;
+using Timing = crl::platform::testing::WallAndCpu;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -50,17 +55,6 @@ std::vector<std::vector<std::uint8_t>> Pictures() {
   return pictures;
 }
 
-double CpuSeconds(int who) {
-  rusage usage{};
-  ::getrusage(who, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Timing {
-  double wall = 0;
-  double cpu = 0;
-};
 
 bool RunEncoder(const std::shared_ptr<crl::ui::GraphicsDevice>& device,
                 const std::vector<std::shared_ptr<crl::ui::GraphicsTexture>>& textures,
@@ -126,11 +120,6 @@ bool RunProgram(const std::vector<std::vector<std::uint8_t>>& pictures,
   timing->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   timing->cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void ExportEncoderAgainstFfmpeg(benchmark::State& state) {

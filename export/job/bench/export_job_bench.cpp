@@ -25,10 +25,15 @@
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "project/testing/document_fixtures.h"
+#include "platform/testing/bench_timing.h"
 
 extern char** environ;
 
 namespace {
+
+using crl::platform::testing::Median;
+using crl::platform::testing::CpuSeconds;
+using Timing = crl::platform::testing::WallAndCpu;
 
 constexpr int kRounds = 3;
 
@@ -38,17 +43,6 @@ int BenchSeconds() {
   return seconds > 0 ? seconds : 60;
 }
 
-double CpuSeconds(int who) {
-  rusage usage{};
-  ::getrusage(who, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Timing {
-  double wall = 0;
-  double cpu = 0;
-};
 
 bool RunProgram(const std::vector<std::string>& arguments, Timing* timing) {
   std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y"};
@@ -67,11 +61,6 @@ bool RunProgram(const std::vector<std::string>& arguments, Timing* timing) {
     timing->cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void ExportJobAgainstFfmpeg(benchmark::State& state) {

@@ -35,10 +35,13 @@
 #include "platform/colors/cube_lut.h"
 #include "platform/testing/program_flags.h"
 #include "platform/threads/parallel_for_pool.h"
+#include "platform/testing/bench_timing.h"
 
 extern char** environ;
 
 namespace {
+
+using crl::platform::testing::Median;
 
 using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kWidth = 1920;
@@ -207,11 +210,6 @@ Cost FfmpegFrames(const std::string& video, const std::string& title, bool overl
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
   return {wall / kFrames, (seconds(usage.ru_utime) + seconds(usage.ru_stime)) / kFrames};
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 struct Series {

@@ -19,8 +19,11 @@
 #include "gpu/software/resource.h"
 #include "gpu/software/texel_copy.h"
 #include "platform/threads/parallel_for_pool.h"
+#include "platform/testing/bench_timing.h"
 
 namespace {
+
+using crl::platform::testing::Median;
 
 namespace soft = crl::gpu::soft;
 using Clock = std::chrono::steady_clock;
@@ -108,11 +111,6 @@ double Seconds(const std::function<void()>& run) {
   const auto start = Clock::now();
   run();
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Takes --threads=N out of argv, leaving Google Benchmark's flags.
