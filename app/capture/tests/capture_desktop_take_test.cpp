@@ -151,6 +151,10 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
       return restarted && frames >= 3;
     }));
   }
+  // The last part, like the others, holds a few pictures before the window closes; a slow build
+  // would otherwise close it after three.
+  ASSERT_TRUE(
+      DesktopTake::TickUntil(*service, [&] { return DesktopTake::Frames(*service, 1) >= 6; }));
 
   // The pointer moves; the screen records it where it went.
   const std::int64_t screenFrames = DesktopTake::Frames(*service, 0);
