@@ -10,37 +10,48 @@
 
 namespace rhv::project {
 
-// One word of a caption as it is shown now. Ticks in the transcript; the cue-relative ends are
-// clamped to the cue's length and never come before the start.
-struct CaptionTimedWord {
+// A word of the caption cue on screen; start and end count from the cue's timeline start,
+// clamped to the cue's length and never before the start.
+struct LiveCaptionWord {
   std::u16string text;
-  std::int64_t transcriptStart = 0;
-  std::int64_t transcriptEnd = 0;
-  std::int64_t cueStart = 0;
-  std::int64_t cueEnd = 0;
-  std::uint8_t flagged = 0;
+  std::int64_t sourceStart = 0;
+  std::int64_t sourceEnd = 0;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  bool interpolated = false;
+
+  friend bool operator==(const LiveCaptionWord&, const LiveCaptionWord&) = default;
 };
 
-// Everything a title rasteriser needs to light up the words of a caption as they are spoken, held
-// by value so that a frame plan carries it across threads without the document.
-struct CaptionWordTiming {
-  // The words part.
-  std::int64_t transcriptClipId = 0;
-  std::int64_t cueTranscriptStart = 0;
-  std::int64_t cueTranscriptEnd = 0;
-  std::int64_t cueSequenceStart = 0;  // limited to the transcript clip
-  std::int64_t cueSequenceEnd = 0;
-  std::vector<CaptionTimedWord> words;
-  std::uint8_t hasWordTiming = 0;
-  std::uint8_t anyWordFlagged = 0;
-  // The effective caption style's highlight and its look's fill colour.
+// The cue on screen with every word's time, made monotonic so that a word-by-word highlight
+// can follow the speech. Empty (no words, clip 0) when no cue is on screen.
+struct LiveCaptionLine {
+  std::uint64_t clipId = 0;
+  std::int64_t sourceStart = 0;
+  std::int64_t sourceEnd = 0;
+  std::int64_t timelineStart = 0;  // limited to the transcript clip
+  std::int64_t timelineEnd = 0;
+  std::vector<LiveCaptionWord> words;
+  // The word times can drive a word-by-word display: one word unit per word, a clip played
+  // forwards, and times that say something.
+  bool timingUsable = false;
+  bool anyInterpolated = false;
+
+  friend bool operator==(const LiveCaptionLine&, const LiveCaptionLine&) = default;
+};
+
+// Everything a title rasteriser needs to light up the words of a caption as they are spoken:
+// the words shown now, the effective style's highlight and look, and the caption title's own
+// animation. Held by value so that a frame plan carries it across threads without the document.
+struct CaptionWordTiming : LiveCaptionLine {
   CaptionHighlight highlight;
-  crl::Color fill{1.0f, 1.0f, 1.0f, 1.0f};
-  // The caption title text's own animation.
-  std::uint8_t animationActive = 0;
-  std::int32_t animationPreset = 0;
-  TitleMotion animationMotion;
+  crl::Color fill{1.0f, 1.0f, 1.0f, 1.0f};  // the caption text's own fill
+  bool animationActive = false;
+  TitleAnimationType animationPreset = TitleAnimationType::Still;
+  TitleMotion animationMotion;  // its own preset is not read: animationPreset takes its place
   std::int64_t frameDuration = 0;  // of the sequence; 0 without a frame rate
+
+  friend bool operator==(const CaptionWordTiming&, const CaptionWordTiming&) = default;
 };
 
 }  // namespace rhv::project

@@ -22,7 +22,7 @@ bool TimesSaySomething(const std::vector<LiveCaptionWord>& words) {
 
 }  // namespace
 
-ActiveCaptionLine FindCaptionLineAt(const Clip& clip, const TranscriptLayout& layout,
+ActiveCaptionLine CaptionCueAt(const Clip& clip, const TranscriptLayout& layout,
                                     std::int64_t tick) {
   ActiveCaptionLine active;
   if (clip.kind != ClipKind::Transcript || !clip.enabled) return active;
@@ -47,10 +47,10 @@ ActiveCaptionLine FindCaptionLineAt(const Clip& clip, const TranscriptLayout& la
   return active;
 }
 
-LiveCaptionLine BuildLiveCaptionLine(const Clip& clip, const TranscriptLayout& layout,
+LiveCaptionLine CaptionCueWords(const Clip& clip, const TranscriptLayout& layout,
                                      std::int64_t tick) {
   LiveCaptionLine live;
-  const ActiveCaptionLine active = FindCaptionLineAt(clip, layout, tick);
+  const ActiveCaptionLine active = CaptionCueAt(clip, layout, tick);
   if (!active.found) return live;
   live.clipId = clip.id;
   live.sourceStart = active.sourceStart;
@@ -89,7 +89,7 @@ LiveCaptionLine CaptionLineAtTime(const Sequence& sequence, std::int64_t tick) {
   const Clip* clip = FindTranscriptClipAt(sequence, tick);
   if (clip == nullptr) return {};
   const TranscriptRules rules = EffectiveTranscriptRules(sequence, clip->transcript);
-  return BuildLiveCaptionLine(*clip, BuildTranscriptLines(clip->transcript, rules), tick);
+  return CaptionCueWords(*clip, BuildTranscriptLines(clip->transcript, rules), tick);
 }
 
 void OrderCaptionWordTimes(std::vector<LiveCaptionWord>& words) {

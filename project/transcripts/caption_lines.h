@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "project/clips/clip.h"
+#include "project/records/caption_word_timing.h"
 #include "project/sequences/sequence.h"
 #include "project/transcripts/transcript_lines.h"
 
@@ -22,35 +23,6 @@ struct ActiveCaptionLine {
   std::u16string text;  // the words joined with single spaces
 };
 
-// A word of the line on screen; start and end count from the line's timeline start.
-struct LiveCaptionWord {
-  std::u16string text;
-  std::int64_t sourceStart = 0;
-  std::int64_t sourceEnd = 0;
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-  bool interpolated = false;
-
-  friend bool operator==(const LiveCaptionWord&, const LiveCaptionWord&) = default;
-};
-
-// The line on screen with every word's time, made monotonic so that a word-by-word highlight
-// can follow the speech. Empty (no words, clip 0) when no line is on screen.
-struct LiveCaptionLine {
-  std::uint64_t clipId = 0;
-  std::int64_t sourceStart = 0;
-  std::int64_t sourceEnd = 0;
-  std::int64_t timelineStart = 0;
-  std::int64_t timelineEnd = 0;
-  std::vector<LiveCaptionWord> words;
-  // The word times can drive a word-by-word display: one word unit per word, a clip played
-  // forwards, and times that say something.
-  bool timingUsable = false;
-  bool anyInterpolated = false;
-
-  friend bool operator==(const LiveCaptionLine&, const LiveCaptionLine&) = default;
-};
-
 // Which word is being spoken at a moment: its index (or -1 between words and before the first)
 // and how many words have started by then.
 struct CaptionWordAt {
@@ -66,13 +38,14 @@ enum class CaptionWordPhase : std::int32_t {
   Coming = 2,
 };
 
-// The first line of the layout under the tick whose words say something; lines map through the
-// clip (speed and direction) and are cut to its range. Nothing for a clip that is no enabled
-// transcript clip.
-ActiveCaptionLine FindCaptionLineAt(const Clip& clip, const TranscriptLayout& layout,
-                                    std::int64_t tick);
-LiveCaptionLine BuildLiveCaptionLine(const Clip& clip, const TranscriptLayout& layout,
-                                     std::int64_t tick);
+// The caption cue under the tick: the first line of the layout whose words say something and
+// whose span, mapped through the clip (speed and direction) and cut to its range, holds the
+// tick. Nothing for a clip that is no enabled transcript clip.
+ActiveCaptionLine CaptionCueAt(const Clip& clip, const TranscriptLayout& layout,
+                               std::int64_t tick);
+// The words of that cue with their timing: the words part of a caption's word-timing record.
+LiveCaptionLine CaptionCueWords(const Clip& clip, const TranscriptLayout& layout,
+                                std::int64_t tick);
 // The same for the transcript clip under the tick on the sequence's active transcript track,
 // laid out under the reading rules in force for it.
 LiveCaptionLine CaptionLineAtTime(const Sequence& sequence, std::int64_t tick);

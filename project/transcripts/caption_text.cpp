@@ -101,36 +101,36 @@ CaptionText CaptionWindowText(const ActiveCaptionLine& active, const TranscriptR
   return WordRange(live, spoken + 1 > run ? spoken + 1 - run : 0, spoken, style.textCase);
 }
 
-LiveCaptionLine SelectCaptionWords(const LiveCaptionLine& line,
-                                   const std::vector<std::uint64_t>& indices) {
+LiveCaptionLine BuildCaptionWordTiming(const LiveCaptionLine& cue,
+                                       const std::vector<std::uint64_t>& indices) {
   if (indices.empty()) return {};
-  if (indices == AllIndices(line.words.size())) return line;
-  LiveCaptionLine selected = line;
+  if (indices == AllIndices(cue.words.size())) return cue;
+  LiveCaptionLine selected = cue;
   selected.words.clear();
   for (const std::uint64_t index : indices) {
-    if (index < line.words.size()) selected.words.push_back(line.words[index]);
+    if (index < cue.words.size()) selected.words.push_back(cue.words[index]);
   }
   return selected;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> CaptionWordMarks(
-    const CaptionWordHighlight& highlight) {
+std::vector<std::pair<std::int64_t, std::int64_t>> CaptionWordMarks(const LiveCaptionLine& cue) {
   std::vector<std::pair<std::int64_t, std::int64_t>> marks;
-  if (!highlight.timingUsable) return marks;
-  marks.reserve(highlight.words.size());
-  for (const LiveCaptionWord& word : highlight.words)
+  if (!cue.timingUsable) return marks;
+  marks.reserve(cue.words.size());
+  for (const LiveCaptionWord& word : cue.words)
     marks.emplace_back(word.start, word.end);
   return marks;
 }
 
-std::vector<CaptionWordStyle> BuildCaptionWordStyles(std::u16string_view text,
-                                                     const CaptionWordHighlight& highlight,
+std::vector<CaptionWordStyle> EvaluateWordUnitStates(std::u16string_view text,
+                                                     const CaptionWordTiming& timing,
                                                      std::int64_t tick) {
   if (text.empty()) return {};
-  CaptionWordHighlight line = highlight;
-  if (line.frameLength > 0) SpreadCaptionWordTimes(line, line.frameLength);
-  const bool karaoke = line.enabled && line.timingUsable && !line.words.empty();
-  if (!karaoke && !line.hasUnitAnimation) return {};
+  CaptionWordTiming line = timing;
+  if (line.frameDuration > 0) SpreadCaptionWordTimes(line, line.frameDuration);
+  const CaptionHighlight& highlight = line.highlight;
+  const bool karaoke = highlight.enabled && line.timingUsable && !line.words.empty();
+  if (!karaoke && !line.animationActive) return {};
   if (!line.timingUsable || line.words.empty()) return {};
   const std::vector<TitleTextUnit> units = SplitTitleUnits(text, TitleUnit::Word);
   if (units.size() != line.words.size()) return {};
@@ -138,13 +138,13 @@ std::vector<CaptionWordStyle> BuildCaptionWordStyles(std::u16string_view text,
   // The spoken word is looked up half a frame ahead, so a word that starts within a frame
   // already shows on it.
   const std::int64_t lookup =
-      line.frameLength >= 1 ? SaturatingAdd(tick, line.frameLength / 2) : tick;
+      line.frameDuration >= 1 ? SaturatingAdd(tick, line.frameDuration / 2) : tick;
   const CaptionWordAt at = FindCaptionWordAt(line, lookup);
 
   std::vector<TitleUnitTransform> transforms;
-  if (line.hasUnitAnimation) {
-    TitleMotion motion = line.unitMotion;
-    if (line.presetOverride != TitleAnimationType::Still) motion.preset = line.presetOverride;
+  if (line.animationActive) {
+    TitleMotion motion = line.animationMotion;
+    if (line.animationPreset != TitleAnimationType::Still) motion.preset = line.animationPreset;
     std::int64_t unitLength = motion.unitDuration;
     if (unitLength < 1)
       unitLength =
@@ -168,23 +168,23 @@ std::vector<CaptionWordStyle> BuildCaptionWordStyles(std::u16string_view text,
       switch (CaptionWordState(at, i)) {
         case CaptionWordPhase::Spoken: {
           double progress = 1.0;
-          if (line.attack >= 1) {
+          if (highlight.attack >= 1) {
             const std::int64_t start = line.words[i].start;
             progress = start >= lookup ? 0.0
                                        : std::min(1.0, static_cast<double>(lookup - start) /
-                                                           static_cast<double>(line.attack));
+                                                           static_cast<double>(highlight.attack));
           }
-          style.scaleX = style.scaleY = 1.0 + (line.spokenScale - 1.0) * progress;
-          style.color = line.spokenFill;
+          style.scaleX = style.scaleY = 1.0 + (highlight.spokenScale - 1.0) * progress;
+          style.color = highlight.spokenFill;
           style.colorMix = progress;
           break;
         }
         case CaptionWordPhase::Coming:
-          style.opacity = line.comingOpacity;
+          style.opacity = highlight.comingOpacity;
           break;
         case CaptionWordPhase::Said:
-          if (line.saidFill != line.textFill) {
-            style.color = line.saidFill;
+          if (highlight.saidFill != line.fill) {
+            style.color = highlight.saidFill;
             style.colorMix = 1.0;
           }
           break;

@@ -8,6 +8,7 @@
 
 #include "platform/colors/color.h"
 #include "project/records/caption_style.h"
+#include "project/records/caption_word_timing.h"
 #include "project/titles/title_animation.h"
 #include "project/transcripts/caption_lines.h"
 
@@ -20,22 +21,6 @@ struct CaptionText {
   std::vector<std::uint64_t> wordIndices;
 
   friend bool operator==(const CaptionText&, const CaptionText&) = default;
-};
-
-// What the word styles of one caption layer are computed from: the live line cut to the shown
-// words, the caption style's highlight, and the caption's own look.
-struct CaptionWordHighlight : LiveCaptionLine {
-  bool enabled = false;
-  crl::Color spokenFill{1, 1, 1, 1};
-  crl::Color saidFill{1, 1, 1, 1};
-  double comingOpacity = 1.0;
-  double spokenScale = 1.0;
-  std::int64_t attack = 0;
-  crl::Color textFill{1, 1, 1, 1};  // the caption text's own fill
-  bool hasUnitAnimation = false;    // the caption's title carries a unit animation
-  TitleAnimationType presetOverride = TitleAnimationType::Still;  // Still: none
-  TitleMotion unitMotion;
-  std::int64_t frameLength = 0;  // one frame of the sequence
 };
 
 // One word unit of the shown text: its character range and how it is drawn.
@@ -58,17 +43,18 @@ CaptionText CaptionLineText(const ActiveCaptionLine& active, const TranscriptRul
 CaptionText CaptionWindowText(const ActiveCaptionLine& active, const TranscriptRules& rules,
                               const LiveCaptionLine& live, std::int64_t tick,
                               const CaptionStyle& style);
-// The line with only the listed words, in list order; indices past the words are skipped.
-LiveCaptionLine SelectCaptionWords(const LiveCaptionLine& line,
-                                   const std::vector<std::uint64_t>& indices);
+// The words part of a caption's word-timing record for the words shown now: nothing at all for
+// no index, the cue whole when the indices are all of its words in order, else the cue with only
+// the listed words, in list order (indices past the words are skipped).
+LiveCaptionLine BuildCaptionWordTiming(const LiveCaptionLine& cue,
+                                       const std::vector<std::uint64_t>& indices);
 // Each word's (start, end) when the timing is usable, else nothing.
-std::vector<std::pair<std::int64_t, std::int64_t>> CaptionWordMarks(
-    const CaptionWordHighlight& highlight);
-// One style per word unit of the shown text `tick` ticks into the line: the spoken word tinted
+std::vector<std::pair<std::int64_t, std::int64_t>> CaptionWordMarks(const LiveCaptionLine& cue);
+// One state per word unit of the shown text `tick` ticks into the cue: the spoken word tinted
 // and scaled in over the attack, said words in the said colour, coming words faded, laid over the
 // caption's unit animation timed by the words. Empty when nothing follows the words.
-std::vector<CaptionWordStyle> BuildCaptionWordStyles(std::u16string_view text,
-                                                     const CaptionWordHighlight& highlight,
+std::vector<CaptionWordStyle> EvaluateWordUnitStates(std::u16string_view text,
+                                                     const CaptionWordTiming& timing,
                                                      std::int64_t tick);
 
 }  // namespace rhv::project

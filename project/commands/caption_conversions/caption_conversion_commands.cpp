@@ -220,8 +220,8 @@ bool PlanTranscriptTitles(const Clip& transcript, const Clip& host,
 
     // What the effect shows at the line's unrounded start.
     probe.lines.assign(1, line);
-    const ActiveCaptionLine active = FindCaptionLineAt(transcript, probe, start);
-    const LiveCaptionLine live = BuildLiveCaptionLine(transcript, probe, start);
+    const ActiveCaptionLine active = CaptionCueAt(transcript, probe, start);
+    const LiveCaptionLine live = CaptionCueWords(transcript, probe, start);
     const std::u16string text =
         CaptionWindowText(active, look.rules, live, start - active.timelineStart, look.style).text;
     if (text.empty()) continue;

@@ -54,7 +54,7 @@ TEST(CaptionLines, TheLineOnScreen) {
       {"not a transcript clip", video, 1120, false},
   };
   for (const auto& c : cases) {
-    const ActiveCaptionLine line = FindCaptionLineAt(c.clip, layout, c.tick);
+    const ActiveCaptionLine line = CaptionCueAt(c.clip, layout, c.tick);
     EXPECT_EQ(line.found, c.found) << c.name;
     if (!c.found) continue;
     EXPECT_EQ(line.firstWord, c.first) << c.name;
@@ -68,7 +68,7 @@ TEST(CaptionLines, TheLineOnScreen) {
 TEST(CaptionLines, LiveWordsAreOrderedAndJudgedUsable) {
   const Clip clip = TranscriptClip(1000, 1000);
   // Overlapping words end where the next begins; times count from the line start.
-  const LiveCaptionLine overlapping = BuildLiveCaptionLine(
+  const LiveCaptionLine overlapping = CaptionCueWords(
       clip, Layout({{100, 180, u"one"}, {150, 200, u"two", 1.0f, true}}, {{0, 2, 100, 200}}), 1100);
   EXPECT_EQ(overlapping.clipId, 7u);
   EXPECT_EQ(overlapping.timelineStart, 1100);
@@ -97,7 +97,7 @@ TEST(CaptionLines, LiveWordsAreOrderedAndJudgedUsable) {
   for (const auto& c : cases) {
     Clip played = clip;
     played.speed.reverse = c.reversed;
-    const LiveCaptionLine line = BuildLiveCaptionLine(
+    const LiveCaptionLine line = CaptionCueWords(
         played, Layout(c.words, {{0, c.words.size(), 100, 200}}), c.reversed ? 1850 : 1150);
     ASSERT_FALSE(line.words.empty()) << c.name;
     EXPECT_EQ(line.timingUsable, c.usable) << c.name;
@@ -108,7 +108,7 @@ TEST(CaptionLines, AReversedClipKeepsItsMappedTimesUnordered) {
   Clip clip = TranscriptClip(1000, 1000);
   clip.speed.reverse = true;
   // Source 100..200 plays at 1800..1900, the later word first.
-  const LiveCaptionLine line = BuildLiveCaptionLine(
+  const LiveCaptionLine line = CaptionCueWords(
       clip, Layout({{100, 150, u"one"}, {150, 200, u"two"}}, {{0, 2, 100, 200}}), 1850);
   ASSERT_EQ(line.words.size(), 2u);
   EXPECT_EQ(line.timelineStart, 1800);

@@ -124,9 +124,9 @@ TEST(CaptionText, TheWholeLineIsBrokenIntoRowsAndMatchedWordForWord) {
 
 TEST(CaptionText, SelectingWords) {
   const LiveCaptionLine line = FiveWords();
-  EXPECT_EQ(SelectCaptionWords(line, {}), LiveCaptionLine());
-  EXPECT_EQ(SelectCaptionWords(line, {0, 1, 2, 3, 4}), line);
-  const LiveCaptionLine some = SelectCaptionWords(line, {3, 9, 1});
+  EXPECT_EQ(BuildCaptionWordTiming(line, {}), LiveCaptionLine());
+  EXPECT_EQ(BuildCaptionWordTiming(line, {0, 1, 2, 3, 4}), line);
+  const LiveCaptionLine some = BuildCaptionWordTiming(line, {3, 9, 1});
   ASSERT_EQ(some.words.size(), 2u);
   EXPECT_EQ(some.words[0].text, u"four");
   EXPECT_EQ(some.words[1].text, u"two");
@@ -134,21 +134,21 @@ TEST(CaptionText, SelectingWords) {
   EXPECT_TRUE(some.timingUsable);
 }
 
-CaptionWordHighlight Karaoke() {
-  CaptionWordHighlight highlight;
+CaptionWordTiming Karaoke() {
+  CaptionWordTiming highlight;
   static_cast<LiveCaptionLine&>(highlight) = FiveWords();
-  highlight.enabled = true;
-  highlight.spokenFill = crl::Color{1, 0, 0, 1};
-  highlight.saidFill = crl::Color{0, 1, 0, 1};
-  highlight.textFill = crl::Color{1, 1, 1, 1};
-  highlight.comingOpacity = 0.5;
-  highlight.spokenScale = 1.5;
-  highlight.attack = 0;
+  highlight.highlight.enabled = true;
+  highlight.highlight.spokenFill = crl::Color{1, 0, 0, 1};
+  highlight.highlight.saidFill = crl::Color{0, 1, 0, 1};
+  highlight.fill = crl::Color{1, 1, 1, 1};
+  highlight.highlight.comingOpacity = 0.5;
+  highlight.highlight.spokenScale = 1.5;
+  highlight.highlight.attack = 0;
   return highlight;
 }
 
 TEST(CaptionText, WordStylesFollowTheSpeech) {
-  const std::vector<CaptionWordStyle> styles = BuildCaptionWordStyles(kText, Karaoke(), 25);
+  const std::vector<CaptionWordStyle> styles = EvaluateWordUnitStates(kText, Karaoke(), 25);
   ASSERT_EQ(styles.size(), 5u);
   EXPECT_EQ(styles[0].range, (TitleTextUnit{0, 4}));
   EXPECT_EQ(styles[0].transform.colorMix, 1.0);
@@ -181,10 +181,10 @@ TEST(CaptionText, TheSpokenWordGrowsOverTheAttack) {
       {"without the frame it is still coming", 0, 0, 18, -1.0},
   };
   for (const auto& c : cases) {
-    CaptionWordHighlight highlight = Karaoke();
-    highlight.attack = c.attack;
-    highlight.frameLength = c.frameLength;
-    const std::vector<CaptionWordStyle> styles = BuildCaptionWordStyles(kText, highlight, c.tick);
+    CaptionWordTiming highlight = Karaoke();
+    highlight.highlight.attack = c.attack;
+    highlight.frameDuration = c.frameLength;
+    const std::vector<CaptionWordStyle> styles = EvaluateWordUnitStates(kText, highlight, c.tick);
     ASSERT_EQ(styles.size(), 5u) << c.name;
     const TitleUnitTransform& second = styles[1].transform;
     if (c.progress < 0) {
@@ -197,37 +197,37 @@ TEST(CaptionText, TheSpokenWordGrowsOverTheAttack) {
 }
 
 TEST(CaptionText, WhenWordStylesAreLeftOut) {
-  CaptionWordHighlight sameColour = Karaoke();
-  sameColour.saidFill = sameColour.textFill;
-  EXPECT_EQ(BuildCaptionWordStyles(kText, sameColour, 45)[0].transform.colorMix, 0.0);
+  CaptionWordTiming sameColour = Karaoke();
+  sameColour.highlight.saidFill = sameColour.fill;
+  EXPECT_EQ(EvaluateWordUnitStates(kText, sameColour, 45)[0].transform.colorMix, 0.0);
 
-  EXPECT_TRUE(BuildCaptionWordStyles(u"", Karaoke(), 25).empty());
-  EXPECT_TRUE(BuildCaptionWordStyles(kText + u" six", Karaoke(), 25).empty());
-  CaptionWordHighlight off = Karaoke();
-  off.enabled = false;
-  EXPECT_TRUE(BuildCaptionWordStyles(kText, off, 25).empty());
-  CaptionWordHighlight untimed = Karaoke();
+  EXPECT_TRUE(EvaluateWordUnitStates(u"", Karaoke(), 25).empty());
+  EXPECT_TRUE(EvaluateWordUnitStates(kText + u" six", Karaoke(), 25).empty());
+  CaptionWordTiming off = Karaoke();
+  off.highlight.enabled = false;
+  EXPECT_TRUE(EvaluateWordUnitStates(kText, off, 25).empty());
+  CaptionWordTiming untimed = Karaoke();
   untimed.timingUsable = false;
-  untimed.hasUnitAnimation = true;
-  EXPECT_TRUE(BuildCaptionWordStyles(kText, untimed, 25).empty());
+  untimed.animationActive = true;
+  EXPECT_TRUE(EvaluateWordUnitStates(kText, untimed, 25).empty());
   EXPECT_TRUE(CaptionWordMarks(untimed).empty());
 
   // A unit animation alone still gives one style per word; a still motion leaves each as drawn.
-  CaptionWordHighlight animated = off;
-  animated.hasUnitAnimation = true;
-  const std::vector<CaptionWordStyle> still = BuildCaptionWordStyles(kText, animated, 25);
+  CaptionWordTiming animated = off;
+  animated.animationActive = true;
+  const std::vector<CaptionWordStyle> still = EvaluateWordUnitStates(kText, animated, 25);
   ASSERT_EQ(still.size(), 5u);
   for (const CaptionWordStyle& style : still)
     EXPECT_EQ(style.transform, TitleUnitTransform());
 }
 
 TEST(CaptionText, AUnitAnimationIsTimedByTheWords) {
-  CaptionWordHighlight animated = Karaoke();
-  animated.enabled = false;
-  animated.hasUnitAnimation = true;
-  animated.unitMotion.opacity = 0;  // each word fades in over its move
-  animated.unitMotion.unitDuration = 10;
-  const std::vector<CaptionWordStyle> styles = BuildCaptionWordStyles(kText, animated, 25);
+  CaptionWordTiming animated = Karaoke();
+  animated.highlight.enabled = false;
+  animated.animationActive = true;
+  animated.animationMotion.opacity = 0;  // each word fades in over its move
+  animated.animationMotion.unitDuration = 10;
+  const std::vector<CaptionWordStyle> styles = EvaluateWordUnitStates(kText, animated, 25);
   ASSERT_EQ(styles.size(), 5u);
   EXPECT_EQ(styles[0].transform.opacity, 1.0);  // its move is over
   EXPECT_GT(styles[1].transform.opacity, 0.0);  // moving
