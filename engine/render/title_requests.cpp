@@ -5,6 +5,7 @@
 #include "project/titles/title_program.h"
 #include "project/titles/title_text_units.h"
 #include "project/titles/title_unit_motion.h"
+#include "project/transcripts/caption_text.h"
 
 namespace rhv::engine {
 namespace {
@@ -34,11 +35,18 @@ rhv::gfx::TitleTreatmentRun TitleRequestRun(std::uint64_t begin, std::uint64_t e
 
 std::vector<rhv::gfx::TitleTreatmentRun> BuildTitleUnitStates(
     const rhv::project::TitleText& title, std::int32_t /*width*/, std::int32_t height,
-    std::int64_t tick, std::int64_t length, const rhv::project::CaptionWordTiming* /*words*/) {
-  // The title model has no per-word evaluator of caption timing yet, so a word-timed caption
-  // moves by its title's own program or per-unit animation like any other title.
+    std::int64_t tick, std::int64_t length, const rhv::project::CaptionWordTiming* words) {
   std::vector<rhv::gfx::TitleTreatmentRun> runs;
   const std::u16string text = title.VisibleText(tick, length);
+  // A caption's words follow the speech; when its timing cannot drive the words it moves by its
+  // title's own animation like any other title.
+  if (words != nullptr) {
+    for (const rhv::project::CaptionWordStyle& state :
+         rhv::project::EvaluateWordUnitStates(text, *words, tick)) {
+      runs.push_back(TitleRequestRun(state.range.begin, state.range.end, state.transform, height));
+    }
+    if (!runs.empty()) return runs;
+  }
   const rhv::project::TitleAnimation& animation = title.animation;
   if (animation.HasActiveProgram()) {
     for (const rhv::project::TitleRun& state :

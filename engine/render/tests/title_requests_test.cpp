@@ -99,6 +99,48 @@ TEST(TitleRequestsTest, PerUnitAnimationsBecomeRunsOverTheTextsUnits) {
   EXPECT_EQ(MakeTitleRenderRequest(title, 1920, 1080, t, kTitleSecond, nullptr).runs, runs);
 }
 
+// Three words, 100 ticks each, the second being spoken at tick 150, highlighted in red.
+rhv::project::CaptionWordTiming SpokenWords() {
+  rhv::project::CaptionWordTiming timing;
+  timing.timelineEnd = 300;
+  timing.timingUsable = true;
+  const char16_t* texts[] = {u"one", u"two", u"three"};
+  for (std::int64_t i = 0; i < 3; ++i)
+    timing.words.push_back({texts[i], 0, 0, 100 * i, 100 * i + 100, false});
+  timing.highlight.enabled = true;
+  timing.highlight.spokenFill = {1, 0, 0, 1};
+  timing.highlight.attack = 0;
+  timing.highlight.comingOpacity = 0.25;
+  return timing;
+}
+
+TEST(TitleRequestsTest, WordTimingLightsTheSpokenWordBeforeTheTitlesOwnAnimation) {
+  rhv::project::TitleText title;
+  title.text = u"one two three";
+  title.animation.enabled = true;
+  title.animation.preset = rhv::project::TitleAnimationType::WordPop;
+  title.animation.unit = rhv::project::TitleUnit::Word;
+  const rhv::project::CaptionWordTiming timing = SpokenWords();
+  const std::vector<rhv::gfx::TitleTreatmentRun> runs =
+      BuildTitleUnitStates(title, 1920, 1080, 150, kTitleSecond, &timing);
+  const std::vector<rhv::project::TitleTextUnit> units =
+      rhv::project::SplitTitleUnits(title.text, rhv::project::TitleUnit::Word);
+  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(runs[1].begin, units[1].begin);
+  EXPECT_EQ(runs[1].end, units[1].end);
+  EXPECT_FLOAT_EQ(runs[1].tint, 1.0f);
+  EXPECT_EQ(runs[1].colour, (rhv::gfx::TitleColor{1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(runs[2].opacity, 0.25f);
+  EXPECT_EQ(MakeTitleRenderRequest(title, 1920, 1080, 150, kTitleSecond, &timing).runs, runs);
+
+  // Words that do not match the text leave the title to its own per-unit animation.
+  title.text = u"one two three four";
+  EXPECT_EQ(BuildTitleUnitStates(title, 1920, 1080, 150, kTitleSecond, &timing),
+            BuildTitleUnitStates(title, 1920, 1080, 150, kTitleSecond, nullptr));
+  EXPECT_EQ(BuildTitleUnitStates(title, 1920, 1080, 150, kTitleSecond, nullptr).size(), 4u);
+}
+
 TEST(TitleRequestsTest, DiagnosticSlatesFitTheirMessageToTheFrame) {
   struct Case {
     std::int32_t width, height;
