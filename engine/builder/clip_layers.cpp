@@ -6,6 +6,7 @@
 #include "catalog/effects/effect_judgements.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/music_visualization/visualization_sources.h"
+#include "engine/builder/caption_layers.h"
 #include "engine/builder/clip_time.h"
 #include "engine/builder/plan_builder.h"
 #include "engine/plans/clip_placement.h"
@@ -39,9 +40,11 @@ class ClipLayerBuilder {
     layer_.transitionOpacity = opacity * fade;
     layer_.transitionMode = mode;
     layer_.transitionProgress = progress;
+    AddCaptionOverlays(context_, clip_, layer_);
     switch (clip_.kind) {
       case ClipKind::Caption:
-        return;  // captions become title layers of their own
+        if (FillCaptionClipLayer(context_, time_, layer_)) Append();
+        return;
       case ClipKind::Title:
         return AddTitle();
       case ClipKind::Adjustment:

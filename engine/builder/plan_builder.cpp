@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/builder/caption_layers.h"
 #include "engine/plans/plan_queries.h"
 
 namespace rhv::engine {
@@ -54,6 +55,7 @@ ProgramFramePlan BuildProgramFramePlanAt(const rhv::project::Project& project,
       AddClipLayer(context, track.ClipAtTime(time), 1.0f, LayerTransitionMode::Plain, 1.0f);
     }
   }
+  if (options.includeCaptions) AddSequenceCaptionLayer(plan, project, sequence, time);
   for (ProgramLayer& layer : plan.layers) layer.compositeKind = CompositeKindOf(layer);
   plan.compositionClass = ClassifyPlan(plan);
   return plan;
