@@ -49,14 +49,14 @@ CaptionLineCache& ThisThreadCaptionLines() {
 
 std::uint64_t CaptionWordsBytes(const std::vector<rhv::project::TranscriptWord>& words) {
   std::uint64_t bytes = words.size() * sizeof(rhv::project::TranscriptWord);
-  for (const rhv::project::TranscriptWord& word : words) bytes += word.text.size() * 2;
+  for (const rhv::project::TranscriptWord& word : words)
+    bytes += word.text.size() * 2;
   return bytes;
 }
 
 // The caption layer's pseudo-clip: a title that no document holds, filling the frame.
-ProgramLayer CaptionPseudoLayer(rhv::project::TitleText title, double opacity,
-                                std::int64_t start, std::int64_t duration, std::int32_t width,
-                                std::int32_t height) {
+ProgramLayer CaptionPseudoLayer(rhv::project::TitleText title, double opacity, std::int64_t start,
+                                std::int64_t duration, std::int32_t width, std::int32_t height) {
   ProgramLayer layer;
   layer.isTitle = 1;
   layer.compositeKind = LayerCompositeKind::Generated;
@@ -76,12 +76,12 @@ ProgramLayer CaptionPseudoLayer(rhv::project::TitleText title, double opacity,
 
 std::uint64_t EstimateTranscriptLinesBytes(const Transcript& transcript,
                                            const TranscriptLayout& lines) {
-  std::uint64_t bytes = transcript.locale.size() * 2 + CaptionWordsBytes(transcript.words) +
-                        transcript.breakTicks.size() * sizeof(std::int64_t) +
-                        transcript.cueStyleOverrides.size() *
-                            sizeof(rhv::project::TranscriptCueStyleOverride);
-  bytes += CaptionWordsBytes(lines.words) +
-           lines.lines.size() * sizeof(rhv::project::TranscriptLine);
+  std::uint64_t bytes =
+      transcript.locale.size() * 2 + CaptionWordsBytes(transcript.words) +
+      transcript.breakTicks.size() * sizeof(std::int64_t) +
+      transcript.cueStyleOverrides.size() * sizeof(rhv::project::TranscriptCueStyleOverride);
+  bytes +=
+      CaptionWordsBytes(lines.words) + lines.lines.size() * sizeof(rhv::project::TranscriptLine);
   return bytes + kCaptionLineEntryOverhead;
 }
 
@@ -135,15 +135,14 @@ CaptionFrame BuildCaptionFrame(const rhv::project::Sequence& sequence, const Cli
   const rhv::project::ActiveCaptionLine cue =
       rhv::project::CaptionCueAt(transcriptClip, *lines, time);
   if (!cue.found) return frame;
-  const CaptionStyle effective =
-      useCueStyleOverrides
-          ? rhv::project::ApplyCueStyleOverride(style,
-                                                transcript.FindCueStyleOverride(cue.sourceStart))
-          : style;
+  const CaptionStyle effective = useCueStyleOverrides
+                                     ? rhv::project::ApplyCueStyleOverride(
+                                           style, transcript.FindCueStyleOverride(cue.sourceStart))
+                                     : style;
   const rhv::project::LiveCaptionLine words =
       rhv::project::CaptionCueWords(transcriptClip, *lines, time);
-  const rhv::project::CaptionText shown = rhv::project::CaptionWindowText(
-      cue, inForce, words, time - cue.timelineStart, effective);
+  const rhv::project::CaptionText shown =
+      rhv::project::CaptionWindowText(cue, inForce, words, time - cue.timelineStart, effective);
   if (shown.text.empty()) return frame;
 
   frame.text = rhv::project::MakeCaptionTitleText(effective, shown.text, width, height);
@@ -180,12 +179,11 @@ void AddSequenceCaptionLayer(ProgramFramePlan& plan, const rhv::project::Project
   const Clip* transcriptClip = rhv::project::FindTranscriptClipAt(sequence, time);
   if (transcriptClip == nullptr) return;
   CaptionFrame frame = BuildCaptionFrame(sequence, *transcriptClip,
-                                         rhv::project::ResolveCaptionStyle(project, sequence),
-                                         time, width, height, nullptr, std::nullopt, true);
+                                         rhv::project::ResolveCaptionStyle(project, sequence), time,
+                                         width, height, nullptr, std::nullopt, true);
   if (frame.present == 0) return;
-  ProgramLayer& layer = plan.layers.emplace_back(
-      CaptionPseudoLayer(std::move(frame.text), frame.opacity, frame.cueStart,
-                         frame.cueDuration, width, height));
+  ProgramLayer& layer = plan.layers.emplace_back(CaptionPseudoLayer(
+      std::move(frame.text), frame.opacity, frame.cueStart, frame.cueDuration, width, height));
   layer.captionWords = std::move(frame.words);
 }
 
@@ -196,8 +194,7 @@ ProgramLayer MakeCaptionLayer(const CaptionStyle& style, std::u16string text, st
       start, duration, width, height);
 }
 
-bool FillCaptionClipLayer(const PlanBuildContext& context, std::int64_t time,
-                          ProgramLayer& layer) {
+bool FillCaptionClipLayer(const PlanBuildContext& context, std::int64_t time, ProgramLayer& layer) {
   const rhv::project::Sequence& sequence = context.sequence;
   const std::uint64_t transcriptId = layer.clip.caption.transcriptClip;
   const Clip* transcriptClip = sequence.FindClip(transcriptId);
@@ -250,8 +247,8 @@ void AddCaptionOverlays(const PlanBuildContext& context, const Clip& clip, Progr
     if (source.code != rhv::project::CaptionSourceCode::Ready || source.clip == nullptr) continue;
     const rhv::project::CaptionStyleAndRules look =
         rhv::project::CaptionStyleFromEffect(effect, time - clip.timelineStart);
-    CaptionFrame frame = BuildCaptionFrame(sequence, *source.clip, look.style, time, width,
-                                           height, nullptr, look.rules, false);
+    CaptionFrame frame = BuildCaptionFrame(sequence, *source.clip, look.style, time, width, height,
+                                           nullptr, look.rules, false);
     if (frame.present == 0) continue;
     overlay.text = rhv::project::MakeCaptionTitle(look.style, frame.text.text, width, height);
     overlay.cueStart = frame.cueStart;

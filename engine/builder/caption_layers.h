@@ -71,8 +71,7 @@ ProgramLayer MakeCaptionLayer(const rhv::project::CaptionStyle& style, std::u16s
 
 // A caption clip's layer, built from the clip: false when it shows nothing now (its transcript
 // clip is gone, disabled or on a disabled track, or no caption shows).
-bool FillCaptionClipLayer(const PlanBuildContext& context, std::int64_t time,
-                          ProgramLayer& layer);
+bool FillCaptionClipLayer(const PlanBuildContext& context, std::int64_t time, ProgramLayer& layer);
 
 // The captions that the clip's enabled Captions effects burn onto its layer at the plan's time,
 // one overlay per effect (without text when it shows nothing).

@@ -48,7 +48,7 @@ struct CaptionWordTiming : LiveCaptionLine {
   crl::Color fill{1.0f, 1.0f, 1.0f, 1.0f};  // the caption text's own fill
   bool animationActive = false;
   TitleAnimationType animationPreset = TitleAnimationType::Still;
-  TitleMotion animationMotion;  // its own preset is not read: animationPreset takes its place
+  TitleMotion animationMotion;     // its own preset is not read: animationPreset takes its place
   std::int64_t frameDuration = 0;  // of the sequence; 0 without a frame rate
 
   friend bool operator==(const CaptionWordTiming&, const CaptionWordTiming&) = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "project/captions/caption_effect_params.h"
@@ -74,8 +75,12 @@ TEST(CaptionLayersTest, TheSequencesCaptionIsTheTopLayerWhileItsCueShows) {
     std::u16string text;  // empty: no caption layer
     std::int64_t cueStart;
   } cases[] = {
-      {5, u"", 0}, {10, u"hello world", 10}, {29, u"hello world", 10},
-      {55, u"second line", 50}, {69, u"second line", 50}, {95, u"", 0},
+      {5, u"", 0},
+      {10, u"hello world", 10},
+      {29, u"hello world", 10},
+      {55, u"second line", 50},
+      {69, u"second line", 50},
+      {95, u"", 0},
   };
   for (const auto& c : cases) {
     const ProgramFramePlan plan = f.Build(c.frame);
@@ -177,10 +182,8 @@ TEST(CaptionLayersTest, ACaptionClipWithoutAUsableTranscriptClipAddsNothing) {
   } cases[] = {
       {"deleted", [](CaptionFixture&, std::uint64_t& id) { id = 999999; }},
       {"not a transcript clip", [](CaptionFixture& f, std::uint64_t& id) { id = f.clipId; }},
-      {"disabled clip",
-       [](CaptionFixture& f, std::uint64_t& id) {
-         f.MutableSeq().MutableClip(id)->enabled = false;
-       }},
+      {"disabled clip", [](CaptionFixture& f,
+                           std::uint64_t& id) { f.MutableSeq().MutableClip(id)->enabled = false; }},
       {"disabled track",
        [](CaptionFixture& f, std::uint64_t&) {
          f.MutableSeq().MutableTrack(f.transcriptTrackId)->Detach().enabled = false;
@@ -206,13 +209,13 @@ TEST(CaptionLayersTest, ACaptionsEffectBurnsItsCaptionOntoTheClipsLayer) {
     effect.id = id;
     effect.type = rhv::project::kCaptionsEffectType;
     effect.enabled = enabled;
-    effect.params = rhv::project::DescribeCaptionStyleParameters(
-        rhv::project::CaptionStyle(), rhv::project::TranscriptRules());
+    effect.params = rhv::project::DescribeCaptionStyleParameters(rhv::project::CaptionStyle(),
+                                                                 rhv::project::TranscriptRules());
     effect.FindParam(u"Source Track")->reference = track;
     return effect;
   };
   clip.effects.push_back(effectOf(301, f.transcriptTrackId, true));
-  clip.effects.push_back(effectOf(302, 0, true));                    // no source
+  clip.effects.push_back(effectOf(302, 0, true));                     // no source
   clip.effects.push_back(effectOf(303, f.transcriptTrackId, false));  // disabled: ignored
 
   ProgramFramePlan plan = f.Build(15);
@@ -284,6 +287,26 @@ TEST(CaptionLayersTest, TheLineCacheKeepsTheLastFewSplitsWithinItsBudget) {
   EXPECT_EQ(state.entries, 4u);
   EXPECT_LE(state.bytes, 16777216u);
   EXPECT_NE(CachedTranscriptLines(huge, rules), once);
+}
+
+TEST(CaptionLayersTest, EachThreadSplitsIntoACacheOfItsOwn) {
+  rhv::project::Transcript transcript;
+  transcript.words = {{0, 10, u"own"}, {10, 20, u"cache"}};
+  const rhv::project::TranscriptRules rules;
+  const auto here = CachedTranscriptLines(transcript, rules);
+  const TranscriptLineCacheState before = CurrentTranscriptLineCache();
+  std::shared_ptr<const rhv::project::TranscriptLayout> there;
+  TranscriptLineCacheState seen;
+  std::thread worker([&] {
+    there = CachedTranscriptLines(transcript, rules);
+    seen = CurrentTranscriptLineCache();
+  });
+  worker.join();
+  EXPECT_NE(there, here);  // split again there, never shared
+  EXPECT_EQ(there->lines, here->lines);
+  EXPECT_EQ(seen.entries, 1u);
+  EXPECT_EQ(CurrentTranscriptLineCache().entries, before.entries);
+  EXPECT_EQ(CurrentTranscriptLineCache().bytes, before.bytes);
 }
 
 }  // namespace
