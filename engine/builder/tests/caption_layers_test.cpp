@@ -68,6 +68,18 @@ const ProgramLayer* CaptionLayerOf(const ProgramFramePlan& plan) {
   return &plan.layers.back();
 }
 
+// A Captions effect in the default style that draws from the track (0: none).
+rhv::project::Effect CaptionsEffect(std::uint64_t id, std::uint64_t track, bool enabled) {
+  rhv::project::Effect effect;
+  effect.id = id;
+  effect.type = rhv::project::kCaptionsEffectType;
+  effect.enabled = enabled;
+  effect.params = rhv::project::DescribeCaptionStyleParameters(rhv::project::CaptionStyle(),
+                                                               rhv::project::TranscriptRules());
+  effect.FindParam(u"Source Track")->reference = track;
+  return effect;
+}
+
 TEST(CaptionLayersTest, TheSequencesCaptionIsTheTopLayerWhileItsCueShows) {
   CaptionFixture f;
   const struct {
@@ -204,19 +216,9 @@ TEST(CaptionLayersTest, ACaptionsEffectBurnsItsCaptionOntoTheClipsLayer) {
   CaptionFixture f;
   f.MutableSeq().Detach().captions.enabled = false;
   rhv::project::Clip& clip = *f.MutableSeq().MutableClip(f.clipId);
-  const auto effectOf = [](std::uint64_t id, std::uint64_t track, bool enabled) {
-    rhv::project::Effect effect;
-    effect.id = id;
-    effect.type = rhv::project::kCaptionsEffectType;
-    effect.enabled = enabled;
-    effect.params = rhv::project::DescribeCaptionStyleParameters(rhv::project::CaptionStyle(),
-                                                                 rhv::project::TranscriptRules());
-    effect.FindParam(u"Source Track")->reference = track;
-    return effect;
-  };
-  clip.effects.push_back(effectOf(301, f.transcriptTrackId, true));
-  clip.effects.push_back(effectOf(302, 0, true));                     // no source
-  clip.effects.push_back(effectOf(303, f.transcriptTrackId, false));  // disabled: ignored
+  clip.effects.push_back(CaptionsEffect(301, f.transcriptTrackId, true));
+  clip.effects.push_back(CaptionsEffect(302, 0, true));                     // no source
+  clip.effects.push_back(CaptionsEffect(303, f.transcriptTrackId, false));  // disabled: ignored
 
   ProgramFramePlan plan = f.Build(15);
   ASSERT_EQ(plan.layers.size(), 1u);
@@ -243,6 +245,36 @@ TEST(CaptionLayersTest, ACaptionsEffectBurnsItsCaptionOntoTheClipsLayer) {
   EXPECT_FALSE(overlays[0].text);
   EXPECT_EQ(overlays[0].frameWidth, 640);
   EXPECT_EQ(overlays[0].frameHeight, 360);
+}
+
+TEST(CaptionLayersTest, ACueStyleOverrideRestylesItsCueInTheSequencesCaptionOnly) {
+  CaptionFixture f;
+  rhv::project::TranscriptCueStyleOverride bold;
+  bold.sourceStart = Frames(10);  // the first cue
+  bold.hasBold = true;
+  bold.bold = true;
+  f.MutableSeq().MutableClip(f.transcriptClipId)->transcript.SetCueStyleOverride(bold);
+  ASSERT_FALSE(rhv::project::CaptionStyle().look.bold);
+  const struct {
+    std::int64_t frame;
+    bool bold;
+  } cases[] = {{15, true}, {55, false}};
+  for (const auto& c : cases) {
+    const ProgramFramePlan plan = f.Build(c.frame);
+    const ProgramLayer* caption = CaptionLayerOf(plan);
+    ASSERT_NE(caption, nullptr) << c.frame;
+    EXPECT_EQ(caption->clip.title.bold, c.bold) << c.frame;
+  }
+
+  // A Captions effect draws in its own style whatever the cue says.
+  f.MutableSeq().Detach().captions.enabled = false;
+  f.MutableSeq().MutableClip(f.clipId)->effects.push_back(
+      CaptionsEffect(301, f.transcriptTrackId, true));
+  const ProgramFramePlan plan = f.Build(15);
+  ASSERT_EQ(plan.layers.size(), 1u);
+  ASSERT_EQ(plan.layers[0].captionOverlays.size(), 1u);
+  ASSERT_TRUE(plan.layers[0].captionOverlays[0].text);
+  EXPECT_FALSE(plan.layers[0].captionOverlays[0].text->bold);
 }
 
 TEST(CaptionLayersTest, MakeCaptionLayerLaysOutAGivenText) {
