@@ -7,9 +7,9 @@
 
 #include "catalog/caption_styles/caption_style_presets.h"
 #include "catalog/looks/look_preset_effects.h"
+#include "engine/builder/caption_layers.h"
 #include "platform/time/tick_math.h"
 #include "platform/time/timecode.h"
-#include "project/captions/caption_clip.h"
 
 namespace rhv::exporting {
 namespace {
@@ -341,7 +341,16 @@ void AddTimecodeOverlayLayer(engine::ProgramFramePlan& plan, const RenderSetting
 void AddBurnedInCaptionLayer(engine::ProgramFramePlan& plan, std::int32_t captionMode,
                              const CaptionTrack& track, std::int64_t frameTick) {
   if (captionMode != 1) return;
-  const std::u16string text = CaptionTextAt(track, frameTick);
+  // The sequence's own captions already speak for this frame; a second caption would sit on
+  // top of the first.
+  const bool captioned =
+      std::any_of(plan.layers.begin(), plan.layers.end(), [](const engine::ProgramLayer& layer) {
+        return layer.clip.id == engine::kCaptionLayerClipId;
+      });
+  if (captioned) return;
+  const AdditionFrame frame = AdditionFrameOf(plan);
+  if (!frame.Usable()) return;
+  std::u16string text = CaptionTextAt(track, frameTick);
   if (text.empty()) return;
   std::int64_t start = INT64_MIN;
   std::int64_t end = INT64_MAX;
@@ -355,18 +364,11 @@ void AddBurnedInCaptionLayer(engine::ProgramFramePlan& plan, std::int32_t captio
     start = frameTick;
     end = frameTick + 1;
   }
-  const AdditionFrame frame = AdditionFrameOf(plan);
-  const project::CaptionStyle& style = project::DefaultCaptionStyle();
-  engine::ProgramLayer layer;
-  layer.isTitle = 1;
-  project::Clip& clip = layer.clip;
-  clip.kind = project::ClipKind::Title;
-  clip.timelineStart = start;
-  clip.timelineDuration = end - start;
-  clip.opacity.opacity = project::Curve(style.opacity);
-  clip.title = project::MakeCaptionTitle(style, text, static_cast<int>(frame.wc),
-                                         static_cast<int>(frame.hc));
-  plan.layers.push_back(std::move(layer));
+  // Drawn as the sequence's captions are, under the caption layers' own id: the renderer keeps
+  // one raster for it and lays it out again whenever the text changes.
+  plan.layers.push_back(engine::MakeCaptionLayer(
+      project::DefaultCaptionStyle(), std::move(text), start, end - start,
+      static_cast<std::int32_t>(frame.wc), static_cast<std::int32_t>(frame.hc)));
 }
 
 }  // namespace rhv::exporting

@@ -45,7 +45,8 @@ void AddTimecodeOverlayLayer(engine::ProgramFramePlan& plan, const RenderSetting
                              std::int64_t frameTick, std::int64_t rangeStart,
                              crl::Rational sequenceRate, crl::Rational outputRate);
 // With caption mode 1, the cues showing at the tick, one line each in cue order, over the span
-// they share.
+// they share, as a caption layer in the default caption style. Nothing when the plan already
+// carries the sequence's own captions.
 void AddBurnedInCaptionLayer(engine::ProgramFramePlan& plan, std::int32_t captionMode,
                              const CaptionTrack& track, std::int64_t frameTick);
 

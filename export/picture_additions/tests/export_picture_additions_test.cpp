@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/builder/caption_layers.h"
+#include "engine/builder/plan_builder.h"
+#include "engine/render/plan_renderer.h"
+#include "gpu/compositor/video_compositor.h"
+#include "gpu/device/graphics_device.h"
+#include "graphics/titles/title_rasterizer.h"
 #include "platform/time/tick_math.h"
+#include "project/clips/testing/clip_builders.h"
+#include "project/model/project.h"
 
 namespace rhv::exporting {
 namespace {
@@ -363,6 +375,7 @@ TEST(ExportPictureAdditionsTest, BurnedInCaptionsShowTheCuesAtTheFrame) {
     std::int64_t tick;
     std::u16string text;  // empty: no layer
     std::int64_t start, end;
+    std::int32_t canvasW = 1280;
   };
   const Case cases[] = {
       {1, kSecond / 2, u"First", 0, 2 * kSecond},
@@ -370,9 +383,10 @@ TEST(ExportPictureAdditionsTest, BurnedInCaptionsShowTheCuesAtTheFrame) {
       {1, 4 * kSecond, u"", 0, 0},
       {0, kSecond / 2, u"", 0, 0},
       {2, kSecond / 2, u"", 0, 0},
+      {1, kSecond / 2, u"", 0, 0, -1},  // a frame without a width has no room for it
   };
   for (const Case& c : cases) {
-    engine::ProgramFramePlan plan = Plan(1920, 1080, 1280, 720);
+    engine::ProgramFramePlan plan = Plan(c.canvasW, 1080, c.canvasW, 720);
     AddBurnedInCaptionLayer(plan, c.mode, track, c.tick);
     if (c.text.empty()) {
       EXPECT_TRUE(plan.layers.empty()) << c.tick;
@@ -381,10 +395,177 @@ TEST(ExportPictureAdditionsTest, BurnedInCaptionsShowTheCuesAtTheFrame) {
     ASSERT_EQ(plan.layers.size(), 1u) << c.tick;
     const engine::ProgramLayer& layer = plan.layers[0];
     EXPECT_EQ(layer.isTitle, 1);
+    // A layer the renderer draws: title layers without an id of their own are passed over.
+    EXPECT_EQ(layer.clip.id, engine::kCaptionLayerClipId);
     EXPECT_EQ(layer.clip.title.text, c.text);
     EXPECT_EQ(layer.clip.timelineStart, c.start);
     EXPECT_EQ(layer.clip.timelineDuration, c.end - c.start);
   }
+}
+
+// The software device with a compositor and title rasterizer, and one plan renderer context
+// that lives across frames as an export worker's does.
+struct BurnInRenderer {
+  static constexpr std::int32_t kWidth = 640;
+  static constexpr std::int32_t kHeight = 360;
+
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  gfx::VideoCompositor compositor;
+  gfx::TitleRasterizer titles;
+  engine::PlanRendererContext context;
+
+  BurnInRenderer() {
+    compositor.SetGraphicsDevice(device);
+    titles.SetGraphicsDevice(device);
+    context.device = device.get();
+    context.compositor = &compositor;
+    context.titles = &titles;
+  }
+
+  // Where the frame is lit (anything but black): how many pixels and their bounding box.
+  struct Lit {
+    int pixels = 0;
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  };
+
+  Lit Draw(const engine::ProgramFramePlan& plan) {
+    ++context.frameSerial;
+    const engine::RenderedPlan drawn = engine::RenderProgramFramePlan(context, plan, true, false);
+    Lit lit;
+    EXPECT_TRUE(drawn.frame) << drawn.error;
+    if (!drawn.frame) return lit;
+    std::vector<std::uint8_t> bgra;
+    EXPECT_TRUE(device->ReadBackBgra(
+        std::static_pointer_cast<crl::gpu::soft::Resource>(drawn.frame->texture), kWidth, kHeight,
+        bgra));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        if (std::max({p[0], p[1], p[2]}) < 48) continue;
+        ++lit.pixels;
+        lit.left = std::min(lit.left, x);
+        lit.right = std::max(lit.right, x);
+        lit.top = std::min(lit.top, y);
+        lit.bottom = std::max(lit.bottom, y);
+      }
+    }
+    return lit;
+  }
+};
+
+TEST(ExportPictureAdditionsTest, BurnedInCaptionsAreDrawnInsideTheirCuesOnly) {
+  using project::testing::Frames;
+  CaptionTrack track;
+  track.cues = {{Frames(10), Frames(20), u"one"},
+                {Frames(20), Frames(30), u"three more words"},
+                {Frames(40), Frames(50), u"one"}};
+  BurnInRenderer renderer;
+  const auto draw = [&](std::int64_t frame) {
+    engine::ProgramFramePlan plan = Plan(BurnInRenderer::kWidth, BurnInRenderer::kHeight,
+                                         BurnInRenderer::kWidth, BurnInRenderer::kHeight);
+    plan.time = Frames(frame);
+    AddBurnedInCaptionLayer(plan, 1, track, plan.time);
+    std::optional<project::TitleText> title;
+    if (!plan.layers.empty()) title = plan.layers.back().clip.title;
+    const std::uint32_t before = renderer.context.titleRasterizes;
+    const BurnInRenderer::Lit lit = renderer.Draw(plan);
+    return std::tuple(lit, title, renderer.context.titleRasterizes - before);
+  };
+
+  // Outside every cue the frame stays black.
+  for (const std::int64_t frame : {5, 35, 55}) {
+    EXPECT_EQ(std::get<0>(draw(frame)).pixels, 0) << frame;
+  }
+
+  const auto [first, firstTitle, firstRasters] = draw(15);
+  ASSERT_TRUE(firstTitle);
+  EXPECT_EQ(firstRasters, 1u);
+  ASSERT_GT(first.pixels, 50);
+  // Inside its own box: the title's box is in canvas units, here output pixels too.
+  EXPECT_GE(first.left, static_cast<int>(firstTitle->boxX) - 1);
+  EXPECT_GE(first.top, static_cast<int>(firstTitle->boxY) - 1);
+  EXPECT_LE(first.right, static_cast<int>(firstTitle->boxX + firstTitle->boxWidth) + 1);
+  EXPECT_LE(first.bottom, static_cast<int>(firstTitle->boxY + firstTitle->boxHeight) + 1);
+
+  // The next cue has the same layer id and a longer text: it is laid out again, not the
+  // previous cue's picture shown once more.
+  const auto [second, secondTitle, secondRasters] = draw(25);
+  ASSERT_TRUE(secondTitle);
+  EXPECT_EQ(secondRasters, 1u);
+  EXPECT_GT(second.right - second.left, first.right - first.left + 20);
+  // And back to the short text at a later cue.
+  const auto [third, thirdTitle, thirdRasters] = draw(45);
+  EXPECT_EQ(thirdRasters, 1u);
+  EXPECT_EQ(third.left, first.left);
+  EXPECT_EQ(third.right, first.right);
+}
+
+// A sequence whose transcript says "spoken" over its first second, with captions switched on.
+struct CaptionedExportSequence {
+  project::Project project;
+  std::uint64_t sequenceId = 0;
+
+  CaptionedExportSequence() {
+    using project::testing::Frames;
+    sequenceId =
+        project
+            .AddSequence(u"Captioned", project::testing::kFps25, BurnInRenderer::kWidth,
+                         BurnInRenderer::kHeight, 48000, project::SequenceKind::Timeline, 0)
+            ->id;
+    const std::uint64_t trackId = project.NextId();
+    project.MutableSequence(sequenceId)->AddTranscriptTrack(trackId, u"T1");
+    project::Clip clip =
+        project::testing::FrameClip(project.NextId(), project::ClipKind::Transcript, 0, 100);
+    clip.transcript.words = {{0, Frames(25), u"spoken"}};
+    EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(trackId)->InsertClip(clip));
+    project.MutableSequence(sequenceId)->Detach().captions.enabled = true;
+  }
+
+  engine::ProgramFramePlan Plan(std::int64_t time, bool includeCaptions) const {
+    engine::PlanBuildOptions options;
+    options.includeCaptions = includeCaptions;
+    return engine::BuildProgramFramePlan(project, *project.FindSequence(sequenceId), time, options);
+  }
+};
+
+TEST(ExportPictureAdditionsTest, CaptionsAreNeverBurnedInTwice) {
+  const CaptionedExportSequence captioned;
+  CaptionTrack track;
+  track.cues = {{0, kSecond, u"from the file"}};
+  const std::int64_t time = kSecond / 2;
+  const auto captionTexts = [](const engine::ProgramFramePlan& plan) {
+    std::vector<std::u16string> texts;
+    for (const engine::ProgramLayer& layer : plan.layers) {
+      if (layer.isTitle != 0) texts.push_back(layer.clip.title.text);
+    }
+    return texts;
+  };
+
+  // The sequence's own captions are in the plan: the caption track adds nothing over them,
+  // also when another overlay was appended above them first.
+  engine::ProgramFramePlan withSequence = captioned.Plan(time, true);
+  RenderSettings settings;
+  settings.timecodeOverlay = true;
+  AddTimecodeOverlayLayer(withSequence, settings, time, 0, {25, 1}, {25, 1});
+  AddBurnedInCaptionLayer(withSequence, 1, track, time);
+  const std::vector<std::u16string> sequenceTexts = captionTexts(withSequence);
+  ASSERT_EQ(sequenceTexts.size(), 2u);
+  EXPECT_EQ(sequenceTexts[0], u"spoken");
+  EXPECT_EQ(withSequence.layers[0].clip.id, engine::kCaptionLayerClipId);
+
+  // Without them the track's caption is the one drawn.
+  engine::ProgramFramePlan withoutSequence = captioned.Plan(time, false);
+  AddBurnedInCaptionLayer(withoutSequence, 1, track, time);
+  EXPECT_EQ(captionTexts(withoutSequence), std::vector<std::u16string>{u"from the file"});
+
+  // Drawn, a frame offered both shows exactly what the sequence's caption alone shows.
+  BurnInRenderer renderer;
+  const BurnInRenderer::Lit fromSequence = renderer.Draw(captioned.Plan(time, true));
+  engine::ProgramFramePlan sequenceThenTrack = captioned.Plan(time, true);
+  AddBurnedInCaptionLayer(sequenceThenTrack, 1, track, time);
+  const BurnInRenderer::Lit both = renderer.Draw(sequenceThenTrack);
+  EXPECT_GT(fromSequence.pixels, 50);
+  EXPECT_EQ(both.pixels, fromSequence.pixels);
 }
 
 }  // namespace
