@@ -338,6 +338,14 @@ std::u16string FormatFixed(double value, int precision);
 // done, its own fraction while it is the current clip, else −1 (waiting).
 float DenoiseClipShare(float overall, std::size_t count, std::size_t index, bool current);
 
+// What StartAutoBalance answers: 0 started (with the number of clips submitted), else the
+// refusal's code and the sentence also shown in the status line.
+struct AutoBalanceStart {
+  std::int32_t code = 0;
+  std::u16string message;
+  std::int64_t submitted = 0;
+};
+
 class EditorContext {
  public:
   using Event = EditorEvent;
@@ -444,8 +452,8 @@ class EditorContext {
   bool RestoreHistoryState(std::uint64_t position);
   // The History panel's first row.
   std::u16string HistoryBaseLabel() const;
-  // Empties the undo history at the user's request.
-  void ClearHistory();
+  // Empties the undo history at the user's request; false when it already was empty.
+  bool ClearHistory();
   // Commands dropped from the front of the history at its limit since it was last cleared.
   std::uint64_t DroppedCount() const { return droppedCount_; }
   // Calls the event's listeners. Listeners may subscribe, unsubscribe and raise while called:
@@ -1073,7 +1081,56 @@ class EditorContext {
   std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
                                      std::uint64_t trackId) const;
 
+  // ---- Deletions, Auto Balance starts, cancels, moves and viewer state (editor_deletions.cpp,
+  // editor_auto_balance_start.cpp, editor_moves.cpp, editor_viewer_state.cpp) ----
+  // Why the sequence cannot be deleted; empty when it may be.
+  std::u16string SequenceDeletionBlocker(std::uint64_t sequenceId) const;
+  // A sequence nested elsewhere goes only with removeNestingClips, taking those clips with it.
+  bool DeleteSequence(std::uint64_t sequenceId, bool removeNestingClips);
+  // Why the track cannot be deleted; empty when it may be.
+  std::u16string TrackDeletionRefusal(std::uint64_t sequenceId, std::uint64_t trackId) const;
+  // A track with content goes only on the host's confirmation, looked at again then; true when
+  // deleted or handed to the confirmation.
+  bool DeleteTrack(std::uint64_t trackId);
+  // The first selected clip's track, else the active video track.
+  bool DeleteSelectedTrack();
+  // Deletes the history's actions from `index` (counted from 1) to the end; not undoable.
+  bool DeleteHistoryActions(std::uint64_t index);
+  // Auto Balance of the listed clips of the sequence (0: the active one): each video clip's frame
+  // under the playhead, else its middle frame, is measured in the background.
+  AutoBalanceStart StartAutoBalance(std::uint64_t sequenceId,
+                                    const std::vector<std::uint64_t>& clipIds);
+  std::uint64_t AutoBalanceRunSequence() const { return autoBalanceRunSequence_; }
+  std::int64_t AutoBalanceRunTime() const { return autoBalanceRunTime_; }
+  // The application's image-sequence import and optimized-media generation: their cancels and
+  // the progress the context mirrors to decide whether there is anything to cancel.
+  void SetImportCancel(std::function<void()> cancel) { importCancel_ = std::move(cancel); }
+  void SetImportProgress(std::int64_t done, std::int64_t total) {
+    importDone_ = done;
+    importTotal_ = total;
+  }
+  void SetOptimizeCancel(std::function<void()> cancel) { optimizeCancel_ = std::move(cancel); }
+  void SetOptimizerQueue(std::uint64_t currentItem, std::size_t queued) {
+    optimizerCurrent_ = currentItem;
+    optimizerQueued_ = queued;
+  }
+  // Escape's cancels: the clipboard paste, else an import with work left; optimized media.
+  bool CancelImport();
+  bool CancelOptimizeMedia();
+
  private:
+  // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----
+  AutoBalanceStart FailAutoBalanceStart(AutoBalanceStart& start, std::int32_t code,
+                                        std::u16string message);
+  std::uint64_t autoBalanceRunSequence_ = 0;
+  std::int64_t autoBalanceRunTime_ = 0;
+  std::function<void()> importCancel_;
+  std::int64_t importDone_ = 0;
+  std::int64_t importTotal_ = 0;
+  std::function<void()> optimizeCancel_;
+  std::uint64_t optimizerCurrent_ = 0;
+  std::size_t optimizerQueued_ = 0;
+
   const project::Sequence* ActiveSequence() const;
   // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
   // take the edit) is refused with the same words. True when applied.
