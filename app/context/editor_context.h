@@ -1117,6 +1117,16 @@ class EditorContext {
   // Escape's cancels: the clipboard paste, else an import with work left; optimized media.
   bool CancelImport();
   bool CancelOptimizeMedia();
+  // Ready-made moves on picture clips (none given: the selection). A kinetic move carries the
+  // sound chosen in the Moves header when the build has it installed, else applies silently and
+  // says why. The refusal text replaces the default sentence when not empty.
+  bool ApplyApertureMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
+                         std::u16string_view refusalText = {});
+  bool ApplyKineticMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
+                        std::u16string_view refusalText = {});
+  // A graphic sound catalogue id; empty for no sound.
+  void SetMoveSound(std::string soundId) { moveSound_ = std::move(soundId); }
+  const std::string& MoveSound() const { return moveSound_; }
 
  private:
   // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----
@@ -1130,6 +1140,9 @@ class EditorContext {
   std::function<void()> optimizeCancel_;
   std::uint64_t optimizerCurrent_ = 0;
   std::size_t optimizerQueued_ = 0;
+  std::string moveSound_;
+  // The clips a move goes on (the selection when none are given); false after saying why not.
+  bool MoveTargets(std::vector<std::uint64_t>& clipIds);
 
   const project::Sequence* ActiveSequence() const;
   // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
