@@ -160,6 +160,8 @@ struct MonitorHover {
   bool active = false;
   std::int32_t mode = 0;
   std::int32_t highlight = 0;
+  // Seconds the clip has held the focus in mode 1; starts over with another clip or mode.
+  float elapsed = 0.0f;
 };
 
 // What the timeline's pointer rests on, for the project browser.
@@ -337,6 +339,37 @@ std::u16string FormatFixed(double value, int precision);
 // One clip's share of a de-noise job of `count` clips at overall progress `overall`: 1 once
 // done, its own fraction while it is the current clip, else −1 (waiting).
 float DenoiseClipShare(float overall, std::size_t count, std::size_t index, bool current);
+
+// The poster frame of one sequence: the time it shows, the render it waits for, and what that
+// render gave.
+struct SequencePoster {
+  std::int64_t time = 0;
+  std::uint64_t renderKey = 0;
+  std::shared_ptr<const media::VideoFrame> frame;
+  std::int32_t value = 0;
+  std::u16string error;
+};
+
+// The clip the program monitor's gizmo overlay works on, the two frames prepared for it, and
+// the clip it may move directly (0 when another picture covers it).
+struct GizmoTarget {
+  std::uint64_t clipId = 0;
+  bool set = false;
+  std::shared_ptr<const media::VideoFrame> first;
+  std::shared_ptr<const media::VideoFrame> second;
+  std::uint64_t directTarget = 0;
+};
+
+// The caption effect being edited in place, with the edit revision and project generation it
+// was opened at, and the playhead's distance from the clip's start then.
+struct CaptionEditingState {
+  std::uint64_t clipId = 0;
+  std::uint64_t effectId = 0;
+  std::uint64_t sequenceId = 0;
+  std::uint64_t editRevision = 0;
+  std::uint64_t generation = 0;
+  std::int64_t playheadOffset = 0;
+};
 
 // What StartAutoBalance answers: 0 started (with the number of clips submitted), else the
 // refusal's code and the sentence also shown in the status line.
@@ -1127,6 +1160,31 @@ class EditorContext {
   // A graphic sound catalogue id; empty for no sound.
   void SetMoveSound(std::string soundId) { moveSound_ = std::move(soundId); }
   const std::string& MoveSound() const { return moveSound_; }
+  // Sequence posters: a clear starts the poster over for a new render (the key), whose result
+  // alone is taken; false for a late or unknown one.
+  void ClearSequencePoster(std::uint64_t sequenceId, std::int64_t time, std::uint64_t renderKey);
+  bool SetSequencePoster(std::uint64_t sequenceId, std::uint64_t renderKey,
+                         std::shared_ptr<const media::VideoFrame> frame, std::int32_t value,
+                         std::u16string error);
+  const SequencePoster* FindSequencePoster(std::uint64_t sequenceId) const;
+  std::uint64_t PosterRevision() const { return posterRevision_; }
+  // The program monitor's clip focus (SetMonitorHover): time counted while in mode 1; cleared
+  // whole.
+  void AdvanceMonitorClipFocus(double seconds);
+  void ClearMonitorClipFocus();
+  // The clip under the gizmo overlay's pointer; it is the direct-manipulation target only while
+  // it is an enabled video clip of the active sequence that nothing draws over at the playhead.
+  void SetGizmoHoverClip(std::uint64_t clipId);
+  // Frames prepared for the gizmo's clip; false for any other clip.
+  bool SetGizmoFrames(std::uint64_t clipId, std::shared_ptr<const media::VideoFrame> first,
+                      std::shared_ptr<const media::VideoFrame> second);
+  const GizmoTarget& Gizmo() const { return gizmo_; }
+  // In-place editing of a clip's captions effect in the active sequence; false when the clip or
+  // effect is missing or the effect is not a captions effect.
+  bool StartCaptionEditing(std::uint64_t clipId, std::uint64_t effectId);
+  void ClearCaptionEditing();
+  const CaptionEditingState& CaptionEditing() const { return captionEditing_; }
+  std::uint64_t CaptionEditingRevision() const { return captionEditingRevision_; }
 
  private:
   // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----
@@ -1141,6 +1199,15 @@ class EditorContext {
   std::uint64_t optimizerCurrent_ = 0;
   std::size_t optimizerQueued_ = 0;
   std::string moveSound_;
+  std::map<std::uint64_t, SequencePoster> posters_;
+  std::uint64_t posterRevision_ = 0;
+  GizmoTarget gizmo_;
+  bool GizmoCanTakeDirectly(std::uint64_t clipId) const;
+  // Posters, the gizmo's clip and caption editing name the old project's sequences and clips,
+  // whose ids the next project may reuse.
+  void ForgetViewerState();
+  CaptionEditingState captionEditing_;
+  std::uint64_t captionEditingRevision_ = 0;
   // The clips a move goes on (the selection when none are given); false after saying why not.
   bool MoveTargets(std::vector<std::uint64_t>& clipIds);
 
