@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_event_log.h"
 #include "project/clips/testing/clip_builders.h"
 #include "project/commands/common/mergeable_edit.h"
 #include "project/testing/document_checks.h"
@@ -39,8 +40,7 @@ struct DeletionsFixture {
   std::uint64_t otherId = 0;
   std::uint64_t otherTrack = 0;
   std::uint64_t nestedClip = 0;
-  std::vector<std::string> events;
-  std::vector<EditorContext::Subscription> subscriptions;
+  EditorEventLog log;
 
   DeletionsFixture() {
     project::Project& p = document.project;
@@ -66,13 +66,7 @@ struct DeletionsFixture {
       confirmation = {std::move(title), std::move(message), std::move(button), std::move(yes),
                       confirmation.asked + 1};
     });
-    for (auto [event, name] : {std::pair{EditorEvent::ProjectChanged, "document"},
-                               std::pair{EditorEvent::SelectionChanged, "selection"},
-                               std::pair{EditorEvent::SourceViewerChanged, "source"},
-                               std::pair{EditorEvent::ProgramViewerChanged, "program"}}) {
-      subscriptions.push_back(
-          context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); }));
-    }
+    log.Watch(context);
   }
 
   std::uint64_t Nest(std::uint64_t into, std::uint64_t track, std::int64_t start) {
@@ -89,7 +83,7 @@ struct DeletionsFixture {
     change(p);
     p.SetModified(false);
     context.ReplaceProject(p);
-    events.clear();
+    log.events.clear();
   }
 
   const project::Sequence* Main() const { return context.Project().FindSequence(document.sequenceId); }
@@ -145,7 +139,7 @@ TEST(EditorTrackDeletionTest, AnEmptyTrackGoesAtOnceAndUndoBringsItBack) {
   EXPECT_EQ(f.confirmation.asked, 0);
   EXPECT_FALSE(f.HasTrack(f.transcriptTrack));
   EXPECT_EQ(f.context.Status(), u"Deleted Transcript 1");
-  EXPECT_EQ(f.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
+  EXPECT_EQ(f.log.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
   ASSERT_TRUE(f.context.Undo());
   ExpectSameDocument(before, f.context.Project());
 }
@@ -347,7 +341,7 @@ TEST(EditorHistoryDeletionTest, DeletesFromTheChosenActionToTheEnd) {
   }
   f.context.SetSelection({});
   const EditorContext::Revisions before = f.context.Counters();
-  f.events.clear();
+  f.log.events.clear();
   const std::size_t statusHistory = f.context.StatusLine().history.size();
 
   ASSERT_TRUE(f.context.DeleteHistoryActions(3));
@@ -361,7 +355,7 @@ TEST(EditorHistoryDeletionTest, DeletesFromTheChosenActionToTheEnd) {
       << "the view of the position reached comes back";
   EXPECT_EQ(f.context.SelectionHistory().size(), 3u);
   EXPECT_EQ(f.context.Counters().historyEdit, before.historyEdit + 1);
-  EXPECT_EQ(f.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
+  EXPECT_EQ(f.log.events, (std::vector<std::string>{"document", "selection", "source", "program"}));
 
   // Deleting redoable actions only: the position stays, so nothing counts as a move.
   ASSERT_TRUE(f.context.Undo());
@@ -384,17 +378,17 @@ TEST(EditorHistoryDeletionTest, ClearingSaysWhetherThereWasAnythingToClear) {
   DeletionsFixture f;
   EXPECT_FALSE(f.context.ClearHistory());
   EXPECT_EQ(f.context.Status(), u"History is already clear");
-  EXPECT_TRUE(f.events.empty());
+  EXPECT_TRUE(f.log.events.empty());
   ASSERT_EQ(f.context.ExecuteCommand(
                 LabelledEdit(f.document.sequenceId, f.document.clipId, u"Move", 300)),
             crl::kCommandApplied);
   const project::Project edited = f.context.Project();
-  f.events.clear();
+  f.log.events.clear();
   ASSERT_TRUE(f.context.ClearHistory());
   EXPECT_EQ(f.context.Status(), u"History cleared");
   EXPECT_EQ(f.context.History().Count(), 0u);
   EXPECT_EQ(f.context.HistoryBaseLabel(), u"State When History Was Cleared");
-  EXPECT_EQ(f.events, std::vector<std::string>{"document"});
+  EXPECT_EQ(f.log.events, std::vector<std::string>{"document"});
   ExpectSameDocument(edited, f.context.Project());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_event_log.h"
 #include "media/video/video_frame.h"
 #include "project/captions/caption_effect_params.h"
 #include "project/clips/testing/clip_builders.h"
@@ -33,8 +34,7 @@ struct ViewerStateFixture {
   std::uint64_t transcript = 0;
   std::uint64_t captionsEffect = 0;
   std::uint64_t otherEffect = 0;
-  std::vector<std::string> events;
-  std::vector<EditorContext::Subscription> subscriptions;
+  EditorEventLog log;
 
   ViewerStateFixture() {
     project::Project& p = document.project;
@@ -63,12 +63,9 @@ struct ViewerStateFixture {
     s.SetPlayhead(Frames(10));
     p.SetModified(false);
     context.ReplaceProject(p);
-    for (auto [event, name] : {std::pair{EditorEvent::SelectionChanged, "selection"},
-                               std::pair{EditorEvent::ProgramViewerChanged, "program"},
-                               std::pair{EditorEvent::MonitorHoverChanged, "hover"}}) {
-      subscriptions.push_back(
-          context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); }));
-    }
+    log.Watch(context, {{EditorEvent::SelectionChanged, "selection"},
+                        {EditorEvent::ProgramViewerChanged, "program"},
+                        {EditorEvent::MonitorHoverChanged, "hover"}});
   }
 };
 
@@ -109,7 +106,7 @@ TEST(EditorPosterTest, ARenderIsTakenOnlyForThePosterItWasStartedFor) {
 TEST(EditorMonitorFocusTest, TimeCountsInModeOneAndAClearRaisesOnce) {
   ViewerStateFixture f;
   f.context.SetMonitorHover(f.document.clipId, true, 1);
-  f.events.clear();
+  f.log.events.clear();
   f.context.AdvanceMonitorClipFocus(0.25);
   f.context.AdvanceMonitorClipFocus(-3.0);
   f.context.AdvanceMonitorClipFocus(0.25);
@@ -118,10 +115,10 @@ TEST(EditorMonitorFocusTest, TimeCountsInModeOneAndAClearRaisesOnce) {
   EXPECT_FLOAT_EQ(f.context.MonitorHoverState().elapsed, 0.0f) << "another mode starts over";
   f.context.AdvanceMonitorClipFocus(1.0);
   EXPECT_FLOAT_EQ(f.context.MonitorHoverState().elapsed, 0.0f) << "only mode 1 counts";
-  f.events.clear();
+  f.log.events.clear();
   f.context.ClearMonitorClipFocus();
   f.context.ClearMonitorClipFocus();
-  EXPECT_EQ(f.events, std::vector<std::string>{"hover"});
+  EXPECT_EQ(f.log.events, std::vector<std::string>{"hover"});
   EXPECT_EQ(f.context.MonitorHoverState().clipId, 0u);
   EXPECT_EQ(f.context.MonitorHoverState().mode, 0);
 }
@@ -168,13 +165,13 @@ TEST(EditorGizmoTest, TheDirectTargetIsAVideoClipNothingDrawsOver) {
     project::Sequence& s = *f.context.MutableProject().MutableSequence(f.document.sequenceId);
     if (c.change) c.change(s, f);
     s.SetPlayhead(Frames(c.playheadFrame));
-    f.events.clear();
+    f.log.events.clear();
     const std::uint64_t clip = c.clip(f);
     f.context.SetGizmoHoverClip(clip);
     EXPECT_EQ(f.context.Gizmo().clipId, clip);
     EXPECT_TRUE(f.context.Gizmo().set);
     EXPECT_EQ(f.context.Gizmo().directTarget, c.direct ? clip : 0u);
-    EXPECT_EQ(f.events, std::vector<std::string>{"program"});
+    EXPECT_EQ(f.log.events, std::vector<std::string>{"program"});
   }
 }
 
@@ -186,14 +183,14 @@ TEST(EditorGizmoTest, TheSameClipIsHandedOverOnceAndAnotherDropsTheFrames) {
   f.context.SetGizmoHoverClip(f.document.clipId);
   ASSERT_TRUE(f.context.SetGizmoFrames(f.document.clipId, ViewerStateFrame(), ViewerStateFrame()));
   EXPECT_FALSE(f.context.SetGizmoFrames(f.cover, ViewerStateFrame(), nullptr));
-  f.events.clear();
+  f.log.events.clear();
   f.context.SetGizmoHoverClip(f.document.clipId);
-  EXPECT_TRUE(f.events.empty());
+  EXPECT_TRUE(f.log.events.empty());
   EXPECT_NE(f.context.Gizmo().first, nullptr);
   f.context.SetGizmoHoverClip(f.cover);
   EXPECT_EQ(f.context.Gizmo().first, nullptr);
   EXPECT_EQ(f.context.Gizmo().second, nullptr);
-  EXPECT_EQ(f.events, std::vector<std::string>{"program"});
+  EXPECT_EQ(f.log.events, std::vector<std::string>{"program"});
 }
 
 TEST(EditorCaptionEditingTest, OnlyACaptionsEffectOpensAndClosingZeroesIt) {
@@ -212,7 +209,7 @@ TEST(EditorCaptionEditingTest, OnlyACaptionsEffectOpensAndClosingZeroesIt) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(f.context.StartCaptionEditing(c.clip, c.effect));
     EXPECT_EQ(f.context.CaptionEditingRevision(), 0u);
-    EXPECT_TRUE(f.events.empty());
+    EXPECT_TRUE(f.log.events.empty());
   }
   ASSERT_TRUE(f.context.StartCaptionEditing(f.document.clipId, f.captionsEffect));
   const CaptionEditingState& state = f.context.CaptionEditing();
@@ -223,14 +220,14 @@ TEST(EditorCaptionEditingTest, OnlyACaptionsEffectOpensAndClosingZeroesIt) {
   EXPECT_EQ(state.editRevision, f.context.Counters().edit);
   EXPECT_EQ(state.playheadOffset, Frames(10));
   EXPECT_EQ(f.context.CaptionEditingRevision(), 1u);
-  EXPECT_EQ(f.events, std::vector<std::string>{"selection"});
+  EXPECT_EQ(f.log.events, std::vector<std::string>{"selection"});
 
   f.context.ClearCaptionEditing();
   EXPECT_EQ(f.context.CaptionEditing().clipId, 0u);
   EXPECT_EQ(f.context.CaptionEditing().effectId, 0u);
   EXPECT_EQ(f.context.CaptionEditing().sequenceId, 0u);
   EXPECT_EQ(f.context.CaptionEditingRevision(), 2u);
-  EXPECT_EQ(f.events, (std::vector<std::string>{"selection", "selection"}));
+  EXPECT_EQ(f.log.events, (std::vector<std::string>{"selection", "selection"}));
 }
 
 }  // namespace
