@@ -66,8 +66,6 @@ AutoBalanceStart EditorContext::StartAutoBalance(std::uint64_t sequenceId,
   }
   if (requests.empty()) return FailAutoBalanceStart(start, 4, kAutoBalanceNoPicture);
 
-  autoBalanceRunSequence_ = (*sequence)->id;
-  autoBalanceRunTime_ = runTime;
   const std::int64_t count = static_cast<std::int64_t>(requests.size());
   if (!SubmitAutoBalance(std::move(requests))) {
     autoBalanceRunActive_ = false;

@@ -1133,8 +1133,6 @@ class EditorContext {
   // under the playhead, else its middle frame, is measured in the background.
   AutoBalanceStart StartAutoBalance(std::uint64_t sequenceId,
                                     const std::vector<std::uint64_t>& clipIds);
-  std::uint64_t AutoBalanceRunSequence() const { return autoBalanceRunSequence_; }
-  std::int64_t AutoBalanceRunTime() const { return autoBalanceRunTime_; }
   // The application's image-sequence import and optimized-media generation: their cancels and
   // the progress the context mirrors to decide whether there is anything to cancel.
   void SetImportCancel(std::function<void()> cancel) { importCancel_ = std::move(cancel); }
@@ -1190,8 +1188,6 @@ class EditorContext {
   // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----
   AutoBalanceStart FailAutoBalanceStart(AutoBalanceStart& start, std::int32_t code,
                                         std::u16string message);
-  std::uint64_t autoBalanceRunSequence_ = 0;
-  std::int64_t autoBalanceRunTime_ = 0;
   std::function<void()> importCancel_;
   std::int64_t importDone_ = 0;
   std::int64_t importTotal_ = 0;

@@ -155,14 +155,13 @@ TEST(EditorAutoBalanceStartTest, MeasuresThePlayheadsFrameInsideTheClipElseItsMi
     std::int64_t playheadFrame;
     bool otherSequence;
     std::int64_t sourceFrame;  // of the frame measured
-    std::int64_t runTime;
   };
   const Case cases[] = {
-      {"the playhead inside the clip", 30, false, 30, Frames(30)},
-      {"the playhead on the clip's first frame", 0, false, 0, 0},
-      {"the playhead just past the clip", 100, false, 50, Frames(100)},
+      {"the playhead inside the clip", 30, false, 30},
+      {"the playhead on the clip's first frame", 0, false, 0},
+      {"the playhead just past the clip", 100, false, 50},
       {"a sequence that is not the active one: the middle, 20 frames into a clip at 40", 50,
-       true, 20, 0},
+       true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,9 +177,6 @@ TEST(EditorAutoBalanceStartTest, MeasuresThePlayheadsFrameInsideTheClipElseItsMi
     ASSERT_EQ(start.code, 0);
     EXPECT_EQ(start.message, u"");
     EXPECT_EQ(start.submitted, 1);
-    EXPECT_EQ(f.context.AutoBalanceRunTime(), c.runTime);
-    EXPECT_EQ(f.context.AutoBalanceRunSequence(),
-              c.otherSequence ? f.otherSequence : f.document.sequenceId);
     EXPECT_TRUE(f.context.IsAutoBalanceRunning());
     EXPECT_FALSE(f.context.StatusLine().timed) << "the progress text stays";
     f.Finish();
