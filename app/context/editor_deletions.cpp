@@ -189,7 +189,8 @@ bool EditorContext::DeleteHistoryActions(std::uint64_t index) {
   }
   std::vector<std::u16string> labels;
   labels.reserve(length);
-  for (const auto& command : history_.Commands()) labels.push_back(command->Label());
+  for (const auto& command : history_.Commands())
+    labels.push_back(command->Label());
   CaptureHistoryViewState();
   const std::uint64_t before = history_.Position();
   history_.ResetPendingRanges();

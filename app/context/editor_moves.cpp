@@ -32,10 +32,10 @@ bool EditorContext::MoveTargets(std::vector<std::uint64_t>& clipIds) {
 bool EditorContext::ApplyApertureMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
                                       std::u16string_view refusalText) {
   if (!MoveTargets(clipIds)) return false;
-  return RunEdit(project::commands::ApplyApertureMove(project_->activeSequenceId,
-                                                      std::move(clipIds),
-                                                      static_cast<project::ApertureMove>(move)),
-                 refusalText.empty() ? kMovesDefaultRefusal : refusalText);
+  return RunEdit(
+      project::commands::ApplyApertureMove(project_->activeSequenceId, std::move(clipIds),
+                                           static_cast<project::ApertureMove>(move)),
+      refusalText.empty() ? kMovesDefaultRefusal : refusalText);
 }
 
 bool EditorContext::ApplyKineticMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
@@ -59,9 +59,8 @@ bool EditorContext::ApplyKineticMove(std::int32_t move, std::vector<std::uint64_
       params.soundId.clear();
     }
   }
-  return RunEdit(project::commands::ApplyKineticAnimation(project_->activeSequenceId,
-                                                          std::move(clipIds), kinetic,
-                                                          std::move(params)),
+  return RunEdit(project::commands::ApplyKineticAnimation(
+                     project_->activeSequenceId, std::move(clipIds), kinetic, std::move(params)),
                  refusalText.empty() ? kMovesDefaultRefusal : refusalText);
 }
 

@@ -31,7 +31,8 @@ struct BalanceStartRecorder {
         std::lock_guard lock(mutex);
         seen.push_back(request);
       }
-      while (hold.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (hold.load() && !cancel.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       media::AutoBalanceAnalysis outcome;
       outcome.canceled = cancel.load();
       return outcome;
@@ -57,10 +58,11 @@ struct BalanceStartFixture {
   BalanceStartFixture() {
     project::Project& p = document.project;
     p.MutableSequence(document.sequenceId)->MutableClip(document.clipId)->name = u"Beach";
-    const project::Clip audio = project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100,
-                                                            document.mediaId);
+    const project::Clip audio =
+        project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100, document.mediaId);
     audioClip = audio.id;
-    EXPECT_TRUE(p.MutableSequence(document.sequenceId)->MutableTrack(document.audioTrackId)
+    EXPECT_TRUE(p.MutableSequence(document.sequenceId)
+                    ->MutableTrack(document.audioTrackId)
                     ->InsertClip(audio));
     project::MediaItem gone;
     gone.path = u"/footage/gone.mov";
@@ -72,8 +74,8 @@ struct BalanceStartFixture {
     offlineClip = document.AddClip(document.videoTrackId, 200, 100);
     p.MutableSequence(document.sequenceId)->MutableClip(offlineClip)->sourceId = goneId;
     otherSequence = project::testing::AddPlainSequence(p, u"Other");
-    const project::Clip other = project::testing::FrameClip(p.NextId(), ClipKind::Video, 40, 40,
-                                                            document.mediaId);
+    const project::Clip other =
+        project::testing::FrameClip(p.NextId(), ClipKind::Video, 40, 40, document.mediaId);
     otherClip = other.id;
     EXPECT_TRUE(p.MutableSequence(otherSequence)
                     ->MutableTrack(project::testing::VideoTrackOf(p, otherSequence))
@@ -112,23 +114,47 @@ TEST(EditorAutoBalanceStartTest, RefusalsSayWhyAndStartNothing) {
        [](BalanceStartFixture& f) { f.context.MutableProject().SetActiveSequenceId(0); }, active,
        [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId}; }, 2,
        u"Open a sequence before running Auto Balance."},
-      {"a sequence that is gone", {}, [](auto&) { return std::uint64_t{9999}; },
-       [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId}; }, 2,
+      {"a sequence that is gone",
+       {},
+       [](auto&) { return std::uint64_t{9999}; },
+       [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId}; },
+       2,
        u"Open a sequence before running Auto Balance."},
-      {"no clips", {}, active, [](auto&) { return std::vector<std::uint64_t>{}; }, 3,
+      {"no clips",
+       {},
+       active,
+       [](auto&) { return std::vector<std::uint64_t>{}; },
+       3,
        u"Select a video clip to balance."},
-      {"only sound", {}, active, [](auto& f) { return std::vector<std::uint64_t>{f.audioClip}; },
-       4, u"This clip has no picture to balance."},
-      {"sound passed over, then an offline picture", {}, active,
-       [](auto& f) { return std::vector<std::uint64_t>{f.audioClip, f.offlineClip}; }, 5,
+      {"only sound",
+       {},
+       active,
+       [](auto& f) { return std::vector<std::uint64_t>{f.audioClip}; },
+       4,
+       u"This clip has no picture to balance."},
+      {"sound passed over, then an offline picture",
+       {},
+       active,
+       [](auto& f) {
+         return std::vector<std::uint64_t>{f.audioClip, f.offlineClip};
+       },
+       5,
        u"gone: The media is offline. Relink it first."},
-      {"a clip of another sequence", {}, active,
-       [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId, f.otherClip}; }, 6,
+      {"a clip of another sequence",
+       {},
+       active,
+       [](auto& f) {
+         return std::vector<std::uint64_t>{f.document.clipId, f.otherClip};
+       },
+       6,
        u"No clip has that ID."},
       {"a locked track",
        [](BalanceStartFixture& f) {
-         f.context.MutableProject().MutableSequence(f.document.sequenceId)
-             ->MutableTrack(f.document.videoTrackId)->Detach().locked = true;
+         f.context.MutableProject()
+             .MutableSequence(f.document.sequenceId)
+             ->MutableTrack(f.document.videoTrackId)
+             ->Detach()
+             .locked = true;
        },
        active, [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId}; }, 7,
        u"Beach is on a locked track. Unlock it first."},
@@ -160,8 +186,8 @@ TEST(EditorAutoBalanceStartTest, MeasuresThePlayheadsFrameInsideTheClipElseItsMi
       {"the playhead inside the clip", 30, false, 30},
       {"the playhead on the clip's first frame", 0, false, 0},
       {"the playhead just past the clip", 100, false, 50},
-      {"a sequence that is not the active one: the middle, 20 frames into a clip at 40", 50,
-       true, 20},
+      {"a sequence that is not the active one: the middle, 20 frames into a clip at 40", 50, true,
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,9 +196,9 @@ TEST(EditorAutoBalanceStartTest, MeasuresThePlayheadsFrameInsideTheClipElseItsMi
     const std::uint64_t sequence = c.otherSequence ? f.otherSequence : 0;
     const std::uint64_t clip = c.otherSequence ? f.otherClip : f.document.clipId;
     // The sound clip of Sequence 01 is passed over.
-    const std::vector<std::uint64_t> clips =
-        c.otherSequence ? std::vector<std::uint64_t>{clip}
-                        : std::vector<std::uint64_t>{f.audioClip, clip};
+    const std::vector<std::uint64_t> clips = c.otherSequence
+                                                 ? std::vector<std::uint64_t>{clip}
+                                                 : std::vector<std::uint64_t>{f.audioClip, clip};
     const AutoBalanceStart start = f.context.StartAutoBalance(sequence, clips);
     ASSERT_EQ(start.code, 0);
     EXPECT_EQ(start.message, u"");
@@ -198,13 +224,13 @@ TEST(EditorCancelTest, ImportAndOptimizeCancelOnlyWorkThatIsLeft) {
   };
   const Case cases[] = {
       {"nothing registered", {}, false, false},
-      {"an import with files left",
-       [](EditorContext& c) { c.SetImportProgress(3, 10); }, true, false},
+      {"an import with files left", [](EditorContext& c) { c.SetImportProgress(3, 10); }, true,
+       false},
       {"an import that is done", [](EditorContext& c) { c.SetImportProgress(10, 10); }, false,
        false},
       {"an optimizer at work", [](EditorContext& c) { c.SetOptimizerQueue(42, 0); }, false, true},
-      {"an optimizer with a queue only", [](EditorContext& c) { c.SetOptimizerQueue(0, 2); },
-       false, true},
+      {"an optimizer with a queue only", [](EditorContext& c) { c.SetOptimizerQueue(0, 2); }, false,
+       true},
       {"an idle optimizer", [](EditorContext& c) { c.SetOptimizerQueue(0, 0); }, false, false},
   };
   for (const Case& c : cases) {

@@ -71,7 +71,8 @@ struct DeletionsFixture {
 
   std::uint64_t Nest(std::uint64_t into, std::uint64_t track, std::int64_t start) {
     project::Project& p = document.project;
-    project::Clip clip = project::testing::FrameClip(p.NextId(), ClipKind::Nested, start, 50, innerId);
+    project::Clip clip =
+        project::testing::FrameClip(p.NextId(), ClipKind::Nested, start, 50, innerId);
     clip.nestedSourceDuration = p.FindSequence(innerId)->Duration();
     EXPECT_TRUE(p.MutableSequence(into)->MutableTrack(track)->InsertClip(clip));
     return clip.id;
@@ -86,7 +87,9 @@ struct DeletionsFixture {
     log.events.clear();
   }
 
-  const project::Sequence* Main() const { return context.Project().FindSequence(document.sequenceId); }
+  const project::Sequence* Main() const {
+    return context.Project().FindSequence(document.sequenceId);
+  }
   bool HasTrack(std::uint64_t id) const { return Main()->FindTrack(id) != nullptr; }
 };
 
@@ -104,14 +107,18 @@ TEST(EditorTrackDeletionTest, RefusalsKeepOneVideoAndOneAudioTrack) {
   const Case cases[] = {
       {"a second video track may go", {}, [](auto& d) { return d.secondVideoTrack; }, u""},
       {"a transcript track may always go", {}, [](auto& d) { return d.transcriptTrack; }, u""},
-      {"the only audio track stays", {}, [](auto& d) { return d.document.audioTrackId; },
+      {"the only audio track stays",
+       {},
+       [](auto& d) { return d.document.audioTrackId; },
        u"A sequence keeps at least one audio track"},
       {"a locked track stays",
        [&](project::Project& p, DeletionsFixture& d) {
          lock(p, d.document.sequenceId, d.secondVideoTrack);
        },
        [](auto& d) { return d.secondVideoTrack; }, u"Unlock the track before deleting it"},
-      {"the only video track of Other stays", {}, [](auto& d) { return d.otherTrack; },
+      {"the only video track of Other stays",
+       {},
+       [](auto& d) { return d.otherTrack; },
        u"A sequence keeps at least one video track"},
   };
   for (const Case& c : cases) {
@@ -119,8 +126,7 @@ TEST(EditorTrackDeletionTest, RefusalsKeepOneVideoAndOneAudioTrack) {
     DeletionsFixture d;
     if (c.setUp) d.Reopen([&](project::Project& p) { c.setUp(p, d); });
     const std::uint64_t track = c.track(d);
-    const std::uint64_t sequence =
-        track == d.otherTrack ? d.otherId : d.document.sequenceId;
+    const std::uint64_t sequence = track == d.otherTrack ? d.otherId : d.document.sequenceId;
     EXPECT_EQ(d.context.TrackDeletionRefusal(sequence, track), c.refusal);
   }
   // With the second video track gone, V1 is the only one left.
@@ -183,8 +189,11 @@ TEST(EditorTrackDeletionTest, APopulatedTrackAsksFirstAndLooksAgainOnYes) {
        u"That track is no longer in the sequence"},
       {"the track was locked meanwhile",
        [](DeletionsFixture& d) {
-         d.context.MutableProject().MutableSequence(d.document.sequenceId)
-             ->MutableTrack(d.secondVideoTrack)->Detach().locked = true;
+         d.context.MutableProject()
+             .MutableSequence(d.document.sequenceId)
+             ->MutableTrack(d.secondVideoTrack)
+             ->Detach()
+             .locked = true;
        },
        u"Unlock the track before deleting it"},
   };
@@ -216,7 +225,9 @@ TEST(EditorTrackDeletionTest, RefusalsBeforeAnyQuestion) {
          p.MutableSequence(d.document.sequenceId)->Detach().kind = project::SequenceKind::Easy;
        },
        true, u"Convert the Easy Sequence to Pro before changing its tracks"},
-      {"a populated track without a host to ask", {}, false,
+      {"a populated track without a host to ask",
+       {},
+       false,
        u"Deleting a populated track requires confirmation"},
   };
   for (const Case& c : cases) {
@@ -269,8 +280,8 @@ TEST(EditorSequenceDeletionTest, NestedSequencesGoOnlyWithTheirClipsAndSaySo) {
   EXPECT_EQ(f.context.History().Count(), 0u);
 
   ASSERT_TRUE(f.context.DeleteSequence(f.innerId, true));
-  EXPECT_EQ(f.context.Status(),
-            u"Deleted Inner. " + use + u" Those clips came out with it; Undo puts everything back.");
+  EXPECT_EQ(f.context.Status(), u"Deleted Inner. " + use +
+                                    u" Those clips came out with it; Undo puts everything back.");
   EXPECT_EQ(f.context.Project().FindSequence(f.innerId), nullptr);
   EXPECT_EQ(f.Main()->FindClip(f.nestedClip), nullptr);
   ASSERT_TRUE(f.context.Undo());
@@ -289,7 +300,9 @@ TEST(EditorSequenceDeletionTest, BlockersComeBeforeEverything) {
     std::u16string blocker;
   };
   const Case cases[] = {
-      {"a sequence that is gone", {}, [](auto&) { return std::uint64_t{9999}; },
+      {"a sequence that is gone",
+       {},
+       [](auto&) { return std::uint64_t{9999}; },
        u"That sequence is no longer in the project"},
       {"the nesting clip lies on a locked track",
        [](project::Project& p, DeletionsFixture& d) {

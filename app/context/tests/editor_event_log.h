@@ -17,12 +17,11 @@ struct EditorEventLog {
   std::vector<EditorContext::Subscription> subscriptions;
 
   // By default the four events an applied edit raises.
-  void Watch(EditorContext& context,
-             std::initializer_list<Named> watched = {{EditorEvent::ProjectChanged, "document"},
-                                                     {EditorEvent::SelectionChanged, "selection"},
-                                                     {EditorEvent::SourceViewerChanged, "source"},
-                                                     {EditorEvent::ProgramViewerChanged,
-                                                      "program"}}) {
+  void Watch(EditorContext& context, std::initializer_list<Named> watched = {
+                                         {EditorEvent::ProjectChanged, "document"},
+                                         {EditorEvent::SelectionChanged, "selection"},
+                                         {EditorEvent::SourceViewerChanged, "source"},
+                                         {EditorEvent::ProgramViewerChanged, "program"}}) {
     for (const auto& [event, name] : watched) {
       subscriptions.push_back(
           context.Subscribe(event, [this, name = std::string(name)] { events.push_back(name); }));

@@ -27,30 +27,34 @@ struct MovesFixture {
 
   MovesFixture() {
     project::Project& p = document.project;
-    const project::Clip audio = project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100,
-                                                            document.mediaId);
+    const project::Clip audio =
+        project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100, document.mediaId);
     audioClip = audio.id;
-    EXPECT_TRUE(p.MutableSequence(document.sequenceId)->MutableTrack(document.audioTrackId)
+    EXPECT_TRUE(p.MutableSequence(document.sequenceId)
+                    ->MutableTrack(document.audioTrackId)
                     ->InsertClip(audio));
     p.SetModified(false);
     context.ReplaceProject(p);
   }
   std::size_t Effects() const {
-    return context.Project().FindSequence(document.sequenceId)->FindClip(document.clipId)
+    return context.Project()
+        .FindSequence(document.sequenceId)
+        ->FindClip(document.clipId)
         ->effects.size();
   }
 };
 
-using MoveCall = std::function<bool(EditorContext&, std::vector<std::uint64_t>, std::u16string_view)>;
+using MoveCall =
+    std::function<bool(EditorContext&, std::vector<std::uint64_t>, std::u16string_view)>;
 
 TEST(EditorMovesTest, EachMoveKeysOneEffectOnThePictureAndUndoTakesItBack) {
   const std::pair<const char*, MoveCall> moves[] = {
-      {"aperture", [](EditorContext& c, auto ids, auto text) {
+      {"aperture",
+       [](EditorContext& c, auto ids, auto text) {
          return c.ApplyApertureMove(kCinemaBarsIn, std::move(ids), text);
        }},
-      {"kinetic", [](EditorContext& c, auto ids, auto text) {
-         return c.ApplyKineticMove(kPunchIn, std::move(ids), text);
-       }},
+      {"kinetic", [](EditorContext& c, auto ids,
+                     auto text) { return c.ApplyKineticMove(kPunchIn, std::move(ids), text); }},
   };
   for (const auto& [name, apply] : moves) {
     SCOPED_TRACE(name);
@@ -75,14 +79,25 @@ TEST(EditorMovesTest, EachMoveKeysOneEffectOnThePictureAndUndoTakesItBack) {
       std::u16string status;
     };
     const Refusal refusals[] = {
-        {"nothing selected or given", [](MovesFixture& m) { m.context.SetSelection({}); }, {}, {},
+        {"nothing selected or given",
+         [](MovesFixture& m) { m.context.SetSelection({}); },
+         {},
+         {},
          u"Select a picture clip first"},
         {"no sequence open",
          [](MovesFixture& m) { m.context.MutableProject().SetActiveSequenceId(0); },
-         {f.document.clipId}, {}, u"Open a sequence first"},
-        {"only a sound clip", {}, {f.audioClip}, {},
+         {f.document.clipId},
+         {},
+         u"Open a sequence first"},
+        {"only a sound clip",
+         {},
+         {f.audioClip},
+         {},
          u"Select a picture clip on an unlocked track first"},
-        {"only a sound clip, in the caller's words", {}, {f.audioClip}, u"No picture here",
+        {"only a sound clip, in the caller's words",
+         {},
+         {f.audioClip},
+         u"No picture here",
          u"No picture here"},
         {"a picture on a locked track",
          [](MovesFixture& m) {
@@ -92,7 +107,9 @@ TEST(EditorMovesTest, EachMoveKeysOneEffectOnThePictureAndUndoTakesItBack) {
                ->Detach()
                .locked = true;
          },
-         {f.document.clipId}, {}, u"Select a picture clip on an unlocked track first"},
+         {f.document.clipId},
+         {},
+         u"Select a picture clip on an unlocked track first"},
     };
     for (const Refusal& r : refusals) {
       SCOPED_TRACE(r.name);
@@ -114,9 +131,10 @@ TEST(EditorMovesTest, AKineticMoveWithoutItsSoundSaysWhyAndStillApplies) {
             u"Move sound no_such_sound is not in this build, so the move was applied without it. "
             u"Choose another sound in the Moves header.");
   // Nothing went under the clip.
-  EXPECT_EQ((*f.context.Project().FindSequence(f.document.sequenceId)->FindTrack(
-                 f.document.audioTrackId))->clips->size(),
-            1u);
+  EXPECT_EQ(
+      (*f.context.Project().FindSequence(f.document.sequenceId)->FindTrack(f.document.audioTrackId))
+          ->clips->size(),
+      1u);
 
   // A refusal after the warning replaces it.
   EXPECT_FALSE(f.context.ApplyKineticMove(kPunchIn, {f.audioClip}));

@@ -22,7 +22,9 @@ constexpr crl::Color kOpaqueBlack{0, 0, 0, 1};
 constexpr crl::Color kOpaqueWhite{1, 1, 1, 1};
 constexpr crl::Color kTransparent{0, 0, 0, 0};
 
-bool Unkeyed(const Curve& curve, double value) { return curve.IsUnkeyedAt(value); }
+bool Unkeyed(const Curve& curve, double value) {
+  return curve.IsUnkeyedAt(value);
+}
 
 struct DefaultRow {
   const char* field;
@@ -30,7 +32,8 @@ struct DefaultRow {
 };
 
 void WalkDefaults(const std::vector<DefaultRow>& rows) {
-  for (const DefaultRow& row : rows) EXPECT_TRUE(row.holds()) << row.field;
+  for (const DefaultRow& row : rows)
+    EXPECT_TRUE(row.holds()) << row.field;
 }
 
 TEST(RecordDefaultsTest, ANewClipIsAnEmptyEnabledVideoClipAtZero) {
@@ -38,7 +41,8 @@ TEST(RecordDefaultsTest, ANewClipIsAnEmptyEnabledVideoClipAtZero) {
   WalkDefaults({
       {"id", [&] { return c.id == 0; }},
       {"kind", [&] { return c.kind == ClipKind::Video; }},
-      {"source", [&] { return c.sourceId == 0 && c.streamIndex == 0 && c.nestedSourceDuration == 0; }},
+      {"source",
+       [&] { return c.sourceId == 0 && c.streamIndex == 0 && c.nestedSourceDuration == 0; }},
       {"title", [&] { return c.title == TitleText(); }},
       {"transcript",
        [&] {
@@ -120,7 +124,8 @@ TEST(RecordDefaultsTest, ANewTitleReadsTitleInUrbanistCentredWithEveryDecoration
   const TitleText t;
   WalkDefaults({
       {"text", [&] { return t.text == u"Title"; }},
-      {"font", [&] { return t.fontFamily == u"Urbanist" && t.fontMediaId == 0 && t.fontSize == 72; }},
+      {"font",
+       [&] { return t.fontFamily == u"Urbanist" && t.fontMediaId == 0 && t.fontSize == 72; }},
       {"bold and italic", [&] { return !t.bold && !t.italic; }},
       {"tracking and lineHeight", [&] { return t.tracking == 0 && t.lineHeight == 1.2; }},
       {"wrapping", [&] { return t.multiline && t.wordWrap; }},
@@ -142,8 +147,7 @@ TEST(RecordDefaultsTest, ANewTitleReadsTitleInUrbanistCentredWithEveryDecoration
        }},
       {"background",
        [&] {
-         return !t.backgroundEnabled &&
-                t.backgroundColor == crl::Color{0, 0, 0, 192.0f / 255.0f} &&
+         return !t.backgroundEnabled && t.backgroundColor == crl::Color{0, 0, 0, 192.0f / 255.0f} &&
                 t.backgroundRadius == 0 && t.backgroundFit == BackgroundFit::Box;
        }},
       {"animation",
@@ -177,8 +181,8 @@ TEST(RecordDefaultsTest, TitleMotionAndMarqueeStartNeutral) {
       {"marquee",
        [&] {
          return q.direction == MarqueeDirection::Left && q.cadence == MarqueeCadence::Pixel &&
-                q.alignment == MarqueeAlignment::Center && q.speed == 0.2 &&
-                q.pauseSeconds == 0 && q.rotation == 0;
+                q.alignment == MarqueeAlignment::Center && q.speed == 0.2 && q.pauseSeconds == 0 &&
+                q.rotation == 0;
        }},
   });
 }
@@ -257,14 +261,16 @@ TEST(RecordEqualityTest, EffectParametersDifferInAnyFieldAndNaNNeverMatches) {
   };
   const Case cases[] = {
       {"unchanged", [](EffectParam&) {}, true},
-      {"a key's out handle", [](EffectParam& p) { p.value.keys.Edit()[0].outHandleX = 0.5; }, false},
+      {"a key's out handle", [](EffectParam& p) { p.value.keys.Edit()[0].outHandleX = 0.5; },
+       false},
       {"a key's in handle", [](EffectParam& p) { p.value.keys.Edit()[1].inHandleY = 0.1; }, false},
       {"a key's interpolation",
        [](EffectParam& p) { p.value.keys.Edit()[0].interpolation = Interpolation::Hold; }, false},
       {"the constant under keys", [](EffectParam& p) { p.value.constant = 42.0; }, true},
       {"the maximum", [](EffectParam& p) { p.maximum = 2.0; }, false},
       {"NaN in the minimum on both sides", [&](EffectParam& p) { p.minimum = nan; }, false},
-      {"a gradient stop's colour", [](EffectParam& p) { p.gradient.colorStops[0].red = Curve(0.6); }, false},
+      {"a gradient stop's colour",
+       [](EffectParam& p) { p.gradient.colorStops[0].red = Curve(0.6); }, false},
       {"one more gradient stop",
        [](EffectParam& p) {
          GradientOpacityStop stop;
@@ -273,7 +279,10 @@ TEST(RecordEqualityTest, EffectParametersDifferInAnyFieldAndNaNNeverMatches) {
        },
        false},
       {"the options' order",
-       [](EffectParam& p) { p.options = {u"b", u"a"}; }, false},
+       [](EffectParam& p) {
+         p.options = {u"b", u"a"};
+       },
+       false},
       {"an equal animation held elsewhere",
        [](EffectParam& p) { p.animation = std::make_shared<const TitleAnimation>(); }, true},
       {"another animation",
@@ -335,7 +344,8 @@ TEST(RecordEqualityTest, TranscriptsCompareEveryWordInOrder) {
   };
   const Case cases[] = {
       {"unchanged", [](Transcript&) {}, true},
-      {"the words in another order", [](Transcript& t) { std::swap(t.words[0], t.words[1]); }, false},
+      {"the words in another order", [](Transcript& t) { std::swap(t.words[0], t.words[1]); },
+       false},
       {"a word's text", [](Transcript& t) { t.words[1].text = u"too"; }, false},
       {"a word's end", [](Transcript& t) { t.words[0].sourceEnd += 1; }, false},
       {"a NaN confidence",
@@ -343,7 +353,10 @@ TEST(RecordEqualityTest, TranscriptsCompareEveryWordInOrder) {
        false},
       {"a break", [](Transcript& t) { t.breakTicks.push_back(10); }, false},
       {"an override",
-       [](Transcript& t) { t.cueStyleOverrides.push_back({0, 1}); }, false},
+       [](Transcript& t) {
+         t.cueStyleOverrides.push_back({0, 1});
+       },
+       false},
       {"the locale", [](Transcript& t) { t.locale = u"en"; }, false},
   };
   for (const Case& c : cases) {
@@ -351,7 +364,8 @@ TEST(RecordEqualityTest, TranscriptsCompareEveryWordInOrder) {
     Transcript changed = base;
     c.change(changed);
     Transcript left = base;
-    if (std::isnan(changed.words[0].confidence)) left.words[0].confidence = changed.words[0].confidence;
+    if (std::isnan(changed.words[0].confidence))
+      left.words[0].confidence = changed.words[0].confidence;
     EXPECT_EQ(left == changed, c.equal);
   }
   using ClipTranscripts = std::vector<std::pair<std::uint64_t, Transcript>>;

@@ -143,8 +143,11 @@ TEST(EditorGizmoTest, TheDirectTargetIsAVideoClipNothingDrawsOver) {
          s.MutableTrack(f.upperTrack)->Detach().enabled = false;
        },
        own, true},
-      {"the title itself is not a video clip", 60, {},
-       [](const ViewerStateFixture& f) { return f.cover; }, false},
+      {"the title itself is not a video clip",
+       60,
+       {},
+       [](const ViewerStateFixture& f) { return f.cover; },
+       false},
       {"a clip switched off", 10,
        [](project::Sequence& s, ViewerStateFixture& f) {
          s.MutableClip(f.document.clipId)->enabled = false;
