@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "catalog/looks/look_presets.h"
 #include "graphics/catalogs/graphic_sound_catalog.h"
 #include "graphics/shipped/graphic_sound_files.h"
 #include "project/clips/testing/clip_builders.h"
@@ -156,6 +157,46 @@ TEST(EditorMovesTest, AKineticMoveWithoutItsSoundSaysWhyAndStillApplies) {
                   u" is not installed, so the move was applied without it. Reinstall the "
                   u"application to restore its sounds.");
   }
+}
+
+TEST(EditorMovesTest, TheRecentLookGoesOnTheSelectionAndStaysFirst) {
+  const std::vector<project::LookPreset>& presets = project::LookPresets();
+  ASSERT_GE(presets.size(), 2u);
+  MovesFixture f;
+  f.context.RememberRecentLook(1);
+  f.context.RememberRecentLook(0);
+  const std::uint64_t revision = f.context.RecentLooksRevision();
+
+  // The picture on a locked track: passed over, so nothing changes and the list stays.
+  f.context.SetSelection({f.document.clipId});
+  f.context.MutableProject()
+      .MutableSequence(f.document.sequenceId)
+      ->MutableTrack(f.document.videoTrackId)
+      ->Detach()
+      .locked = true;
+  EXPECT_FALSE(f.context.ApplyRecentLook());
+  EXPECT_EQ(f.context.History().Count(), 0u);
+  EXPECT_EQ(f.context.RecentLooks(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(f.context.RecentLooksRevision(), revision);
+  f.context.MutableProject()
+      .MutableSequence(f.document.sequenceId)
+      ->MutableTrack(f.document.videoTrackId)
+      ->Detach()
+      .locked = false;
+
+  ASSERT_TRUE(f.context.ApplyRecentLook());
+  EXPECT_EQ(f.context.Status(), u"Applied look " + std::u16string(presets[0].name));
+  EXPECT_EQ(f.context.RecentLooks(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(f.context.RecentLooksRevision(), revision) << "already first: the list stays";
+  EXPECT_EQ(f.context.History().Count(), 1u);
+  ASSERT_TRUE(f.context.Undo());
+  EXPECT_EQ(f.context.History().Position(), 0u);
+
+  // A first entry the catalogue does not hold names no look.
+  f.context.RememberRecentLook(static_cast<std::int32_t>(presets.size()));
+  EXPECT_FALSE(f.context.ApplyRecentLook());
+  EXPECT_EQ(f.context.Status(), u"No look has been applied yet");
+  EXPECT_EQ(f.context.History().Count(), 1u);
 }
 
 }  // namespace
