@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_test_helpers.h"
 #include "project/clips/testing/clip_builders.h"
 #include "project/testing/document_fixtures.h"
 
@@ -58,12 +59,7 @@ struct BalanceStartFixture {
   BalanceStartFixture() {
     project::Project& p = document.project;
     p.MutableSequence(document.sequenceId)->MutableClip(document.clipId)->name = u"Beach";
-    const project::Clip audio =
-        project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100, document.mediaId);
-    audioClip = audio.id;
-    EXPECT_TRUE(p.MutableSequence(document.sequenceId)
-                    ->MutableTrack(document.audioTrackId)
-                    ->InsertClip(audio));
+    audioClip = AddSoundToSmallProject(document);
     project::MediaItem gone;
     gone.path = u"/footage/gone.mov";
     gone.name = u"gone";
@@ -150,11 +146,7 @@ TEST(EditorAutoBalanceStartTest, RefusalsSayWhyAndStartNothing) {
        u"No clip has that ID."},
       {"a locked track",
        [](BalanceStartFixture& f) {
-         f.context.MutableProject()
-             .MutableSequence(f.document.sequenceId)
-             ->MutableTrack(f.document.videoTrackId)
-             ->Detach()
-             .locked = true;
+         SetTrackLockedInContext(f.context, f.document.sequenceId, f.document.videoTrackId);
        },
        active, [](auto& f) { return std::vector<std::uint64_t>{f.document.clipId}; }, 7,
        u"Beach is on a locked track. Unlock it first."},

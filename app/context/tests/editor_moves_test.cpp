@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_test_helpers.h"
 #include "catalog/looks/look_presets.h"
 #include "graphics/catalogs/graphic_sound_catalog.h"
 #include "graphics/shipped/graphic_sound_files.h"
@@ -28,12 +29,7 @@ struct MovesFixture {
 
   MovesFixture() {
     project::Project& p = document.project;
-    const project::Clip audio =
-        project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 100, document.mediaId);
-    audioClip = audio.id;
-    EXPECT_TRUE(p.MutableSequence(document.sequenceId)
-                    ->MutableTrack(document.audioTrackId)
-                    ->InsertClip(audio));
+    audioClip = AddSoundToSmallProject(document);
     p.SetModified(false);
     context.ReplaceProject(p);
   }
@@ -102,11 +98,7 @@ TEST(EditorMovesTest, EachMoveKeysOneEffectOnThePictureAndUndoTakesItBack) {
          u"No picture here"},
         {"a picture on a locked track",
          [](MovesFixture& m) {
-           m.context.MutableProject()
-               .MutableSequence(m.document.sequenceId)
-               ->MutableTrack(m.document.videoTrackId)
-               ->Detach()
-               .locked = true;
+           SetTrackLockedInContext(m.context, m.document.sequenceId, m.document.videoTrackId);
          },
          {f.document.clipId},
          {},
@@ -169,20 +161,12 @@ TEST(EditorMovesTest, TheRecentLookGoesOnTheSelectionAndStaysFirst) {
 
   // The picture on a locked track: passed over, so nothing changes and the list stays.
   f.context.SetSelection({f.document.clipId});
-  f.context.MutableProject()
-      .MutableSequence(f.document.sequenceId)
-      ->MutableTrack(f.document.videoTrackId)
-      ->Detach()
-      .locked = true;
+  SetTrackLockedInContext(f.context, f.document.sequenceId, f.document.videoTrackId);
   EXPECT_FALSE(f.context.ApplyRecentLook());
   EXPECT_EQ(f.context.History().Count(), 0u);
   EXPECT_EQ(f.context.RecentLooks(), (std::vector<std::int32_t>{0, 1}));
   EXPECT_EQ(f.context.RecentLooksRevision(), revision);
-  f.context.MutableProject()
-      .MutableSequence(f.document.sequenceId)
-      ->MutableTrack(f.document.videoTrackId)
-      ->Detach()
-      .locked = false;
+  SetTrackLockedInContext(f.context, f.document.sequenceId, f.document.videoTrackId, false);
 
   ASSERT_TRUE(f.context.ApplyRecentLook());
   EXPECT_EQ(f.context.Status(), u"Applied look " + std::u16string(presets[0].name));
