@@ -226,6 +226,7 @@ void EditorContext::ReplaceProject(project::Project project) {
   probeDone_ = 0;
   probeTotal_ = 0;
   timelineHover_ = TimelineHoverLink();
+  ForgetViewerState();
   timelineView_.scroll = 0;
   StopTimelineAnimations();
   // Straight into the line: the old project's last words are not history.

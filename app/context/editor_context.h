@@ -160,6 +160,8 @@ struct MonitorHover {
   bool active = false;
   std::int32_t mode = 0;
   std::int32_t highlight = 0;
+  // Seconds the clip has held the focus in mode 1; starts over with another clip or mode.
+  float elapsed = 0.0f;
 };
 
 // What the timeline's pointer rests on, for the project browser.
@@ -338,6 +340,45 @@ std::u16string FormatFixed(double value, int precision);
 // done, its own fraction while it is the current clip, else −1 (waiting).
 float DenoiseClipShare(float overall, std::size_t count, std::size_t index, bool current);
 
+// The poster frame of one sequence: the time it shows, the render it waits for, and what that
+// render gave.
+struct SequencePoster {
+  std::int64_t time = 0;
+  std::uint64_t renderKey = 0;
+  std::shared_ptr<const media::VideoFrame> frame;
+  std::int32_t value = 0;
+  std::u16string error;
+};
+
+// The clip the program monitor's gizmo overlay works on, the two frames prepared for it, and
+// the clip it may move directly (0 when another picture covers it).
+struct GizmoTarget {
+  std::uint64_t clipId = 0;
+  bool set = false;
+  std::shared_ptr<const media::VideoFrame> first;
+  std::shared_ptr<const media::VideoFrame> second;
+  std::uint64_t directTarget = 0;
+};
+
+// The caption effect being edited in place, with the edit revision and project generation it
+// was opened at, and the playhead's distance from the clip's start then.
+struct CaptionEditingState {
+  std::uint64_t clipId = 0;
+  std::uint64_t effectId = 0;
+  std::uint64_t sequenceId = 0;
+  std::uint64_t editRevision = 0;
+  std::uint64_t generation = 0;
+  std::int64_t playheadOffset = 0;
+};
+
+// What StartAutoBalance answers: 0 started (with the number of clips submitted), else the
+// refusal's code and the sentence also shown in the status line.
+struct AutoBalanceStart {
+  std::int32_t code = 0;
+  std::u16string message;
+  std::int64_t submitted = 0;
+};
+
 class EditorContext {
  public:
   using Event = EditorEvent;
@@ -444,8 +485,8 @@ class EditorContext {
   bool RestoreHistoryState(std::uint64_t position);
   // The History panel's first row.
   std::u16string HistoryBaseLabel() const;
-  // Empties the undo history at the user's request.
-  void ClearHistory();
+  // Empties the undo history at the user's request; false when it already was empty.
+  bool ClearHistory();
   // Commands dropped from the front of the history at its limit since it was last cleared.
   std::uint64_t DroppedCount() const { return droppedCount_; }
   // Calls the event's listeners. Listeners may subscribe, unsubscribe and raise while called:
@@ -1073,7 +1114,99 @@ class EditorContext {
   std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
                                      std::uint64_t trackId) const;
 
+  // ---- Deletions, Auto Balance starts, cancels, moves and viewer state (editor_deletions.cpp,
+  // editor_auto_balance_start.cpp, editor_moves.cpp, editor_viewer_state.cpp) ----
+  // Why the sequence cannot be deleted; empty when it may be.
+  std::u16string SequenceDeletionBlocker(std::uint64_t sequenceId) const;
+  // A sequence nested elsewhere goes only with removeNestingClips, taking those clips with it.
+  bool DeleteSequence(std::uint64_t sequenceId, bool removeNestingClips);
+  // Why the track cannot be deleted; empty when it may be.
+  std::u16string TrackDeletionRefusal(std::uint64_t sequenceId, std::uint64_t trackId) const;
+  // A track with content goes only on the host's confirmation, looked at again then; true when
+  // deleted or handed to the confirmation.
+  bool DeleteTrack(std::uint64_t trackId);
+  // The first selected clip's track, else the active video track.
+  bool DeleteSelectedTrack();
+  // Deletes the history's actions from `index` (counted from 1) to the end; not undoable.
+  bool DeleteHistoryActions(std::uint64_t index);
+  // Auto Balance of the listed clips of the sequence (0: the active one): each video clip's frame
+  // under the playhead, else its middle frame, is measured in the background.
+  AutoBalanceStart StartAutoBalance(std::uint64_t sequenceId,
+                                    const std::vector<std::uint64_t>& clipIds);
+  // The application's image-sequence import and optimized-media generation: their cancels and
+  // the progress the context mirrors to decide whether there is anything to cancel.
+  void SetImportCancel(std::function<void()> cancel) { importCancel_ = std::move(cancel); }
+  void SetImportProgress(std::int64_t done, std::int64_t total) {
+    importDone_ = done;
+    importTotal_ = total;
+  }
+  void SetOptimizeCancel(std::function<void()> cancel) { optimizeCancel_ = std::move(cancel); }
+  void SetOptimizerQueue(std::uint64_t currentItem, std::size_t queued) {
+    optimizerCurrent_ = currentItem;
+    optimizerQueued_ = queued;
+  }
+  // Escape's cancels: the clipboard paste, else an import with work left; optimized media.
+  bool CancelImport();
+  bool CancelOptimizeMedia();
+  // Ready-made moves on picture clips (none given: the selection). A kinetic move carries the
+  // sound chosen in the Moves header when the build has it installed, else applies silently and
+  // says why. The refusal text replaces the default sentence when not empty.
+  bool ApplyApertureMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
+                         std::u16string_view refusalText = {});
+  bool ApplyKineticMove(std::int32_t move, std::vector<std::uint64_t> clipIds,
+                        std::u16string_view refusalText = {});
+  // A graphic sound catalogue id; empty for no sound.
+  void SetMoveSound(std::string soundId) { moveSound_ = std::move(soundId); }
+  const std::string& MoveSound() const { return moveSound_; }
+  // Sequence posters: a clear starts the poster over for a new render (the key), whose result
+  // alone is taken; false for a late or unknown one.
+  void ClearSequencePoster(std::uint64_t sequenceId, std::int64_t time, std::uint64_t renderKey);
+  bool SetSequencePoster(std::uint64_t sequenceId, std::uint64_t renderKey,
+                         std::shared_ptr<const media::VideoFrame> frame, std::int32_t value,
+                         std::u16string error);
+  const SequencePoster* FindSequencePoster(std::uint64_t sequenceId) const;
+  std::uint64_t PosterRevision() const { return posterRevision_; }
+  // The program monitor's clip focus (SetMonitorHover): time counted while in mode 1; cleared
+  // whole.
+  void AdvanceMonitorClipFocus(double seconds);
+  void ClearMonitorClipFocus();
+  // The clip under the gizmo overlay's pointer; it is the direct-manipulation target only while
+  // it is an enabled video clip of the active sequence that nothing draws over at the playhead.
+  void SetGizmoHoverClip(std::uint64_t clipId);
+  // Frames prepared for the gizmo's clip; false for any other clip.
+  bool SetGizmoFrames(std::uint64_t clipId, std::shared_ptr<const media::VideoFrame> first,
+                      std::shared_ptr<const media::VideoFrame> second);
+  const GizmoTarget& Gizmo() const { return gizmo_; }
+  // In-place editing of a clip's captions effect in the active sequence; false when the clip or
+  // effect is missing or the effect is not a captions effect.
+  bool StartCaptionEditing(std::uint64_t clipId, std::uint64_t effectId);
+  void ClearCaptionEditing();
+  const CaptionEditingState& CaptionEditing() const { return captionEditing_; }
+  std::uint64_t CaptionEditingRevision() const { return captionEditingRevision_; }
+
  private:
+  // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----
+  AutoBalanceStart FailAutoBalanceStart(AutoBalanceStart& start, std::int32_t code,
+                                        std::u16string message);
+  std::function<void()> importCancel_;
+  std::int64_t importDone_ = 0;
+  std::int64_t importTotal_ = 0;
+  std::function<void()> optimizeCancel_;
+  std::uint64_t optimizerCurrent_ = 0;
+  std::size_t optimizerQueued_ = 0;
+  std::string moveSound_;
+  std::map<std::uint64_t, SequencePoster> posters_;
+  std::uint64_t posterRevision_ = 0;
+  GizmoTarget gizmo_;
+  bool GizmoCanTakeDirectly(std::uint64_t clipId) const;
+  // Posters, the gizmo's clip and caption editing name the old project's sequences and clips,
+  // whose ids the next project may reuse.
+  void ForgetViewerState();
+  CaptionEditingState captionEditing_;
+  std::uint64_t captionEditingRevision_ = 0;
+  // The clips a move goes on (the selection when none are given); false after saying why not.
+  bool MoveTargets(std::vector<std::uint64_t>& clipIds);
+
   const project::Sequence* ActiveSequence() const;
   // ExecuteCommand for the context's own operations: a factory's missing command (nothing could
   // take the edit) is refused with the same words. True when applied.

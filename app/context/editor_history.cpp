@@ -131,13 +131,20 @@ bool EditorContext::RestoreHistoryState(std::uint64_t position) {
   return moved;
 }
 
-void EditorContext::ClearHistory() {
+bool EditorContext::ClearHistory() {
+  if (history_.Count() == 0) {
+    SetStatus(u"History is already clear");
+    return false;
+  }
+  history_.ResetPendingRanges();
   DropHistory();
   selectionHistory_.assign(1, CaptureSelectionState());
   droppedCount_ = 0;
   historyCleared_ = true;
   ++revisions_.historyEdit;
+  SetStatus(u"History cleared");
   RaiseEvent(Event::ProjectChanged);
+  return true;
 }
 
 }  // namespace rhv::app

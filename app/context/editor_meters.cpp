@@ -81,6 +81,7 @@ void EditorContext::SetMonitorHover(std::uint64_t clipId, bool active, std::int3
       mode == monitorHover_.mode) {
     return;
   }
+  if (clipId != monitorHover_.clipId || mode != monitorHover_.mode) monitorHover_.elapsed = 0.0f;
   monitorHover_.clipId = clipId;
   monitorHover_.active = active;
   monitorHover_.mode = mode;

@@ -304,7 +304,12 @@ TEST(ClipboardPasteContextTest, RefusalsAndASecondPasteWhileTheFirstRuns) {
   ASSERT_TRUE(f.context->PasteClipboardMedia(false, 0, 0));
   EXPECT_FALSE(f.context->PasteClipboardMedia(false, 0, 0));
   EXPECT_EQ(f.context->Status(), u"A clipboard paste is already running");
-  EXPECT_TRUE(f.context->CancelClipboardPaste());
+  // Escape reaches the paste before an import that still has files left.
+  int importCancels = 0;
+  f.context->SetImportCancel([&] { ++importCancels; });
+  f.context->SetImportProgress(1, 4);
+  EXPECT_TRUE(f.context->CancelImport());
+  EXPECT_EQ(importCancels, 0);
   EXPECT_EQ(f.context->Status(), u"Clipboard paste canceled");
   // The abandoned worker still reads: a new paste waits for it to end.
   EXPECT_FALSE(f.context->PasteClipboardMedia(false, 0, 0));

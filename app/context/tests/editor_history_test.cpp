@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "platform/text/text_conversion.h"
 #include "project/clips/testing/clip_builders.h"
 #include "project/commands/common/mergeable_edit.h"
 #include "project/testing/document_fixtures.h"
@@ -129,7 +130,7 @@ TEST(EditorHistoryTest, RandomWalksKeepTheViewOfEveryPosition) {
     bool reachedLimit = false;
     for (int step = 0; step < 1500; ++step) {
       // Edits and merges alone at first, so the walk runs into the 200-command limit; then all
-      // steps mix, clearing included.
+      // steps mix, deleting actions and clearing included.
       const int choice = static_cast<int>(random() % (step < 320 ? 55 : 100));
       std::vector<std::uint64_t> selection;
       for (const std::uint64_t clip : f.clips) {
@@ -175,7 +176,7 @@ TEST(EditorHistoryTest, RandomWalksKeepTheViewOfEveryPosition) {
         } else {
           EXPECT_EQ(f.context.Status(), u"Nothing to redo");
         }
-      } else if (choice < 98) {
+      } else if (choice < 94) {
         const std::uint64_t target = random() % (model.labels.size() + 2);
         const bool moved = f.context.RestoreHistoryState(target);
         if (target > model.labels.size()) {
@@ -190,8 +191,37 @@ TEST(EditorHistoryTest, RandomWalksKeepTheViewOfEveryPosition) {
             model.Restore();
           }
         }
+      } else if (choice < 98) {
+        // Deletes the actions from `index` to the end, landing just before the first of them.
+        const std::uint64_t index = random() % (model.labels.size() + 2);
+        const bool deleted = f.context.DeleteHistoryActions(index);
+        if (index == 0 || index > model.labels.size()) {
+          EXPECT_FALSE(deleted);
+          EXPECT_EQ(f.context.Status(), u"Select a History action to delete");
+        } else {
+          ASSERT_TRUE(deleted);
+          const std::size_t count = model.labels.size() - index + 1;
+          EXPECT_EQ(f.context.Status(),
+                    count == 1 ? u"Deleted History action: " + model.labels[index - 1]
+                               : u"Deleted " + crl::platform::WidenText(std::to_string(count)) +
+                                     u" History actions from " + model.labels[index - 1]);
+          model.Capture();
+          const std::uint64_t target = index - 1;
+          model.labels.resize(target);
+          model.stamps.resize(target);
+          if (target != model.position) {
+            model.position = target;
+            ++model.moves;
+            model.Restore();
+          }
+          model.views.resize(target + 1);
+        }
+      } else if (model.labels.empty()) {
+        EXPECT_FALSE(f.context.ClearHistory());
+        EXPECT_EQ(f.context.Status(), u"History is already clear");
       } else {
-        f.context.ClearHistory();
+        EXPECT_TRUE(f.context.ClearHistory());
+        EXPECT_EQ(f.context.Status(), u"History cleared");
         model = HistoryModel{{selection}, {}, {}, 0, 0, true, model.moves + 1, selection};
       }
       ASSERT_EQ(f.context.History().Count(), model.labels.size()) << "step " << step;
