@@ -18,7 +18,8 @@ void LeaveOutGeneratedClips(rhv::project::Project& project, std::uint64_t sequen
     for (const auto& clip : *(*track)->clips) {
       if (IsPreviewGeneratedClipKind(clip->kind)) generated.push_back(clip->id);
     }
-    for (const std::uint64_t id : generated) track->RemoveClip(id);
+    for (const std::uint64_t id : generated)
+      track->RemoveClip(id);
   }
 }
 
@@ -42,10 +43,9 @@ bool MakePreviewExportRequest(const PreviewRenderRequest& request,
   settings.keyFrameDistance = request.keyFrameDistance;
   settings.encoderPerformance = request.hardwareEncodeAllowed ? 0 : 1;
   const rhv::project::ColorInfo& color = request.color;
-  settings.outputColor = ColorDescription{static_cast<std::uint8_t>(color.matrix),
-                                          static_cast<std::uint8_t>(color.range),
-                                          static_cast<std::uint8_t>(color.transfer),
-                                          static_cast<std::uint8_t>(color.primaries), 0};
+  settings.outputColor = ColorDescription{
+      static_cast<std::uint8_t>(color.matrix), static_cast<std::uint8_t>(color.range),
+      static_cast<std::uint8_t>(color.transfer), static_cast<std::uint8_t>(color.primaries), 0};
   settings.workingBitDepth = color.bitDepth;
   if (!rhv::exporting::ApplyRenderSettings(settings, out, error)) return false;
   if (request.project) out->project = *request.project;
@@ -62,9 +62,9 @@ bool MakePreviewExportRequest(const PreviewRenderRequest& request,
 }
 
 ExportPreviewRenderLane::ExportPreviewRenderLane(rhv::exporting::ExportQueue::JobRunner runner)
-    : queue_([this, run = runner ? std::move(runner)
-                                 : rhv::exporting::ExportQueue::JobRunner(
-                                       &rhv::exporting::RunExportJob)](
+    : queue_([this,
+              run = runner ? std::move(runner)
+                           : rhv::exporting::ExportQueue::JobRunner(&rhv::exporting::RunExportJob)](
                  rhv::exporting::ExportRequest request, rhv::exporting::ExportQueue& queue) {
         rhv::exporting::ExportJobCompleted done;
         done.outputPath = request.outputPath;
@@ -85,8 +85,7 @@ ExportPreviewRenderLane::ExportPreviewRenderLane(rhv::exporting::ExportQueue::Jo
 ExportPreviewRenderLane::~ExportPreviewRenderLane() = default;
 
 bool ExportPreviewRenderLane::Submit(PreviewRenderRequest request) {
-  if (!request.project || request.sequenceId == 0 || request.outputPath.empty() ||
-      IsBusy()) {
+  if (!request.project || request.sequenceId == 0 || request.outputPath.empty() || IsBusy()) {
     return false;
   }
   rhv::exporting::ExportRequest exportRequest;
@@ -109,9 +108,13 @@ bool ExportPreviewRenderLane::IsBusy() const {
   return queue_.IsBusy() || submitted_.load() != finished_.load();
 }
 
-void ExportPreviewRenderLane::Cancel() { queue_.Cancel(); }
+void ExportPreviewRenderLane::Cancel() {
+  queue_.Cancel();
+}
 
-double ExportPreviewRenderLane::Progress() const { return queue_.Progress(); }
+double ExportPreviewRenderLane::Progress() const {
+  return queue_.Progress();
+}
 
 std::vector<PreviewRenderResult> ExportPreviewRenderLane::TakeResults() {
   std::vector<PreviewRenderResult> results;

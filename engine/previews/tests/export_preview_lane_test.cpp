@@ -55,15 +55,16 @@ struct LaneDocument {
                      ->id;
     const std::uint64_t track = rhv::project::testing::VideoTrackOf(project, sequenceId);
     for (std::int64_t start : {0, 10, 20}) {
-      rhv::project::Clip clip = rhv::project::testing::FrameClip(project.NextId(), ClipKind::Video,
-                                                                start, 10, pictureId);
+      rhv::project::Clip clip =
+          rhv::project::testing::FrameClip(project.NextId(), ClipKind::Video, start, 10, pictureId);
       clip.motion.Reset(320, 240);
       clip.speed.reverse = start == 10;
       EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(track)->InsertClip(clip));
     }
     auto* sequence = project.MutableSequence(sequenceId);
     sequence->AddVideoTrack(project.NextId(), u"Titles");
-    rhv::project::Track& titles = sequence->MutableTracksOfKind(rhv::project::TrackKind::Video).back();
+    rhv::project::Track& titles =
+        sequence->MutableTracksOfKind(rhv::project::TrackKind::Video).back();
     const rhv::project::Clip title =
         rhv::project::testing::FrameClip(project.NextId(), ClipKind::Title, 10, 10);
     titleId = title.id;
@@ -81,8 +82,8 @@ struct PreviewReadBack {
 PreviewReadBack ReadBackPreview(const std::filesystem::path& path) {
   const auto probe = crl::platform::testing::RunTool(
       {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-       "stream=codec_name,profile,width,height,nb_read_frames:format=duration:packet=flags",
-       "-of", "compact", path.string()});
+       "stream=codec_name,profile,width,height,nb_read_frames:format=duration:packet=flags", "-of",
+       "compact", path.string()});
   PreviewReadBack back;
   std::istringstream lines(probe.output);
   std::string line;
@@ -192,7 +193,8 @@ struct HeldJobs {
       requests.push_back(request);
       changed.notify_all();
       // Cancel only sets the queue's flag, which nothing signals: it is polled.
-      while (!release && !queue.CancelRequested()) changed.wait_for(lock, 1ms);
+      while (!release && !queue.CancelRequested())
+        changed.wait_for(lock, 1ms);
       rhv::exporting::ExportJobCompleted done;
       done.canceled = queue.CancelRequested();
       done.success = !done.canceled;
@@ -316,8 +318,8 @@ TEST_F(PreviewRenderEndToEndTest, ASegmentRendersToAnAllIntraFileThatPlaybackPla
     ASSERT_EQ(queue.RenderRange(Frames(10), Frames(20), Frames(15), false),
               TimelinePreviewBuildResult::Queued);
     ASSERT_TRUE(TickUntil(queue, [&] { return !queue.Status().rendering; }));
-    ASSERT_EQ(testing::QueuePlanStates(queue), "131") << std::string(queue.Status().error.begin(),
-                                                   queue.Status().error.end());
+    ASSERT_EQ(testing::QueuePlanStates(queue), "131")
+        << std::string(queue.Status().error.begin(), queue.Status().error.end());
 
     const PlaybackPreviewSegment& segment = queue.Plan().segments[1];
     const std::filesystem::path file(segment.path);
