@@ -41,14 +41,8 @@ struct LaneDocument {
   std::uint64_t titleId = 0;
 
   LaneDocument() {
-    rhv::project::MediaItem picture;
-    picture.path = testing::Fixture("h264_576p.mp4").u16string();
-    picture.width = 720;
-    picture.height = 576;
-    picture.frameRate = {25, 1};
-    picture.videoStreams = 1;
-    picture.duration = picture.videoDuration = Frames(10);
-    const std::uint64_t pictureId = project.AddMedia(picture, 0).id;
+    const std::uint64_t pictureId = rhv::project::testing::AddVideoMedia(
+        project, testing::Fixture("h264_576p.mp4").u16string(), 720, 576, {25, 1}, Frames(10));
     sequenceId = project
                      .AddSequence(u"Previews", {25, 1}, 320, 240, 48000,
                                   rhv::project::SequenceKind::Timeline, 0)
