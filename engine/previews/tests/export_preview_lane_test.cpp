@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +272,25 @@ TEST(ExportPreviewRenderLaneTest, SettingsTheExportRefusesFailTheJobWithTheReaso
   EXPECT_FALSE(results[0].error.empty());
   std::lock_guard lock(jobs.mutex);
   EXPECT_EQ(jobs.started, 0);
+}
+
+TEST(ExportPreviewRenderLaneTest, ARunnerThatThrowsFailsItsJobAndTheLaneGoesOn) {
+  const LaneDocument document;
+  ExportPreviewRenderLane lane(
+      [](rhv::exporting::ExportRequest,
+         rhv::exporting::ExportQueue&) -> rhv::exporting::ExportJobCompleted {
+        throw std::runtime_error("The encoder vanished.");
+      });
+  const PreviewRenderRequest request = SegmentRequest(document, "/previews/a.mkv");
+  for (int job = 0; job < 2; ++job) {
+    SCOPED_TRACE(job);
+    ASSERT_TRUE(lane.Submit(request));
+    const std::vector<PreviewRenderResult> results = WaitForResults(lane);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].success);
+    EXPECT_EQ(results[0].error, "The encoder vanished.");
+    EXPECT_EQ(results[0].outputPath, std::filesystem::path("/previews/a.mkv"));
+  }
 }
 
 // The preview queue with its own export lane, on the real export job and a software device.
