@@ -11,7 +11,13 @@
 #include "project/clips/color_info.h"
 #include "project/model/project.h"
 
+namespace crl::ui {
+class GraphicsDevice;
+}
+
 namespace rhv::media {
+
+class SourceByteCache;
 
 // One segment exported into its preview file: the settings a render lane needs, every one of
 // them chosen by the preview queue.
@@ -59,6 +65,10 @@ class PreviewRenderLane {
   virtual void Cancel() = 0;
   virtual double Progress() const = 0;  // of the running job, 0..1
   virtual std::vector<PreviewRenderResult> TakeResults() = 0;
+  // The device and source cache the next job draws with; a running job keeps its own. A lane
+  // that draws nothing itself ignores them.
+  virtual void SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> /*device*/,
+                                 SourceByteCache* /*cache*/) {}
 };
 
 }  // namespace rhv::media

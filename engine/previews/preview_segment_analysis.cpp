@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::int32_t kMaxNestedCostDepth = 8;
 
-bool SegmentAnalysisIsGenerated(ClipKind kind) {
-  return kind == ClipKind::Title || kind == ClipKind::Graphic || kind == ClipKind::Backdrop ||
-         kind == ClipKind::Particle || kind == ClipKind::Caption;
-}
-
 // Any kind number outside the named ones is a video clip.
 bool SegmentAnalysisIsVideo(ClipKind kind) {
   const auto value = static_cast<std::int32_t>(kind);
@@ -69,6 +64,11 @@ std::int64_t SegmentAnalysisClamp(std::int64_t tick, std::int64_t duration) {
 }
 
 }  // namespace
+
+bool IsPreviewGeneratedClipKind(ClipKind kind) {
+  return kind == ClipKind::Title || kind == ClipKind::Graphic || kind == ClipKind::Backdrop ||
+         kind == ClipKind::Particle || kind == ClipKind::Caption;
+}
 
 rhv::project::ColorInfo PreviewFileColor() {
   rhv::project::ColorInfo color;
@@ -229,7 +229,7 @@ FrameCostEstimate EstimateFrameCost(const rhv::project::Project& project,
     const std::int64_t local =
         std::clamp<std::int64_t>(tick - clip->timelineStart, 0, clip->timelineDuration);
     const double megapixels = ClipMegapixels(project, *clip, width, height);
-    if (SegmentAnalysisIsGenerated(clip->kind)) {
+    if (IsPreviewGeneratedClipKind(clip->kind)) {
       if (graphicsBaked) {
         estimate.units +=
             (GeneratedContentCost(project, *clip, local) + EffectsCost(*clip, local)) * megapixels;
@@ -285,7 +285,7 @@ PlaybackPreviewIndex BuildTimelinePreviewMap(const rhv::project::Project& projec
   for (const auto& track : tracks) {
     if (canceled()) return voided();
     for (const auto& clip : *track->clips) {
-      if (options.graphicsBaked || !SegmentAnalysisIsGenerated(clip->kind)) {
+      if (options.graphicsBaked || !IsPreviewGeneratedClipKind(clip->kind)) {
         CollectClipCutPoints(cuts, *clip, duration);
       }
     }

@@ -38,6 +38,10 @@ struct TimelinePreviewAnalysisOptions {
   bool graphicsBaked = false;
 };
 
+// The clips drawn live over a preview file unless its graphics are baked in: titles,
+// graphics, backdrops, particles and captions.
+bool IsPreviewGeneratedClipKind(rhv::project::ClipKind kind);
+
 // What every preview file is written as: limited-range BT.709 at 8 bits.
 rhv::project::ColorInfo PreviewFileColor();
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/previews/preview_segment_analysis.h"
+#include "platform/files/sibling_names.h"
 #include "platform/storage/folder_trim.h"
 
 namespace rhv::media {
@@ -16,6 +17,21 @@ constexpr std::u16string_view kPreviewExtension = u".mkv";
 
 std::string PreviewKeyTextOf(const std::filesystem::path& path) {
   return path.stem().string();
+}
+
+// The key whose protection a file shares: its own, or for the temporary sibling the render lane's
+// export writes first ("<key>.tmp-<hex>.mkv") the key of the file it becomes. A sweep must not
+// take a pinned segment's file away while it is still being written.
+std::string PreviewOwnerKeyOf(const std::filesystem::path& path) {
+  const std::string stem = PreviewKeyTextOf(path);
+  const std::size_t mark = stem.find(".tmp-");
+  if (mark != std::string::npos) {
+    const std::string owner = stem.substr(0, mark);
+    std::filesystem::path target = path.parent_path() / owner;
+    target += path.extension();
+    if (crl::platform::IsTemporarySiblingOf(path, target)) return owner;
+  }
+  return stem;
 }
 
 }  // namespace
@@ -62,7 +78,7 @@ std::filesystem::path TimelinePreviewCache::PathForKey(const RenderPlanKey& key)
 }
 
 bool TimelinePreviewCache::IsProtected(const std::filesystem::path& path) const {
-  const std::string key = PreviewKeyTextOf(path);
+  const std::string key = PreviewOwnerKeyOf(path);
   std::lock_guard lock(storeMutex_);
   return (current_ && *current_ == key) || pinned_.contains(key) || referenced_.contains(key);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/previews/export_preview_lane.h"
 #include "platform/files/paths.h"
 #include "platform/text/text_conversion.h"
 #include "platform/threads/thread_start.h"
@@ -100,7 +101,7 @@ BudgetSelection SelectWithinBudget(const std::vector<std::size_t>& candidates,
 TimelinePreviewQueue::TimelinePreviewQueue() : TimelinePreviewQueue(Setup{}) {}
 
 TimelinePreviewQueue::TimelinePreviewQueue(Setup setup)
-    : lane_(std::move(setup.lane)),
+    : lane_(setup.lane ? std::move(setup.lane) : std::make_unique<ExportPreviewRenderLane>()),
       clock_(std::move(setup.clock)),
       analyze_(setup.analyze ? std::move(setup.analyze) : Analyzer(BuildTimelinePreviewMap)),
       identityDeadline_(setup.identityDeadline),
@@ -119,6 +120,11 @@ TimelinePreviewQueue::~TimelinePreviewQueue() {
   }
   workerWake_.notify_all();
   if (worker_.joinable()) worker_.join();
+}
+
+void TimelinePreviewQueue::SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device,
+                                             SourceByteCache* cache) {
+  lane_->SetGraphicsDevice(std::move(device), cache);
 }
 
 std::chrono::steady_clock::time_point TimelinePreviewQueue::Now() const {

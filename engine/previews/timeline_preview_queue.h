@@ -121,8 +121,8 @@ class TimelinePreviewQueue {
       const rhv::project::Project&, std::uint64_t, const TimelinePreviewAnalysisOptions&)>;
 
   struct Setup {
-    // The render lane; without one no range can be rendered. Its IsBusy must be safe to call
-    // from the cache-clearing thread.
+    // The render lane; empty: an export queue of the queue's own (ExportPreviewRenderLane).
+    // Its IsBusy must be safe to call from the cache-clearing thread.
     std::unique_ptr<PreviewRenderLane> lane;
     Clock clock;  // the steady clock when empty
     Analyzer analyze;  // BuildTimelinePreviewMap when empty
@@ -176,6 +176,8 @@ class TimelinePreviewQueue {
   void ResumeAfterClear();
 
   TimelinePreviewCache& Store() { return store_; }
+  // The device and source cache the render lane's next job draws with.
+  void SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device, SourceByteCache* cache);
 
   // The source files the sequence shows, with their identities, sorted by path.
   // Identities are read within the deadline; a file that takes longer counts as unreadable.

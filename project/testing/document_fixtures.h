@@ -21,6 +21,19 @@ inline std::uint64_t AddMediaAt(Project& project, std::u16string path, std::uint
   return project.AddMedia(std::move(item), binId).id;
 }
 
+// A video file of the project, its picture width x height at the rate, `duration` ticks long.
+inline std::uint64_t AddVideoMedia(Project& project, std::u16string path, std::int32_t width,
+                                   std::int32_t height, crl::Rational rate, std::int64_t duration) {
+  MediaItem item;
+  item.path = std::move(path);
+  item.width = width;
+  item.height = height;
+  item.frameRate = rate;
+  item.videoStreams = 1;
+  item.duration = item.videoDuration = duration;
+  return project.AddMedia(std::move(item), 0).id;
+}
+
 // A 25 fps 1920 x 1080 timeline with its first video and audio track.
 inline std::uint64_t AddPlainSequence(Project& project, std::u16string name,
                                       std::uint64_t binId = 0) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "catalog/looks/look_presets.h"
+#include "engine/previews/tests/gallery_tile_pixels.h"
 #include "platform/testing/test_sync.h"
 
 namespace rhv::media {
@@ -97,11 +98,7 @@ class PicturePreviewFixture : public ::testing::Test {
 
   // BGRA bytes of a tile picture.
   std::vector<std::uint8_t> Pixels(const VideoFrame& picture) {
-    auto* resource = static_cast<crl::gpu::soft::Resource*>(picture.texture.get());
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(
-        device_->ReadBackBgra(resource->shared_from_this(), picture.width, picture.height, bytes));
-    return bytes;
+    return testing::GalleryTilePixels(*device_, picture);
   }
 
   template <typename Worker>

@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "media/probe/import_probe.h"
-// FFmpeg's own decoding threads are invisible to ThreadSanitizer.
-#include "media/testing/ffmpeg_tsan_suppressions.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/text/text_conversion.h"
 

@@ -88,6 +88,25 @@ TEST_F(TimelinePreviewCacheTest, SweepDeletesLeastRecentlyUsedUnprotectedFilesDo
   EXPECT_TRUE(Exists(4));
 }
 
+TEST_F(TimelinePreviewCacheTest, AFileStillBeingWrittenSharesItsKeysProtection) {
+  // The export of key 3 writes "<key 3>.tmp-<hex>.mkv" first; key 2's leftover has no pin, and
+  // a name that only looks temporary is protected by nothing.
+  const auto write = [&](std::uint64_t n, const std::string& suffix) {
+    const std::filesystem::path path = Folder() / (FormatRenderPlanKey(CacheTestKey(n)) + suffix);
+    std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+    return path;
+  };
+  const std::filesystem::path writing = write(3, ".tmp-1f.mkv");
+  const std::filesystem::path leftover = write(2, ".tmp-1f.mkv");
+  const std::filesystem::path lookalike = write(3, ".tmp-XY.mkv");
+  cache_.SetPinned(CacheTestKey(3), true);
+  cache_.SetByteLimit(1);
+  EXPECT_EQ(cache_.Sweep(), 100u);
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_FALSE(std::filesystem::exists(lookalike));
+}
+
 TEST_F(TimelinePreviewCacheTest, TouchingAFileMakesTheSweepTakeItLast) {
   Write(1, 100, 1);
   Write(2, 100, 2);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/previews/tests/timeline_preview_queue_testing.h"
 #include "platform/testing/temp_folder.h"
 #include "project/testing/document_fixtures.h"
 
@@ -114,21 +115,11 @@ class TimelinePreviewQueueTest : public ::testing::Test {
 
   // Ticks until the condition holds; false after five seconds.
   static bool TickUntil(TimelinePreviewQueue& queue, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      queue.Tick();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return testing::TickQueueUntil(queue, done, 5s);
   }
 
   static std::string States(const TimelinePreviewQueue& queue) {
-    std::string states;
-    for (const auto& segment : queue.Plan().segments) {
-      states += static_cast<char>('0' + segment.state);
-    }
-    return states;
+    return testing::QueuePlanStates(queue);
   }
 
   // Posts the document and waits for its plan.
