@@ -16,6 +16,7 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_context_captions.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
@@ -591,6 +592,39 @@ class EditorContext {
   // Writes the prepared transcription into the project as one undo step (the caption draft's
   // receiver, when one is registered, takes it instead). True when written or handed over.
   bool ApplyPreparedTranscription();
+
+  // Caption targets: the Captions effect whose cue timing the caption editor works on; runs'
+  // clips bound for a later retry and checked again before it; caption drafts that close.
+  bool SelectCaptionEffect(std::uint64_t clipId, std::uint64_t effectId);
+  void ClearCaptionTarget();
+  const std::optional<CaptionEditTarget>& CaptionTarget() const { return captionTarget_; }
+  std::uint64_t CaptionTargetRevision() const { return captionTargetRevision_; }
+  using TranscriptionTargetBinding = app::TranscriptionTargetBinding;
+  // Empty without an active sequence, for no clips, or when one is not an audio clip with sound.
+  std::shared_ptr<const TranscriptionTargetBinding> BindTranscriptionTargets(
+      const std::vector<std::uint64_t>& clipIds) const;
+  // Same project and active sequence; deep: the sources and target clips are unchanged too.
+  bool ValidateTranscriptionTarget(const std::shared_ptr<const TranscriptionTargetBinding>& binding,
+                                   bool deep) const;
+  // Asks for the last run's clips again; the main view takes the request on its next frame.
+  bool RetryTranscription();
+  void RetryTranscriptionForClips(std::vector<std::uint64_t> clipIds, bool severalClips);
+  bool TakeTranscriptionRetry(std::vector<std::uint64_t>& clipIds, bool& severalClips);
+  void CloseTranscriptionDraft(const std::shared_ptr<TranscriptionDraftOwner>& owner,
+                               bool markClosed);
+  // The prepared transcription written with Captions on the video clips (the prepared targets
+  // when none are given) or without, or handed to the caption draft waiting for it.
+  bool ApplyTranscriptionResult(bool withCaptions, const std::vector<std::uint64_t>& videoClipIds);
+
+ private:
+  std::vector<std::uint64_t> TranscriptClipsOfResults(
+      const std::vector<project::commands::RecognizedTranscript>& results,
+      std::uint64_t sequenceId) const;
+  std::optional<CaptionEditTarget> captionTarget_;
+  std::uint64_t captionTargetRevision_ = 0;
+  TranscriptionRetryRequest transcriptionRetry_;
+
+ public:
 
   // Recorded takes. A take is known by the label of the command that placed it, the project
   // generation it was recorded in, the history position right after that command, the number
