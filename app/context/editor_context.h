@@ -16,6 +16,7 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_context_analyses.h"
 #include "app/context/editor_context_captions.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
@@ -329,6 +330,8 @@ struct GalleryPreviews {
   std::u16string message;
   std::vector<GalleryPreview> previews;
   std::uint64_t revision = 0;
+  // Raised by a retry; the host derives its request key from it.
+  std::uint64_t requestCount = 0;
 };
 
 // The name Auto Balance shows for a clip: its own, else its media item's, else "Clip".
@@ -616,7 +619,29 @@ class EditorContext {
   // when none are given) or without, or handed to the caption draft waiting for it.
   bool ApplyTranscriptionResult(bool withCaptions, const std::vector<std::uint64_t>& videoClipIds);
 
+  // Auto Balance runs: a submitted batch starts a run; the per-frame collector writes all of
+  // its clips in one undo step once the queue is idle, or nothing when a result is stale.
+  void DrainAutoBalanceResults();
+  const AutoBalanceRunState& AutoBalanceRun() const { return autoBalanceRun_; }
+  // Bypasses the clips' enabled Denoise effects, or measures them when one has none.
+  bool ToggleDenoise(const std::vector<std::uint64_t>& clipIds);
+  // A stabilize analysis the user stopped is not started again by itself until the stop is
+  // cleared or the item's file changes.
+  bool StopStabilizeAnalysis(std::uint64_t mediaId);
+  bool IsStabilizeAnalysisStopped(const project::MediaItem& media) const;
+  void ClearStabilizeAnalysisStop(std::uint64_t mediaId);
+  const std::vector<StoppedStabilizeAnalysis>& StoppedStabilizeAnalyses() const {
+    return stoppedStabilize_;
+  }
+  // Gallery previews asked for again: the request counter moves, so the host renders anew.
+  void RetryBackdropPreviews();
+  void RetryPackagePreviews();
+  void RetryLookPreviews();
+
  private:
+  void BeginAutoBalanceRun(std::uint64_t sequenceId);
+  AutoBalanceRunState autoBalanceRun_;
+  std::vector<StoppedStabilizeAnalysis> stoppedStabilize_;
   std::vector<std::uint64_t> TranscriptClipsOfResults(
       const std::vector<project::commands::RecognizedTranscript>& results,
       std::uint64_t sequenceId) const;

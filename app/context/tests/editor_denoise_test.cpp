@@ -250,5 +250,44 @@ TEST(EditorDenoiseTest, ARunThatEndsEarlyWritesNothing) {
   }
 }
 
+// The toggle bypasses enabled Denoise effects and measures clips that have none.
+TEST(EditorDenoiseTest, ToggleBypassesOrMeasures) {
+  DenoiseFixture f;
+  EXPECT_FALSE(f.context.ToggleDenoise({987654}));
+  EXPECT_EQ(f.context.Status(), u"Select a clip with audio first");
+
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "no Denoise yet: measured";
+  EXPECT_EQ(f.context.Status(), u"Analyzing audio for De-noise...");
+  EXPECT_FALSE(f.context.ToggleDenoise({f.first}));
+  EXPECT_EQ(f.context.Status(), u"De-noise is already running. Wait or cancel it in the status bar.");
+  f.DrainToEnd();
+  ASSERT_TRUE(f.HasDenoise(f.first));
+  const auto profile = f.Clip(f.first).effects.back().denoiseProfile;
+
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "enabled: bypassed";
+  EXPECT_EQ(f.context.Status(), u"De-noise bypassed. The effect settings are preserved.");
+  EXPECT_FALSE(f.HasDenoise(f.first));
+  EXPECT_EQ(f.Clip(f.first).effects.back().denoiseProfile, profile);
+  EXPECT_EQ(f.context.History().Count(), 2U);
+  EXPECT_FALSE(f.context.IsDenoiseRunning());
+
+  f.ChangeDocument([&](project::Project& p) {
+    p.MutableSequence(f.sequenceId)->MutableTrack(f.audioTrackId)->Detach().locked = true;
+  });
+  f.context.MutableProject().MutableSequence(f.sequenceId)->MutableClip(f.first)->effects.back()
+      .enabled = true;
+  EXPECT_FALSE(f.context.ToggleDenoise({f.first}));
+  EXPECT_EQ(f.context.Status(), u"De-noise could not be changed. Unlock the audio tracks and try again.");
+
+  f.ChangeDocument([&](project::Project& p) {
+    p.MutableSequence(f.sequenceId)->MutableTrack(f.audioTrackId)->Detach().locked = false;
+    p.MutableSequence(f.sequenceId)->MutableClip(f.first)->effects.back().enabled = false;
+  });
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "bypassed: measured again";
+  EXPECT_TRUE(f.context.IsDenoiseRunning());
+  f.context.CancelDenoise();
+  f.DrainToEnd();
+}
+
 }  // namespace
 }  // namespace rhv::app
