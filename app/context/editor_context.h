@@ -18,6 +18,7 @@
 #include "app/context/consolidate_media.h"
 #include "app/context/editor_context_analyses.h"
 #include "app/context/editor_context_captions.h"
+#include "app/context/editor_context_hosted.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
@@ -31,6 +32,7 @@
 #include "project/commands/attributes/clip_attribute_transfer.h"
 #include "project/commands/transcription/transcription_commands.h"
 #include "project/commands/undo_stack.h"
+#include "project/watch/watch_folders.h"
 #include "speech/transcription/transcription_queue.h"
 
 namespace rhv::engine {
@@ -637,8 +639,20 @@ class EditorContext {
   void RetryBackdropPreviews();
   void RetryPackagePreviews();
   void RetryLookPreviews();
+  // Hosted audio editing of a clip (its linked audio when followLink is set on a video clip) or
+  // of a media item, after the host's checks; one clip at a time.
+  void SetAudioEditServices(AudioEditServices services) { audioEdit_ = std::move(services); }
+  bool OpenClipAudioEditor(std::uint64_t clipId, bool followLink);
+  bool OpenAudioEditor(std::uint64_t mediaId);
+  // The project's watch folders as the host keeps them (may be none).
+  void SetWatchFolders(const project::WatchFolders* folders) { watchFolders_ = folders; }
+  // The paths a watch folder found that the project does not hold yet, in order.
+  std::vector<std::u16string> WatchFolderFilesToImport(
+      const std::vector<std::u16string>& paths) const;
 
  private:
+  AudioEditServices audioEdit_;
+  const project::WatchFolders* watchFolders_ = nullptr;
   void BeginAutoBalanceRun(std::uint64_t sequenceId);
   AutoBalanceRunState autoBalanceRun_;
   std::vector<StoppedStabilizeAnalysis> stoppedStabilize_;
