@@ -604,6 +604,9 @@ class EditorContext {
   void ClearCaptionTarget();
   const std::optional<CaptionEditTarget>& CaptionTarget() const { return captionTarget_; }
   std::uint64_t CaptionTargetRevision() const { return captionTargetRevision_; }
+  // The line of the transcript clip under the chosen Captions effect's place, while that
+  // effect's project, sequence and source track still hold.
+  std::optional<TranscriptCueMatch> ResolveTranscriptCue(std::uint64_t transcriptClipId) const;
   using TranscriptionTargetBinding = app::TranscriptionTargetBinding;
   // Empty without an active sequence, for no clips, or when one is not an audio clip with sound.
   std::shared_ptr<const TranscriptionTargetBinding> BindTranscriptionTargets(

@@ -5,7 +5,9 @@
 #include "project/captions/caption_clip.h"
 #include "project/captions/caption_effect_params.h"
 #include "project/captions/effect_param_equality.h"
+#include "platform/time/timecode.h"
 #include "project/transcripts/transcript_cues.h"
+#include "project/transcripts/transcript_lines.h"
 
 namespace rhv::app {
 namespace {
@@ -121,6 +123,37 @@ void EditorContext::ClearCaptionTarget() {
   if (!captionTarget_) return;
   captionTarget_.reset();
   ++captionTargetRevision_;
+}
+
+std::optional<TranscriptCueMatch> EditorContext::ResolveTranscriptCue(
+    std::uint64_t transcriptClipId) const {
+  const project::Sequence* sequence = ActiveSequence();
+  if (!captionTarget_ || sequence == nullptr || (*sequence)->id != captionTarget_->sequenceId ||
+      captionTarget_->generation != generation_) {
+    return std::nullopt;
+  }
+  const project::Track* track = sequence->FindTrackOfClip(transcriptClipId);
+  const project::Clip* transcript = sequence->FindClip(transcriptClipId);
+  const project::Clip* captions = sequence->FindClip(captionTarget_->clipId);
+  if (track == nullptr || transcript == nullptr || captions == nullptr ||
+      (*track)->id != captionTarget_->sourceTrackId) {
+    return std::nullopt;
+  }
+  // The lines as the effect cuts them: its own reading rules at that place, when it is still there.
+  const project::Effect* effect = captions->FindEffect(captionTarget_->effectId);
+  const project::TranscriptLayout layout =
+      effect != nullptr
+          ? project::BuildTranscriptLines(
+                transcript->transcript,
+                project::CaptionStyleFromEffect(*effect, captionTarget_->offset).rules)
+          : project::BuildDefaultTranscriptLines(transcript->transcript);
+  const std::int64_t time = captions->timelineStart + captionTarget_->offset;
+  project::ActiveCaptionLine cue = project::FindCaptionLineAt(*transcript, layout, time);
+  if (!cue.found) return std::nullopt;
+  return TranscriptCueMatch{
+      std::move(cue), captions->name + u" (" +
+                          crl::FormatTimecode(crl::TimecodeFromTicks(time, (*sequence)->settings.frameRate)) +
+                          u")"};
 }
 
 std::shared_ptr<const TranscriptionTargetBinding> EditorContext::BindTranscriptionTargets(

@@ -7,6 +7,7 @@
 
 #include "platform/time/rational.h"
 #include "project/model/project.h"
+#include "project/transcripts/caption_lines.h"
 
 namespace rhv::app {
 
@@ -19,6 +20,13 @@ struct CaptionEditTarget {
   std::uint64_t sourceTrackId = 0;
   std::uint64_t generation = 0;
   std::int64_t offset = 0;
+};
+
+// The transcript line the chosen Captions effect shows at the playhead's place in its clip, and
+// how the caption editor names that place: the captions clip and the time as a timecode.
+struct TranscriptCueMatch {
+  project::ActiveCaptionLine cue;
+  std::u16string label;
 };
 
 // One bound audio clip as it was: everything that decides which sound a new run would hear.

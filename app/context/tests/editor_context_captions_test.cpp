@@ -349,5 +349,34 @@ TEST(EditorCaptionTargetTest, ApplyingThePreparedResultWithAndWithoutCaptions) {
   }
 }
 
+TEST(EditorCaptionTargetTest, TheCueUnderTheChosenEffect) {
+  CaptionFixture f;
+  ASSERT_EQ(f.context.StartTranscription({f.clips[0]}, u"", false).code, 0);
+  f.Finish({f.Result(f.clips[0])});
+  ASSERT_EQ(f.context.LastTranscription().transcriptClipIds.size(), 1u);
+  const std::uint64_t transcript = f.context.LastTranscription().transcriptClipIds[0];
+  const std::uint64_t track = (*f.Seq().FindTrackOfClip(transcript))->id;
+  f.Mutable(f.host).effects = {CaptionsReading(501, track)};
+  f.Mutable(f.host).name = u"Host";
+  f.context.SetPlayhead(Frames(5));
+  EXPECT_FALSE(f.context.ResolveTranscriptCue(transcript).has_value()) << "no effect chosen";
+  ASSERT_TRUE(f.context.SelectCaptionEffect(f.host, 501));
+
+  const std::optional<TranscriptCueMatch> match = f.context.ResolveTranscriptCue(transcript);
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->cue.text, u"hello");
+  EXPECT_EQ(match->label, u"Host (00:00:00:05)");
+  EXPECT_FALSE(f.context.ResolveTranscriptCue(f.clips[0]).has_value()) << "not on the source track";
+
+  f.context.SetPlayhead(Frames(40));
+  ASSERT_TRUE(f.context.SelectCaptionEffect(f.host, 501));
+  EXPECT_FALSE(f.context.ResolveTranscriptCue(transcript).has_value()) << "no words there";
+  f.context.SetPlayhead(Frames(5));
+  ASSERT_TRUE(f.context.SelectCaptionEffect(f.host, 501));
+  const project::Project same = f.context.Project();
+  f.context.ReplaceProject(same);
+  EXPECT_FALSE(f.context.ResolveTranscriptCue(transcript).has_value()) << "another project";
+}
+
 }  // namespace
 }  // namespace rhv::app
