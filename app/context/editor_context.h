@@ -598,6 +598,9 @@ class EditorContext {
   // receiver, when one is registered, takes it instead). True when written or handed over.
   bool ApplyPreparedTranscription();
 
+  // Whether speech recognition can run here, and why not (empty when it can).
+  bool IsSpeechRecognitionAvailable() { return SpeechRecognitionUnavailableReason().empty(); }
+  std::u16string SpeechRecognitionUnavailableReason();
   // Caption targets: the Captions effect whose cue timing the caption editor works on; runs'
   // clips bound for a later retry and checked again before it; caption drafts that close.
   bool SelectCaptionEffect(std::uint64_t clipId, std::uint64_t effectId);

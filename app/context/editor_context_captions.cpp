@@ -103,6 +103,11 @@ bool CaptionTargetHasRoom(const project::Sequence& sequence, const project::Clip
   });
 }
 
+std::u16string EditorContext::SpeechRecognitionUnavailableReason() {
+  if (!transcription_) transcription_ = MakeQueueTranscriptionService();
+  return transcription_->IsReady() ? std::u16string() : transcription_->UnavailableReason();
+}
+
 bool EditorContext::SelectCaptionEffect(std::uint64_t clipId, std::uint64_t effectId) {
   const project::Sequence* sequence = ActiveSequence();
   const project::Clip* clip = sequence != nullptr ? sequence->FindClip(clipId) : nullptr;

@@ -378,5 +378,17 @@ TEST(EditorCaptionTargetTest, TheCueUnderTheChosenEffect) {
   EXPECT_FALSE(f.context.ResolveTranscriptCue(transcript).has_value()) << "another project";
 }
 
+TEST(EditorCaptionTargetTest, RecognitionThatCannotRunSaysWhy) {
+  CaptionFixture f;
+  EXPECT_TRUE(f.context.IsSpeechRecognitionAvailable());
+  EXPECT_EQ(f.context.SpeechRecognitionUnavailableReason(), u"");
+  f.script->ready = false;
+  EXPECT_FALSE(f.context.IsSpeechRecognitionAvailable());
+  EXPECT_EQ(f.context.SpeechRecognitionUnavailableReason(), u"The speech engine is not installed.");
+  const TranscriptionStart start = f.context.StartTranscription(f.clips, u"", false);
+  EXPECT_EQ(start.code, 4);
+  EXPECT_EQ(start.message, u"The speech engine is not installed.");
+}
+
 }  // namespace
 }  // namespace rhv::app

@@ -20,14 +20,17 @@ class ScriptedTranscription final : public TranscriptionService {
  public:
   struct State {
     bool busy = false;
+    bool ready = true;
     int cancels = 0;
     std::vector<media::TranscriptionRequest> requests;
     std::vector<media::TranscriptionResult> results;
   };
   explicit ScriptedTranscription(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  bool IsReady() override { return true; }
-  std::u16string UnavailableReason() override { return {}; }
+  bool IsReady() override { return state_->ready; }
+  std::u16string UnavailableReason() override {
+    return state_->ready ? u"" : u"The speech engine is not installed.";
+  }
   media::SpeechLanguageMatch ResolveLanguage(std::u16string_view requested) override {
     media::SpeechLanguageMatch match;
     if (requested != u"xx") match.tag = u"en";
