@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_operation_session.h"
+#include "project/commands/testing/edit_check.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::app {
@@ -188,6 +190,67 @@ TEST(EditorAutoBalanceRunTest, KeysLandAtThePlayheadOfTheActiveSequence) {
   f.DrainToEnd();
   EXPECT_EQ(f.context.AutoBalanceRun().time, Frames(150)) << "the time the run started";
   EXPECT_EQ(f.context.AutoBalanceRun().sequenceId, f.document.sequenceId);
+}
+
+using BalanceSession = testing::OperationSession<BalanceFixture>;
+
+// Submits the clips and drains until the run has ended; applied when the run wrote its clips.
+std::function<std::int32_t()> BalanceRun(BalanceSession& f, std::vector<std::uint64_t> ids,
+                                         bool cancel = false) {
+  return [&f, ids = std::move(ids), cancel] {
+    f.script.held = cancel;
+    if (!f.context.SubmitAutoBalance(f.Requests(ids))) return crl::kCommandRefused;
+    if (cancel) f.context.CancelAutoBalance();
+    f.DrainToEnd();
+    return f.context.AutoBalanceRun().applied > 0 ? crl::kCommandApplied : crl::kCommandRefused;
+  };
+}
+
+// The Temperature of the clip's grade at its first frame; 0 without a grade.
+double BalanceTemperature(const BalanceSession& f, std::size_t index) {
+  const project::Clip* clip =
+      f.context.Project().FindSequence(f.document.sequenceId)->FindClip(f.clips[index]);
+  for (const project::Effect& effect : clip->effects) {
+    if (const project::EffectParam* param = effect.FindParam(u"Temperature"))
+      return param->value.ValueAt(0);
+  }
+  return 0.0;
+}
+
+const project::testing::EditCase<BalanceSession> kBalanceEdits[] = {
+    {"two clips in one step",
+     [](auto& f) {
+       f.script.Answer(f.clips[0], 12.5f, 1.0f, 0.25f, 3.0f);
+       f.script.Answer(f.clips[2], -6.0f, 1.0f, 0.25f, 3.0f);
+       return f.Run(BalanceRun(f, {f.clips[0], f.clips[2]}));
+     },
+     project::testing::Applies{
+         [](const auto& f) {
+           return std::vector<double>{BalanceTemperature(f, 0), BalanceTemperature(f, 1),
+                                      BalanceTemperature(f, 2)};
+         },
+         std::vector<double>{12.5, 0.0, -6.0}},
+     [](const auto& f) {
+       EXPECT_EQ(f.context.Status(), u"Auto Balance set 2 clips.");
+     }},
+    {"a track locked under the run",
+     [](auto& f) {
+       f.script.Answer(f.clips[0], 12.5f, 1.0f, 0.25f, 3.0f);
+       f.context.MutableProject().MutableSequence(f.document.sequenceId)
+           ->MutableTrack(f.document.videoTrackId)->Detach().locked = true;
+       return f.Run(BalanceRun(f, {f.clips[0]}));
+     },
+     project::testing::Refuses{u"Auto Balance found nothing to change."}},
+    {"canceled",
+     [](auto& f) {
+       f.script.Answer(f.clips[0], 12.5f, 1.0f, 0.25f, 3.0f);
+       return f.Run(BalanceRun(f, {f.clips[0], f.clips[1]}, true));
+     },
+     project::testing::Refuses{u"Auto Balance canceled. Nothing was changed."}},
+};
+
+TEST(EditorAutoBalanceRunTest, Edits) {
+  project::testing::CheckEdits(kBalanceEdits);
 }
 
 // A media item whose stabilize analysis is running or waiting to run.
