@@ -670,7 +670,6 @@ class EditorContext {
   TranscriptionRetryRequest transcriptionRetry_;
 
  public:
-
   // Recorded takes. A take is known by the label of the command that placed it, the project
   // generation it was recorded in, the history position right after that command, the number
   // of commands then, its media items, files and folder.
