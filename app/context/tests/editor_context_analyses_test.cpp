@@ -11,6 +11,9 @@
 #include "app/context/editor_context.h"
 #include "app/context/tests/editor_operation_session.h"
 #include "project/commands/testing/edit_check.h"
+#include "media/probe/import_probe.h"
+#include "media/testing/media_fixtures.h"
+#include "platform/text/text_conversion.h"
 #include "project/testing/document_fixtures.h"
 
 namespace rhv::app {
@@ -190,6 +193,61 @@ TEST(EditorAutoBalanceRunTest, KeysLandAtThePlayheadOfTheActiveSequence) {
   f.DrainToEnd();
   EXPECT_EQ(f.context.AutoBalanceRun().time, Frames(150)) << "the time the run started";
   EXPECT_EQ(f.context.AutoBalanceRun().sequenceId, f.document.sequenceId);
+}
+
+// The real analysis on a fixture clip: a run that is written, one canceled while it reads, and
+// one outlived by a project replacement.
+TEST(EditorAutoBalanceRealTest, RunsEndWrittenCanceledOrOutlived) {
+  project::testing::SmallProject document;
+  const media::MediaProbeResult probe = media::ProbeMedia(
+      crl::platform::WidenText(media::testing::Fixture("h264_576p.mp4").string()));
+  ASSERT_EQ(probe.error, "");
+  const std::uint64_t mediaId = document.project.AddMedia(probe.item, 0).id;
+  const project::Clip clip = project::testing::FrameClip(document.project.NextId(),
+                                                         project::ClipKind::Video, 300, 25, mediaId);
+  ASSERT_TRUE(document.project.MutableSequence(document.sequenceId)
+                  ->MutableTrack(document.videoTrackId)->InsertClip(clip));
+  document.project.SetModified(false);
+  EditorContext context{nullptr};
+  context.ReplaceProject(document.project);
+  const auto requests = [&](std::size_t count) {
+    AutoBalanceRequest request;
+    request.sequenceId = document.sequenceId;
+    request.clipId = clip.id;
+    request.label = u"Fixture";
+    request.media = *context.Project().FindMedia(mediaId);
+    request.sourceTime = clip.sourceIn + Frames(5);
+    return std::vector<AutoBalanceRequest>(count, request);
+  };
+  const auto drainToEnd = [&] {
+    for (int i = 0; i < 60000 && context.IsAutoBalanceRunning(); ++i) {
+      context.DrainAutoBalanceResults();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(context.IsAutoBalanceRunning());
+  };
+
+  ASSERT_TRUE(context.SubmitAutoBalance(requests(1)));
+  drainToEnd();
+  EXPECT_EQ(context.AutoBalanceRun().failures, 0) << std::string(
+      context.AutoBalanceRun().firstFailure.begin(), context.AutoBalanceRun().firstFailure.end());
+  EXPECT_EQ(context.AutoBalanceRun().applied, 1);
+  EXPECT_EQ(context.History().Count(), 1u);
+  EXPECT_TRUE(context.Status().starts_with(u"Auto Balance set Fixture: Temperature "));
+
+  ASSERT_TRUE(context.SubmitAutoBalance(requests(3)));
+  context.CancelAutoBalance();
+  drainToEnd();
+  EXPECT_TRUE(context.AutoBalanceRun().stale);
+  EXPECT_EQ(context.History().Count(), 1u) << "a canceled run writes nothing";
+
+  ASSERT_TRUE(context.SubmitAutoBalance(requests(3)));
+  context.ReplaceProject(document.project);
+  EXPECT_FALSE(context.IsAutoBalanceRunning());
+  for (int i = 0; i < 60000 && context.AutoBalance().IsBusy(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  context.DrainAutoBalanceResults();
+  EXPECT_EQ(context.History().Count(), 0u) << "nothing reaches the next project";
 }
 
 using BalanceSession = testing::OperationSession<BalanceFixture>;
