@@ -41,7 +41,9 @@ AutoBalanceQueue& EditorContext::AutoBalance() {
 
 bool EditorContext::SubmitAutoBalance(std::vector<AutoBalanceRequest> requests) {
   for (AutoBalanceRequest& request : requests) request.key = generation_;
+  const std::uint64_t sequenceId = requests.empty() ? 0 : requests.front().sequenceId;
   if (!AutoBalance().Enqueue(std::move(requests))) return false;
+  BeginAutoBalanceRun(sequenceId);
   autoBalanceRunActive_ = true;
   return true;
 }
@@ -92,8 +94,9 @@ std::u16string EditorContext::AutoBalanceUnavailableReason(const project::Clip& 
 
 void EditorContext::CancelAutoBalance() {
   if (!autoBalance_) return;
-  // Pending clips come back canceled at once; the finished ones stay for the collector.
+  // Pending clips come back canceled at once, so the collector ends the run as canceled.
   autoBalance_->Cancel();
+  DrainAutoBalanceResults();
 }
 
 void EditorContext::AdoptDenoiseJob(std::shared_ptr<media::DenoiseAnalysisJob> job,

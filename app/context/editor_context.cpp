@@ -190,6 +190,9 @@ void EditorContext::ReplaceProject(project::Project project) {
   // Auto Balance is told to stop but not waited for: its late results carry the old generation.
   if (autoBalance_) autoBalance_->Cancel();
   autoBalanceRunActive_ = false;
+  autoBalanceRun_.pending.clear();
+  // A stop belongs to the old project's media items.
+  stoppedStabilize_.clear();
   // Copied clips name the old project's tracks and sequence; effect and transition copies are
   // plain values that paste anywhere.
   copiedClips_ = std::make_shared<project::commands::ClipboardContents>();

@@ -16,6 +16,9 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_context_analyses.h"
+#include "app/context/editor_context_captions.h"
+#include "app/context/editor_context_hosted.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
@@ -29,6 +32,7 @@
 #include "project/commands/attributes/clip_attribute_transfer.h"
 #include "project/commands/transcription/transcription_commands.h"
 #include "project/commands/undo_stack.h"
+#include "project/watch/watch_folders.h"
 #include "speech/transcription/transcription_queue.h"
 
 namespace rhv::engine {
@@ -330,6 +334,8 @@ struct GalleryPreviews {
   std::u16string message;
   std::vector<GalleryPreview> previews;
   std::uint64_t revision = 0;
+  // Raised by a retry; the host derives its request key from it.
+  std::uint64_t requestCount = 0;
 };
 
 // The name Auto Balance shows for a clip: its own, else its media item's, else "Clip".
@@ -633,6 +639,78 @@ class EditorContext {
   // receiver, when one is registered, takes it instead). True when written or handed over.
   bool ApplyPreparedTranscription();
 
+  // Whether speech recognition can run here, and why not (empty when it can).
+  bool IsSpeechRecognitionAvailable() { return SpeechRecognitionUnavailableReason().empty(); }
+  std::u16string SpeechRecognitionUnavailableReason();
+  // Caption targets: the Captions effect whose cue timing the caption editor works on; runs'
+  // clips bound for a later retry and checked again before it; caption drafts that close.
+  bool SelectCaptionEffect(std::uint64_t clipId, std::uint64_t effectId);
+  void ClearCaptionTarget();
+  const std::optional<CaptionEditTarget>& CaptionTarget() const { return captionTarget_; }
+  std::uint64_t CaptionTargetRevision() const { return captionTargetRevision_; }
+  // The line of the transcript clip under the chosen Captions effect's place, while that
+  // effect's project, sequence and source track still hold.
+  std::optional<TranscriptCueMatch> ResolveTranscriptCue(std::uint64_t transcriptClipId) const;
+  using TranscriptionTargetBinding = app::TranscriptionTargetBinding;
+  // Empty without an active sequence, for no clips, or when one is not an audio clip with sound.
+  std::shared_ptr<const TranscriptionTargetBinding> BindTranscriptionTargets(
+      const std::vector<std::uint64_t>& clipIds) const;
+  // Same project and active sequence; deep: the sources and target clips are unchanged too.
+  bool ValidateTranscriptionTarget(const std::shared_ptr<const TranscriptionTargetBinding>& binding,
+                                   bool deep) const;
+  // Asks for the last run's clips again; the main view takes the request on its next frame.
+  bool RetryTranscription();
+  void RetryTranscriptionForClips(std::vector<std::uint64_t> clipIds, bool severalClips);
+  bool TakeTranscriptionRetry(std::vector<std::uint64_t>& clipIds, bool& severalClips);
+  void CloseTranscriptionDraft(const std::shared_ptr<TranscriptionDraftOwner>& owner,
+                               bool markClosed);
+  // The prepared transcription written with Captions on the video clips (the prepared targets
+  // when none are given) or without, or handed to the caption draft waiting for it.
+  bool ApplyTranscriptionResult(bool withCaptions, const std::vector<std::uint64_t>& videoClipIds);
+
+  // Auto Balance runs: a submitted batch starts a run; the per-frame collector writes all of
+  // its clips in one undo step once the queue is idle, or nothing when a result is stale.
+  void DrainAutoBalanceResults();
+  const AutoBalanceRunState& AutoBalanceRun() const { return autoBalanceRun_; }
+  // Bypasses the clips' enabled Denoise effects, or measures them when one has none.
+  bool ToggleDenoise(const std::vector<std::uint64_t>& clipIds);
+  // A stabilize analysis the user stopped is not started again by itself until the stop is
+  // cleared or the item's file changes.
+  bool StopStabilizeAnalysis(std::uint64_t mediaId);
+  bool IsStabilizeAnalysisStopped(const project::MediaItem& media) const;
+  void ClearStabilizeAnalysisStop(std::uint64_t mediaId);
+  const std::vector<StoppedStabilizeAnalysis>& StoppedStabilizeAnalyses() const {
+    return stoppedStabilize_;
+  }
+  // Gallery previews asked for again: the request counter moves, so the host renders anew.
+  void RetryBackdropPreviews();
+  void RetryPackagePreviews();
+  void RetryLookPreviews();
+  // Hosted audio editing of a clip (its linked audio when followLink is set on a video clip) or
+  // of a media item, after the host's checks; one clip at a time.
+  void SetAudioEditServices(AudioEditServices services) { audioEdit_ = std::move(services); }
+  bool OpenClipAudioEditor(std::uint64_t clipId, bool followLink);
+  bool OpenAudioEditor(std::uint64_t mediaId);
+  // The project's watch folders as the host keeps them (may be none).
+  void SetWatchFolders(const project::WatchFolders* folders) { watchFolders_ = folders; }
+  // The paths a watch folder found that the project does not hold yet, in order.
+  std::vector<std::u16string> WatchFolderFilesToImport(
+      const std::vector<std::u16string>& paths) const;
+
+ private:
+  AudioEditServices audioEdit_;
+  const project::WatchFolders* watchFolders_ = nullptr;
+  void BeginAutoBalanceRun(std::uint64_t sequenceId);
+  AutoBalanceRunState autoBalanceRun_;
+  std::vector<StoppedStabilizeAnalysis> stoppedStabilize_;
+  std::vector<std::uint64_t> TranscriptClipsOfResults(
+      const std::vector<project::commands::RecognizedTranscript>& results,
+      std::uint64_t sequenceId) const;
+  std::optional<CaptionEditTarget> captionTarget_;
+  std::uint64_t captionTargetRevision_ = 0;
+  TranscriptionRetryRequest transcriptionRetry_;
+
+ public:
   // Recorded takes. A take is known by the label of the command that placed it, the project
   // generation it was recorded in, the history position right after that command, the number
   // of commands then, its media items, files and folder.

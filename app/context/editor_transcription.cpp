@@ -4,6 +4,7 @@
 
 #include "app/context/editor_context.h"
 #include "platform/text/text_conversion.h"
+#include "project/captions/caption_clip.h"
 #include "project/transcripts/transcript_cues.h"
 #include "speech/recognition/speech_language.h"
 
@@ -56,31 +57,6 @@ std::uint64_t EstimatedTranscriptBytes(const project::Transcript& transcript) {
   bytes += sizeof(project::TranscriptCueStyleOverride) * transcript.cueStyleOverrides.capacity();
   bytes += sizeof(std::int64_t) * transcript.breakTicks.capacity();
   return bytes;
-}
-
-bool CanCarryCaptions(project::ClipKind kind) {
-  return kind != project::ClipKind::Audio && kind != project::ClipKind::Adjustment &&
-         kind != project::ClipKind::Transcript && kind != project::ClipKind::Caption;
-}
-
-// Whether nothing that decides a clip's captions changed since the copy was taken.
-bool ClipMatchesCopy(const project::Clip& clip, const project::Clip& copy) {
-  if (clip.kind != copy.kind ||
-      !commands::SameRecognizedClip(commands::RecognizedClipState::Of(clip),
-                                    commands::RecognizedClipState::Of(copy)) ||
-      clip.effects.size() != copy.effects.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < clip.effects.size(); ++i) {
-    const project::Effect& a = clip.effects[i];
-    const project::Effect& b = copy.effects[i];
-    if (a.id != b.id || a.type != b.type || a.enabled != b.enabled || a.maskId != b.maskId ||
-        a.maskInverted != b.maskInverted || a.denoiseProfile != b.denoiseProfile ||
-        a.params.size() != b.params.size()) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::u16string Count(std::int64_t value) {
@@ -195,9 +171,12 @@ TranscriptionStart EditorContext::StartTranscription(
     const bool requested = std::any_of(
         requests.begin(), requests.end(),
         [&target](const media::TranscriptionRequest& r) { return r.clipId == target.sourceClipId; });
-    if (!requested || host == nullptr || !CanCarryCaptions(host->kind) || track == nullptr ||
-        (*track)->locked) {
+    if (!requested || host == nullptr || !project::CanHostCaptionEffect(*host) ||
+        track == nullptr || (*track)->locked) {
       return refuse(3, u"Choose unlocked video clips for Captions.");
+    }
+    if (!CaptionTargetHasRoom(*sequence, *host, target.sourceClipId)) {
+      return refuse(3, u"The target clip has no room for another generated effect.");
     }
   }
 
@@ -347,18 +326,7 @@ void EditorContext::FinishTranscriptionRun(std::vector<commands::RecognizedTrans
       } else {
         summary.applied = count;
         summary.captionTargets = *created;
-        const Sequence* now = project_.FindSequence(sequenceId);
-        for (const commands::RecognizedTranscript& result : accepted) {
-          const project::Clip* audio = now != nullptr ? now->FindClip(result.clipId) : nullptr;
-          if (audio == nullptr) continue;
-          for (const std::uint64_t id : now->ClipsGroupedWith(result.clipId)) {
-            const project::Clip* clip = now->FindClip(id);
-            if (clip != nullptr && clip->kind == project::ClipKind::Transcript &&
-                clip->linkGroupId == audio->linkGroupId) {
-              summary.transcriptClipIds.push_back(id);
-            }
-          }
-        }
+        summary.transcriptClipIds = TranscriptClipsOfResults(accepted, sequenceId);
       }
     }
     if (prepare) {
@@ -480,62 +448,14 @@ void EditorContext::DiscardPreparedTranscription() {
 }
 
 bool EditorContext::ApplyPreparedTranscription() {
-  if (IsTranscribing() || !prepared_ || prepared_->results.empty()) return false;
-  const auto fail = [this](std::u16string_view text, bool discard) {
-    if (discard) DiscardPreparedTranscription();
-    SetAlertStatus(std::u16string(text), true);
-    return false;
-  };
-  if (prepared_->draftOwner && !prepared_->draftOwner->open) {
-    return fail(u"The caption draft was closed. Transcribe again.", true);
-  }
-  if (prepared_->generation != generation_ || TranscriptionNow() >= prepared_->expiresAt) {
-    return fail(u"Prepared transcription expired. Transcribe again.", true);
-  }
-  const Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr || (*sequence)->id != prepared_->sequenceId) {
-    return fail(u"Return to the sequence that was transcribed.", false);
-  }
-  for (const commands::RecognizedTranscript& result : prepared_->results) {
-    if (!TranscriptionClipUnchanged(prepared_->sequenceId, result.clipId)) {
-      return fail(u"A source or corrected transcript changed. Transcribe again to keep those edits.",
-                  false);
-    }
-  }
-  const auto count = static_cast<std::int32_t>(prepared_->results.size());
-  if (prepared_->callback) {
-    const std::u16string answer = prepared_->callback(prepared_->results);
-    if (!answer.empty()) return fail(answer, false);
-    transcriptionSummary_.handedToDraft = count;
-    DiscardPreparedTranscription();
-    SetAlertStatus(u"Successful words are ready in the caption draft. Apply to add them to the "
-                   u"project.",
-                   true);
-    return true;
-  }
-  auto created = std::make_shared<std::vector<commands::CaptionEffectTarget>>();
-  const bool captions = !prepared_->captionTargets.empty();
-  if (ExecuteCommand(commands::ApplyTranscriptionResults(prepared_->sequenceId, prepared_->results,
-                                                         prepared_->captionTargets, created)) ==
-      crl::kCommandRefused) {
-    return fail(
-        u"The prepared result could not be applied. Check track locks and the caption target "
-        u"clips.",
-        false);
-  }
-  transcriptionSummary_.applied = count;
-  transcriptionSummary_.captionTargets = *created;
-  DiscardPreparedTranscription();
-  SetAlertStatus(captions ? u"Transcript and Captions applied."
-                          : u"Transcript kept without caption effects.",
-                 true);
-  return true;
+  return ApplyTranscriptionResult(false, {});
 }
 
 void EditorContext::ResetTranscription() {
   if (transcription_) transcription_->Reset();
   prepared_.reset();
   transcriptionRunning_ = false;
+  transcriptionClipIds_.clear();
   transcriptionCallback_ = {};
   transcriptionDraft_.reset();
   transcriptionTargets_.clear();

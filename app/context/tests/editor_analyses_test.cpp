@@ -120,9 +120,9 @@ TEST_F(AnalysesFixture, CancelAnswersTheWaitingClipsAndStopsTheCurrentOne) {
   gate.WaitEntered(1);
   context.CancelAutoBalance();
   WaitIdle(context);
-  const std::vector<AutoBalanceResult> results = context.TakeAutoBalanceResults();
-  ASSERT_EQ(results.size(), 3U);
-  for (const AutoBalanceResult& result : results) EXPECT_TRUE(result.canceled);
+  context.DrainAutoBalanceResults();
+  EXPECT_TRUE(context.AutoBalanceRun().stale);
+  EXPECT_TRUE(context.AutoBalanceRun().finished);
   EXPECT_FALSE(context.IsAutoBalanceRunning());
 }
 

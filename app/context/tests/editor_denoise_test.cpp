@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_operation_session.h"
+#include "project/commands/testing/edit_check.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
@@ -248,6 +250,81 @@ TEST(EditorDenoiseTest, ARunThatEndsEarlyWritesNothing) {
     // A new run may start at once, unless its track is locked.
     EXPECT_EQ(f.context.StartDenoise(f.sequenceId, {f.second}), !quick);
   }
+}
+
+// The toggle measures clips without an enabled Denoise effect, and again once bypassed.
+TEST(EditorDenoiseTest, ToggleBypassesOrMeasures) {
+  DenoiseFixture f;
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "no Denoise yet: measured";
+  EXPECT_EQ(f.context.Status(), u"Analyzing audio for De-noise...");
+  EXPECT_FALSE(f.context.ToggleDenoise({f.first}));
+  EXPECT_EQ(f.context.Status(), u"De-noise is already running. Wait or cancel it in the status bar.");
+  f.DrainToEnd();
+  ASSERT_TRUE(f.HasDenoise(f.first));
+  const auto profile = f.Clip(f.first).effects.back().denoiseProfile;
+
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "enabled: bypassed";
+  EXPECT_EQ(f.context.Status(), u"De-noise bypassed. The effect settings are preserved.");
+  EXPECT_FALSE(f.HasDenoise(f.first));
+  EXPECT_EQ(f.Clip(f.first).effects.back().denoiseProfile, profile);
+  EXPECT_EQ(f.context.History().Count(), 2U);
+  EXPECT_FALSE(f.context.IsDenoiseRunning());
+
+  ASSERT_TRUE(f.context.ToggleDenoise({f.first})) << "bypassed: measured again";
+  EXPECT_TRUE(f.context.IsDenoiseRunning());
+  f.context.CancelDenoise();
+  f.DrainToEnd();
+}
+
+using DenoiseSession = testing::OperationSession<DenoiseFixture>;
+
+// The clip carries a Denoise effect, switched on or off.
+void GiveDenoise(DenoiseSession& f, std::uint64_t clipId) {
+  project::Project& project = f.context.MutableProject();
+  project::Effect effect;
+  effect.id = project.NextId();
+  effect.type = project::EffectType{71};
+  project.MutableSequence(f.sequenceId)->MutableClip(clipId)->effects.push_back(effect);
+  project.SetModified(false);
+}
+
+std::function<std::int32_t()> DenoiseToggle(DenoiseSession& f, std::vector<std::uint64_t> ids) {
+  return [&f, ids = std::move(ids)] {
+    return f.context.ToggleDenoise(ids) ? crl::kCommandApplied : crl::kCommandRefused;
+  };
+}
+
+const project::testing::EditCase<DenoiseSession> kDenoiseToggles[] = {
+    {"bypasses the enabled effects",
+     [](auto& f) {
+       GiveDenoise(f, f.first);
+       GiveDenoise(f, f.second);
+       return f.Run(DenoiseToggle(f, {f.first, f.second}));
+     },
+     project::testing::Applies{[](const auto& f) {
+                                 return std::vector<bool>{f.Clip(f.first).effects.back().enabled,
+                                                          f.Clip(f.second).effects.back().enabled};
+                               },
+                               std::vector<bool>{false, false}},
+     [](const auto& f) {
+       EXPECT_EQ(f.context.Status(), u"De-noise bypassed. The effect settings are preserved.");
+       EXPECT_FALSE(f.context.IsDenoiseRunning());
+     }},
+    {"a locked track",
+     [](auto& f) {
+       GiveDenoise(f, f.first);
+       f.context.MutableProject().MutableSequence(f.sequenceId)->MutableTrack(f.audioTrackId)
+           ->Detach().locked = true;
+       return f.Run(DenoiseToggle(f, {f.first}));
+     },
+     project::testing::Refuses{
+         u"De-noise could not be changed. Unlock the audio tracks and try again."}},
+    {"no audio clip", [](auto& f) { return f.Run(DenoiseToggle(f, {987654})); },
+     project::testing::Refuses{u"Select a clip with audio first"}},
+};
+
+TEST(EditorDenoiseTest, ToggleEdits) {
+  project::testing::CheckEdits(kDenoiseToggles);
 }
 
 }  // namespace
