@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/context/clipboard_media_paste.h"
@@ -1072,6 +1073,46 @@ class EditorContext {
   std::u16string DescribeSequenceUse(std::uint64_t sequenceId) const;
   std::u16string DeletionBlockerText(project::DeletionBlock kind, std::uint64_t sequenceId,
                                      std::uint64_t trackId) const;
+
+  // Source edits: what the Source Viewer holds (or a given media item or sequence and range)
+  // into the active sequence on its targeted tracks, at the playhead (insert or overwrite), at a
+  // given time (append) or fitted into the sequence's In to Out. Each refusal is one status
+  // text; true when the edit applied.
+  // The end of the last clip on a targeted, unlocked track; 0 without one.
+  std::int64_t AppendPosition() const;
+  bool AppendSourceToSequence();
+  // The sequence's range at AppendPosition, without the checks of a loaded source.
+  bool AppendSequenceRange(std::uint64_t sequenceId, std::int64_t in, std::int64_t out);
+  // `stream` −1 picks no particular stream; `part` then has no effect.
+  bool EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in, std::int64_t out,
+                             project::EditMode mode, std::optional<std::int64_t> time = {},
+                             std::int32_t stream = -1, std::int32_t part = 1,
+                             bool allStreams = false);
+  bool EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_t in, std::int64_t out,
+                                project::EditMode mode, std::optional<std::int64_t> time = {});
+  bool EditSourceIntoSequence(project::EditMode mode);
+  // The whole file with every sound stream, each extra stream on a new audio track.
+  bool PlaceAllStreams(std::uint64_t mediaId, project::EditMode mode);
+  bool FitToFill(std::uint64_t mediaId, std::int64_t in, std::int64_t out);
+  bool FitToFillFromSource();
+  // Loads the media under the playhead into Source at the frame the program shows.
+  bool MatchFrame();
+  // Clips the timeline flashes briefly; it takes them with TakeHighlightedClips.
+  void HighlightClips(const std::vector<std::uint64_t>& ids);
+  std::vector<std::uint64_t> TakeHighlightedClips() { return std::exchange(highlighted_, {}); }
+  const std::vector<std::uint64_t>& HighlightedClips() const { return highlighted_; }
+  // Marks of the active sequence, as undo steps; true when applied.
+  bool ClearSequenceIn();
+  bool ClearSequenceOut();
+  bool ClearSequenceInOut();
+  // Marks of the Source Viewer; announced only when one was set.
+  void ClearSourceIn();
+  void ClearSourceOut();
+  bool ConvertEasySequence(std::uint64_t sequenceId);
+
+ private:
+  bool EditLoadedSource(project::EditMode mode, std::optional<std::int64_t> time);
+  std::vector<std::uint64_t> highlighted_;
 
  private:
   const project::Sequence* ActiveSequence() const;
