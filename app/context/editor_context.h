@@ -633,7 +633,7 @@ class EditorContext {
   const CopiedTransition& CopiedTransitionSlot() const { return copiedTransition_; }
   // Remembers the system clipboard's change counter as the editor's own copy.
   void MarkClipboardOwned();
-  bool SystemClipboardHoldsEditorCopy() const;
+  bool ClipboardHoldsOwnClips() const;
 
   // A frame count typed on the keyboard (Windows key numbering), applied with Enter as a nudge
   // of the selection, dropped with Escape.
@@ -1110,9 +1110,41 @@ class EditorContext {
   void ClearSourceOut();
   bool ConvertEasySequence(std::uint64_t sequenceId);
 
+  // Pastes of the editor's own clipboards. Clips go to the time (insert or overwrite) and become
+  // the selection; when another program wrote the system clipboard since the editor's copy,
+  // its media are pasted instead. True when an edit applied.
+  bool PasteClipsAt(project::EditMode mode, std::int64_t time);
+  bool PasteAtPlayhead(project::EditMode mode) { return PasteClipsAt(mode, Playhead()); }
+  bool PasteAttributes(const std::vector<std::uint64_t>& clipIds,
+                       project::commands::ClipAttributeSet groups);
+  bool PasteSelectedAttributes(project::commands::ClipAttributeSet groups) {
+    return PasteAttributes(SelectedClips(), groups);
+  }
+  // The copied effect into each clip's stack, before the effect `before`, else after `after`
+  // (0: neither), else at the end.
+  bool PasteEffect(const std::vector<std::uint64_t>& clipIds, std::uint64_t before,
+                   std::uint64_t after);
+  // At the playhead, or onto the selected transition (type, alignment and length, each its own
+  // undo step).
+  bool PasteTransition();
+  bool SetDefaultTransitionFromSelection();
+  bool ToggleSelectedTransitionFreeze();
+  bool NudgeSelectedTransitionDuration(std::int32_t frames);
+  std::int32_t DefaultTransitionFrames() const { return defaultTransitionFrames_; }
+  // Why a transition cannot go there, else the fallback.
+  std::u16string TransitionPlacementError(std::uint64_t sequenceId, std::uint64_t trackId,
+                                          std::int64_t time, std::int32_t type,
+                                          std::int64_t duration,
+                                          project::TransitionAlignment alignment,
+                                          std::u16string fallback) const;
+  // Advances each time the editor marks the system clipboard as its own.
+  std::uint64_t ClipboardRevision() const { return clipboardRevision_; }
+
  private:
   bool EditLoadedSource(project::EditMode mode, std::optional<std::int64_t> time);
   std::vector<std::uint64_t> highlighted_;
+  const project::Transition* SelectedTransition(std::uint64_t* trackId) const;
+  std::uint64_t clipboardRevision_ = 0;
 
  private:
   const project::Sequence* ActiveSequence() const;

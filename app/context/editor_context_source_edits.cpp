@@ -93,8 +93,7 @@ bool EditorContext::AppendSequenceRange(std::uint64_t sequenceId, std::int64_t i
 
 bool EditorContext::EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in, std::int64_t out,
                                           project::EditMode mode, std::optional<std::int64_t> time,
-                                          std::int32_t stream, std::int32_t part,
-                                          bool allStreams) {
+                                          std::int32_t stream, std::int32_t part, bool allStreams) {
   const project::Sequence* sequence = ActiveSequence();
   const project::MediaItem* media = project_.FindMedia(mediaId);
   if (sequence == nullptr || media == nullptr) {
@@ -118,9 +117,9 @@ bool EditorContext::EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in
   });
   if (placements.empty() || !placeable) {
     const std::u16string none;
-    SetStatus(SourceEditsFirstMessage(
-        {media->videoStreams >= 1 ? &video.message : &none,
-         media->audioStreams >= 1 ? &audio.message : &none, &video.message, &audio.message}));
+    SetStatus(SourceEditsFirstMessage({media->videoStreams >= 1 ? &video.message : &none,
+                                       media->audioStreams >= 1 ? &audio.message : &none,
+                                       &video.message, &audio.message}));
     return false;
   }
   // Every further sound stream gets an audio track of its own: two streams sharing one new
@@ -247,14 +246,13 @@ bool EditorContext::FitToFill(std::uint64_t mediaId, std::int64_t in, std::int64
   const EditTarget video = ResolveEditTarget(0, 0);
   const EditTarget audio = ResolveEditTarget(1, 0);
   std::vector<project::commands::ClipPlacement> placements =
-      project::commands::BuildClipPlacements(*media, in, out, markIn, video.trackId,
-                                             audio.trackId, false, false, std::nullopt, -1, 1,
-                                             false);
+      project::commands::BuildClipPlacements(*media, in, out, markIn, video.trackId, audio.trackId,
+                                             false, false, std::nullopt, -1, 1, false);
   if (placements.empty()) {
     const std::u16string none;
-    return refuse(SourceEditsFirstMessage(
-        {media->videoStreams >= 1 ? &video.message : &none,
-         media->audioStreams >= 1 ? &audio.message : &none, &video.message, &audio.message}));
+    return refuse(SourceEditsFirstMessage({media->videoStreams >= 1 ? &video.message : &none,
+                                           media->audioStreams >= 1 ? &audio.message : &none,
+                                           &video.message, &audio.message}));
   }
   // The source range plays at the speed that makes it last exactly the marked span.
   const std::int64_t length = out - in;
@@ -337,18 +335,16 @@ void EditorContext::HighlightClips(const std::vector<std::uint64_t>& ids) {
 
 bool EditorContext::ClearSequenceIn() {
   const project::Sequence* sequence = ActiveSequence();
-  return sequence != nullptr &&
-         ExecuteCommand(project::commands::SetSequenceMark(
-             (*sequence)->id, project::commands::SequenceMarkEdit::ClearIn, kNoTime)) ==
-             crl::kCommandApplied;
+  return sequence != nullptr && ExecuteCommand(project::commands::SetSequenceMark(
+                                    (*sequence)->id, project::commands::SequenceMarkEdit::ClearIn,
+                                    kNoTime)) == crl::kCommandApplied;
 }
 
 bool EditorContext::ClearSequenceOut() {
   const project::Sequence* sequence = ActiveSequence();
-  return sequence != nullptr &&
-         ExecuteCommand(project::commands::SetSequenceMark(
-             (*sequence)->id, project::commands::SequenceMarkEdit::ClearOut, kNoTime)) ==
-             crl::kCommandApplied;
+  return sequence != nullptr && ExecuteCommand(project::commands::SetSequenceMark(
+                                    (*sequence)->id, project::commands::SequenceMarkEdit::ClearOut,
+                                    kNoTime)) == crl::kCommandApplied;
 }
 
 bool EditorContext::ClearSequenceInOut() {

@@ -91,10 +91,12 @@ struct SourceEditsFixture : testing::OperationSession {
 
 static_assert(project::testing::EditSession<SourceEditsFixture>);
 
-std::string Timeline(const SourceEditsFixture& f) { return TimelineText(f.Document()); }
+std::string SourceEditsTimeline(const SourceEditsFixture& f) {
+  return TimelineText(f.Document());
+}
 
 // What an applied source edit leaves besides the timeline: the playhead and the status.
-auto After(std::int64_t playheadFrame, std::u16string status) {
+auto SourceEditsAfter(std::int64_t playheadFrame, std::u16string status) {
   return [=](const SourceEditsFixture& f) {
     EXPECT_EQ(f.context.Playhead(), Frames(playheadFrame));
     EXPECT_EQ(f.context.Status(), status);
@@ -107,9 +109,11 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
        f.Source(f.interview, 10, 85);
        f.context.SetPlayhead(Frames(50));
        f.Settle();
-       return Operation([](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Insert); });
+       return Operation(
+           [](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Insert); });
      },
-     Applies{Timeline, std::string("V1 0+50 50+75 125+50 | A1 50+75")}, After(125, u"Insert interview")},
+     Applies{SourceEditsTimeline, std::string("V1 0+50 50+75 125+50 | A1 50+75")},
+     SourceEditsAfter(125, u"Insert interview")},
     {"overwrite of 3 seconds at 10 s leaves the playhead at 13 s",
      [](auto& f) {
        f.Source(f.interview, 0, 75);
@@ -118,16 +122,16 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
        return Operation(
            [](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Overwrite); });
      },
-     Applies{Timeline, std::string("V1 0+100 250+75 | A1 250+75")},
-     After(325, u"Overwrite interview")},
+     Applies{SourceEditsTimeline, std::string("V1 0+100 250+75 | A1 250+75")},
+     SourceEditsAfter(325, u"Overwrite interview")},
     {"append without marks takes the whole source after the last targeted clip",
      [](auto& f) {
        f.context.LoadSourceMedia(f.interview);
        f.Settle();
        return Operation([](EditorContext& c) { return c.AppendSourceToSequence(); });
      },
-     Applies{Timeline, std::string("V1 0+100 100+1000 | A1 100+1000")},
-     After(1100, u"Append interview")},
+     Applies{SourceEditsTimeline, std::string("V1 0+100 100+1000 | A1 100+1000")},
+     SourceEditsAfter(1100, u"Append interview")},
     {"a sequence without sound goes in as one nested clip",
      [](auto& f) {
        f.context.LoadSourceSequence(f.intro);
@@ -136,7 +140,8 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
        return Operation(
            [](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Overwrite); });
      },
-     Applies{Timeline, std::string("V1 0+100 200+50 | A1")}, After(250, u"Overwrite Intro")},
+     Applies{SourceEditsTimeline, std::string("V1 0+100 200+50 | A1")},
+     SourceEditsAfter(250, u"Overwrite Intro")},
     {"a sequence with sound brings a linked sound clip, and the picture stays silent",
      [](auto& f) {
        f.context.SetPlayhead(Frames(200));
@@ -145,7 +150,7 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
          return c.EditSequenceIntoSequence(f.talk, 0, Frames(25), EditMode::Insert);
        });
      },
-     Applies{Timeline, std::string("V1 0+100 200+25 | A1 200+25")},
+     Applies{SourceEditsTimeline, std::string("V1 0+100 200+25 | A1 200+25")},
      [](const SourceEditsFixture& f) {
        const project::Clip& picture = f.LastOn(f.v1);
        const project::Clip& sound = f.LastOn(f.a1);
@@ -163,19 +168,21 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
        return Operation(
            [&f](EditorContext& c) { return c.PlaceAllStreams(f.three, EditMode::Overwrite); });
      },
-     Applies{Timeline, std::string("V1 0+100 100+1000 | A1 100+1000 | A2 100+1000 | A3 100+1000")},
-     After(1100, u"Place All Streams three")},
+     Applies{SourceEditsTimeline,
+             std::string("V1 0+100 100+1000 | A1 100+1000 | A2 100+1000 | A3 100+1000")},
+     SourceEditsAfter(1100, u"Place All Streams three")},
     {"fit to fill plays 10 s of source into a 4 s span at 5 : 2",
      [](auto& f) {
        f.MarkSequence(200, 300);
        f.Settle();
-       return Operation([&f](EditorContext& c) { return c.FitToFill(f.interview, 0, Frames(250)); });
+       return Operation(
+           [&f](EditorContext& c) { return c.FitToFill(f.interview, 0, Frames(250)); });
      },
-     Applies{Timeline, std::string("V1 0+100 200+100 | A1 200+100")},
+     Applies{SourceEditsTimeline, std::string("V1 0+100 200+100 | A1 200+100")},
      [](const SourceEditsFixture& f) {
        EXPECT_EQ(f.LastOn(f.v1).speed.rate, (crl::Rational{5, 2}));
        EXPECT_EQ(f.LastOn(f.a1).speed.rate, (crl::Rational{5, 2}));
-       After(300, u"Fit to Fill interview")(f);
+       SourceEditsAfter(300, u"Fit to Fill interview")(f);
      }},
     {"clearing both sequence marks",
      [](auto& f) {
@@ -200,7 +207,8 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
      Refuses{u"Set a valid source In and Out range first"}},
     {"nothing loaded in Source",
      [](auto&) {
-       return Operation([](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Insert); });
+       return Operation(
+           [](EditorContext& c) { return c.EditSourceIntoSequence(EditMode::Insert); });
      },
      Refuses{u"Load source media and open a sequence first"}},
     {"the active sequence into itself",
@@ -260,7 +268,8 @@ const project::testing::EditCase<SourceEditsFixture> kSourceEdits[] = {
      Refuses{u"Target an unlocked audio track first"}},
     {"Place All Streams of a file with one sound stream",
      [](auto& f) {
-       return Operation([&f](EditorContext& c) { return c.PlaceAllStreams(f.mono, EditMode::Insert); });
+       return Operation(
+           [&f](EditorContext& c) { return c.PlaceAllStreams(f.mono, EditMode::Insert); });
      },
      Refuses{u"Place All Streams needs a file with more than one audio stream"}},
     {"fit to fill without sequence marks",
@@ -314,9 +323,9 @@ TEST(EditorSourceEditsTest, AppliedEditsFlashTheSelection) {
 TEST(EditorSourceEditsTest, MatchFrameLoadsTheTopmostSourceAtThePlayhead) {
   struct Case {
     const char* name;
-    bool titleOnTop;     // a title clip on V2 over the playhead
-    bool pictureOnTop;   // interview on V2 from frame 30, its source from frame 200
-    bool selectSound;    // a.mov's sound on A1 selected
+    bool titleOnTop;    // a title clip on V2 over the playhead
+    bool pictureOnTop;  // interview on V2 from frame 30, its source from frame 200
+    bool selectSound;   // a.mov's sound on A1 selected
     std::uint64_t SourceEditsFixture::*media;  // null: refused, Source left empty
     std::int64_t sourceFrame;
   };
@@ -335,9 +344,9 @@ TEST(EditorSourceEditsTest, MatchFrameLoadsTheTopmostSourceAtThePlayhead) {
     const std::uint64_t v2 = p.NextId();
     s.AddVideoTrack(v2, u"V2");
     if (c.pictureOnTop || c.titleOnTop) {
-      project::Clip top = project::testing::FrameClip(
-          p.NextId(), c.titleOnTop ? ClipKind::Title : ClipKind::Video, 30, 50,
-          c.titleOnTop ? 0 : f.interview);
+      project::Clip top =
+          project::testing::FrameClip(p.NextId(), c.titleOnTop ? ClipKind::Title : ClipKind::Video,
+                                      30, 50, c.titleOnTop ? 0 : f.interview);
       top.sourceIn = Frames(200);
       top.sourceOut = Frames(250);
       ASSERT_TRUE(s.MutableTrack(v2)->InsertClip(top));

@@ -86,9 +86,8 @@ inline std::string TimelineText(const project::Project& project) {
   if (sequence == nullptr) return "no sequence";
   std::string text;
   const auto number = [](std::int64_t ticks) {
-    return ticks % project::testing::kFrame == 0
-               ? std::to_string(ticks / project::testing::kFrame)
-               : std::to_string(ticks) + "t";
+    return ticks % project::testing::kFrame == 0 ? std::to_string(ticks / project::testing::kFrame)
+                                                 : std::to_string(ticks) + "t";
   };
   for (const auto* group : {&(*sequence)->videoTracks, &(*sequence)->audioTracks}) {
     for (const project::Track& track : *group) {
