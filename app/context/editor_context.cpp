@@ -222,6 +222,8 @@ void EditorContext::ReplaceProject(project::Project project) {
   sourceOut_ = kNoTime;
   viewerTarget_ = ViewerTarget::Program;
   trimMonitor_ = TrimMonitorState();
+  ForgetProgramPicture();
+  sourcePicture_ = SourcePictureSlot();
   meters_ = AudioMeterSnapshot();
   probeDone_ = 0;
   probeTotal_ = 0;

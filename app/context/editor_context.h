@@ -17,6 +17,7 @@
 #include "app/context/clipboard_media_paste.h"
 #include "app/context/command_origin.h"
 #include "app/context/consolidate_media.h"
+#include "app/context/editor_context_pictures.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
@@ -238,6 +239,9 @@ struct TrimMonitorState {
   std::int64_t cut = 0;
   std::shared_ptr<const media::VideoFrame> outgoing;
   std::shared_ptr<const media::VideoFrame> incoming;
+  // Where the cut is; pictures rendered for another place are dropped.
+  std::uint64_t sequenceId = 0;
+  std::uint64_t trackId = 0;
 };
 
 // The background speech recognition the editor runs its transcriptions on: by default the
@@ -1140,11 +1144,79 @@ class EditorContext {
   // Advances each time the editor marks the system clipboard as its own.
   std::uint64_t ClipboardRevision() const { return clipboardRevision_; }
 
+  // The sequence the timeline and program monitor show. Switching is no undo step; the view
+  // state of the sequence left behind (selection, scroll, program picture, hover, trim) goes.
+  void SetActiveSequence(std::uint64_t sequenceId);
+  // Through the host's open, when it installed one (tabs, focus), else SetActiveSequence.
+  void OpenSequence(std::uint64_t sequenceId);
+  void SetOpenSequenceService(std::function<void(std::uint64_t)> open) {
+    openSequence_ = std::move(open);
+  }
+  // A new sequence shaped after the media item, filed in the folder, then opened; its id, or 0
+  // with a status text.
+  std::uint64_t NewSequenceFromMedia(std::uint64_t mediaId, std::uint64_t folderId);
+  // The same for cutting a video with sound by its words; its sound is transcribed at once
+  // when the recognizer is ready.
+  std::uint64_t NewTranscriptCutSequence(std::uint64_t mediaId, std::uint64_t folderId);
+
+  // Viewer pictures as the workers hand them over on the UI thread. A delivery for what the
+  // viewer no longer shows (another sequence, media item or cut) is released unseen.
+  void SetProgramPicture(std::uint64_t sequenceId, std::int64_t time, ViewerFrame picture,
+                         std::array<std::uint8_t, 3> rendererFlags);
+  // A failure (or, with no text, no picture) at the time.
+  void SetProgramError(std::int64_t time, std::u16string text);
+  void SetProgramPictureStale(bool stale);
+  void StartClipIsolation(std::uint64_t clipId, std::uint64_t anchorClipId = 0);
+  void SetIsolationPictureA(ViewerFrame picture);
+  void SetIsolationPictureB(ViewerFrame picture);
+  void EndClipIsolation();
+  // Forgets the isolation and its pictures, without an event.
+  void ClearClipIsolation();
+  const ProgramPictureSlot& ProgramPicture() const { return programPicture_; }
+  void SetSourceMediaPicture(std::uint64_t mediaId, std::int64_t time, ViewerFrame picture);
+  void SetSourceSequencePicture(std::uint64_t sequenceId, std::int64_t time, ViewerFrame picture);
+  void SetSourceError(std::u16string text);
+  void ClearSourceFrame();
+  const SourcePictureSlot& SourcePicture() const { return sourcePicture_; }
+  // `outgoing` picks the side before the cut.
+  void SetTrimPicture(bool outgoing, std::uint64_t sequenceId, std::uint64_t trackId,
+                      std::int64_t cut, ViewerFrame picture);
+  void SetPinnedSequences(std::vector<std::uint64_t> sequenceIds,
+                          std::vector<PinnedSequenceView> entries);
+  const PinnedSequenceView* FindPinnedEntry(std::uint64_t sequenceId) const;
+  bool IsPinnedPictureCurrent(std::uint64_t sequenceId, std::int64_t time,
+                              std::uint64_t request) const;
+  void SetPinnedPicture(std::uint64_t sequenceId, std::int64_t time, std::uint64_t request,
+                        ViewerFrame picture);
+  void SetPinnedError(std::uint64_t sequenceId, std::int64_t time, std::uint64_t request,
+                      std::u16string text);
+  const std::vector<std::uint64_t>& PinnedSequences() const { return pinnedIds_; }
+  std::uint64_t PinnedRevision() const { return pinnedRevision_; }
+  void SetMeasurementActive(bool active);
+  void SetMeasurementMode(std::int32_t mode);
+  void SetMeasurementSubject(std::uint64_t first, std::uint64_t second);
+  // The measuring job's result, its state and message.
+  void SetMeasurement(std::shared_ptr<const crl::ui::ScopeMeasurement> data, std::int32_t state,
+                      std::u16string message);
+  // `kind` true: state 3, else 4.
+  void SetMeasurementFailure(std::u16string text, bool kind);
+  const PictureMeasurementState& Measurement() const { return measurement_; }
+
  private:
   bool EditLoadedSource(project::EditMode mode, std::optional<std::int64_t> time);
   std::vector<std::uint64_t> highlighted_;
   const project::Transition* SelectedTransition(std::uint64_t* trackId) const;
   std::uint64_t clipboardRevision_ = 0;
+  std::function<void(std::uint64_t)> openSequence_;
+  // The program picture and the clip isolation go; no event.
+  void ForgetProgramPicture();
+  PinnedSequenceView& PinnedEntry(std::uint64_t sequenceId);
+  ProgramPictureSlot programPicture_;
+  SourcePictureSlot sourcePicture_;
+  std::vector<std::uint64_t> pinnedIds_;
+  std::vector<PinnedSequenceView> pinned_;
+  std::uint64_t pinnedRevision_ = 0;
+  PictureMeasurementState measurement_;
 
  private:
   const project::Sequence* ActiveSequence() const;
