@@ -1202,6 +1202,59 @@ class EditorContext {
   void SetMeasurementFailure(std::u16string text, bool kind);
   const PictureMeasurementState& Measurement() const { return measurement_; }
 
+  // Catalogue favourites and recents, loaded from the settings and starred in the panels.
+  bool IsFavoriteEffect(std::int32_t type) const;
+  bool IsFavoriteLook(std::int32_t index) const;
+  // Answers `on`; a look index outside the presets answers false.
+  bool SetFavoriteEffect(std::int32_t type, bool on);
+  bool SetFavoriteLook(std::int32_t index, bool on);
+  void SetFavoriteEffects(std::vector<std::int32_t> types);
+  void SetFavoriteLooks(std::vector<std::int32_t> indexes);
+  // At most six of each are kept.
+  void SetRecentEffects(std::vector<std::int32_t> types);
+  void SetRecentLooks(std::vector<std::int32_t> indexes);
+  const std::vector<std::int32_t>& FavoriteEffects() const { return favoriteEffects_; }
+  const std::vector<std::int32_t>& FavoriteLooks() const { return favoriteLooks_; }
+  // Advances when the favourites or the recent looks change.
+  std::uint64_t CatalogueRevision() const { return catalogueRevision_; }
+  // The built-in sound the next kinetic move places; empty for none.
+  void SetNextMoveSound(std::string soundId) { nextMoveSound_ = std::move(soundId); }
+  const std::string& NextMoveSound() const { return nextMoveSound_; }
+
+  // What the gallery renderers are wanted for, and the entries hovered in the catalogues.
+  void SetEffectsPreviewVisible(bool visible);
+  bool EffectsPreviewVisible() const { return effectsPreviewVisible_; }
+  void SetLooksGalleryWanted(bool wanted);
+  bool LooksGalleryWanted() const { return looksGalleryWanted_; }
+  // Valid look indexes only, each once.
+  void SetWantedLookThumbnails(std::vector<std::int32_t> indexes);
+  const std::vector<std::int32_t>& WantedLookThumbnails() const { return wantedLooks_; }
+  void SetLookPreview(std::int32_t index);
+  std::int32_t LookPreview() const { return lookHoverPreset_; }
+  void SetCatalogueHover(std::int32_t kind, std::int32_t index);
+  CatalogueHoverEntry CatalogueHover() const { return catalogueHover_; }
+  // The effect the hovered entry previews on the program monitor; none for sound effects,
+  // backdrops, particles and placement.
+  std::optional<project::Effect> BuildHoverPreviewEffect() const;
+  void ResetLookGalleryJob();
+  void SetGraphicsGalleryWanted(bool wanted);
+  void SetBackdropsGalleryWanted(bool wanted);
+  void SetGraphicsHover(std::int32_t index, std::uint64_t key, bool flag);
+  void SetBackdropsHover(std::int32_t index, std::uint64_t key, bool flag);
+  void ResetGraphicsGalleryJob();
+  void ResetBackdropsGalleryJob();
+  const GalleryWants& GraphicsGallery() const { return graphicsWants_; }
+  const GalleryWants& BackdropsGallery() const { return backdropsWants_; }
+  // The hovered title animation preset of one owner (a panel); none without an owner.
+  void SetTitleAnimationHover(const void* owner, std::optional<project::TitleAnimation> record);
+  const std::optional<project::TitleAnimation>& TitleAnimationHover() const {
+    return titleAnimationHover_;
+  }
+  // The draft is open, asked for the run, and prepared transcripts wait for it.
+  bool HasTranscriptionDraftFor(const std::shared_ptr<TranscriptionDraftOwner>& owner) const;
+  // The run goes on and the clip is being recognised or waits for it.
+  bool IsClipBeingTranscribed(std::uint64_t clipId) const;
+
  private:
   bool EditLoadedSource(project::EditMode mode, std::optional<std::int64_t> time);
   std::vector<std::uint64_t> highlighted_;
@@ -1217,6 +1270,19 @@ class EditorContext {
   std::vector<PinnedSequenceView> pinned_;
   std::uint64_t pinnedRevision_ = 0;
   PictureMeasurementState measurement_;
+  std::vector<std::int32_t> favoriteEffects_;
+  std::vector<std::int32_t> favoriteLooks_;
+  std::uint64_t catalogueRevision_ = 0;
+  std::string nextMoveSound_;
+  bool effectsPreviewVisible_ = false;
+  bool looksGalleryWanted_ = false;
+  std::vector<std::int32_t> wantedLooks_;
+  std::int32_t lookHoverPreset_ = -1;
+  CatalogueHoverEntry catalogueHover_;
+  GalleryWants graphicsWants_;
+  GalleryWants backdropsWants_;
+  const void* titleAnimationOwner_ = nullptr;
+  std::optional<project::TitleAnimation> titleAnimationHover_;
 
  private:
   const project::Sequence* ActiveSequence() const;

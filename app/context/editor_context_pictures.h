@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "project/model/project.h"
+#include "project/titles/title_animation.h"
 #include "ui/views/scopes/scope_measurement.h"
 
 namespace rhv::media {
@@ -67,6 +68,30 @@ struct PictureMeasurementState {
     static const crl::ui::ScopeMeasurement zero{};
     return data ? *data : zero;
   }
+};
+
+}  // namespace rhv::app
+
+namespace rhv::app {
+
+// What the application renders for the graphics and backdrops galleries besides their
+// thumbnails (kept in the gallery's GalleryPreviews): whether a panel wants them, the entry
+// being rendered, and the hovered entry.
+struct GalleryWants {
+  bool wanted = false;
+  std::int32_t inFlightIndex = -1;
+  ViewerFrame inFlightPicture;
+  std::int32_t hoverIndex = -1;
+  std::uint64_t hoverKey = 0;
+  bool hoverFlag = false;
+};
+
+// The catalogue entry under the pointer: kind 1 an effect type, 2 a built-in look, 0 none.
+struct CatalogueHoverEntry {
+  std::int32_t kind = 0;
+  std::int32_t index = -1;
+
+  friend bool operator==(const CatalogueHoverEntry&, const CatalogueHoverEntry&) = default;
 };
 
 }  // namespace rhv::app
