@@ -43,6 +43,27 @@ std::int64_t SourceEditsLastEnd(const std::vector<project::Track>& tracks, std::
   return end;
 }
 
+// Why the media could not be placed: the picture's target first when it has a picture, then
+// the sound's when it has sound, then whichever says something.
+std::u16string SourceEditsTargetMessage(const project::MediaItem& media,
+                                        const EditorContext::EditTarget& video,
+                                        const EditorContext::EditTarget& audio) {
+  const std::u16string none;
+  return SourceEditsFirstMessage({media.videoStreams >= 1 ? &video.message : &none,
+                                  media.audioStreams >= 1 ? &audio.message : &none, &video.message,
+                                  &audio.message});
+}
+
+// An edit of the source landed: the timeline flashes the selection, the playhead moves past
+// what was placed and the status names the edit and its source.
+bool SourceEditsLanded(EditorContext& context, const std::u16string& label,
+                       const std::u16string& name, std::int64_t end) {
+  context.HighlightClips(context.SelectedClips());
+  context.SetPlayhead(end);
+  context.SetStatus(label + u" " + name);
+  return true;
+}
+
 bool SourceEditsIsUnder(const project::Clip& clip, std::int64_t tick) {
   return clip.timelineStart <= tick &&
          tick < crl::ticks::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
@@ -116,10 +137,7 @@ bool EditorContext::EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in
     return p.trackId == 0 && !p.onNewTrack;
   });
   if (placements.empty() || !placeable) {
-    const std::u16string none;
-    SetStatus(SourceEditsFirstMessage({media->videoStreams >= 1 ? &video.message : &none,
-                                       media->audioStreams >= 1 ? &audio.message : &none,
-                                       &video.message, &audio.message}));
+    SetStatus(SourceEditsTargetMessage(*media, video, audio));
     return false;
   }
   // Every further sound stream gets an audio track of its own: two streams sharing one new
@@ -139,10 +157,7 @@ bool EditorContext::EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in
                label + u" edit could not be applied")) {
     return false;
   }
-  HighlightClips(SelectedClips());
-  SetPlayhead(crl::ticks::SaturatingAdd(start, duration));
-  SetStatus(label + u" " + name);
-  return true;
+  return SourceEditsLanded(*this, label, name, crl::ticks::SaturatingAdd(start, duration));
 }
 
 bool EditorContext::EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_t in,
@@ -174,14 +189,16 @@ bool EditorContext::EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_
   }
   const project::SequenceSettings& settings = (*sequence)->settings;
   const std::int64_t start = time.value_or(Playhead());
-  project::Clip nested;
+  // Picture and sound show the same range of the source at the same place.
+  project::Clip shared;
+  shared.sourceId = sourceId;
+  shared.sourceIn = in;
+  shared.sourceOut = out;
+  shared.timelineStart = start;
+  shared.name = (*source)->settings.name;
+  project::Clip nested = shared;
   nested.kind = project::ClipKind::Nested;
-  nested.sourceId = sourceId;
-  nested.sourceIn = in;
-  nested.sourceOut = out;
   nested.nestedSourceDuration = sourceDuration;
-  nested.timelineStart = start;
-  nested.name = (*source)->settings.name;
   nested.motion.Reset(settings.width, settings.height);
   nested.UpdateTimelineDuration(settings.frameRate);
   const std::int64_t duration = nested.timelineDuration;
@@ -190,14 +207,9 @@ bool EditorContext::EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_
   std::vector<project::commands::ClipPlacement> placements;
   const bool withSound = hasAudio && audio.trackId != 0;
   if (withSound) {
-    project::Clip sound;
+    project::Clip sound = std::move(shared);
     sound.kind = project::ClipKind::Audio;
-    sound.sourceId = sourceId;
-    sound.sourceIn = in;
-    sound.sourceOut = out;
-    sound.timelineStart = start;
     sound.timelineDuration = duration;
-    sound.name = nested.name;
     placements.push_back({audio.trackId, std::move(sound), false, -1});
   }
   if (video.trackId != 0) {
@@ -212,10 +224,7 @@ bool EditorContext::EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_
                label + u" edit could not be applied")) {
     return false;
   }
-  HighlightClips(SelectedClips());
-  SetPlayhead(crl::ticks::SaturatingAdd(start, duration));
-  SetStatus(label + u" " + name);
-  return true;
+  return SourceEditsLanded(*this, label, name, crl::ticks::SaturatingAdd(start, duration));
 }
 
 bool EditorContext::PlaceAllStreams(std::uint64_t mediaId, project::EditMode mode) {
@@ -249,10 +258,7 @@ bool EditorContext::FitToFill(std::uint64_t mediaId, std::int64_t in, std::int64
       project::commands::BuildClipPlacements(*media, in, out, markIn, video.trackId, audio.trackId,
                                              false, false, std::nullopt, -1, 1, false);
   if (placements.empty()) {
-    const std::u16string none;
-    return refuse(SourceEditsFirstMessage({media->videoStreams >= 1 ? &video.message : &none,
-                                           media->audioStreams >= 1 ? &audio.message : &none,
-                                           &video.message, &audio.message}));
+    return refuse(SourceEditsTargetMessage(*media, video, audio));
   }
   // The source range plays at the speed that makes it last exactly the marked span.
   const std::int64_t length = out - in;

@@ -148,18 +148,19 @@ TEST(EditorPicturesTest, TrimPicturesNeedTheTrimMonitorsCut) {
   TrimMonitorState& trim = f.context.TrimMonitor();
   f.context.SetTrimPicture(true, f.sequenceId, 5, Frames(10), PicturesFrame());
   EXPECT_FALSE(trim.outgoing) << "no trim monitor";
-  trim.active = true;
-  trim.sequenceId = f.sequenceId;
-  trim.trackId = 5;
-  trim.cut = Frames(10);
+  // The trim monitor on track 5 at the cut, without pictures yet.
+  const auto trimAt = [&](std::int64_t cutFrame) {
+    trim = TrimMonitorState();
+    trim.active = true;
+    trim.sequenceId = f.sequenceId;
+    trim.trackId = 5;
+    trim.cut = Frames(cutFrame);
+  };
+  trimAt(10);
   f.context.SetTrimPicture(true, f.sequenceId, 5, Frames(10), PicturesFrame());
   f.context.SetTrimPicture(false, f.sequenceId, 5, Frames(10), PicturesFrame());
   EXPECT_TRUE(trim.outgoing && trim.incoming);
-  trim = TrimMonitorState();
-  trim.active = true;
-  trim.sequenceId = f.sequenceId;
-  trim.trackId = 5;
-  trim.cut = Frames(20);
+  trimAt(20);
   f.context.SetTrimPicture(true, f.sequenceId, 5, Frames(10), PicturesFrame());
   f.context.SetTrimPicture(true, f.sequenceId, 6, Frames(20), PicturesFrame());
   f.context.SetTrimPicture(true, f.other, 5, Frames(20), PicturesFrame());
