@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -396,6 +397,44 @@ TEST(EditorSourceEditsTest, SourceMarksClearOnlyWhenSet) {
   std::u16string reason = u"untouched";
   EXPECT_TRUE(f.context.CanEditSourceIntoSequence(&reason));
   EXPECT_EQ(reason, u"untouched");
+}
+
+}  // namespace
+}  // namespace rhv::app
+
+namespace rhv::app {
+namespace {
+
+TEST(EditorSourceEditsTest, SequenceMediaReachIntoNestedSequencesOnce) {
+  SourceEditsFixture f;
+  project::Project p = f.context.Project();
+  project::Sequence& main = *p.MutableSequence(f.sequenceId);
+  // Intro holds Sequence 01 and Sequence 01 holds Intro: the walk must still end.
+  project::Clip nestMain =
+      project::testing::FrameClip(p.NextId(), ClipKind::Nested, 100, 25, f.sequenceId);
+  ASSERT_TRUE(p.MutableSequence(f.intro)
+                  ->MutableTrack(project::testing::VideoTrackOf(p, f.intro))
+                  ->InsertClip(nestMain));
+  ASSERT_TRUE(main.MutableTrack(f.v1)->InsertClip(
+      project::testing::FrameClip(p.NextId(), ClipKind::Nested, 200, 25, f.intro)));
+  // Sound taken from Talk without its picture, a title in the three-stream file's font, and
+  // a transition that plays the interview's sound.
+  ASSERT_TRUE(main.MutableTrack(f.a1)->InsertClip(
+      project::testing::FrameClip(p.NextId(), ClipKind::Audio, 0, 25, f.talk)));
+  project::Clip title = project::testing::FrameClip(p.NextId(), ClipKind::Title, 300, 25, 0);
+  title.title.fontMediaId = f.three;
+  ASSERT_TRUE(main.MutableTrack(f.v1)->InsertClip(title));
+  ASSERT_TRUE(main.MutableTrack(f.v1)->PlaceTransition(project::testing::AtCut(
+      Frames(100), 1, Frames(4), project::TransitionAlignment::Centered, p.NextId())));
+  for (project::Transition& t : main.MutableTrack(f.v1)->DetachTransitions())
+    t.soundMediaId = f.interview;
+
+  std::vector<std::uint64_t> expected{f.aMov, f.interview, f.three, f.mono};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(CollectSequenceMedia(p, f.sequenceId), expected);
+  EXPECT_EQ(CollectSequenceMedia(p, f.intro), expected) << "Intro nests Sequence 01";
+  EXPECT_EQ(CollectSequenceMedia(p, f.talk), std::vector<std::uint64_t>{f.mono});
+  EXPECT_TRUE(CollectSequenceMedia(p, 0).empty());
 }
 
 }  // namespace
