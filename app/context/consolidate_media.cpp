@@ -222,8 +222,7 @@ project::ConsolidatePlan BuildConsolidatePlan(const project::Project& project,
       if (!error) file.size = size;
     }
     if (item->offline || !regular) {
-      finish(ConsolidateState::Failed,
-             u"The file is missing or unreadable. It stays on the old path.");
+      finish(ConsolidateState::Failed, u"The file is missing or unreadable. It stays on the old path.");
       continue;
     }
     file.targetPath = ConsolidateText(destination / source.filename());
@@ -235,8 +234,8 @@ project::ConsolidatePlan BuildConsolidatePlan(const project::Project& project,
       continue;
     }
     const std::u16string normalTarget = PlannedForm(file.targetPath);
-    const bool usedByOther =
-        std::any_of(project.media().begin(), project.media().end(), [&](const auto& other) {
+    const bool usedByOther = std::any_of(
+        project.media().begin(), project.media().end(), [&](const auto& other) {
           return other->id != id && !other->path.empty() &&
                  PlannedForm(other->path) == normalTarget;
         });
@@ -271,13 +270,12 @@ project::ConsolidatePlan BuildConsolidatePlan(const project::Project& project,
   }
   plan.willCopy = pending > 0;
   if (plan.willCopy) {
-    plan.headline =
-        std::u16string(request.transfer == project::ConsolidateTransfer::Move ? u"Move "
-                                                                              : u"Copy ") +
-        CountedNoun(pending, u" file", u" files") + u" into " + FolderName(request.destination) +
-        u".";
-    plan.detail =
-        u"Relink is one undo step after a successful copy. Failed files stay on the old path.";
+    plan.headline = std::u16string(request.transfer == project::ConsolidateTransfer::Move
+                                       ? u"Move "
+                                       : u"Copy ") +
+                    CountedNoun(pending, u" file", u" files") + u" into " +
+                    FolderName(request.destination) + u".";
+    plan.detail = u"Relink is one undo step after a successful copy. Failed files stay on the old path.";
   } else {
     plan.headline = u"No files will be copied. Failed files stay on the old path.";
     plan.detail = u"Restore missing media with Link Media..., or choose a different destination.";
@@ -335,8 +333,8 @@ project::ConsolidateResult RunConsolidateMedia(
       const std::uintmax_t sourceSize = fs::file_size(source, ignored);
       const bool sourceSized = !ignored;
       const std::uintmax_t copySize = fs::file_size(target, ignored);
-      const bool whole =
-          sourceSized && !ignored && copySize == sourceSize && !SameFileOnDisk(source, target);
+      const bool whole = sourceSized && !ignored && copySize == sourceSize &&
+                         !SameFileOnDisk(source, target);
       if (whole && fs::remove(source, ignored) && !ignored) {
         file.state = ConsolidateState::Moved;
       } else {

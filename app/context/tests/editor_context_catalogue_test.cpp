@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "app/context/tests/editor_operation_session.h"
 #include "catalog/effects/effect_types.h"
 #include "catalog/looks/builtin_looks.h"
 #include "catalog/looks/look_presets.h"
 #include "media/video/video_frame.h"
+#include "project/commands/testing/timeline_fixtures.h"
 
 namespace rhv::app {
 namespace {
@@ -174,12 +176,26 @@ TEST(EditorCatalogueTest, TitleAnimationHoverBelongsToOneOwner) {
   EXPECT_EQ(f.graphicPreview, 4);
 }
 
-TEST(EditorCatalogueTest, TranscriptionQueriesWithoutARun) {
+TEST(EditorCatalogueTest, TranscriptionQueries) {
   CatalogueFixture f;
   auto draft = std::make_shared<TranscriptionDraftOwner>();
   EXPECT_FALSE(f.context.HasTranscriptionDraftFor(draft));
   EXPECT_FALSE(f.context.HasTranscriptionDraftFor(nullptr));
-  EXPECT_FALSE(f.context.IsClipBeingTranscribed(1));
+
+  // Two sound clips of a file with sound; only the first is sent to recognition.
+  project::testing::TimelineProject d;
+  const std::uint64_t first = d.Place(d.audioTrackId, project::ClipKind::Audio, 0, 25);
+  const std::uint64_t second = d.Place(d.audioTrackId, project::ClipKind::Audio, 50, 25);
+  f.context.ReplaceProject(d.project);
+  EXPECT_FALSE(f.context.IsClipBeingTranscribed(first)) << "no run";
+  auto recognised = std::make_shared<std::size_t>(0);
+  f.context.SetTranscriptionService(
+      std::make_unique<testing::ScriptedRecognition>(true, recognised));
+  ASSERT_EQ(f.context.StartTranscription({first}, {}, false).code, 0);
+  EXPECT_EQ(*recognised, 1u);
+  EXPECT_TRUE(f.context.IsClipBeingTranscribed(first));
+  EXPECT_FALSE(f.context.IsClipBeingTranscribed(second));
+  EXPECT_FALSE(f.context.IsClipBeingTranscribed(0));
 }
 
 }  // namespace

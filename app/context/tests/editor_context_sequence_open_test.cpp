@@ -20,35 +20,6 @@ using project::testing::Frames;
 using project::testing::Refuses;
 using testing::Operation;
 
-// Recognition that is ready or not, and remembers what it was asked to recognise.
-class SequenceOpenRecognition final : public TranscriptionService {
- public:
-  SequenceOpenRecognition(bool ready, std::shared_ptr<std::size_t> requested)
-      : ready_(ready), requested_(std::move(requested)) {}
-  bool IsReady() override { return ready_; }
-  std::u16string UnavailableReason() override { return u"Speech recognition needs setup"; }
-  media::SpeechLanguageMatch ResolveLanguage(std::u16string_view) override {
-    media::SpeechLanguageMatch match;
-    match.tag = u"en";
-    return match;
-  }
-  void Start(std::vector<media::TranscriptionRequest> requests) override {
-    *requested_ += requests.size();
-    busy_ = true;
-  }
-  void Cancel() override {}
-  void Reset() override { busy_ = false; }
-  bool IsBusy() const override { return busy_; }
-  std::vector<media::TranscriptionResult> TakeResults() override { return {}; }
-  float Progress() const override { return 0.0f; }
-  std::u16string StatusText() const override { return {}; }
-
- private:
-  bool ready_;
-  bool busy_ = false;
-  std::shared_ptr<std::size_t> requested_;
-};
-
 // The timeline project opened with a picture file "a" (a.mov), "interview" (picture and sound),
 // "voice" (sound only), an offline picture file, and a sequence "Other" whose stored selection
 // names its one clip and a clip that is gone.
@@ -90,7 +61,8 @@ struct SequenceOpenFixture : testing::OperationSession {
     return p.AddMedia(item, 0).id;
   }
   void Recognition(bool ready) {
-    context.SetTranscriptionService(std::make_unique<SequenceOpenRecognition>(ready, recognised));
+    context.SetTranscriptionService(
+        std::make_unique<testing::ScriptedRecognition>(ready, recognised));
   }
   std::size_t SequenceCount() const { return context.Project().sequences().size(); }
 };

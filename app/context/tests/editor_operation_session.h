@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/context/editor_context.h"
 #include "project/clips/testing/timeline_units.h"
@@ -77,6 +78,36 @@ struct OperationSession {
   std::u16string Sentence() const {
     return context.Status() == u"Ready" ? std::u16string() : context.Status();
   }
+};
+
+// Recognition that is ready or not, counts the clips it was asked to recognise and stays busy
+// once started.
+class ScriptedRecognition final : public TranscriptionService {
+ public:
+  ScriptedRecognition(bool ready, std::shared_ptr<std::size_t> requested)
+      : ready_(ready), requested_(std::move(requested)) {}
+  bool IsReady() override { return ready_; }
+  std::u16string UnavailableReason() override { return u"Speech recognition needs setup"; }
+  media::SpeechLanguageMatch ResolveLanguage(std::u16string_view) override {
+    media::SpeechLanguageMatch match;
+    match.tag = u"en";
+    return match;
+  }
+  void Start(std::vector<media::TranscriptionRequest> requests) override {
+    *requested_ += requests.size();
+    busy_ = true;
+  }
+  void Cancel() override {}
+  void Reset() override { busy_ = false; }
+  bool IsBusy() const override { return busy_; }
+  std::vector<media::TranscriptionResult> TakeResults() override { return {}; }
+  float Progress() const override { return 0.0f; }
+  std::u16string StatusText() const override { return {}; }
+
+ private:
+  bool ready_;
+  bool busy_ = false;
+  std::shared_ptr<std::size_t> requested_;
 };
 
 // The active sequence's tracks as "V1 0+50 50+75 | A1 50+75": each track's name and its clips'
