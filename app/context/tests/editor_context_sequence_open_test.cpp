@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/context/editor_context.h"
 #include "app/context/tests/editor_operation_session.h"
+#include "audio/engine/audio_playback_engine.h"
 #include "media/video/video_frame.h"
 #include "project/commands/testing/edit_check.h"
 #include "project/commands/testing/timeline_fixtures.h"
@@ -142,6 +144,12 @@ TEST(EditorSequenceOpenTest, SwitchingLeavesTheOldSequencesViewBehind) {
   f.context.SetActiveSequence(987654);
   EXPECT_TRUE(events.empty()) << "already shown, or no such sequence";
 
+  // A clip of this sequence sounds with live values, and more wait for a slot.
+  engine::AudioPlaybackEngine engine;
+  f.context.AttachAudioEngine(&engine);
+  ASSERT_TRUE(
+      f.context.PreviewAudioValues(f.otherClip, project::Curve(-6.0), project::Curve(0.0), 0, 0));
+  f.context.PendingPreview().pending = true;
   f.context.SetTimelineScroll(Frames(300));
   f.context.SetProgramPicture(f.sequenceId, 0, std::make_shared<const media::VideoFrame>(), {});
   f.context.StartClipIsolation(5);
@@ -159,6 +167,10 @@ TEST(EditorSequenceOpenTest, SwitchingLeavesTheOldSequencesViewBehind) {
   EXPECT_FALSE(f.context.TrimMonitor().active);
   EXPECT_EQ(events, (std::vector<std::string>{"selection", "hover", "document", "program"}));
   EXPECT_EQ(f.context.History().Count(), 0u) << "switching is no edit";
+  std::array<std::uint64_t, engine::LiveClipOverrideTable::kSlots> live{};
+  EXPECT_EQ(engine.LiveClipOverrideIds(&live), 0u);
+  EXPECT_FALSE(f.context.PendingPreview().pending);
+  f.context.AttachAudioEngine(nullptr);
 
   std::vector<std::uint64_t> opened;
   f.context.SetOpenSequenceService([&opened](std::uint64_t id) { opened.push_back(id); });
