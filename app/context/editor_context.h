@@ -1082,6 +1082,7 @@ class EditorContext {
   // into the active sequence on its targeted tracks, at the playhead (insert or overwrite), at a
   // given time (append) or fitted into the sequence's In to Out. Each refusal is one status
   // text; true when the edit applied.
+  //
   // The end of the last clip on a targeted, unlocked track; 0 without one.
   std::int64_t AppendPosition() const;
   bool AppendSourceToSequence();
