@@ -85,14 +85,47 @@ std::uint64_t FileIdHash(std::u16string_view fileId) {
 std::vector<std::uint64_t> CollectSequenceMedia(const project::Project& project,
                                                 std::uint64_t sequenceId) {
   std::vector<std::uint64_t> ids;
-  const project::Sequence* sequence = project.FindSequence(sequenceId);
-  if (sequence == nullptr) return ids;
-  for (const auto* tracks :
-       {&(*sequence)->videoTracks, &(*sequence)->audioTracks, &(*sequence)->transcriptTracks}) {
-    for (const project::Track& track : *tracks) {
-      for (const project::ClipHandle& clip : *track->clips) {
-        if (clip->sourceId != 0 && project.FindMedia(clip->sourceId) != nullptr) {
-          ids.push_back(clip->sourceId);
+  const auto addMedia = [&project, &ids](std::uint64_t id) {
+    if (id != 0 && project.FindMedia(id) != nullptr) ids.push_back(id);
+  };
+  // Nested sequences bring the media they show; each sequence is walked once, so a project
+  // whose sequences nest each other in a loop still ends.
+  std::vector<std::uint64_t> pending{sequenceId};
+  std::vector<std::uint64_t> visited;
+  while (!pending.empty()) {
+    const std::uint64_t id = pending.back();
+    pending.pop_back();
+    if (id == 0 || std::find(visited.begin(), visited.end(), id) != visited.end()) continue;
+    visited.push_back(id);
+    const project::Sequence* sequence = project.FindSequence(id);
+    if (sequence == nullptr) continue;
+    for (const auto* tracks :
+         {&(*sequence)->videoTracks, &(*sequence)->transcriptTracks, &(*sequence)->audioTracks}) {
+      for (const project::Track& track : *tracks) {
+        for (const project::Transition& transition : *track->transitions) {
+          addMedia(transition.soundMediaId);
+        }
+        for (const project::ClipHandle& clip : *track->clips) {
+          switch (clip->kind) {
+            case project::ClipKind::Nested:
+              pending.push_back(clip->sourceId);
+              break;
+            case project::ClipKind::Audio:
+              // Sound taken from a sequence uses that sequence's media.
+              if (project.FindSequence(clip->sourceId) != nullptr) {
+                pending.push_back(clip->sourceId);
+              } else {
+                addMedia(clip->sourceId);
+              }
+              break;
+            case project::ClipKind::Title:
+              addMedia(clip->title.fontMediaId);
+              addMedia(clip->sourceId);
+              break;
+            default:
+              addMedia(clip->sourceId);
+              break;
+          }
         }
       }
     }

@@ -77,7 +77,8 @@ struct ConsolidateProgress {
 
 namespace rhv::app {
 
-// The media the sequence's clips use, in ascending id order.
+// The media the sequence uses, in ascending id order: its clips' files, title fonts and
+// transition sounds, and all the media of the sequences nested in it, at any depth.
 std::vector<std::uint64_t> CollectSequenceMedia(const project::Project& project,
                                                 std::uint64_t sequenceId);
 

@@ -225,6 +225,8 @@ void EditorContext::ReplaceProject(project::Project project) {
   sourceOut_ = kNoTime;
   viewerTarget_ = ViewerTarget::Program;
   trimMonitor_ = TrimMonitorState();
+  ForgetProgramPicture();
+  sourcePicture_ = SourcePictureSlot();
   meters_ = AudioMeterSnapshot();
   probeDone_ = 0;
   probeTotal_ = 0;
@@ -350,10 +352,10 @@ bool EditorContext::CanEditSourceIntoSequence(std::u16string* message) const {
     return false;
   };
   const Sequence* target = ActiveSequence();
-  const Sequence* source = project_.FindSequence(sourceSequenceId_);
-  if (target == nullptr || source == nullptr) {
-    return refuse(u"Load a source and open a sequence first");
-  }
+  if (target == nullptr || !HasSource()) return refuse(u"Load a source and open a sequence first");
+  // Media in Source always edits in; only a sequence can loop or be empty.
+  const Sequence* source = SourceSequence();
+  if (source == nullptr) return true;
   if ((*source)->id == (*target)->id) return refuse(u"A sequence cannot be edited into itself");
   if (!project_.CanNestSequence((*target)->id, (*source)->id)) {
     return refuse(u"That sequence already contains this one, so nesting it here would loop");

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/context/clipboard_media_paste.h"
@@ -19,6 +20,7 @@
 #include "app/context/editor_context_analyses.h"
 #include "app/context/editor_context_captions.h"
 #include "app/context/editor_context_hosted.h"
+#include "app/context/editor_context_pictures.h"
 #include "app/context/editor_denoise.h"
 #include "app/context/editor_segment_preview.h"
 #include "app/context/teleprompter.h"
@@ -243,6 +245,9 @@ struct TrimMonitorState {
   std::int64_t cut = 0;
   std::shared_ptr<const media::VideoFrame> outgoing;
   std::shared_ptr<const media::VideoFrame> incoming;
+  // Where the cut is; pictures rendered for another place are dropped.
+  std::uint64_t sequenceId = 0;
+  std::uint64_t trackId = 0;
 };
 
 // The background speech recognition the editor runs its transcriptions on: by default the
@@ -751,7 +756,7 @@ class EditorContext {
   const CopiedTransition& CopiedTransitionSlot() const { return copiedTransition_; }
   // Remembers the system clipboard's change counter as the editor's own copy.
   void MarkClipboardOwned();
-  bool SystemClipboardHoldsEditorCopy() const;
+  bool ClipboardHoldsOwnClips() const;
 
   // A frame count typed on the keyboard (Windows key numbering), applied with Enter as a nudge
   // of the selection, dropped with Escape.
@@ -1261,6 +1266,212 @@ class EditorContext {
   void ClearCaptionEditing();
   const CaptionEditingState& CaptionEditing() const { return captionEditing_; }
   std::uint64_t CaptionEditingRevision() const { return captionEditingRevision_; }
+  // Source edits: what the Source Viewer holds (or a given media item or sequence and range)
+  // into the active sequence on its targeted tracks, at the playhead (insert or overwrite), at a
+  // given time (append) or fitted into the sequence's In to Out. Each refusal is one status
+  // text; true when the edit applied.
+  //
+  // The end of the last clip on a targeted, unlocked track; 0 without one.
+  std::int64_t AppendPosition() const;
+  bool AppendSourceToSequence();
+  // The sequence's range at AppendPosition, without the checks of a loaded source.
+  bool AppendSequenceRange(std::uint64_t sequenceId, std::int64_t in, std::int64_t out);
+  // `stream` −1 picks no particular stream; `part` then has no effect.
+  bool EditMediaIntoSequence(std::uint64_t mediaId, std::int64_t in, std::int64_t out,
+                             project::EditMode mode, std::optional<std::int64_t> time = {},
+                             std::int32_t stream = -1, std::int32_t part = 1,
+                             bool allStreams = false);
+  bool EditSequenceIntoSequence(std::uint64_t sourceId, std::int64_t in, std::int64_t out,
+                                project::EditMode mode, std::optional<std::int64_t> time = {});
+  bool EditSourceIntoSequence(project::EditMode mode);
+  // The whole file with every sound stream, each extra stream on a new audio track.
+  bool PlaceAllStreams(std::uint64_t mediaId, project::EditMode mode);
+  bool FitToFill(std::uint64_t mediaId, std::int64_t in, std::int64_t out);
+  bool FitToFillFromSource();
+  // Loads the media under the playhead into Source at the frame the program shows.
+  bool MatchFrame();
+  // Clips the timeline flashes briefly; it takes them with TakeHighlightedClips.
+  void HighlightClips(const std::vector<std::uint64_t>& ids);
+  std::vector<std::uint64_t> TakeHighlightedClips() { return std::exchange(highlighted_, {}); }
+  const std::vector<std::uint64_t>& HighlightedClips() const { return highlighted_; }
+  // Marks of the active sequence, as undo steps; true when applied.
+  bool ClearSequenceIn();
+  bool ClearSequenceOut();
+  bool ClearSequenceInOut();
+  // Marks of the Source Viewer; announced only when one was set.
+  void ClearSourceIn();
+  void ClearSourceOut();
+  bool ConvertEasySequence(std::uint64_t sequenceId);
+
+  // Pastes of the editor's own clipboards. Clips go to the time (insert or overwrite) and become
+  // the selection; when another program wrote the system clipboard since the editor's copy,
+  // its media are pasted instead. True when an edit applied.
+  bool PasteClipsAt(project::EditMode mode, std::int64_t time);
+  bool PasteAtPlayhead(project::EditMode mode) { return PasteClipsAt(mode, Playhead()); }
+  bool PasteAttributes(const std::vector<std::uint64_t>& clipIds,
+                       project::commands::ClipAttributeSet groups);
+  bool PasteSelectedAttributes(project::commands::ClipAttributeSet groups) {
+    return PasteAttributes(SelectedClips(), groups);
+  }
+  // The copied effect into each clip's stack, before the effect `before`, else after `after`
+  // (0: neither), else at the end.
+  bool PasteEffect(const std::vector<std::uint64_t>& clipIds, std::uint64_t before,
+                   std::uint64_t after);
+  // At the playhead, or onto the selected transition (type, alignment and length, each its own
+  // undo step).
+  bool PasteTransition();
+  bool SetDefaultTransitionFromSelection();
+  bool ToggleSelectedTransitionFreeze();
+  bool NudgeSelectedTransitionDuration(std::int32_t frames);
+  std::int32_t DefaultTransitionFrames() const { return defaultTransitionFrames_; }
+  // Why a transition cannot go there, else the fallback.
+  std::u16string TransitionPlacementError(std::uint64_t sequenceId, std::uint64_t trackId,
+                                          std::int64_t time, std::int32_t type,
+                                          std::int64_t duration,
+                                          project::TransitionAlignment alignment,
+                                          std::u16string fallback) const;
+  // Advances each time the editor marks the system clipboard as its own.
+  std::uint64_t ClipboardRevision() const { return clipboardRevision_; }
+
+  // The sequence the timeline and program monitor show. Switching is no undo step; the view
+  // state of the sequence left behind (selection, scroll, program picture, hover, trim) goes.
+  void SetActiveSequence(std::uint64_t sequenceId);
+  // Through the host's open, when it installed one (tabs, focus), else SetActiveSequence.
+  void OpenSequence(std::uint64_t sequenceId);
+  void SetOpenSequenceService(std::function<void(std::uint64_t)> open) {
+    openSequence_ = std::move(open);
+  }
+  // A new sequence shaped after the media item, filed in the folder, then opened; its id, or 0
+  // with a status text.
+  std::uint64_t NewSequenceFromMedia(std::uint64_t mediaId, std::uint64_t folderId);
+  // The same for cutting a video with sound by its words; its sound is transcribed at once
+  // when the recognizer is ready.
+  std::uint64_t NewTranscriptCutSequence(std::uint64_t mediaId, std::uint64_t folderId);
+
+  // Viewer pictures as the workers hand them over on the UI thread. A delivery for what the
+  // viewer no longer shows (another sequence, media item or cut) is released unseen.
+  void SetProgramPicture(std::uint64_t sequenceId, std::int64_t time, ViewerFrame picture,
+                         std::array<std::uint8_t, 3> rendererFlags);
+  // A failure (or, with no text, no picture) at the time.
+  void SetProgramError(std::int64_t time, std::u16string text);
+  void SetProgramPictureStale(bool stale);
+  void StartClipIsolation(std::uint64_t clipId, std::uint64_t anchorClipId = 0);
+  void SetIsolationPictureA(ViewerFrame picture);
+  void SetIsolationPictureB(ViewerFrame picture);
+  void EndClipIsolation();
+  // Forgets the isolation and its pictures, without an event.
+  void ClearClipIsolation();
+  const ProgramPictureSlot& ProgramPicture() const { return programPicture_; }
+  void SetSourceMediaPicture(std::uint64_t mediaId, std::int64_t time, ViewerFrame picture);
+  void SetSourceSequencePicture(std::uint64_t sequenceId, std::int64_t time, ViewerFrame picture);
+  void SetSourceError(std::u16string text);
+  void ClearSourceFrame();
+  const SourcePictureSlot& SourcePicture() const { return sourcePicture_; }
+  // `outgoing` picks the side before the cut.
+  void SetTrimPicture(bool outgoing, std::uint64_t sequenceId, std::uint64_t trackId,
+                      std::int64_t cut, ViewerFrame picture);
+  void SetPinnedSequences(std::vector<std::uint64_t> sequenceIds,
+                          std::vector<PinnedSequenceView> entries);
+  const PinnedSequenceView* FindPinnedEntry(std::uint64_t sequenceId) const;
+  bool IsPinnedPictureCurrent(std::uint64_t sequenceId, std::int64_t time,
+                              std::uint64_t request) const;
+  void SetPinnedPicture(std::uint64_t sequenceId, std::int64_t time, std::uint64_t request,
+                        ViewerFrame picture);
+  void SetPinnedError(std::uint64_t sequenceId, std::int64_t time, std::uint64_t request,
+                      std::u16string text);
+  const std::vector<std::uint64_t>& PinnedSequences() const { return pinnedIds_; }
+  std::uint64_t PinnedRevision() const { return pinnedRevision_; }
+  void SetMeasurementActive(bool active);
+  void SetMeasurementMode(std::int32_t mode);
+  void SetMeasurementSubject(std::uint64_t first, std::uint64_t second);
+  // The measuring job's result, its state and message.
+  void SetMeasurement(std::shared_ptr<const crl::ui::ScopeMeasurement> data, std::int32_t state,
+                      std::u16string message);
+  // `kind` true: state 3, else 4.
+  void SetMeasurementFailure(std::u16string text, bool kind);
+  const PictureMeasurementState& Measurement() const { return measurement_; }
+
+  // Catalogue favourites and recents, loaded from the settings and starred in the panels.
+  bool IsFavoriteEffect(std::int32_t type) const;
+  bool IsFavoriteLook(std::int32_t index) const;
+  // Answers `on`; a look index outside the presets answers false.
+  bool SetFavoriteEffect(std::int32_t type, bool on);
+  bool SetFavoriteLook(std::int32_t index, bool on);
+  void SetFavoriteEffects(std::vector<std::int32_t> types);
+  void SetFavoriteLooks(std::vector<std::int32_t> indexes);
+  // At most six of each are kept.
+  void SetRecentEffects(std::vector<std::int32_t> types);
+  void SetRecentLooks(std::vector<std::int32_t> indexes);
+  const std::vector<std::int32_t>& FavoriteEffects() const { return favoriteEffects_; }
+  const std::vector<std::int32_t>& FavoriteLooks() const { return favoriteLooks_; }
+  // Advances when the favourites or the recent looks change.
+  std::uint64_t CatalogueRevision() const { return catalogueRevision_; }
+  // The built-in sound the next kinetic move places; empty for none.
+  void SetNextMoveSound(std::string soundId) { nextMoveSound_ = std::move(soundId); }
+  const std::string& NextMoveSound() const { return nextMoveSound_; }
+
+  // What the gallery renderers are wanted for, and the entries hovered in the catalogues.
+  void SetEffectsPreviewVisible(bool visible);
+  bool EffectsPreviewVisible() const { return effectsPreviewVisible_; }
+  void SetLooksGalleryWanted(bool wanted);
+  bool LooksGalleryWanted() const { return looksGalleryWanted_; }
+  // Valid look indexes only, each once.
+  void SetWantedLookThumbnails(std::vector<std::int32_t> indexes);
+  const std::vector<std::int32_t>& WantedLookThumbnails() const { return wantedLooks_; }
+  void SetLookPreview(std::int32_t index);
+  std::int32_t LookPreview() const { return lookHoverPreset_; }
+  void SetCatalogueHover(std::int32_t kind, std::int32_t index);
+  CatalogueHoverEntry CatalogueHover() const { return catalogueHover_; }
+  // The effect the hovered entry previews on the program monitor; none for sound effects,
+  // backdrops, particles and placement.
+  std::optional<project::Effect> BuildHoverPreviewEffect() const;
+  void ResetLookGalleryJob();
+  void SetGraphicsGalleryWanted(bool wanted);
+  void SetBackdropsGalleryWanted(bool wanted);
+  void SetGraphicsHover(std::int32_t index, std::uint64_t key, bool flag);
+  void SetBackdropsHover(std::int32_t index, std::uint64_t key, bool flag);
+  void ResetGraphicsGalleryJob();
+  void ResetBackdropsGalleryJob();
+  const GalleryWants& GraphicsGallery() const { return graphicsWants_; }
+  const GalleryWants& BackdropsGallery() const { return backdropsWants_; }
+  // The hovered title animation preset of one owner (a panel); none without an owner.
+  void SetTitleAnimationHover(const void* owner, std::optional<project::TitleAnimation> record);
+  const std::optional<project::TitleAnimation>& TitleAnimationHover() const {
+    return titleAnimationHover_;
+  }
+  // The draft is open, asked for the run, and prepared transcripts wait for it.
+  bool HasTranscriptionDraftFor(const std::shared_ptr<TranscriptionDraftOwner>& owner) const;
+  // The run goes on and the clip is being recognised or waits for it.
+  bool IsClipBeingTranscribed(std::uint64_t clipId) const;
+
+ private:
+  bool EditLoadedSource(project::EditMode mode, std::optional<std::int64_t> time);
+  std::vector<std::uint64_t> highlighted_;
+  const project::Transition* SelectedTransition(std::uint64_t* trackId) const;
+  std::uint64_t clipboardRevision_ = 0;
+  std::function<void(std::uint64_t)> openSequence_;
+  // The program picture and the clip isolation go; no event.
+  void ForgetProgramPicture();
+  PinnedSequenceView& PinnedEntry(std::uint64_t sequenceId);
+  ProgramPictureSlot programPicture_;
+  SourcePictureSlot sourcePicture_;
+  std::vector<std::uint64_t> pinnedIds_;
+  std::vector<PinnedSequenceView> pinned_;
+  std::uint64_t pinnedRevision_ = 0;
+  PictureMeasurementState measurement_;
+  std::vector<std::int32_t> favoriteEffects_;
+  std::vector<std::int32_t> favoriteLooks_;
+  std::uint64_t catalogueRevision_ = 0;
+  std::string nextMoveSound_;
+  bool effectsPreviewVisible_ = false;
+  bool looksGalleryWanted_ = false;
+  std::vector<std::int32_t> wantedLooks_;
+  std::int32_t lookHoverPreset_ = -1;
+  CatalogueHoverEntry catalogueHover_;
+  GalleryWants graphicsWants_;
+  GalleryWants backdropsWants_;
+  const void* titleAnimationOwner_ = nullptr;
+  std::optional<project::TitleAnimation> titleAnimationHover_;
 
  private:
   // ---- State of the deletions, Auto Balance starts, cancels, moves and viewer state ----

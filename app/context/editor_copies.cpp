@@ -27,9 +27,12 @@ bool EditorCopiesIsAudioEffect(std::int32_t type) {
 void EditorContext::MarkClipboardOwned() {
   ownedClipboardSequence_ =
       clipboardSequence_ ? clipboardSequence_() : crl::platform::ClipboardSequenceNumber();
+  ++clipboardRevision_;
+  // A media paste still reading the system clipboard would paste what the user just replaced.
+  AbandonClipboardPaste();
 }
 
-bool EditorContext::SystemClipboardHoldsEditorCopy() const {
+bool EditorContext::ClipboardHoldsOwnClips() const {
   if (!ownedClipboardSequence_) return false;
   const std::uint32_t now =
       clipboardSequence_ ? clipboardSequence_() : crl::platform::ClipboardSequenceNumber();

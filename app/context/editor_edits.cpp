@@ -201,6 +201,7 @@ void EditorContext::RememberRecentEffect(std::int32_t type) {
 }
 
 void EditorContext::RememberRecentLook(std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= project::LookPresets().size()) return;
   if (MoveToFront(recentLooks_, index)) ++recentLooksRevision_;
 }
 

@@ -16,6 +16,7 @@ void EditorContext::RestoreHistoryViewState(std::uint64_t position) {
   if (state.activeSequenceId != 0 && state.activeSequenceId != project_->activeSequenceId &&
       project_.FindSequence(state.activeSequenceId) != nullptr) {
     project_.SetActiveSequenceId(state.activeSequenceId);
+    ClearClipIsolation();
   }
   selectedClipIds_ = state.selectedClipIds;
   pickedAlone_ = state.pickedAlone;

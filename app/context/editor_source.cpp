@@ -133,6 +133,7 @@ void EditorContext::LoadSourceSequence(std::uint64_t sequenceId) {
 }
 
 void EditorContext::ResetSourceViewer() {
+  sourcePicture_ = SourcePictureSlot();
   sourcePosition_ = 0;
   sourceIn_ = kNoTime;
   sourceOut_ = kNoTime;

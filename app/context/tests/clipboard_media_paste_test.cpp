@@ -324,6 +324,23 @@ TEST(ClipboardPasteContextTest, RefusalsAndASecondPasteWhileTheFirstRuns) {
   EXPECT_EQ(f.imported.size(), 1u);
 }
 
+TEST(ClipboardPasteContextTest, CopyingInTheEditorDropsAPasteStillReading) {
+  PasteContext f;
+  f.CopyPictures(1);
+  f.holdReads = true;
+  ASSERT_TRUE(f.context->PasteClipboardMedia(true, 0, 0));
+  f.context->SetSelection({f.document.clipId});
+  ASSERT_TRUE(f.context->CopyClips());
+  EXPECT_FALSE(f.context->IsClipboardPasteRunning()) << "the clipboard now holds the copy";
+  f.release.Open();
+  for (int i = 0; i < 50; ++i) {
+    f.context->TickClipboardPaste();
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(f.imported.empty());
+  EXPECT_EQ(f.context->Status(), u"Copied 1 clip");
+}
+
 TEST(ClipboardPasteContextTest, ReplacingTheProjectDropsThePasteSilently) {
   PasteContext f;
   crl::platform::ClipboardContents contents;

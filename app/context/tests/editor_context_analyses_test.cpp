@@ -250,7 +250,7 @@ TEST(EditorAutoBalanceRealTest, RunsEndWrittenCanceledOrOutlived) {
   EXPECT_EQ(context.History().Count(), 0u) << "nothing reaches the next project";
 }
 
-using BalanceSession = testing::OperationSession<BalanceFixture>;
+using BalanceSession = testing::ContextSession<BalanceFixture>;
 
 // Submits the clips and drains until the run has ended; applied when the run wrote its clips.
 std::function<std::int32_t()> BalanceRun(BalanceSession& f, std::vector<std::uint64_t> ids,

@@ -79,7 +79,7 @@ TEST(EditorCopiesTest, CopiedClipsKeepTheirTrackPlacesAndEarliestStart) {
   CopiesFixture f;
   EXPECT_FALSE(f.context.CopyClips());
   EXPECT_EQ(f.context.Status(), u"Select a clip first");
-  EXPECT_FALSE(f.context.SystemClipboardHoldsEditorCopy());
+  EXPECT_FALSE(f.context.ClipboardHoldsOwnClips());
 
   f.context.SetSelection({f.high, f.late, f.voice});
   ASSERT_TRUE(f.context.CopyClips());
@@ -103,9 +103,9 @@ TEST(EditorCopiesTest, CopiedClipsKeepTheirTrackPlacesAndEarliestStart) {
     EXPECT_EQ(copied->clips[i].trackIndex, expected[i].index);
     EXPECT_EQ(copied->clips[i].sourceTrackId, expected[i].track);
   }
-  EXPECT_TRUE(f.context.SystemClipboardHoldsEditorCopy());
+  EXPECT_TRUE(f.context.ClipboardHoldsOwnClips());
   ++f.clipboardCounter;  // another program copied
-  EXPECT_FALSE(f.context.SystemClipboardHoldsEditorCopy());
+  EXPECT_FALSE(f.context.ClipboardHoldsOwnClips());
 
   f.context.SetSelection({f.late});
   ASSERT_TRUE(f.context.CopyClips());

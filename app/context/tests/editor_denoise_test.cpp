@@ -276,7 +276,7 @@ TEST(EditorDenoiseTest, ToggleBypassesOrMeasures) {
   f.DrainToEnd();
 }
 
-using DenoiseSession = testing::OperationSession<DenoiseFixture>;
+using DenoiseSession = testing::ContextSession<DenoiseFixture>;
 
 // The clip carries a Denoise effect, switched on or off.
 void GiveDenoise(DenoiseSession& f, std::uint64_t clipId) {
