@@ -176,11 +176,10 @@ TEST(EditorMovesTest, TheRecentLookGoesOnTheSelectionAndStaysFirst) {
   ASSERT_TRUE(f.context.Undo());
   EXPECT_EQ(f.context.History().Position(), 0u);
 
-  // A first entry the catalogue does not hold names no look.
+  // A look the catalogue does not hold never enters the list.
   f.context.RememberRecentLook(static_cast<std::int32_t>(presets.size()));
-  EXPECT_FALSE(f.context.ApplyRecentLook());
-  EXPECT_EQ(f.context.Status(), u"No look has been applied yet");
-  EXPECT_EQ(f.context.History().Count(), 1u);
+  EXPECT_EQ(f.context.RecentLooks(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(f.context.RecentLooksRevision(), revision);
 }
 
 }  // namespace
