@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/tests/numbered_clips.h"
 #include "export/job/export_job_plan.h"
 #include "export/queue/export_queue.h"
 #include "export/request/export_request.h"
@@ -73,15 +72,31 @@ struct ExportRunDocument {
   }
 };
 
-// The numbered clip (50 frames, each showing its own number) placed `copies` times back to
-// back on a 320 x 240, 25 fps sequence without sound.
-struct NumberedRunDocument {
+// 50 frames of 320 x 240 at 25 fps, each a flat picture of luma 16 + 4 × its number, coded
+// losslessly; made once per process, outside every test's folder.
+const std::filesystem::path& CountingClip() {
+  static const crl::platform::testing::TempFolder folder("rhv-export-counting");
+  static const std::filesystem::path clip = [] {
+    const std::filesystem::path path = folder.path() / "counting.mp4";
+    const bool made = media::testing::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         "color=black:size=320x240:rate=25:duration=2,format=yuv420p,"
+         "geq=lum='16+4*N':cb=128:cr=128",
+         "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10", path.string()});
+    return made ? path : std::filesystem::path();
+  }();
+  return clip;
+}
+
+// The counting clip placed `copies` times back to back on a 320 x 240, 25 fps sequence without
+// sound.
+struct CountingRunDocument {
   project::Project project;
   std::uint64_t sequenceId = 0;
 
-  explicit NumberedRunDocument(int copies) {
+  explicit CountingRunDocument(int copies) {
     project::MediaItem picture;
-    picture.path = engine::testing::NumberedClip("numbered.mp4").u16string();
+    picture.path = CountingClip().u16string();
     picture.width = 320;
     picture.height = 240;
     picture.frameRate = {25, 1};
@@ -89,7 +104,7 @@ struct NumberedRunDocument {
     picture.duration = picture.videoDuration = Frames(50);
     const std::uint64_t pictureId = project.AddMedia(picture, 0).id;
     sequenceId = project
-                     .AddSequence(u"Numbered", {25, 1}, 320, 240, 48000,
+                     .AddSequence(u"Counting", {25, 1}, 320, 240, 48000,
                                   project::SequenceKind::Timeline, 0)
                      ->id;
     for (int copy = 0; copy < copies; ++copy) {
@@ -103,10 +118,10 @@ struct NumberedRunDocument {
   }
 };
 
-// The number each frame of an export shows, read from the middle of its numbered square.
+// The number each frame of an export shows, read from the middle of the picture.
 std::vector<int> ReadFrameNumbers(const std::filesystem::path& path) {
   const auto decoded = RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-vf",
-                                "crop=32:32:16:16", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+                                "crop=32:32:144:104", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
   std::vector<int> numbers;
   if (decoded.exit_code != 0) return numbers;
   constexpr std::size_t kSquare = 32 * 32;
@@ -115,7 +130,7 @@ std::vector<int> ReadFrameNumbers(const std::filesystem::path& path) {
     for (std::size_t i = 0; i < kSquare; ++i) {
       sum += static_cast<unsigned char>(decoded.output[at + i]);
     }
-    // Gray is full range: the square's luma 16 + 4 × number reads as 4 × number × 255 / 219.
+    // Gray is full range: luma 16 + 4 × number reads as 4 × number × 255 / 219.
     numbers.push_back(static_cast<int>(std::lround(sum / kSquare * 219.0 / 255.0 / 4.0)));
   }
   return numbers;
@@ -360,14 +375,14 @@ TEST_F(ExportJobRunTest, SequenceExportsToMp4WithKeyFramesAtCutsAndEverySample) 
 // their order, each once.
 TEST_F(ExportJobRunTest, FramesRenderedAheadArriveInOrder) {
   ASSERT_TRUE(device_);
-  NumberedRunDocument numbered(2);
+  CountingRunDocument counting(2);
   ExportArguments arguments;
-  arguments.sequenceId = numbered.sequenceId;
+  arguments.sequenceId = counting.sequenceId;
   arguments.outputPath = output_.u16string();
   arguments.settings = Mp4Settings();
   arguments.settings.exportAudio = false;
   arguments.settings.videoBitRate = 20000000;
-  ExportEntryOutcome outcome = BuildExportRequest(numbered.project, arguments);
+  ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
   ASSERT_TRUE(outcome.ok);
   const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
   ASSERT_TRUE(result.success) << result.errorText;
@@ -389,15 +404,15 @@ TEST_F(ExportJobRunTest, FramesRenderedAheadArriveInOrder) {
 // temporary and no staging record stay behind.
 TEST_F(ExportJobRunTest, ACanceledExportLeavesNoFileAndNoStagingRecord) {
   ASSERT_TRUE(device_);
-  NumberedRunDocument numbered(10);
+  CountingRunDocument counting(10);
   for (const bool midway : {false, true}) {
     SCOPED_TRACE(midway ? "part way" : "at once");
     ExportArguments arguments;
-    arguments.sequenceId = numbered.sequenceId;
+    arguments.sequenceId = counting.sequenceId;
     arguments.outputPath = output_.u16string();
     arguments.settings = Mp4Settings();
     arguments.settings.exportAudio = false;
-    ExportEntryOutcome outcome = BuildExportRequest(numbered.project, arguments);
+    ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
     ASSERT_TRUE(outcome.ok);
     ASSERT_TRUE(queue_->Submit(std::move(outcome.request)));
     if (midway) {
