@@ -13,6 +13,7 @@ extern "C" {
 #include "export/encoders/gif_quantizer.h"
 #include "export/encoding/export_encoder.h"
 #include "gpu/device/graphics_device.h"
+#include "platform/threads/parallel_for_pool.h"
 
 namespace rhv::media {
 
@@ -20,9 +21,13 @@ namespace soft = crl::gpu::soft;
 
 namespace {
 
-// The processors this process may run on (its affinity), as FFmpeg's own automatic thread
-// counts see them.
-int FrameConversionThreads() { return std::clamp(av_cpu_count(), 1, 16); }
+// The machine's share for CPU-heavy loops, counted from the processors this process may run on
+// (its affinity, as FFmpeg's automatic thread counts see them): the encoder's own threads want
+// the rest, and on two processors slices only wait for each other.
+int FrameConversionThreads() {
+  return static_cast<int>(
+      crl::platform::ProcessPoolParticipants(static_cast<unsigned>(std::max(av_cpu_count(), 1))));
+}
 
 // The staging texture owns the rows; libswscale's reference to them frees nothing.
 void FrameConversionKeepsRows(void*, std::uint8_t*) {}
@@ -45,8 +50,12 @@ bool ExportEncoder::PrepareReadBack() {
   const auto format = static_cast<AVPixelFormat>(pixelFormat_);
   if (config_.videoCodec == exporting::kExportVideoGif && format == AV_PIX_FMT_PAL8) return true;
   // The conversion is a large share of each frame's work and runs on the thread that feeds the
-  // encoder, so libswscale converts in slices on as many threads as there are processors (the
-  // slices are exactly what one thread would write).
+  // encoder, so libswscale converts in slices on several threads (the slices are exactly what
+  // one thread would write).
+  // From 8-bit pictures libswscale takes the chroma at full width (its vector code) and filters
+  // it down, which costs about 40% less than its scalar averaging of pixel pairs and filters
+  // better; from 10-bit pictures, which have no such vector code, it would cost more.
+  const std::int64_t flags = SWS_BICUBIC | (inputDepth_ == 10 ? 0 : SWS_FULL_CHR_H_INP);
   scaler_ = sws_alloc_context();
   const bool configured =
       scaler_ != nullptr && av_opt_set_int(scaler_, "srcw", config_.width, 0) >= 0 &&
@@ -56,7 +65,7 @@ bool ExportEncoder::PrepareReadBack() {
       av_opt_set_int(scaler_, "dstw", config_.width, 0) >= 0 &&
       av_opt_set_int(scaler_, "dsth", config_.height, 0) >= 0 &&
       av_opt_set_int(scaler_, "dst_format", format, 0) >= 0 &&
-      av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+      av_opt_set_int(scaler_, "sws_flags", flags, 0) >= 0 &&
       av_opt_set_int(scaler_, "threads", FrameConversionThreads(), 0) >= 0 &&
       sws_init_context(scaler_, nullptr, nullptr) >= 0;
   if (!configured) return Fail("Could not initialize the export color converter.");
