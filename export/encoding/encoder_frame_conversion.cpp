@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <cerrno>
 
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/cpu.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -9,10 +13,26 @@ extern "C" {
 #include "export/encoders/gif_quantizer.h"
 #include "export/encoding/export_encoder.h"
 #include "gpu/device/graphics_device.h"
+#include "platform/threads/parallel_for_pool.h"
 
 namespace rhv::media {
 
 namespace soft = crl::gpu::soft;
+
+namespace {
+
+// The machine's share for CPU-heavy loops, counted from the processors this process may run on
+// (its affinity, as FFmpeg's automatic thread counts see them): the encoder's own threads want
+// the rest, and on two processors slices only wait for each other.
+int FrameConversionThreads() {
+  return static_cast<int>(
+      crl::platform::ProcessPoolParticipants(static_cast<unsigned>(std::max(av_cpu_count(), 1))));
+}
+
+// The staging texture owns the rows; libswscale's reference to them frees nothing.
+void FrameConversionKeepsRows(void*, std::uint8_t*) {}
+
+}  // namespace
 
 // Frames reach the encoder through memory: each composited texture is copied into one staging
 // texture, mapped, and converted from its rows (libswscale, or the GIF quantizer for pal8).
@@ -29,11 +49,26 @@ bool ExportEncoder::PrepareReadBack() {
   }
   const auto format = static_cast<AVPixelFormat>(pixelFormat_);
   if (config_.videoCodec == exporting::kExportVideoGif && format == AV_PIX_FMT_PAL8) return true;
-  scaler_ = sws_getContext(config_.width, config_.height,
-                           inputDepth_ == 10 ? AV_PIX_FMT_X2BGR10LE : AV_PIX_FMT_BGRA,
-                           config_.width, config_.height, format, SWS_BICUBIC, nullptr, nullptr,
-                           nullptr);
-  if (scaler_ == nullptr) return Fail("Could not initialize the export color converter.");
+  // The conversion is a large share of each frame's work and runs on the thread that feeds the
+  // encoder, so libswscale converts in slices on several threads (the slices are exactly what
+  // one thread would write).
+  // From 8-bit pictures libswscale takes the chroma at full width (its vector code) and filters
+  // it down, which costs about 40% less than its scalar averaging of pixel pairs and filters
+  // better; from 10-bit pictures, which have no such vector code, it would cost more.
+  const std::int64_t flags = SWS_BICUBIC | (inputDepth_ == 10 ? 0 : SWS_FULL_CHR_H_INP);
+  scaler_ = sws_alloc_context();
+  const bool configured =
+      scaler_ != nullptr && av_opt_set_int(scaler_, "srcw", config_.width, 0) >= 0 &&
+      av_opt_set_int(scaler_, "srch", config_.height, 0) >= 0 &&
+      av_opt_set_int(scaler_, "src_format",
+                     inputDepth_ == 10 ? AV_PIX_FMT_X2BGR10LE : AV_PIX_FMT_BGRA, 0) >= 0 &&
+      av_opt_set_int(scaler_, "dstw", config_.width, 0) >= 0 &&
+      av_opt_set_int(scaler_, "dsth", config_.height, 0) >= 0 &&
+      av_opt_set_int(scaler_, "dst_format", format, 0) >= 0 &&
+      av_opt_set_int(scaler_, "sws_flags", flags, 0) >= 0 &&
+      av_opt_set_int(scaler_, "threads", FrameConversionThreads(), 0) >= 0 &&
+      sws_init_context(scaler_, nullptr, nullptr) >= 0;
+  if (!configured) return Fail("Could not initialize the export color converter.");
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
   if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
     const int space = signalled_.matrix == 2   ? SWS_CS_ITU601
@@ -48,6 +83,24 @@ bool ExportEncoder::PrepareReadBack() {
   return true;
 }
 
+// The mapped rows as a frame libswscale can take a reference to without copying them: the
+// reference is dropped before the staging texture is unmapped.
+bool ExportEncoder::ScaleMappedRows(const std::uint8_t* rows, int pitch) {
+  AVFrame* source = av_frame_alloc();
+  if (source == nullptr) return false;
+  source->format = inputDepth_ == 10 ? AV_PIX_FMT_X2BGR10LE : AV_PIX_FMT_BGRA;
+  source->width = config_.width;
+  source->height = config_.height;
+  source->data[0] = const_cast<std::uint8_t*>(rows);
+  source->linesize[0] = pitch;
+  source->buf[0] = av_buffer_create(source->data[0],
+                                    static_cast<std::size_t>(pitch) * config_.height,
+                                    &FrameConversionKeepsRows, nullptr, AV_BUFFER_FLAG_READONLY);
+  const bool scaled = source->buf[0] != nullptr && sws_scale_frame(scaler_, frame_, source) >= 0;
+  av_frame_free(&source);
+  return scaled;
+}
+
 bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture) {
   const soft::TextureDesc& t = texture->Desc();
   const soft::Format wanted =
@@ -56,14 +109,16 @@ bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture)
       t.height != static_cast<std::uint32_t>(config_.height) || t.format != wanted) {
     return Fail("The compositor output does not match the GPU encoder surface.");
   }
-  av_frame_unref(frame_);
-  frame_->format = pixelFormat_;
-  frame_->width = config_.width;
-  frame_->height = config_.height;
-  int result = av_frame_get_buffer(frame_, 64);
-  if (result < 0) return Fail("Could not allocate a software encoder frame", result);
-  result = av_frame_make_writable(frame_);
-  if (result < 0) return Fail("Could not prepare a software encoder frame", result);
+  // The picture buffer is kept from frame to frame unless the encoder still holds the last one:
+  // a fresh 1080p buffer costs its page faults every frame.
+  if (frame_->buf[0] == nullptr || av_frame_is_writable(frame_) == 0) {
+    av_frame_unref(frame_);
+    frame_->format = pixelFormat_;
+    frame_->width = config_.width;
+    frame_->height = config_.height;
+    const int result = av_frame_get_buffer(frame_, 64);
+    if (result < 0) return Fail("Could not allocate a software encoder frame", result);
+  }
   soft::DeviceContext& context = *device_->Context();
   soft::MappedSubresource mapped;
   soft::Hresult mappedResult = soft::kFail;
@@ -85,9 +140,7 @@ bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture)
                ? config_.height
                : 0;
   } else {
-    const std::uint8_t* planes[1] = {source};
-    const int pitches[1] = {pitch};
-    rows = sws_scale(scaler_, planes, pitches, 0, config_.height, frame_->data, frame_->linesize);
+    rows = ScaleMappedRows(source, pitch) ? config_.height : 0;
   }
   {
     crl::ui::GraphicsDeviceLock lock(*device_);

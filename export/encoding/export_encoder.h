@@ -92,6 +92,7 @@ class ExportEncoder {
   bool OpenCaptionTrack();
   bool WriteHeader();
   bool ConvertFrame(const std::shared_ptr<crl::gpu::soft::Resource>& texture);
+  bool ScaleMappedRows(const std::uint8_t* rows, int pitch);
   bool DrainVideo();
   bool WriteVideoPacket(AVPacket* packet);
   void MergeStatistics(const char* text);

@@ -10,6 +10,7 @@
 #define RHV_FFMPEG_TSAN_SUPPRESSIONS \
   "race:libavcodec.so\n"             \
   "race:libavutil.so\n"              \
+  "race:libswscale.so\n"             \
   "race:libSvtAv1Enc.so\n"           \
   "race:libx264.so\n"                \
   "race:libx265.so\n"                \

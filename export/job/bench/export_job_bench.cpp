@@ -4,7 +4,8 @@
 // preset) against `ffmpeg -i clip -c:v libx264` with the same preset, B-frames, GOP, bit rate and
 // automatic threads, neither with sound. The sides run in alternating rounds; the medians of wall
 // and CPU seconds are reported as counters (CPU: this process's own for the export, the child's
-// for the program).
+// for the program), with the export's milliseconds per frame waiting for pictures, encoding (of
+// which converting for the encoder) and rendering on the frame queue's worker.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "export/job/export_job_run.h"
 #include "export/queue/export_queue.h"
 #include "export/request/export_request.h"
+#include "export/telemetry/export_telemetry.h"
 #include "gpu/device/graphics_device.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
@@ -116,6 +118,8 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   rhv::exporting::ExportQueue queue(&rhv::exporting::RunExportJob);
   queue.SetGraphicsDevice(device, nullptr);
   std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  // Milliseconds per frame of our side's stages, to tell waiting for pictures from encoding.
+  std::vector<double> awaitMs, encodeMs, convertMs, renderMs;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const auto oursPath = folder.path() / ("ours" + std::to_string(round) + ".mp4");
@@ -136,6 +140,16 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         timing->cpu = CpuSeconds(RUSAGE_SELF) - cpu;
         const auto done = queue.TakeCompleted();
+        const rhv::exporting::ExportTelemetry::Snapshot t = queue.Telemetry().TakeSnapshot();
+        const double frames = static_cast<double>(std::max<std::uint64_t>(t.framesEncoded, 1));
+        awaitMs.push_back(static_cast<double>(t.stages[1].totalMicroseconds) / 1000.0 / frames);
+        encodeMs.push_back(static_cast<double>(t.stages[2].totalMicroseconds) / 1000.0 / frames);
+        convertMs.push_back(static_cast<double>(t.encoder.conversionMicroseconds) / 1000.0 /
+                            frames);
+        // Decode, picture conversion and compositing on the frame queue's worker.
+        const std::uint64_t render =
+            t.frameQueue.values[5] + t.frameQueue.values[6] + t.frameQueue.values[7];
+        renderMs.push_back(static_cast<double>(render) / 1000.0 / frames);
         return done.size() == 1 && done.front().success;
       };
       auto theirs = [&](Timing* timing) {
@@ -164,6 +178,10 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   state.counters["ffmpeg_cpu_s"] = Median(theirsCpu);
   state.counters["speed_vs_ffmpeg"] = Median(theirsWall) / Median(oursWall);
   state.counters["frames"] = seconds * 30;
+  state.counters["export_await_ms"] = Median(awaitMs);
+  state.counters["export_encode_ms"] = Median(encodeMs);
+  state.counters["export_convert_ms"] = Median(convertMs);
+  state.counters["export_render_ms"] = Median(renderMs);
 }
 
 BENCHMARK(ExportJobAgainstFfmpeg)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "export/queue/export_queue.h"
 #include "export/request/export_request.h"
 #include "export/staging/export_staging_journal.h"
+#include "export/telemetry/export_telemetry.h"
 #include "gpu/device/graphics_device.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/child_process.h"
@@ -69,6 +71,70 @@ struct ExportRunDocument {
     EXPECT_TRUE(project.MutableSequence(sequenceId)->MutableTrack(track)->InsertClip(clip));
   }
 };
+
+// 50 frames of 320 x 240 at 25 fps, each a flat picture of luma 16 + 4 × its number, coded
+// losslessly; made once per process, outside every test's folder.
+const std::filesystem::path& CountingClip() {
+  static const crl::platform::testing::TempFolder folder("rhv-export-counting");
+  static const std::filesystem::path clip = [] {
+    const std::filesystem::path path = folder.path() / "counting.mp4";
+    const bool made = media::testing::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         "color=black:size=320x240:rate=25:duration=2,format=yuv420p,"
+         "geq=lum='16+4*N':cb=128:cr=128",
+         "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10", path.string()});
+    return made ? path : std::filesystem::path();
+  }();
+  return clip;
+}
+
+// The counting clip placed `copies` times back to back on a 320 x 240, 25 fps sequence without
+// sound.
+struct CountingRunDocument {
+  project::Project project;
+  std::uint64_t sequenceId = 0;
+
+  explicit CountingRunDocument(int copies) {
+    project::MediaItem picture;
+    picture.path = CountingClip().u16string();
+    picture.width = 320;
+    picture.height = 240;
+    picture.frameRate = {25, 1};
+    picture.videoStreams = 1;
+    picture.duration = picture.videoDuration = Frames(50);
+    const std::uint64_t pictureId = project.AddMedia(picture, 0).id;
+    sequenceId = project
+                     .AddSequence(u"Counting", {25, 1}, 320, 240, 48000,
+                                  project::SequenceKind::Timeline, 0)
+                     ->id;
+    for (int copy = 0; copy < copies; ++copy) {
+      project::Clip clip = project::testing::FrameClip(project.NextId(), ClipKind::Video,
+                                                       copy * 50, 50, pictureId);
+      clip.motion.Reset(320, 240);
+      EXPECT_TRUE(project.MutableSequence(sequenceId)
+                      ->MutableTrack(project::testing::VideoTrackOf(project, sequenceId))
+                      ->InsertClip(clip));
+    }
+  }
+};
+
+// The number each frame of an export shows, read from the middle of the picture.
+std::vector<int> ReadFrameNumbers(const std::filesystem::path& path) {
+  const auto decoded = RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-vf",
+                                "crop=32:32:144:104", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+  std::vector<int> numbers;
+  if (decoded.exit_code != 0) return numbers;
+  constexpr std::size_t kSquare = 32 * 32;
+  for (std::size_t at = 0; at + kSquare <= decoded.output.size(); at += kSquare) {
+    double sum = 0;
+    for (std::size_t i = 0; i < kSquare; ++i) {
+      sum += static_cast<unsigned char>(decoded.output[at + i]);
+    }
+    // Gray is full range: luma 16 + 4 × number reads as 4 × number × 255 / 219.
+    numbers.push_back(static_cast<int>(std::lround(sum / kSquare * 219.0 / 255.0 / 4.0)));
+  }
+  return numbers;
+}
 
 // What ffprobe and ffmpeg read back of an export.
 struct ExportReadBack {
@@ -305,13 +371,67 @@ TEST_F(ExportJobRunTest, SequenceExportsToMp4WithKeyFramesAtCutsAndEverySample) 
   }
 }
 
+// The next frame renders while the current one encodes, and the frames still reach the file in
+// their order, each once.
+TEST_F(ExportJobRunTest, FramesRenderedAheadArriveInOrder) {
+  ASSERT_TRUE(device_);
+  CountingRunDocument counting(2);
+  ExportArguments arguments;
+  arguments.sequenceId = counting.sequenceId;
+  arguments.outputPath = output_.u16string();
+  arguments.settings = Mp4Settings();
+  arguments.settings.exportAudio = false;
+  arguments.settings.videoBitRate = 20000000;
+  ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
+  ASSERT_TRUE(outcome.ok);
+  const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
+  ASSERT_TRUE(result.success) << result.errorText;
+  EXPECT_EQ(result.framesWritten, 100);
+
+  std::vector<int> expected;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (int frame = 0; frame < 50; ++frame) expected.push_back(frame);
+  }
+  EXPECT_EQ(ReadFrameNumbers(output_), expected);
+  // One request per frame, every one but the first posted while the frame before it encoded.
+  const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
+  EXPECT_EQ(telemetry.requestsSubmitted, 100u);
+  EXPECT_EQ(telemetry.framesEncoded, 100u);
+  EXPECT_EQ(telemetry.lookAheadHits, 99u);
+}
+
+// Canceled before its first frame or part way through, with a frame rendered ahead: no file, no
+// temporary and no staging record stay behind.
 TEST_F(ExportJobRunTest, ACanceledExportLeavesNoFileAndNoStagingRecord) {
   ASSERT_TRUE(device_);
-  const ExportJobCompleted result = RunToEnd(Request(Mp4Settings()), true);
-  EXPECT_FALSE(result.success);
-  EXPECT_TRUE(result.canceled);
-  EXPECT_EQ(result.errorText, "Export canceled.");
-  EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+  CountingRunDocument counting(10);
+  for (const bool midway : {false, true}) {
+    SCOPED_TRACE(midway ? "part way" : "at once");
+    ExportArguments arguments;
+    arguments.sequenceId = counting.sequenceId;
+    arguments.outputPath = output_.u16string();
+    arguments.settings = Mp4Settings();
+    arguments.settings.exportAudio = false;
+    ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
+    ASSERT_TRUE(outcome.ok);
+    ASSERT_TRUE(queue_->Submit(std::move(outcome.request)));
+    if (midway) {
+      ASSERT_TRUE(crl::platform::test_sync::Eventually([&] { return queue_->Progress() > 0.1; }));
+    }
+    queue_->Cancel();
+    queue_->WaitIdle();
+    std::vector<ExportJobCompleted> done = queue_->TakeCompleted();
+    ASSERT_EQ(done.size(), 1u);
+    const ExportJobCompleted& result = done.front();
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.canceled);
+    EXPECT_EQ(result.errorText, "Export canceled.");
+    if (midway) {
+      EXPECT_GT(result.framesWritten, 0);
+      EXPECT_LT(result.framesWritten, 500);
+    }
+    EXPECT_TRUE(FilesUnder(folder_.path()).empty());
+  }
 }
 
 TEST_F(ExportJobRunTest, PicturesNeedTheSharedDeviceAndSoundAloneDoesNot) {
