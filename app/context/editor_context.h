@@ -1355,6 +1355,13 @@ class EditorContext {
   // A failure (or, with no text, no picture) at the time.
   void SetProgramError(std::int64_t time, std::u16string text);
   void SetProgramPictureStale(bool stale);
+  // Hides and empties a shown failure text.
+  void ClearProgramMessage();
+  // Before a new frame is asked for: what is shown goes unless `frameKey` is the frame already
+  // asked for and nothing is shown or pending.
+  void ResetProgramFrame(std::uint64_t frameKey);
+  // Drops both isolation pictures drawn over the program picture.
+  void ClearProgramOverlays();
   void StartClipIsolation(std::uint64_t clipId, std::uint64_t anchorClipId = 0);
   void SetIsolationPictureA(ViewerFrame picture);
   void SetIsolationPictureB(ViewerFrame picture);
@@ -1389,6 +1396,12 @@ class EditorContext {
                       std::u16string message);
   // `kind` true: state 3, else 4.
   void SetMeasurementFailure(std::u16string text, bool kind);
+  // A measurement of the frame at `target` was asked for; measured data stays shown meanwhile.
+  void BeginScopeMeasurement(std::int64_t target);
+  // The measuring job's record of the frame at `target`: state 2 shows it, 3 when its largest
+  // colour count is below 2 (a blank or missing frame).
+  void CompleteScopeMeasurement(std::shared_ptr<const crl::ui::ScopeMeasurement> data,
+                                std::int64_t target);
   const PictureMeasurementState& Measurement() const { return measurement_; }
 
   // Catalogue favourites and recents, loaded from the settings and starred in the panels.
