@@ -338,6 +338,8 @@ struct GalleryPreviews {
   std::optional<GalleryProblem> problem;
   std::u16string message;
   std::vector<GalleryPreview> previews;
+  // The effects gallery only: the hovered entry's preview shown large.
+  std::optional<GalleryPreview> current;
   std::uint64_t revision = 0;
   // Raised by a retry; the host derives its request key from it.
   std::uint64_t requestCount = 0;
@@ -1426,6 +1428,8 @@ class EditorContext {
   // What the gallery renderers are wanted for, and the entries hovered in the catalogues.
   void SetEffectsPreviewVisible(bool visible);
   bool EffectsPreviewVisible() const { return effectsPreviewVisible_; }
+  // The hovered effect's preview, for the effects gallery's current request while it is shown.
+  void SetCurrentEffectPreview(std::uint64_t requestId, GalleryPreview preview);
   void SetLooksGalleryWanted(bool wanted);
   bool LooksGalleryWanted() const { return looksGalleryWanted_; }
   // Valid look indexes only, each once.
@@ -1452,6 +1456,8 @@ class EditorContext {
   const std::optional<project::TitleAnimation>& TitleAnimationHover() const {
     return titleAnimationHover_;
   }
+  // Drops the hovered graphic previewed on the program monitor.
+  void ClearGraphicPreview();
   // The draft is open, asked for the run, and prepared transcripts wait for it.
   bool HasTranscriptionDraftFor(const std::shared_ptr<TranscriptionDraftOwner>& owner) const;
   // The run goes on and the clip is being recognised or waits for it.
