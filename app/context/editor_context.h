@@ -338,6 +338,8 @@ struct GalleryPreviews {
   std::optional<GalleryProblem> problem;
   std::u16string message;
   std::vector<GalleryPreview> previews;
+  // The effects gallery only: the hovered entry's preview shown large.
+  std::optional<GalleryPreview> current;
   std::uint64_t revision = 0;
   // Raised by a retry; the host derives its request key from it.
   std::uint64_t requestCount = 0;
@@ -1355,6 +1357,13 @@ class EditorContext {
   // A failure (or, with no text, no picture) at the time.
   void SetProgramError(std::int64_t time, std::u16string text);
   void SetProgramPictureStale(bool stale);
+  // Hides and empties a shown failure text.
+  void ClearProgramMessage();
+  // Before a new frame is asked for: what is shown goes unless `frameKey` is the frame already
+  // asked for and nothing is shown or pending.
+  void ResetProgramFrame(std::uint64_t frameKey);
+  // Drops both isolation pictures drawn over the program picture.
+  void ClearProgramOverlays();
   void StartClipIsolation(std::uint64_t clipId, std::uint64_t anchorClipId = 0);
   void SetIsolationPictureA(ViewerFrame picture);
   void SetIsolationPictureB(ViewerFrame picture);
@@ -1389,6 +1398,12 @@ class EditorContext {
                       std::u16string message);
   // `kind` true: state 3, else 4.
   void SetMeasurementFailure(std::u16string text, bool kind);
+  // A measurement of the frame at `target` was asked for; measured data stays shown meanwhile.
+  void BeginScopeMeasurement(std::int64_t target);
+  // The measuring job's record of the frame at `target`: state 2 shows it, 3 when its largest
+  // colour count is below 2 (a blank or missing frame).
+  void CompleteScopeMeasurement(std::shared_ptr<const crl::ui::ScopeMeasurement> data,
+                                std::int64_t target);
   const PictureMeasurementState& Measurement() const { return measurement_; }
 
   // Catalogue favourites and recents, loaded from the settings and starred in the panels.
@@ -1413,6 +1428,8 @@ class EditorContext {
   // What the gallery renderers are wanted for, and the entries hovered in the catalogues.
   void SetEffectsPreviewVisible(bool visible);
   bool EffectsPreviewVisible() const { return effectsPreviewVisible_; }
+  // The hovered effect's preview, for the effects gallery's current request while it is shown.
+  void SetCurrentEffectPreview(std::uint64_t requestId, GalleryPreview preview);
   void SetLooksGalleryWanted(bool wanted);
   bool LooksGalleryWanted() const { return looksGalleryWanted_; }
   // Valid look indexes only, each once.
@@ -1439,6 +1456,8 @@ class EditorContext {
   const std::optional<project::TitleAnimation>& TitleAnimationHover() const {
     return titleAnimationHover_;
   }
+  // Drops the hovered graphic previewed on the program monitor.
+  void ClearGraphicPreview();
   // The draft is open, asked for the run, and prepared transcripts wait for it.
   bool HasTranscriptionDraftFor(const std::shared_ptr<TranscriptionDraftOwner>& owner) const;
   // The run goes on and the clip is being recognised or waits for it.

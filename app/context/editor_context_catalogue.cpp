@@ -116,10 +116,18 @@ void EditorContext::SetRecentLooks(std::vector<std::int32_t> indexes) {
 void EditorContext::SetEffectsPreviewVisible(bool visible) {
   if (effectsPreviewVisible_ == visible) return;
   effectsPreviewVisible_ = visible;
-  if (!visible && !effectPreviews_.previews.empty()) {
+  if (!visible && (!effectPreviews_.previews.empty() || effectPreviews_.current)) {
+    effectPreviews_.current.reset();
     effectPreviews_.previews.clear();
     ++effectPreviews_.revision;
   }
+}
+
+void EditorContext::SetCurrentEffectPreview(std::uint64_t requestId, GalleryPreview preview) {
+  // A late render for a hidden gallery or an older request would outlive the hover it showed.
+  if (!effectsPreviewVisible_ || requestId == 0 || requestId != effectPreviews_.requestId) return;
+  effectPreviews_.current = std::move(preview);
+  ++effectPreviews_.revision;
 }
 
 void EditorContext::SetLooksGalleryWanted(bool wanted) {
@@ -224,10 +232,7 @@ void EditorContext::ResetBackdropsGalleryJob() {
 void EditorContext::SetTitleAnimationHover(const void* owner,
                                            std::optional<project::TitleAnimation> record) {
   if (owner == nullptr) {
-    if (!titleAnimationHover_) return;
-    titleAnimationHover_.reset();
-    titleAnimationOwner_ = nullptr;
-    RaiseEvent(Event::GraphicPreviewChanged);
+    ClearGraphicPreview();
     return;
   }
   if (titleAnimationHover_ && titleAnimationOwner_ == owner && record &&
@@ -236,6 +241,13 @@ void EditorContext::SetTitleAnimationHover(const void* owner,
   }
   titleAnimationOwner_ = owner;
   titleAnimationHover_ = std::move(record);
+  RaiseEvent(Event::GraphicPreviewChanged);
+}
+
+void EditorContext::ClearGraphicPreview() {
+  if (!titleAnimationHover_) return;
+  titleAnimationHover_.reset();
+  titleAnimationOwner_ = nullptr;
   RaiseEvent(Event::GraphicPreviewChanged);
 }
 

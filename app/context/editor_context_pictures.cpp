@@ -4,6 +4,13 @@
 #include "app/context/editor_context.h"
 
 namespace rhv::app {
+namespace {
+
+constexpr std::int32_t kMeasurementRunning = 1;
+constexpr std::int32_t kMeasurementShown = 2;
+constexpr std::int32_t kMeasurementUnusable = 3;
+
+}  // namespace
 
 void EditorContext::SetProgramPicture(std::uint64_t sequenceId, std::int64_t time,
                                       ViewerFrame picture,
@@ -42,6 +49,35 @@ void EditorContext::SetProgramError(std::int64_t time, std::u16string text) {
 void EditorContext::SetProgramPictureStale(bool stale) {
   if (programPicture_.stale == stale) return;
   programPicture_.stale = stale;
+  RaiseEvent(Event::ProgramViewerChanged);
+}
+
+void EditorContext::ClearProgramMessage() {
+  if (programPicture_.errorText.empty()) return;
+  programPicture_.errorText.clear();
+  RaiseEvent(Event::ProgramViewerChanged);
+}
+
+void EditorContext::ResetProgramFrame(std::uint64_t frameKey) {
+  ProgramPictureSlot& slot = programPicture_;
+  if (frameKey == slot.requestKey && !slot.picture && slot.errorText.empty() && !slot.stale) {
+    return;
+  }
+  slot.picture.reset();
+  slot.time = kNoTime;
+  slot.flags = {};
+  slot.errorText.clear();
+  slot.errorTime = kNoTime;
+  slot.stale = false;
+  slot.requestKey = frameKey;
+  RaiseEvent(Event::ProgramViewerChanged);
+}
+
+void EditorContext::ClearProgramOverlays() {
+  ProgramPictureSlot& slot = programPicture_;
+  if (!slot.isolationA && !slot.isolationB) return;
+  slot.isolationA.reset();
+  slot.isolationB.reset();
   RaiseEvent(Event::ProgramViewerChanged);
 }
 
@@ -214,6 +250,24 @@ void EditorContext::SetMeasurement(std::shared_ptr<const crl::ui::ScopeMeasureme
   measurement_.state = state;
   measurement_.message = std::move(message);
   ++measurement_.revision;
+}
+
+void EditorContext::BeginScopeMeasurement(std::int64_t target) {
+  ++measurement_.revision;
+  measurement_.target = target;
+  // Shown data stays up until the new measurement replaces it, so the scopes do not flicker.
+  if (measurement_.state != kMeasurementShown) measurement_.state = kMeasurementRunning;
+}
+
+void EditorContext::CompleteScopeMeasurement(std::shared_ptr<const crl::ui::ScopeMeasurement> data,
+                                             std::int64_t target) {
+  measurement_.data = std::move(data);
+  measurement_.target = target;
+  measurement_.message.clear();
+  ++measurement_.revision;
+  // A frame whose busiest level holds fewer than two pixels has nothing worth drawing.
+  measurement_.state = measurement_.Data().histogram.rgbPeak < 2 ? kMeasurementUnusable
+                                                                  : kMeasurementShown;
 }
 
 void EditorContext::SetMeasurementFailure(std::u16string text, bool kind) {

@@ -29,7 +29,10 @@ struct ProgramPictureSlot {
   std::int64_t errorTime = project::kUnsetTick;
   // The picture no longer matches the playhead while a new one is on its way.
   bool stale = false;
-  // One clip shown alone, with its pictures from the program and the source decoder.
+  // The frame last asked of the renderer; asking for it again keeps what is shown.
+  std::uint64_t requestKey = 0;
+  // One clip shown alone, with its pictures from the program and the source decoder, drawn
+  // over the program picture.
   bool isolationActive = false;
   std::uint64_t isolatedClipId = 0;
   std::uint64_t isolationAnchorClipId = 0;
@@ -63,6 +66,8 @@ struct PictureMeasurementState {
   std::u16string message;
   std::uint64_t revision = 0;
   std::pair<std::uint64_t, std::uint64_t> subject{};
+  // The sequence time being (or last) measured.
+  std::int64_t target = 0;
 
   const crl::ui::ScopeMeasurement& Data() const {
     static const crl::ui::ScopeMeasurement zero{};

@@ -116,8 +116,12 @@ void EditorContext::CompleteLookPreviews(std::uint64_t requestId,
 }
 
 void EditorContext::ClearEffectPreviews() {
-  if (effectPreviews_.requestId == 0 && effectPreviews_.previews.empty()) return;
+  if (effectPreviews_.requestId == 0 && effectPreviews_.previews.empty() &&
+      !effectPreviews_.current) {
+    return;
+  }
   effectPreviews_.requestId = 0;
+  effectPreviews_.current.reset();
   effectPreviews_.previews.clear();
   ++effectPreviews_.revision;
 }

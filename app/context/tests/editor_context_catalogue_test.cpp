@@ -176,6 +176,22 @@ TEST(EditorCatalogueTest, TitleAnimationHoverBelongsToOneOwner) {
   EXPECT_EQ(f.graphicPreview, 4);
 }
 
+TEST(EditorCatalogueTest, ClearingTheGraphicPreviewAnnouncesOnlyAShownOne) {
+  CatalogueFixture f;
+  const int panel = 0;
+  f.context.ClearGraphicPreview();
+  EXPECT_EQ(f.graphicPreview, 0);
+  project::TitleAnimation pop;
+  pop.enabled = true;
+  f.context.SetTitleAnimationHover(&panel, pop);
+  f.context.ClearGraphicPreview();
+  f.context.ClearGraphicPreview();
+  EXPECT_EQ(f.graphicPreview, 2);
+  EXPECT_FALSE(f.context.TitleAnimationHover().has_value());
+  f.context.SetTitleAnimationHover(&panel, pop);
+  EXPECT_EQ(f.graphicPreview, 3) << "the same panel's record shows again";
+}
+
 TEST(EditorCatalogueTest, TranscriptionQueries) {
   CatalogueFixture f;
   auto draft = std::make_shared<TranscriptionDraftOwner>();

@@ -227,5 +227,103 @@ TEST(EditorPicturesTest, MeasurementIsClearedWhenTurnedOffOrFailing) {
   EXPECT_EQ(m.subject, (std::pair<std::uint64_t, std::uint64_t>{1, 2}));
 }
 
+TEST(EditorPicturesTest, ScopeMeasurementsShowOnlyFramesWithSomethingToDraw) {
+  // The record's largest colour count decides whether the scopes draw it; a running
+  // measurement leaves shown data up until its result replaces it.
+  struct Case {
+    const char* name;
+    bool shownBefore;
+    std::uint32_t rgbPeak;
+    std::int32_t whileMeasuring;
+    std::int32_t after;
+  };
+  const Case cases[] = {
+      {"blank frame", false, 0, 1, 3},
+      {"one pixel per level at most", false, 1, 1, 3},
+      {"two pixels", false, 2, 1, 2},
+      {"busy frame", false, 4000, 1, 2},
+      {"blank frame after shown data", true, 0, 2, 3},
+      {"new data after shown data", true, 7, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturesFixture f;
+    const PictureMeasurementState& m = f.context.Measurement();
+    f.context.SetMeasurementActive(true);
+    if (c.shownBefore) {
+      auto shown = std::make_shared<crl::ui::ScopeMeasurement>();
+      shown->histogram.rgbPeak = 50;
+      f.context.CompleteScopeMeasurement(shown, Frames(1));
+      ASSERT_EQ(m.state, 2);
+    }
+    const std::uint64_t revision = m.revision;
+    f.context.BeginScopeMeasurement(Frames(9));
+    EXPECT_EQ(m.state, c.whileMeasuring);
+    EXPECT_EQ(m.target, Frames(9));
+    EXPECT_EQ(m.revision, revision + 1);
+
+    auto data = std::make_shared<crl::ui::ScopeMeasurement>();
+    data->histogram.rgbPeak = c.rgbPeak;
+    data->histogram.lumaPeak = 11;
+    f.context.CompleteScopeMeasurement(data, Frames(10));
+    EXPECT_EQ(m.state, c.after);
+    EXPECT_EQ(m.target, Frames(10));
+    EXPECT_EQ(m.Data().histogram.lumaPeak, 11u);
+    EXPECT_EQ(m.revision, revision + 2);
+  }
+
+  PicturesFixture f;
+  f.context.SetMeasurementFailure(u"no frame", false);
+  f.context.CompleteScopeMeasurement(nullptr, Frames(2));
+  EXPECT_EQ(f.context.Measurement().state, 3) << "no record reads as a blank one";
+  EXPECT_EQ(f.context.Measurement().message, u"") << "the failure text makes way";
+}
+
+TEST(EditorPicturesTest, ProgramFrameResetsDropWhatIsShownOnce) {
+  PicturesFixture f;
+  const ProgramPictureSlot& slot = f.context.ProgramPicture();
+  f.context.ClearProgramMessage();
+  f.context.ClearProgramOverlays();
+  f.context.ResetProgramFrame(0);
+  EXPECT_EQ(f.program, 0) << "nothing shown, nothing asked";
+
+  f.context.SetProgramError(Frames(2), u"render failed");
+  f.context.ClearProgramMessage();
+  f.context.ClearProgramMessage();
+  EXPECT_EQ(f.program, 2);
+  EXPECT_EQ(slot.errorText, u"");
+
+  ViewerFrame shown = PicturesFrame();
+  const std::weak_ptr<const media::VideoFrame> watched = shown;
+  f.context.SetProgramPicture(f.sequenceId, Frames(3), std::move(shown), {1, 0, 0});
+  f.context.ResetProgramFrame(41);
+  EXPECT_EQ(f.program, 4);
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(slot.time, EditorContext::kNoTime);
+  EXPECT_EQ(slot.flags, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(slot.requestKey, 41u);
+  f.context.ResetProgramFrame(41);
+  EXPECT_EQ(f.program, 4) << "the same frame asked again with nothing shown";
+  f.context.SetProgramPictureStale(true);
+  f.context.ResetProgramFrame(41);
+  EXPECT_EQ(f.program, 6) << "a pending frame is reset even for the same key";
+  EXPECT_FALSE(slot.stale);
+  f.context.SetProgramError(Frames(4), u"decode failed");
+  f.context.ResetProgramFrame(41);
+  EXPECT_EQ(f.program, 8);
+  EXPECT_EQ(slot.errorText, u"");
+  f.context.ResetProgramFrame(42);
+  EXPECT_EQ(f.program, 9) << "another frame asked for";
+
+  ViewerFrame overlay = PicturesFrame();
+  const std::weak_ptr<const media::VideoFrame> watchedOverlay = overlay;
+  f.context.SetIsolationPictureB(std::move(overlay));
+  f.context.ClearProgramOverlays();
+  f.context.ClearProgramOverlays();
+  EXPECT_EQ(f.program, 11);
+  EXPECT_TRUE(watchedOverlay.expired());
+  EXPECT_FALSE(slot.isolationA);
+}
+
 }  // namespace
 }  // namespace rhv::app

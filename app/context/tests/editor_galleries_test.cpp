@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/context/editor_context.h"
+#include "media/video/video_frame.h"
 
 namespace rhv::app {
 namespace {
@@ -143,6 +145,37 @@ TEST(EditorGalleriesTest, EffectPreviewsFollowTheirRequest) {
   EXPECT_EQ(f.context.EffectPreviews().requestId, 0U);
   EXPECT_TRUE(f.context.EffectPreviews().previews.empty());
   EXPECT_EQ(f.context.EffectPreviews().revision, 2U);
+}
+
+TEST(EditorGalleriesTest, TheCurrentEffectPreviewLastsWhileItsGalleryShowsIt) {
+  GalleriesFixture f;
+  const GalleryPreviews& gallery = f.context.EffectPreviews();
+  const auto frame = [] { return std::make_shared<const media::VideoFrame>(); };
+  f.context.BeginEffectPreviews(4);
+  f.context.SetCurrentEffectPreview(4, {7, frame()});
+  EXPECT_FALSE(gallery.current) << "the gallery is hidden";
+  f.context.SetEffectsPreviewVisible(true);
+  f.context.SetCurrentEffectPreview(3, {7, frame()});
+  EXPECT_FALSE(gallery.current) << "an older request";
+
+  std::shared_ptr<const media::VideoFrame> current = frame();
+  const std::weak_ptr<const media::VideoFrame> watched = current;
+  f.context.SetCurrentEffectPreview(4, {7, std::move(current)});
+  ASSERT_TRUE(gallery.current);
+  EXPECT_EQ(gallery.current->index, 7);
+  const std::uint64_t revision = gallery.revision;
+  f.context.SetEffectsPreviewVisible(false);
+  EXPECT_FALSE(gallery.current) << "hiding with only the current preview rendered";
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(gallery.revision, revision + 1);
+
+  f.context.SetEffectsPreviewVisible(true);
+  f.context.SetCurrentEffectPreview(4, {2, frame()});
+  f.context.ClearEffectPreviews();
+  EXPECT_FALSE(gallery.current);
+  EXPECT_EQ(gallery.requestId, 0U);
+  f.context.SetCurrentEffectPreview(4, {2, frame()});
+  EXPECT_FALSE(gallery.current) << "the cleared request takes nothing more";
 }
 
 }  // namespace
