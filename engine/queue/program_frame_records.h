@@ -161,6 +161,8 @@ struct ProgramFrameQueueStats {
   std::uint64_t effectCacheEntries = 0;
   std::uint64_t effectCacheBytes = 0;
   std::uint64_t cacheEvictions = 0;
+  std::uint64_t effectCacheHits = 0;
+  std::uint64_t effectCacheMisses = 0;
 };
 
 }  // namespace rhv::engine

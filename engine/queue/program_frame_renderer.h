@@ -98,6 +98,18 @@ struct ProgramFrameAnswer {
   // were allowed to answer early.
   bool scrubJump = false;
   bool earlyArmed = false;
+  // The effect result cache's hits and misses in this drawing; the entries the worker's
+  // byte-counted caches gave up after it, and what the title, graphic and effect result caches
+  // hold then.
+  std::uint32_t effectCacheHits = 0;
+  std::uint32_t effectCacheMisses = 0;
+  std::uint32_t cacheEvictions = 0;
+  std::uint64_t titleCacheEntries = 0;
+  std::uint64_t titleCacheBytes = 0;
+  std::uint64_t graphicCacheEntries = 0;
+  std::uint64_t graphicCacheBytes = 0;
+  std::uint64_t effectCacheEntries = 0;
+  std::uint64_t effectCacheBytes = 0;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

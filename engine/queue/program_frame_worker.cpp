@@ -434,6 +434,15 @@ class ProgramFrameQueue::Worker {
     Counters& c = *queue_.counters_;
     c.titleRasterizes.fetch_add(answer.titleRasterizes);
     c.graphicRasterizes.fetch_add(answer.graphicRasterizes);
+    c.effectCacheHits.fetch_add(answer.effectCacheHits);
+    c.effectCacheMisses.fetch_add(answer.effectCacheMisses);
+    c.cacheEvictions.fetch_add(answer.cacheEvictions);
+    c.titleCacheEntries.store(answer.titleCacheEntries);
+    c.titleCacheBytes.store(answer.titleCacheBytes);
+    c.graphicCacheEntries.store(answer.graphicCacheEntries);
+    c.graphicCacheBytes.store(answer.graphicCacheBytes);
+    c.effectCacheEntries.store(answer.effectCacheEntries);
+    c.effectCacheBytes.store(answer.effectCacheBytes);
     if (playing) Trace(result, answer, plan);
     c.completedRequests.fetch_add(1);
     c.framesDecoded.fetch_add(answer.decodedFrames);
