@@ -310,6 +310,7 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.cacheEvictions = c.cacheEvictions.load();
   stats.effectCacheHits = c.effectCacheHits.load();
   stats.effectCacheMisses = c.effectCacheMisses.load();
+  stats.nearFramesStored = c.nearFramesStored.load();
   const PrefetchCounters& p = prefetch_->Counters();
   stats.prefetchOpens = p.opens.load();
   stats.prefetchAdoptions = p.adoptions.load();

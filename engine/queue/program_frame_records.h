@@ -163,6 +163,7 @@ struct ProgramFrameQueueStats {
   std::uint64_t cacheEvictions = 0;
   std::uint64_t effectCacheHits = 0;
   std::uint64_t effectCacheMisses = 0;
+  std::uint64_t nearFramesStored = 0;
 };
 
 }  // namespace rhv::engine

@@ -104,6 +104,8 @@ struct ProgramFrameAnswer {
   std::uint32_t effectCacheHits = 0;
   std::uint32_t effectCacheMisses = 0;
   std::uint32_t cacheEvictions = 0;
+  // Frames decoded on the way to a target and stored for the requests that follow.
+  std::uint32_t nearFrames = 0;
   std::uint64_t titleCacheEntries = 0;
   std::uint64_t titleCacheBytes = 0;
   std::uint64_t graphicCacheEntries = 0;

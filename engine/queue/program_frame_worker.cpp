@@ -437,6 +437,7 @@ class ProgramFrameQueue::Worker {
     c.effectCacheHits.fetch_add(answer.effectCacheHits);
     c.effectCacheMisses.fetch_add(answer.effectCacheMisses);
     c.cacheEvictions.fetch_add(answer.cacheEvictions);
+    c.nearFramesStored.fetch_add(answer.nearFrames);
     c.titleCacheEntries.store(answer.titleCacheEntries);
     c.titleCacheBytes.store(answer.titleCacheBytes);
     c.graphicCacheEntries.store(answer.graphicCacheEntries);

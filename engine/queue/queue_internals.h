@@ -35,6 +35,7 @@ struct ProgramFrameQueue::Counters {
   std::atomic<std::uint64_t> effectCacheHits{0};
   std::atomic<std::uint64_t> effectCacheMisses{0};
   std::atomic<std::uint64_t> cacheEvictions{0};
+  std::atomic<std::uint64_t> nearFramesStored{0};
   std::atomic<std::uint64_t> titleCacheEntries{0};
   std::atomic<std::uint64_t> titleCacheBytes{0};
   std::atomic<std::uint64_t> graphicCacheEntries{0};

@@ -11,6 +11,7 @@
 #include "media/cutout/cutout_params.h"
 #include "media/frame_store/decoded_frame_store.h"
 #include "media/frame_store/program_frame_cache.h"
+#include "project/animation/uv_transform.h"
 
 namespace rhv::engine {
 namespace {
@@ -205,16 +206,25 @@ SourceSize SourceDisplaySize(const LayerGeometry& geometry, const ProgramLayer& 
                              geometry.outputWidth,
                              geometry.outputHeight};
   const bool plain = PlainMediaLayer(layer);
-  const LayerPlacement p =
-      ComputeClipPlacement(layer.clip.motion, layer, sizes, ClipTimeOf(layer, geometry.planTime),
-                           !plain && !layer.slate && !layer.nestedPlan, plain);
+  const std::int64_t clipTime = ClipTimeOf(layer, geometry.planTime);
+  const LayerPlacement p = ComputeClipPlacement(layer.clip.motion, layer, sizes, clipTime,
+                                                !plain && !layer.slate && !layer.nestedPlan, plain);
+  double sx = std::fabs(p.scaleX);
+  double sy = std::fabs(p.scaleY);
+  // A texture transform showing a fraction of a tile stretches that fraction over the layer: the
+  // pixels are shown that much larger.
+  if (layer.clip.motion.uv.enabled) {
+    const rhv::project::UvTransformValues uv = rhv::project::UvTransformAt(layer.clip.motion.uv, clipTime);
+    if (uv.tileU > 0.0 && uv.tileU < 1.0) sx /= uv.tileU;
+    if (uv.tileV > 0.0 && uv.tileV < 1.0) sy /= uv.tileV;
+  }
   auto side = [](std::int32_t a, double scale) {
     const float factor = DisplayFactor(scale);
     if (factor == 1.0f) return a;
     const auto rounded = static_cast<std::int32_t>(std::lround(a * static_cast<double>(factor)));
     return std::min(a, std::max(2, rounded & ~1));
   };
-  return {side(width, std::fabs(p.scaleX)), side(height, std::fabs(p.scaleY))};
+  return {side(width, sx), side(height, sy)};
 }
 
 void LayerSourceState::Reset() {
@@ -229,6 +239,14 @@ std::unique_ptr<LayerSourceState> NewSourceState() {
   auto state = std::make_unique<LayerSourceState>();
   state->decoder = rhv::media::VideoDecoder::Create();
   return state;
+}
+
+bool NearFrameAllowed(bool reverseBudget, std::uint32_t stored, std::uint64_t spentUs,
+                      std::uint64_t elapsedUs, std::int64_t frameDuration, std::int64_t distance) {
+  if (frameDuration < 1 || distance < 0) return false;
+  const std::int64_t frames = distance / frameDuration;
+  if (reverseBudget) return stored < 24 && spentUs <= 11999 && frames <= 23;
+  return stored < 2 && spentUs <= 1499 && elapsedUs <= 7999 && frames <= 1;
 }
 
 bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t frameDuration,
@@ -363,6 +381,29 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
     if (!seekTo(std::max<std::int64_t>(layer.sourceTime, 0))) return finish(std::nullopt);
   }
 
+  // Frames just before the target go into the store too, so that the requests after this one
+  // (stepping back, or playing in reverse) find them without decoding.
+  std::uint32_t nearStored = 0;
+  std::uint64_t nearUs = 0;
+  auto keepNear = [&](const VideoFrame& frame) {
+    if (!job.cache.keepNearFrames || !StoreUsable(job)) return;
+    if (!NearFrameAllowed(job.cache.reverseBudget, nearStored, nearUs,
+                          SourceNowUs(job) - started, f, target - EndOf(frame))) {
+      return;
+    }
+    const std::uint64_t before = SourceNowUs(job);
+    if (auto converted = ConvertSourceFrame(frame, layer, job)) {
+      const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
+      job.frameCache->Insert(StoreKey(state, layer, size, job.geometry.planTime), *converted,
+                             job.copier);
+      ++nearStored;
+      ++stats.nearFrames;
+    }
+    const std::uint64_t spent = SourceNowUs(job) - before;
+    nearUs += spent;
+    stats.nearConvertUs += spent;
+  };
+
   std::optional<VideoFrame> held;
   bool soughtBack = false;
   bool earlyDone = false;
@@ -393,7 +434,9 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
           coarse = true;
           return finish(early);
         }
+        continue;  // converted and stored already
       }
+      keepNear(*held);
       continue;
     }
     // The frame starts after the target: the decoder landed past it.

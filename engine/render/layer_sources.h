@@ -114,6 +114,9 @@ struct SourceStatistics {
   std::uint64_t openUs = 0;
   std::uint64_t decodeUs = 0;
   std::uint64_t convertUs = 0;
+  // Frames decoded on the way to the target and stored for the requests that follow.
+  std::uint32_t nearFrames = 0;
+  std::uint64_t nearConvertUs = 0;
 };
 
 // What one preparation is allowed to use and must report to.
@@ -136,6 +139,13 @@ struct SourceJob {
   // The last decoder or converter error, for the decode-error slate.
   std::string* lastError = nullptr;
 };
+
+// Whether a frame decoded on the way to the target, ending `distance` ticks before it, is worth
+// storing too: the frame or two just before the target while the preparation is young, or in
+// reverse playback up to 24 frames (the next requests go backwards through them), each within
+// its conversion time budget.
+bool NearFrameAllowed(bool reverseBudget, std::uint32_t stored, std::uint64_t spentUs,
+                      std::uint64_t elapsedUs, std::int64_t frameDuration, std::int64_t distance);
 
 // Seek unless the target lies within the distance a decoder reads on in less time.
 bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t frameDuration,

@@ -204,6 +204,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.graphicRasterizes = c.graphicRasterizes;
   answer.titleUs = c.titleUs;
   answer.graphicUs = c.graphicUs;
+  answer.nearFrames = s.nearFrames;
   answer.effectCacheHits = c.effectResultHits;
   answer.effectCacheMisses = c.effectResultMisses;
   answer.cacheEvictions = titles.evicted + graphics.evicted + effects.evicted;

@@ -288,6 +288,82 @@ TEST(LayerSourcesTest, DisplaySizeFollowsTheScaleInFiveSteps) {
     EXPECT_EQ(SourceDisplaySize(geometry, layer, 320, 240), c.size) << c.outputWidth;
   }
   EXPECT_EQ(SourceDisplaySize({}, layer, 320, 240), (SourceSize{320, 240}));
+
+  // Half a tile across is stretched over the layer: its width is shown at twice the scale.
+  layer.clip.motion.uv.enabled = true;
+  layer.clip.motion.uv.tileU = rhv::project::Curve(0.5);
+  const LayerGeometry half{true, 320, 240, 160, 120, 0};
+  EXPECT_EQ(SourceDisplaySize(half, layer, 320, 240), (SourceSize{320, 120}));
+  layer.clip.motion.uv.tileU = rhv::project::Curve(2.0);
+  EXPECT_EQ(SourceDisplaySize(half, layer, 320, 240), (SourceSize{160, 120}));
+}
+
+TEST(LayerSourcesTest, NearFramesKeepToTheirBudgets) {
+  struct Case {
+    const char* name;
+    bool reverse;
+    std::uint32_t stored;
+    std::uint64_t spentUs;
+    std::uint64_t elapsedUs;
+    std::int64_t frame;
+    std::int64_t distance;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"the frame just before", false, 0, 0, 0, k30, 0, true},
+      {"one frame further", false, 1, 1499, 7999, k30, 2 * k30 - 1, true},
+      {"two frames further", false, 0, 0, 0, k30, 2 * k30, false},
+      {"a third near frame", false, 2, 0, 0, k30, 0, false},
+      {"converting took too long", false, 1, 1500, 0, k30, 0, false},
+      {"the preparation is too old", false, 0, 0, 8000, k30, 0, false},
+      {"a frame ending after the target", false, 0, 0, 0, k30, -1, false},
+      {"no frame duration", false, 0, 0, 0, 0, 0, false},
+      {"reverse: 23 frames back", true, 23, 11999, 1000000, k30, 24 * k30 - 1, true},
+      {"reverse: 24 frames back", true, 0, 0, 0, k30, 24 * k30, false},
+      {"reverse: a 25th frame", true, 24, 0, 0, k30, 0, false},
+      {"reverse: converting took too long", true, 0, 12000, 0, k30, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearFrameAllowed(c.reverse, c.stored, c.spentUs, c.elapsedUs, c.frame, c.distance),
+              c.allowed)
+        << c.name;
+  }
+}
+
+TEST(LayerSourcesTest, FramesDecodedOnTheWayAreStoredForTheRequestsThatFollow) {
+  struct Case {
+    const char* name;
+    SourceCacheMode mode;
+    std::vector<int> free;  // frames found in the store after frame 19
+  };
+  const std::vector<Case> cases = {
+      {"paused: the two frames before", ChooseSourceCacheMode(false, false, false, false),
+       {18, 17}},
+      {"reverse playback: back to the key picture",
+       ChooseSourceCacheMode(true, false, true, false),
+       {18, 17, 16, 15, 14, 13, 12, 11, 10}},
+  };
+  for (const Case& c : cases) {
+    Rig rig(NumberedClip("numbered.mp4"));
+    rhv::media::ProgramFrameCache cache;
+    cache.SetBudget(64 << 20);
+    crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
+    SourceJob job = rig.Job();
+    job.frameCache = &cache;
+    job.copier = &copier;
+    job.cache = c.mode;
+    job.clock = [] { return std::uint64_t{0}; };  // no budget runs out of time
+    auto state = NewSourceState();
+    EXPECT_EQ(rig.At(*state, Frames(19), job), 19) << c.name;
+    EXPECT_EQ(rig.stats.nearFrames, c.free.size()) << c.name;
+    const std::uint32_t decoded = rig.stats.decodedFrames;
+    for (const int frame : c.free) EXPECT_EQ(rig.At(*state, Frames(frame), job), frame) << c.name;
+    EXPECT_EQ(rig.stats.decodedFrames, decoded) << c.name;
+    // The frame before those was not kept: it is decoded again.
+    const int before = c.free.back() - 1;
+    EXPECT_EQ(rig.At(*state, Frames(before), job), before) << c.name;
+    EXPECT_GT(rig.stats.decodedFrames, decoded) << c.name;
+  }
 }
 
 TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
