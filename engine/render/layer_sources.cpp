@@ -11,6 +11,8 @@
 #include "media/cutout/cutout_params.h"
 #include "media/frame_store/decoded_frame_store.h"
 #include "media/frame_store/program_frame_cache.h"
+#include "media/vector/raster_frame.h"
+#include "media/vector/svg_reader.h"
 #include "project/animation/uv_transform.h"
 
 namespace rhv::engine {
@@ -262,8 +264,11 @@ bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t fr
   return target - position > threshold;
 }
 
-std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& input, const ProgramLayer& layer,
-                                             const SourceJob& job) {
+namespace {
+
+// The frame with the clip's Cutout matte, on the device at `size` (its own size when none).
+std::optional<VideoFrame> UploadSourceFrame(const VideoFrame& input, const ProgramLayer& layer,
+                                            const SourceJob& job, std::optional<SourceSize> at) {
   if (job.device == nullptr) return std::nullopt;
   const std::uint64_t start = SourceNowUs(job);
   VideoFrame frame = input;
@@ -273,7 +278,7 @@ std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& input, const Prog
     result = frame;
   } else if (frame.pixels && frame.layout == rhv::media::kLayoutBgra8 && frame.width > 0 &&
              frame.height > 0) {
-    const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
+    const SourceSize size = at.value_or(SourceSize{frame.width, frame.height});
     const std::int32_t pitch = frame.rowPitch > 0 ? frame.rowPitch : frame.width * 4;
     std::shared_ptr<crl::ui::GraphicsTexture> texture;
     if (size.width == frame.width && size.height == frame.height && pitch == frame.width * 4) {
@@ -305,6 +310,107 @@ std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& input, const Prog
   return result;
 }
 
+constexpr std::int64_t kSvgStillDuration = 914457600000000;  // one hour
+
+bool IsSvgStill(const rhv::project::MediaItem& media, const std::u16string& path) {
+  if (!media.stillImage || path.size() < 4) return false;
+  std::u16string ending = path.substr(path.size() - 4);
+  for (char16_t& c : ending) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return ending == u".svg";
+}
+
+}  // namespace
+
+SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale) {
+  const std::int64_t k = std::max<std::int64_t>(1, std::llround(width * scale));
+  const std::int64_t l = std::max<std::int64_t>(1, std::llround(height * scale));
+  const std::int64_t m = std::max(k, l);
+  std::int64_t bucket = 8192;
+  if (m == 1) {
+    bucket = 1;
+  } else {
+    for (const std::int64_t step : {32, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1280, 1536,
+                                    1920, 2048, 2560, 3200, 3840, 4096, 5120, 6144, 7680, 8192}) {
+      if (step >= m) {
+        bucket = step;
+        break;
+      }
+    }
+  }
+  auto side = [&](std::int64_t a) {
+    const double scaled = static_cast<double>(a) * static_cast<double>(bucket) / static_cast<double>(m);
+    return static_cast<std::int32_t>(std::clamp<long long>(std::llround(scaled), 1, 8192));
+  };
+  return {side(k), side(l)};
+}
+
+std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& frame, const ProgramLayer& layer,
+                                             const SourceJob& job) {
+  return UploadSourceFrame(frame, layer, job,
+                           SourceDisplaySize(job.geometry, layer, frame.width, frame.height));
+}
+
+namespace {
+
+// A still SVG drawn at the size it is shown at, in steps, instead of decoded at its own size.
+std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const ProgramLayer& layer,
+                                          const SourceJob& job, const std::u16string& path,
+                                          const DecoderConfig& config) {
+  const rhv::project::MediaItem& media = layer.media;
+  const LayerGeometry& g = job.geometry;
+  const std::int32_t w = std::max(media.width, 1);
+  const std::int32_t h = std::max(media.height, 1);
+  const bool canvasKnown = g.valid && g.canvasWidth > 0 && g.canvasHeight > 0;
+  const std::int32_t canvasWidth = canvasKnown ? g.canvasWidth : w;
+  const std::int32_t canvasHeight = canvasKnown ? g.canvasHeight : h;
+  const bool outputKnown = g.valid && g.outputWidth > 0 && g.outputHeight > 0;
+  const PlacementSizes sizes{w,
+                             h,
+                             canvasWidth,
+                             canvasHeight,
+                             outputKnown ? g.outputWidth : canvasWidth,
+                             outputKnown ? g.outputHeight : canvasHeight};
+  const LayerPlacement p = ComputeClipPlacement(layer.clip.motion, layer, sizes,
+                                                ClipTimeOf(layer, g.planTime), false, true);
+  const SourceSize raster =
+      SvgStillRasterSize(w, h, std::max(std::fabs(p.scaleX), std::fabs(p.scaleY)));
+  if (state.path != path || !(state.config == config)) {
+    state.Reset();
+    state.path = path;
+    state.config = config;
+  }
+  std::optional<std::uint64_t> key;
+  if (StoreUsable(job)) {
+    key = StoreKey(state, layer, raster, g.planTime);
+    if (auto hit = job.frameCache->Lookup(*key, 0)) return hit;
+  }
+  if (SourceCancelled(job)) return std::nullopt;
+  const rhv::media::VectorRaster drawn = rhv::media::RenderSvgFile(path, raster.width, raster.height);
+  if (!drawn.pixels || drawn.width <= 0 || drawn.height <= 0) {
+    RecordError(job, drawn.error.empty() ? std::string("The SVG file could not be drawn.")
+                                         : drawn.error);
+    return std::nullopt;
+  }
+  if (SourceCancelled(job)) return std::nullopt;
+  std::optional<VideoFrame> converted =
+      UploadSourceFrame(rhv::media::MakeRasterFrame(drawn, media), layer, job, std::nullopt);
+  if (!converted) return std::nullopt;
+  converted->displayWidth = media.width > 0 ? media.width : converted->width;
+  converted->displayHeight = media.height > 0 ? media.height : converted->height;
+  converted->time = 0;
+  converted->duration = kSvgStillDuration;
+  if (key) job.frameCache->Insert(*key, *converted, job.copier);
+  state.cachedFrame = converted;
+  state.lastWidth = converted->width;
+  state.lastHeight = converted->height;
+  state.position = EndOf(*converted);
+  return converted;
+}
+
+}  // namespace
+
 std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
                                                  const ProgramLayer& layer, const SourceJob& job,
                                                  bool& coarse) {
@@ -314,6 +420,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
   const DecoderConfig config = MakeDecoderConfig(media);
   SourceStatistics scratch;
   SourceStatistics& stats = job.statistics != nullptr ? *job.statistics : scratch;
+  if (IsSvgStill(media, path)) return PrepareSvgStill(state, layer, job, path, config);
 
   if (!state.decoder.IsOpen() || state.path != path || !(state.config == config)) {
     state.Reset();

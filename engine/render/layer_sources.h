@@ -162,6 +162,11 @@ std::optional<rhv::media::VideoFrame> PrepareLayerSourceOnce(LayerSourceState& s
                                                              const ProgramLayer& layer,
                                                              const SourceJob& job, bool& coarse);
 
+// The raster a still SVG of `width` × `height` shown at `scale` is drawn at: its larger side
+// raised to the next of 22 steps (32 to 8192), the other in proportion, so that small zoom changes
+// keep the raster.
+SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale);
+
 // Cutout matte, conversion at the display size and upload to the device.
 std::optional<rhv::media::VideoFrame> ConvertSourceFrame(const rhv::media::VideoFrame& frame,
                                                          const ProgramLayer& layer,

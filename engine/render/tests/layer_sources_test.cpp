@@ -387,5 +387,78 @@ TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
   EXPECT_EQ(rig.stats.opens, 1u);
 }
 
+TEST(LayerSourcesTest, SvgStillsAreDrawnAtTheirShownSizeInSteps) {
+  struct Case {
+    std::int32_t width, height;
+    double scale;
+    SourceSize raster;
+  };
+  const std::vector<Case> cases = {
+      {1000, 500, 1.5, {1536, 768}},  // 1500 rises to the 1536 step
+      {100, 50, 1.0, {128, 64}},
+      {33, 20, 1.0, {64, 39}},
+      {10, 10, 0.01, {1, 1}},
+      {20000, 100, 1.0, {8192, 41}},  // the largest step
+      {64, 64, 1.0, {64, 64}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SvgStillRasterSize(c.width, c.height, c.scale), c.raster)
+        << c.width << "x" << c.height << " at " << c.scale;
+  }
+}
+
+TEST(LayerSourcesTest, AScaledSvgStillIsRasterisedOnceAndThenTakenFromTheStore) {
+  const crl::platform::testing::TempFolder folder("rhv-layer-sources-svg");
+  const std::filesystem::path svg = folder.path() / "Plate.SVG";
+  std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='500'>"
+                        "<rect width='1000' height='500' fill='#ff0000'/></svg>";
+  Rig rig(svg, 1000, 500);
+  rig.layer.media.stillImage = true;
+  rig.layer.media.frameRate = {0, 1};
+  rig.layer.clip.motion.Reset(1000, 500);
+  rig.layer.clip.motion.scale = rhv::project::Curve(150.0);
+  rhv::media::ProgramFrameCache cache;
+  cache.SetBudget(64 << 20);
+  crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
+  SourceJob job = rig.Job();
+  job.geometry = {true, 1000, 500, 1000, 500, 0};
+  job.frameCache = &cache;
+  job.copier = &copier;
+  job.cache = ChooseSourceCacheMode(false, false, false, false);
+  auto state = NewSourceState();
+  bool coarse = false;
+  const auto drawn = PrepareLayerSource(*state, rig.layer, job, coarse);
+  ASSERT_TRUE(drawn) << rig.error;
+  EXPECT_EQ(drawn->width, 1536);
+  EXPECT_EQ(drawn->height, 768);
+  EXPECT_EQ(drawn->displayWidth, 1000);
+  EXPECT_EQ(drawn->displayHeight, 500);
+  EXPECT_EQ(rig.stats.opens, 0u) << "no decoder for a still SVG";
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(rig.device->ReadBackBgra(std::static_pointer_cast<crl::gpu::soft::Resource>(drawn->texture),
+                                       drawn->width, drawn->height, pixels));
+  const std::size_t centre = (static_cast<std::size_t>(384) * 1536 + 768) * 4;
+  EXPECT_EQ(pixels[centre + 2], 255);
+  EXPECT_EQ(pixels[centre + 1], 0);
+
+  // A later frame of another clip of the file finds the raster without drawing it again.
+  const std::uint64_t hits = cache.Stats().hits;
+  auto other = NewSourceState();
+  rig.layer.sourceTime = kSecond;
+  job.geometry.planTime = kSecond;
+  const auto again = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->width, 1536);
+  EXPECT_EQ(cache.Stats().hits, hits + 1);
+
+  // A file that draws nothing answers nothing, with the reason.
+  std::ofstream(folder.path() / "broken.svg") << "<svg";
+  Rig broken(folder.path() / "broken.svg", 100, 100);
+  broken.layer.media.stillImage = true;
+  auto brokenState = NewSourceState();
+  EXPECT_EQ(broken.At(*brokenState, 0, broken.Job()), -1);
+  EXPECT_FALSE(broken.error.empty());
+}
+
 }  // namespace
 }  // namespace rhv::engine
