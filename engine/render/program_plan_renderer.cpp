@@ -1,10 +1,12 @@
 #include "engine/render/program_plan_renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/builder/plan_builder.h"
+#include "engine/plans/plan_queries.h"
 #include "engine/queue/cache_eviction.h"
 #include "engine/render/source_prefetch.h"
 #include "gpu/compositor/video_compositor.h"
@@ -50,6 +52,24 @@ TrimmedCache TrimByteCountedCache(Cache& cache, std::uint64_t serial) {
   }
   trimmed.entries = cache.size();
   return trimmed;
+}
+
+// The clips a frame decodes, down through nested plans and all four plans of a smart transition
+// (its sides and the extra frames it asks for), each once.
+void CollectDrawnClipIds(const ProgramFramePlan& plan, std::vector<std::uint64_t>& clipIds) {
+  for (const ProgramLayer& layer : plan.layers) {
+    if (layer.nestedPlan) CollectDrawnClipIds(*layer.nestedPlan, clipIds);
+    if (const auto& smart = layer.smartTransition) {
+      for (const auto& side : {smart->outgoingPlan, smart->incomingPlan, smart->extraOutgoingPlan,
+                               smart->extraIncomingPlan}) {
+        if (side) CollectDrawnClipIds(*side, clipIds);
+      }
+    }
+    if (IsDecodableMediaLayer(layer) &&
+        std::find(clipIds.begin(), clipIds.end(), layer.clip.id) == clipIds.end()) {
+      clipIds.push_back(layer.clip.id);
+    }
+  }
 }
 
 }  // namespace
@@ -126,9 +146,7 @@ PrefetchPass ProgramPlanRenderer::MakePrefetchPass() { return RunSourcePrefetchP
 void ProgramPlanRenderer::AdoptPrefetched(const ProgramFramePlan& plan,
                                           PlaybackPrefetch& prefetch) {
   std::vector<std::uint64_t> clipIds;
-  for (const ProgramLayer& layer : plan.layers) {
-    if (layer.clip.id != 0) clipIds.push_back(layer.clip.id);
-  }
+  CollectDrawnClipIds(plan, clipIds);
   if (clipIds.empty()) return;
   // Stamped for the job about to run, so that its retirement does not park them unused.
   AdoptPrefetchedSources(context_.primarySources, clipIds, context_.frameSerial + 1, prefetch);

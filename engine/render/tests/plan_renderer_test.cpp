@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "catalog/effects/make_effect.h"
+#include "engine/render/program_plan_renderer.h"
+#include "engine/render/source_prefetch.h"
 #include "engine/render/tests/numbered_clips.h"
 #include "catalog/transitions/transition_packages.h"
 #include "gpu/compositor/video_compositor.h"
@@ -637,6 +639,39 @@ TEST(PlanRendererTest, GraphicSlotMediaIsDecodedLikeAClipAndRetiredWithIt) {
   ++d.context.frameSerial;
   RetireUnusedSources(d.context);
   EXPECT_TRUE(d.context.slotSources.empty());
+}
+
+TEST(PlanRendererTest, PrefetchedDecodersAreAdoptedForClipsInsideNestedPlansAndTransitions) {
+  PlaybackPrefetch prefetch({}, {});
+  for (const std::uint64_t clipId : {7u, 8u, 9u}) {
+    auto state = NewSourceState();
+    state->clipId = clipId;
+    EXPECT_EQ(prefetch.List(std::make_unique<PrefetchedSourceState>(std::move(state), 0, nullptr),
+                            prefetch.Generation()),
+              nullptr);
+  }
+  ProgramLayer inNested = Drawing::MediaLayer(0);
+  inNested.clip.id = 7;
+  ProgramLayer inExtraFrame = Drawing::MediaLayer(0);
+  inExtraFrame.clip.id = 8;
+  auto nested = std::make_shared<ProgramFramePlan>(Drawing::Plan(320, 240));
+  nested->layers.push_back(inNested);
+  auto extra = std::make_shared<ProgramFramePlan>(Drawing::Plan(320, 240));
+  extra->layers.push_back(inExtraFrame);
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  ProgramLayer nestedLayer;
+  nestedLayer.clip = rhv::project::testing::FrameClip(20, rhv::project::ClipKind::Nested, 0, 50);
+  nestedLayer.nestedPlan = nested;
+  plan.layers.push_back(nestedLayer);
+  ProgramLayer transition;
+  transition.smartTransition = std::make_shared<ProgramSmartTransitionPlan>();
+  transition.smartTransition->extraIncomingPlan = extra;
+  plan.layers.push_back(transition);
+
+  ProgramPlanRenderer renderer;
+  renderer.AdoptPrefetched(plan, prefetch);
+  EXPECT_EQ(prefetch.Counters().adoptions.load(), 2u);
+  EXPECT_EQ(prefetch.ListedCount(), 1u) << "clip 9 is not in the frame";
 }
 
 }  // namespace
