@@ -106,12 +106,13 @@ struct ProgramFrameAnswer {
   std::uint32_t cacheEvictions = 0;
   // Frames decoded on the way to a target and stored for the requests that follow.
   std::uint32_t nearFrames = 0;
-  std::uint64_t titleCacheEntries = 0;
-  std::uint64_t titleCacheBytes = 0;
-  std::uint64_t graphicCacheEntries = 0;
-  std::uint64_t graphicCacheBytes = 0;
-  std::uint64_t effectCacheEntries = 0;
-  std::uint64_t effectCacheBytes = 0;
+  struct CacheHolding {
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+  };
+  CacheHolding titleCache;
+  CacheHolding graphicCache;
+  CacheHolding effectCache;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

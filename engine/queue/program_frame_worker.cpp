@@ -438,12 +438,12 @@ class ProgramFrameQueue::Worker {
     c.effectCacheMisses.fetch_add(answer.effectCacheMisses);
     c.cacheEvictions.fetch_add(answer.cacheEvictions);
     c.nearFramesStored.fetch_add(answer.nearFrames);
-    c.titleCacheEntries.store(answer.titleCacheEntries);
-    c.titleCacheBytes.store(answer.titleCacheBytes);
-    c.graphicCacheEntries.store(answer.graphicCacheEntries);
-    c.graphicCacheBytes.store(answer.graphicCacheBytes);
-    c.effectCacheEntries.store(answer.effectCacheEntries);
-    c.effectCacheBytes.store(answer.effectCacheBytes);
+    c.titleCacheEntries.store(answer.titleCache.entries);
+    c.titleCacheBytes.store(answer.titleCache.bytes);
+    c.graphicCacheEntries.store(answer.graphicCache.entries);
+    c.graphicCacheBytes.store(answer.graphicCache.bytes);
+    c.effectCacheEntries.store(answer.effectCache.entries);
+    c.effectCacheBytes.store(answer.effectCache.bytes);
     if (playing) Trace(result, answer, plan);
     c.completedRequests.fetch_add(1);
     c.framesDecoded.fetch_add(answer.decodedFrames);

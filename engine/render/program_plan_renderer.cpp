@@ -226,12 +226,9 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.effectCacheHits = c.effectResultHits;
   answer.effectCacheMisses = c.effectResultMisses;
   answer.cacheEvictions = titles.evicted + graphics.evicted + effects.evicted;
-  answer.titleCacheEntries = titles.entries;
-  answer.titleCacheBytes = titles.bytes;
-  answer.graphicCacheEntries = graphics.entries;
-  answer.graphicCacheBytes = graphics.bytes;
-  answer.effectCacheEntries = effects.entries;
-  answer.effectCacheBytes = effects.bytes;
+  answer.titleCache = {titles.entries, titles.bytes};
+  answer.graphicCache = {graphics.entries, graphics.bytes};
+  answer.effectCache = {effects.entries, effects.bytes};
   const rhv::gfx::GraphicRenderStats g = graphics_->Stats();
   answer.shapeStatistics = {g.cpu_shapes,       g.gpu_shapes,       g.gpu_shape_hits,
                             g.shape_bounds_us,  g.shape_resolve_us, g.shape_lookup_us,

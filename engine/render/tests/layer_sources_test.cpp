@@ -124,6 +124,17 @@ struct Rig {
     return job;
   }
 
+  // A job that shares converted frames through `store`, outside playback.
+  SourceJob StoreJob(rhv::media::ProgramFrameCache& store,
+                     crl::ui::GraphicsDeviceFrameCopier& copier) {
+    store.SetBudget(64 << 20);
+    SourceJob job = Job();
+    job.frameCache = &store;
+    job.copier = &copier;
+    job.cache = ChooseSourceCacheMode(false, false, false, false);
+    return job;
+  }
+
   // The number the frame shows, or -1 without a frame.
   int Number(const std::optional<rhv::media::VideoFrame>& frame) {
     if (!frame || !frame->texture) return -1;
@@ -253,12 +264,8 @@ TEST(LayerSourcesTest, ScrubJumpsAnswerAnEarlierFrameAtOnce) {
 TEST(LayerSourcesTest, ConvertedFramesAreSharedThroughTheFrameCache) {
   Rig rig(NumberedClip("numbered.mp4"));
   rhv::media::ProgramFrameCache cache;
-  cache.SetBudget(64 << 20);
   crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
-  SourceJob job = rig.Job();
-  job.frameCache = &cache;
-  job.copier = &copier;
-  job.cache = ChooseSourceCacheMode(false, false, false, false);
+  SourceJob job = rig.StoreJob(cache, copier);
   auto first = NewSourceState();
   EXPECT_EQ(rig.At(*first, Frames(3), job), 3);
   EXPECT_GE(cache.Stats().inserts, 1u);
@@ -346,11 +353,8 @@ TEST(LayerSourcesTest, FramesDecodedOnTheWayAreStoredForTheRequestsThatFollow) {
   for (const Case& c : cases) {
     Rig rig(NumberedClip("numbered.mp4"));
     rhv::media::ProgramFrameCache cache;
-    cache.SetBudget(64 << 20);
     crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
-    SourceJob job = rig.Job();
-    job.frameCache = &cache;
-    job.copier = &copier;
+    SourceJob job = rig.StoreJob(cache, copier);
     job.cache = c.mode;
     job.clock = [] { return std::uint64_t{0}; };  // no budget runs out of time
     auto state = NewSourceState();
@@ -418,13 +422,9 @@ TEST(LayerSourcesTest, AScaledSvgStillIsRasterisedOnceAndThenTakenFromTheStore) 
   rig.layer.clip.motion.Reset(1000, 500);
   rig.layer.clip.motion.scale = rhv::project::Curve(150.0);
   rhv::media::ProgramFrameCache cache;
-  cache.SetBudget(64 << 20);
   crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
-  SourceJob job = rig.Job();
+  SourceJob job = rig.StoreJob(cache, copier);
   job.geometry = {true, 1000, 500, 1000, 500, 0};
-  job.frameCache = &cache;
-  job.copier = &copier;
-  job.cache = ChooseSourceCacheMode(false, false, false, false);
   auto state = NewSourceState();
   bool coarse = false;
   const auto drawn = PrepareLayerSource(*state, rig.layer, job, coarse);
