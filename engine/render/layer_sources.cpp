@@ -381,10 +381,19 @@ std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const Program
     state.path = path;
     state.config = config;
   }
+  // Playback reads no store: the raster this state drew last stands while nothing changes it.
+  const std::optional<VideoFrame>& last = state.cachedFrame;
+  if (last && last->width == raster.width && last->height == raster.height &&
+      last->duration == kSvgStillDuration && !CutoutAt(layer, g.planTime)) {
+    return last;
+  }
   std::optional<std::uint64_t> key;
   if (StoreUsable(job)) {
     key = StoreKey(state, layer, raster, g.planTime);
-    if (auto hit = job.frameCache->Lookup(*key, 0)) return hit;
+    if (auto hit = job.frameCache->Lookup(*key, 0)) {
+      state.cachedFrame = hit;
+      return hit;
+    }
   }
   if (SourceCancelled(job)) return std::nullopt;
   const rhv::media::VectorRaster drawn = rhv::media::RenderSvgFile(path, raster.width, raster.height);

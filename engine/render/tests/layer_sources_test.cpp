@@ -451,6 +451,18 @@ TEST(LayerSourcesTest, AScaledSvgStillIsRasterisedOnceAndThenTakenFromTheStore) 
   EXPECT_EQ(again->width, 1536);
   EXPECT_EQ(cache.Stats().hits, hits + 1);
 
+  // Without the store (forward playback) the state's own raster stands until the size changes.
+  job.cache = ChooseSourceCacheMode(true, false, false, false);
+  const std::uint64_t misses = cache.Stats().misses;
+  const auto held = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->texture, again->texture);
+  rig.layer.clip.motion.scale = rhv::project::Curve(50.0);
+  const auto smaller = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(smaller->width, 512);  // 500 rises to the 512 step
+  EXPECT_EQ(cache.Stats().misses, misses);
+
   // A file that draws nothing answers nothing, with the reason.
   std::ofstream(folder.path() / "broken.svg") << "<svg";
   Rig broken(folder.path() / "broken.svg", 100, 100);
