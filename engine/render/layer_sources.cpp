@@ -129,7 +129,7 @@ std::optional<VideoFrame> AnswerAtEnd(LayerSourceState& state, const ProgramLaye
   const std::int64_t tolerance = std::max<std::int64_t>(2 * frameDuration, kEndTolerance);
   const std::int64_t source = layer.sourceTime;
   if (held && EndOf(*held) > source - tolerance) {
-    auto converted = ConvertSourceFrame(*held, layer, job);
+    auto converted = ConvertSourceFrame(state, *held, layer, job);
     if (converted) state.cachedFrame = converted;
     return converted;
   }
@@ -266,45 +266,82 @@ bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t fr
 
 namespace {
 
-// The frame with the clip's Cutout matte, on the device at `size` (its own size when none).
-std::optional<VideoFrame> UploadSourceFrame(const VideoFrame& input, const ProgramLayer& layer,
-                                            const SourceJob& job, std::optional<SourceSize> at) {
+// The state's converter for the job's device: a converter's surfaces belong to one device.
+rhv::media::GpuVideoConverter& SourceConverter(LayerSourceState& state, const SourceJob& job) {
+  if (!state.converter || state.converterDevice != job.device.get()) {
+    state.converter = std::make_unique<rhv::media::GpuVideoConverter>();
+    state.converter->SetGraphicsDevice(job.device);
+    state.converterDevice = job.device.get();
+  }
+  return *state.converter;
+}
+
+// A device made without video processing has no converter; it still takes BGRA rows.
+std::optional<VideoFrame> UploadWithoutConverter(const VideoFrame& picture, const SourceJob& job) {
+  const auto texture =
+      job.device->UploadBgraTexture(picture.pixels->data(), picture.width, picture.height);
+  if (!texture) return std::nullopt;
+  VideoFrame gpu = picture;
+  gpu.onGpu = true;
+  gpu.texture = texture->texture;
+  gpu.pixels.reset();
+  gpu.rowPitch = 0;
+  gpu.keepAlive.reset();
+  return gpu;
+}
+
+// A CPU BGRA picture at `size`, packed, keeping the size it is displayed at.
+VideoFrame ReducedBgraPicture(const VideoFrame& frame, std::int32_t stride, SourceSize size) {
+  VideoFrame picture = frame;
+  picture.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
+  picture.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
+  if (size.width != frame.width || size.height != frame.height || stride != frame.width * 4) {
+    picture.pixels = std::make_shared<std::vector<std::uint8_t>>(
+        ShrinkBgra(frame.pixels->data(), frame.width, frame.height, stride, size));
+    picture.width = size.width;
+    picture.height = size.height;
+  }
+  picture.rowPitch = picture.width * 4;
+  return picture;
+}
+
+// The frame with the clip's Cutout matte, as a surface of the device at `at` (its own size when
+// none).
+std::optional<VideoFrame> UploadSourceFrame(LayerSourceState& state, const VideoFrame& input,
+                                            const ProgramLayer& layer, const SourceJob& job,
+                                            std::optional<SourceSize> at) {
   if (job.device == nullptr) return std::nullopt;
   const std::uint64_t start = SourceNowUs(job);
   VideoFrame frame = input;
   if (const auto cutout = CutoutAt(layer, job.geometry.planTime)) frame.ApplyCutout(*cutout);
+  const SourceSize size = at.value_or(SourceSize{frame.width, frame.height});
   std::optional<VideoFrame> result;
-  if (frame.onGpu && frame.texture) {
-    result = frame;
-  } else if (frame.pixels && frame.layout == rhv::media::kLayoutBgra8 && frame.width > 0 &&
-             frame.height > 0) {
-    const SourceSize size = at.value_or(SourceSize{frame.width, frame.height});
-    const std::int32_t pitch = frame.rowPitch > 0 ? frame.rowPitch : frame.width * 4;
-    std::shared_ptr<crl::ui::GraphicsTexture> texture;
-    if (size.width == frame.width && size.height == frame.height && pitch == frame.width * 4) {
-      texture = job.device->UploadBgraTexture(frame.pixels->data(), frame.width, frame.height);
+  std::string failure;
+  if (frame.onGpu && frame.texture && frame.layout == rhv::media::kLayoutBgra8) {
+    result = frame;  // already an RGB surface of the device
+  } else if (frame.onGpu) {
+    VideoFrame picture = frame;
+    picture.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
+    picture.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
+    rhv::media::GpuVideoConverter& converter = SourceConverter(state, job);
+    result = converter.Convert(picture, false, size.width, size.height);
+    if (!result) failure = converter.LastError();
+  } else if (const rhv::media::BgraFrameCheck check = rhv::media::CheckBgraFrame(frame); check.ok) {
+    const VideoFrame picture = ReducedBgraPicture(frame, check.stride, size);
+    if (job.device->videoDevice) {
+      rhv::media::GpuVideoConverter& converter = SourceConverter(state, job);
+      result = converter.Convert(picture, false);
+      if (!result) failure = converter.LastError();
     } else {
-      const std::vector<std::uint8_t> shrunk =
-          ShrinkBgra(frame.pixels->data(), frame.width, frame.height, pitch, size);
-      texture = job.device->UploadBgraTexture(shrunk.data(), size.width, size.height);
+      result = UploadWithoutConverter(picture, job);
     }
-    if (texture) {
-      VideoFrame gpu = frame;
-      gpu.onGpu = true;
-      gpu.texture = texture->texture;
-      gpu.pixels.reset();
-      gpu.rowPitch = 0;
-      gpu.keepAlive.reset();
-      gpu.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
-      gpu.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
-      gpu.width = size.width;
-      gpu.height = size.height;
-      result = std::move(gpu);
-    } else {
-      RecordError(job, "The decoded frame could not be copied to the GPU.");
-    }
+    if (!result && failure.empty()) failure = "The decoded frame could not be copied to the GPU.";
   } else {
-    RecordError(job, "The decoded frame has no picture the renderer can convert.");
+    failure = "The decoded frame has no picture the renderer can convert.";
+  }
+  if (!result) {
+    RecordError(job, failure.empty() ? std::string("The decoded frame could not be converted.")
+                                     : failure);
   }
   if (job.statistics != nullptr) job.statistics->convertUs += SourceNowUs(job) - start;
   return result;
@@ -346,9 +383,9 @@ SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double sc
   return {side(k), side(l)};
 }
 
-std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& frame, const ProgramLayer& layer,
-                                             const SourceJob& job) {
-  return UploadSourceFrame(frame, layer, job,
+std::optional<VideoFrame> ConvertSourceFrame(LayerSourceState& state, const VideoFrame& frame,
+                                             const ProgramLayer& layer, const SourceJob& job) {
+  return UploadSourceFrame(state, frame, layer, job,
                            SourceDisplaySize(job.geometry, layer, frame.width, frame.height));
 }
 
@@ -404,7 +441,7 @@ std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const Program
   }
   if (SourceCancelled(job)) return std::nullopt;
   std::optional<VideoFrame> converted =
-      UploadSourceFrame(rhv::media::MakeRasterFrame(drawn, media), layer, job, std::nullopt);
+      UploadSourceFrame(state, rhv::media::MakeRasterFrame(drawn, media), layer, job, std::nullopt);
   if (!converted) return std::nullopt;
   converted->displayWidth = media.width > 0 ? media.width : converted->width;
   converted->displayHeight = media.height > 0 ? media.height : converted->height;
@@ -471,7 +508,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
     return answer;
   };
   auto convertAndKeep = [&](const VideoFrame& frame) {
-    auto converted = ConvertSourceFrame(frame, layer, job);
+    auto converted = ConvertSourceFrame(state, frame, layer, job);
     if (converted) {
       state.cachedFrame = converted;
       if (StoreUsable(job)) {
@@ -508,7 +545,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
       return;
     }
     const std::uint64_t before = SourceNowUs(job);
-    if (auto converted = ConvertSourceFrame(frame, layer, job)) {
+    if (auto converted = ConvertSourceFrame(state, frame, layer, job)) {
       const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
       job.frameCache->Insert(StoreKey(state, layer, size, job.geometry.planTime), *converted,
                              job.copier);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "media/analyses/converter/gpu_video_converter.h"
 #include "media/video/video_decoder.h"
 #include "media/video/video_frame.h"
 
@@ -94,9 +95,14 @@ struct LayerSourceState {
   std::uint64_t lastUse = 0;
   std::optional<rhv::media::VideoFrame> cachedFrame;
   rhv::media::VideoDecoder decoder;
+  // Turns this clip's decoded pictures into surfaces of the device it was made for; made on the
+  // first conversion and again when the device changes.
+  std::unique_ptr<rhv::media::GpuVideoConverter> converter;
+  const crl::ui::GraphicsDevice* converterDevice = nullptr;
   bool fellBack = false;
 
-  // Closed decoder, no path, no configuration, position unknown, no cached frame.
+  // Closed decoder, no path, no configuration, position unknown, no cached frame. The converter
+  // stays: it belongs to the device, not to the file.
   void Reset();
 };
 
@@ -121,7 +127,7 @@ struct SourceStatistics {
 
 // What one preparation is allowed to use and must report to.
 struct SourceJob {
-  crl::ui::GraphicsDevice* device = nullptr;
+  std::shared_ptr<crl::ui::GraphicsDevice> device;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   // Converted frames shared between queues; read and written only while the cache mode allows.
   rhv::media::ProgramFrameCache* frameCache = nullptr;
@@ -167,8 +173,11 @@ std::optional<rhv::media::VideoFrame> PrepareLayerSourceOnce(LayerSourceState& s
 // keep the raster.
 SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale);
 
-// Cutout matte, conversion at the display size and upload to the device.
-std::optional<rhv::media::VideoFrame> ConvertSourceFrame(const rhv::media::VideoFrame& frame,
+// Cutout matte, then conversion at the display size into a surface of the device through the
+// state's frame converter. A decoder's YUV picture is converted and scaled there; a BGRA picture
+// decoded in system memory is reduced to the display size before the converter uploads it.
+std::optional<rhv::media::VideoFrame> ConvertSourceFrame(LayerSourceState& state,
+                                                         const rhv::media::VideoFrame& frame,
                                                          const ProgramLayer& layer,
                                                          const SourceJob& job);
 

@@ -670,7 +670,7 @@ class PlanDrawing {
 
   SourceJob JobFor(const ProgramLayer& layer, std::string* lastError) {
     SourceJob job;
-    job.device = c_.device;
+    job.device = c_.sharedDevice;
     job.sourceBytes = c_.sourceBytes;
     job.frameCache = c_.frameCache;
     job.copier = c_.copier;

@@ -63,7 +63,7 @@ struct PlanRendererContext {
   bool largerPassThrough = false;
   // The device and what the sources share with other queues.
   crl::ui::GraphicsDevice* device = nullptr;
-  // The same device, for what keeps it only weakly (mask rasters).
+  // The same device, for what keeps it (mask rasters, the sources' frame converters).
   std::shared_ptr<crl::ui::GraphicsDevice> sharedDevice;
   rhv::gfx::VideoCompositor* compositor = nullptr;
   // The compositor generated effects compose their surfaces with.

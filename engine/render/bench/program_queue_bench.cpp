@@ -101,7 +101,7 @@ Material& TheMaterial() {
 // A background queue drawing the clip with the LUT over it.
 class Player {
  public:
-  Player() : device_(crl::ui::GraphicsDevice::Create(true, false, 0)) {
+  Player() : device_(crl::ui::GraphicsDevice::Create(true, true, 0)) {
     rhv::engine::ProgramFrameQueue::Setup setup;
     setup.renderer = &rhv::engine::ProgramPlanRenderer::Make;
     queue_ = std::make_unique<rhv::engine::ProgramFrameQueue>(std::move(setup));

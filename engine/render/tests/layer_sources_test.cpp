@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
+#include "media/analyses/converter/decoder_surface.h"
 #include "media/frame_store/program_frame_cache.h"
+#include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "project/clips/testing/clip_builders.h"
 
@@ -98,7 +104,7 @@ TEST(LayerSourcesTest, FrameDurationAndDecoderIdentity) {
 
 // A layer showing a file of 320 x 240 at 25 fps, and the device and counters its sources use.
 struct Rig {
-  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, true, 0);
   SourceStatistics stats;
   std::string error;
   ProgramLayer layer;
@@ -118,7 +124,7 @@ struct Rig {
 
   SourceJob Job() {
     SourceJob job;
-    job.device = device.get();
+    job.device = device;
     job.statistics = &stats;
     job.lastError = &error;
     return job;
@@ -470,6 +476,103 @@ TEST(LayerSourcesTest, AScaledSvgStillIsRasterisedOnceAndThenTakenFromTheStore) 
   auto brokenState = NewSourceState();
   EXPECT_EQ(broken.At(*brokenState, 0, broken.Job()), -1);
   EXPECT_FALSE(broken.error.empty());
+}
+
+// The picture a clip frame's NV12 samples (as ffmpeg decodes them) make in a decoder surface: what
+// a hardware decoder hands the layer source.
+std::optional<rhv::media::VideoFrame> DecoderSurfaceFrame(crl::ui::GraphicsDevice& device,
+                                                          const std::filesystem::path& clip,
+                                                          int index, std::int32_t width,
+                                                          std::int32_t height) {
+  const crl::platform::testing::TempFolder folder("rhv-nv12-frame");
+  const std::filesystem::path raw = folder.path() / "frame.nv12";
+  if (!rhv::media::testing::RunFfmpeg({"-i", clip.string(), "-vf",
+                                       "select=eq(n\\," + std::to_string(index) + ")",
+                                       "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo",
+                                       raw.string()})) {
+    return std::nullopt;
+  }
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<char> samples((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (samples.size() != static_cast<std::size_t>(width) * height * 3 / 2) return std::nullopt;
+  auto surface = rhv::media::CreateDecoderSurface(*device.Device(), width, height, 1, false);
+  if (!surface) return std::nullopt;
+  const std::uint32_t pitch = surface->Sub(0).rowPitch;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(pitch) * surface->Sub(0).height);
+  for (std::int32_t row = 0; row < height * 3 / 2; ++row) {
+    std::memcpy(rows.data() + static_cast<std::size_t>(row) * pitch,
+                samples.data() + static_cast<std::size_t>(row) * width, width);
+  }
+  device.Lock();
+  device.Context()->UpdateSubresource(surface, 0, rows.data(), pitch, 0);
+  device.Unlock();
+  rhv::media::VideoFrame frame;
+  frame.time = Frames(index);
+  frame.duration = kFrame;
+  frame.width = width;
+  frame.height = height;
+  frame.onGpu = true;
+  frame.layout = rhv::media::kLayoutDecoderSurface;
+  frame.texture = surface;
+  // What the decoder reads an untagged clip below 720 lines as.
+  frame.color.matrix = rhv::project::ColorMatrix::Bt601;
+  frame.color.range = rhv::project::ColorRange::Limited;
+  frame.color.bitDepth = 8;
+  return frame;
+}
+
+// A decoder's YUV picture goes through the state's frame converter, at the size it is shown at,
+// and draws what the software decoder's BGRA rows draw: at full size and reduced.
+TEST(LayerSourcesTest, ADecoderSurfaceFrameConvertsLikeTheSoftwarePicture) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  ASSERT_TRUE(rig.device);
+  const int index = 7;
+  const auto nv12 = DecoderSurfaceFrame(*rig.device, NumberedClip("numbered.mp4"), index, 320, 240);
+  ASSERT_TRUE(nv12);
+  auto pixelsOf = [&](const std::optional<rhv::media::VideoFrame>& frame) {
+    std::vector<std::uint8_t> pixels;
+    if (frame && frame->texture) {
+      rig.device->ReadBackBgra(std::static_pointer_cast<crl::gpu::soft::Resource>(frame->texture),
+                               frame->width, frame->height, pixels);
+    }
+    return pixels;
+  };
+  struct Case {
+    std::int32_t outputWidth;
+    SourceSize size;
+  };
+  for (const Case c : {Case{320, {320, 240}}, Case{160, {160, 120}}}) {
+    SCOPED_TRACE(c.outputWidth);
+    SourceJob job = rig.Job();
+    job.geometry = {true, 320, 240, c.outputWidth, c.outputWidth * 3 / 4, 0};
+    auto state = NewSourceState();
+    rig.layer.sourceTime = Frames(index);
+    bool coarse = false;
+    const auto software = PrepareLayerSource(*state, rig.layer, job, coarse);
+    const auto converted = ConvertSourceFrame(*state, *nv12, rig.layer, job);
+    ASSERT_TRUE(software && converted) << rig.error;
+    EXPECT_EQ((SourceSize{converted->width, converted->height}), c.size);
+    EXPECT_EQ((SourceSize{software->width, software->height}), c.size);
+    EXPECT_EQ(converted->displayWidth, 320);
+    EXPECT_EQ(converted->displayHeight, 240);
+    const std::vector<std::uint8_t> a = pixelsOf(software);
+    const std::vector<std::uint8_t> b = pixelsOf(converted);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    // Away from colour edges within two codes; along them the software scaler blends the chroma
+    // of neighbouring blocks where the converter takes each block's own sample.
+    std::size_t over = 0;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int d = std::abs(a[i] - b[i]);
+      over += d > 2 ? 1 : 0;
+      sum += static_cast<std::uint64_t>(d);
+    }
+    EXPECT_LT(over * 200, a.size());
+    EXPECT_LT(sum, a.size());
+    EXPECT_EQ(rig.Number(converted), index);
+  }
 }
 
 }  // namespace

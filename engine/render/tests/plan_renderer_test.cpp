@@ -129,13 +129,14 @@ TEST(PlanRendererTest, AFrameLayerCoversTheOutputWithTheCompositorsColourCodes) 
 
 // A renderer context on a software device, and plans of one numbered clip.
 struct Drawing {
-  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, true, 0);
   rhv::gfx::VideoCompositor compositor;
   PlanRendererContext context;
 
   Drawing() {
     compositor.SetGraphicsDevice(device);
     context.device = device.get();
+    context.sharedDevice = device;
     context.compositor = &compositor;
     context.frameSerial = 1;
   }
