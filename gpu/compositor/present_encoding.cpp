@@ -103,6 +103,23 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 
 }  // namespace
 
+RHV_X86_V3 __m256 EncodeBt1886X86V3(__m256 v) {
+  int unsettled = 0;
+  const __m256 root = SettledRoot(v, unsettled);
+  const __m256 positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
+  const __m256 settled = _mm256_and_ps(positive, root);
+  const int left = _mm256_movemask_ps(positive) & unsettled;
+  if (left == 0) return settled;
+  alignas(32) float values[8];
+  alignas(32) float results[8];
+  _mm256_store_ps(values, v);
+  _mm256_store_ps(results, settled);
+  for (int lane = 0; lane < 8; ++lane) {
+    if ((left & (1 << lane)) != 0) results[lane] = EncodeTransfer(values[lane], 1);
+  }
+  return _mm256_load_ps(results);
+}
+
 RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v) {
   static const SrgbPowerTableView table = SrgbPowerTableByHalf();
   return LinearToSrgbBlock(v, table);
@@ -127,6 +144,10 @@ RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
     e.r = LinearToSrgbBlock(e.r, table);
     e.g = LinearToSrgbBlock(e.g, table);
     e.b = LinearToSrgbBlock(e.b, table);
+  } else if (bt709 && encoding.transfer == 1) {
+    e.r = EncodeBt1886X86V3(e.r);
+    e.g = EncodeBt1886X86V3(e.g);
+    e.b = EncodeBt1886X86V3(e.b);
   } else if (!bt709 || encoding.transfer != 3) {
     alignas(32) float r[8];
     alignas(32) float g[8];
