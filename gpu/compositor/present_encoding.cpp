@@ -104,11 +104,29 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 }  // namespace
 
 RHV_X86_V3 __m256 EncodeBt1886X86V3(__m256 v) {
+  static const SrgbPowerTableView table = Bt1886PowerTableByHalf();
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 positive = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
+  // Half-float values (what composites hold) up to 1 are read from the table.
+  const __m256i bits = _mm256_castps_si256(v);
+  const __m256i onHalf =
+      _mm256_cmpeq_epi32(_mm256_and_si256(bits, _mm256_set1_epi32(0x1FFF)), _mm256_setzero_si256());
+  const __m256i highEnough = _mm256_cmpgt_epi32(
+      _mm256_srli_epi32(bits, 23),
+      _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf >> 10) + 111));
+  const __m256 inTable = _mm256_and_ps(
+      _mm256_and_ps(positive, _mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_LE_OQ)),
+      _mm256_castsi256_ps(_mm256_and_si256(onHalf, highEnough)));
+  const __m256i index =
+      _mm256_sub_epi32(_mm256_srli_epi32(_mm256_sub_epi32(bits, _mm256_set1_epi32(112 << 23)), 13),
+                       _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf)));
+  const __m256 looked = _mm256_mask_i32gather_ps(zero, table.values, index, inTable, 4);
+  const int rest = _mm256_movemask_ps(_mm256_andnot_ps(inTable, positive));
+  if (rest == 0) return looked;
   int unsettled = 0;
   const __m256 root = SettledRoot(v, unsettled);
-  const __m256 positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
-  const __m256 settled = _mm256_and_ps(positive, root);
-  const int left = _mm256_movemask_ps(positive) & unsettled;
+  const __m256 settled = _mm256_blendv_ps(looked, root, _mm256_andnot_ps(inTable, positive));
+  const int left = rest & unsettled;
   if (left == 0) return settled;
   alignas(32) float values[8];
   alignas(32) float results[8];

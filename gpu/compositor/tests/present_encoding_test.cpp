@@ -40,6 +40,11 @@ TEST(PresentEncodingTest, EightPixelCurvesKeepThePlainCurvesBits) {
   const std::uint32_t last = std::bit_cast<std::uint32_t>(128.0f);
   for (std::uint32_t bits = 0; bits <= last; bits += kEncodeStride)
     values.push_back(std::bit_cast<float>(bits));
+  // Every finite half float, as composites hold them, and its neighbours.
+  for (std::uint32_t half = 0; half < 0x7C00; ++half) {
+    const float h = std::bit_cast<float>(((half >> 10) + 112) << 23 | (half & 0x3FF) << 13);
+    values.insert(values.end(), {h, std::nextafter(h, 0.0f), std::nextafter(h, inf)});
+  }
   while (values.size() % 8 != 0)
     values.push_back(0.25f);
   struct Curve {
