@@ -49,6 +49,19 @@ RHV_X86_V3_FMA inline __m256 SettledRoot(__m256 v, int& unsettled) {
   return rounded;
 }
 
+// `result` with the lanes in `left` replaced by the plain curve of their value.
+template <typename Curve>
+RHV_X86_V3 inline __m256 PlainLanes(__m256 v, __m256 result, int left, Curve curve) {
+  alignas(32) float values[8];
+  alignas(32) float results[8];
+  _mm256_store_ps(values, v);
+  _mm256_store_ps(results, result);
+  for (int lane = 0; lane < 8; ++lane) {
+    if ((left & (1 << lane)) != 0) results[lane] = curve(values[lane]);
+  }
+  return _mm256_load_ps(results);
+}
+
 // LinearToSrgb of the lanes in `rest` (values the table does not hold): the settled powers in
 // the vector, the others one value at a time.
 RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 result, int rest) {
@@ -64,14 +77,7 @@ RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 r
   const __m256 blended = _mm256_blendv_ps(result, segment, settledLanes);
   const int left = rest & unsettled;
   if (left == 0) return blended;
-  alignas(32) float values[8];
-  alignas(32) float results[8];
-  _mm256_store_ps(values, v);
-  _mm256_store_ps(results, blended);
-  for (int lane = 0; lane < 8; ++lane) {
-    if ((left & (1 << lane)) != 0) results[lane] = LinearToSrgb(values[lane]);
-  }
-  return _mm256_load_ps(results);
+  return PlainLanes(v, blended, left, [](float value) { return LinearToSrgb(value); });
 }
 
 // LinearToSrgb of eight values: the linear segment and the power table in the vector, the
@@ -128,14 +134,7 @@ RHV_X86_V3 __m256 EncodeBt1886X86V3(__m256 v) {
   const __m256 settled = _mm256_blendv_ps(looked, root, _mm256_andnot_ps(inTable, positive));
   const int left = rest & unsettled;
   if (left == 0) return settled;
-  alignas(32) float values[8];
-  alignas(32) float results[8];
-  _mm256_store_ps(values, v);
-  _mm256_store_ps(results, settled);
-  for (int lane = 0; lane < 8; ++lane) {
-    if ((left & (1 << lane)) != 0) results[lane] = EncodeTransfer(values[lane], 1);
-  }
-  return _mm256_load_ps(results);
+  return PlainLanes(v, settled, left, [](float value) { return EncodeTransfer(value, 1); });
 }
 
 RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v) {
