@@ -301,6 +301,16 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.coarseEligible = c.coarseEligible.load();
   stats.titleRasterizes = c.titleRasterizes.load();
   stats.graphicRasterizes = c.graphicRasterizes.load();
+  stats.titleCacheEntries = c.titleCacheEntries.load();
+  stats.titleCacheBytes = c.titleCacheBytes.load();
+  stats.graphicCacheEntries = c.graphicCacheEntries.load();
+  stats.graphicCacheBytes = c.graphicCacheBytes.load();
+  stats.effectCacheEntries = c.effectCacheEntries.load();
+  stats.effectCacheBytes = c.effectCacheBytes.load();
+  stats.cacheEvictions = c.cacheEvictions.load();
+  stats.effectCacheHits = c.effectCacheHits.load();
+  stats.effectCacheMisses = c.effectCacheMisses.load();
+  stats.nearFramesStored = c.nearFramesStored.load();
   const PrefetchCounters& p = prefetch_->Counters();
   stats.prefetchOpens = p.opens.load();
   stats.prefetchAdoptions = p.adoptions.load();

@@ -161,6 +161,9 @@ struct ProgramFrameQueueStats {
   std::uint64_t effectCacheEntries = 0;
   std::uint64_t effectCacheBytes = 0;
   std::uint64_t cacheEvictions = 0;
+  std::uint64_t effectCacheHits = 0;
+  std::uint64_t effectCacheMisses = 0;
+  std::uint64_t nearFramesStored = 0;
 };
 
 }  // namespace rhv::engine

@@ -98,6 +98,21 @@ struct ProgramFrameAnswer {
   // were allowed to answer early.
   bool scrubJump = false;
   bool earlyArmed = false;
+  // The effect result cache's hits and misses in this drawing; the entries the worker's
+  // byte-counted caches gave up after it, and what the title, graphic and effect result caches
+  // hold then.
+  std::uint32_t effectCacheHits = 0;
+  std::uint32_t effectCacheMisses = 0;
+  std::uint32_t cacheEvictions = 0;
+  // Frames decoded on the way to a target and stored for the requests that follow.
+  std::uint32_t nearFrames = 0;
+  struct CacheHolding {
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+  };
+  CacheHolding titleCache;
+  CacheHolding graphicCache;
+  CacheHolding effectCache;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

@@ -434,6 +434,16 @@ class ProgramFrameQueue::Worker {
     Counters& c = *queue_.counters_;
     c.titleRasterizes.fetch_add(answer.titleRasterizes);
     c.graphicRasterizes.fetch_add(answer.graphicRasterizes);
+    c.effectCacheHits.fetch_add(answer.effectCacheHits);
+    c.effectCacheMisses.fetch_add(answer.effectCacheMisses);
+    c.cacheEvictions.fetch_add(answer.cacheEvictions);
+    c.nearFramesStored.fetch_add(answer.nearFrames);
+    c.titleCacheEntries.store(answer.titleCache.entries);
+    c.titleCacheBytes.store(answer.titleCache.bytes);
+    c.graphicCacheEntries.store(answer.graphicCache.entries);
+    c.graphicCacheBytes.store(answer.graphicCache.bytes);
+    c.effectCacheEntries.store(answer.effectCache.entries);
+    c.effectCacheBytes.store(answer.effectCache.bytes);
     if (playing) Trace(result, answer, plan);
     c.completedRequests.fetch_add(1);
     c.framesDecoded.fetch_add(answer.decodedFrames);

@@ -32,6 +32,16 @@ struct ProgramFrameQueue::Counters {
   std::atomic<std::uint64_t> coarseEligible{0};
   std::atomic<std::uint64_t> titleRasterizes{0};
   std::atomic<std::uint64_t> graphicRasterizes{0};
+  std::atomic<std::uint64_t> effectCacheHits{0};
+  std::atomic<std::uint64_t> effectCacheMisses{0};
+  std::atomic<std::uint64_t> cacheEvictions{0};
+  std::atomic<std::uint64_t> nearFramesStored{0};
+  std::atomic<std::uint64_t> titleCacheEntries{0};
+  std::atomic<std::uint64_t> titleCacheBytes{0};
+  std::atomic<std::uint64_t> graphicCacheEntries{0};
+  std::atomic<std::uint64_t> graphicCacheBytes{0};
+  std::atomic<std::uint64_t> effectCacheEntries{0};
+  std::atomic<std::uint64_t> effectCacheBytes{0};
 };
 
 // What the worker copies out of the queue under the lock for each request.

@@ -57,7 +57,7 @@ class GeneratedSlots {
         ScaleTitleText(*overlay->text, overlay->frameWidth, overlay->frameHeight, w, h);
     const std::int64_t shown = overlay->time - overlay->cueStart;
     const rhv::project::CaptionWordTiming* words = overlay->words ? &*overlay->words : nullptr;
-    const std::uint64_t key = TitleKey(text, w, h, shown, overlay->cueDuration, words);
+    const std::uint64_t key = CaptionOverlayKey(*overlay, w, h);
     TitleRasterEntry& entry = (*t_.titleRasters)[effect.id];
     entry.lastUse = t_.frameSerial;
     if (!entry.surface.texture || entry.key != key) {
@@ -216,6 +216,17 @@ class GeneratedSlots {
 };
 
 }  // namespace
+
+std::uint64_t CaptionOverlayKey(const CaptionOverlay& overlay, std::int32_t width,
+                                std::int32_t height) {
+  if (!overlay.text) return 0;
+  const std::int32_t w = std::max(width, 1);
+  const std::int32_t h = std::max(height, 1);
+  const rhv::project::TitleText text =
+      ScaleTitleText(*overlay.text, overlay.frameWidth, overlay.frameHeight, w, h);
+  const rhv::project::CaptionWordTiming* words = overlay.words ? &*overlay.words : nullptr;
+  return TitleKey(text, w, h, overlay.time - overlay.cueStart, overlay.cueDuration, words);
+}
 
 void StoreGeneratedEffect(GeneratedEffectCache& cache, std::uint64_t effectId,
                           GeneratedEffectEntry entry) {

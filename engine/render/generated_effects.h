@@ -63,6 +63,11 @@ void AttachGeneratedEffects(rhv::gfx::CompositeLayer& layer, const ProgramLayer&
                             std::int64_t clipTime, std::int64_t sourceTime,
                             GeneratedEffectTools& tools, std::string& error);
 
+// The raster key of a caption burned onto a layer whose frame is `width` × `height`; 0 without
+// text.
+std::uint64_t CaptionOverlayKey(const CaptionOverlay& overlay, std::int32_t width,
+                                std::int32_t height);
+
 // Stores a surface under the effect's id: its old entry goes, then the oldest entries while 32
 // are held or the bytes would pass 64 MiB; a surface over 64 MiB alone is not kept.
 void StoreGeneratedEffect(GeneratedEffectCache& cache, std::uint64_t effectId,

@@ -11,6 +11,9 @@
 #include "media/cutout/cutout_params.h"
 #include "media/frame_store/decoded_frame_store.h"
 #include "media/frame_store/program_frame_cache.h"
+#include "media/vector/raster_frame.h"
+#include "media/vector/svg_reader.h"
+#include "project/animation/uv_transform.h"
 
 namespace rhv::engine {
 namespace {
@@ -126,7 +129,7 @@ std::optional<VideoFrame> AnswerAtEnd(LayerSourceState& state, const ProgramLaye
   const std::int64_t tolerance = std::max<std::int64_t>(2 * frameDuration, kEndTolerance);
   const std::int64_t source = layer.sourceTime;
   if (held && EndOf(*held) > source - tolerance) {
-    auto converted = ConvertSourceFrame(*held, layer, job);
+    auto converted = ConvertSourceFrame(state, *held, layer, job);
     if (converted) state.cachedFrame = converted;
     return converted;
   }
@@ -205,16 +208,25 @@ SourceSize SourceDisplaySize(const LayerGeometry& geometry, const ProgramLayer& 
                              geometry.outputWidth,
                              geometry.outputHeight};
   const bool plain = PlainMediaLayer(layer);
-  const LayerPlacement p =
-      ComputeClipPlacement(layer.clip.motion, layer, sizes, ClipTimeOf(layer, geometry.planTime),
-                           !plain && !layer.slate && !layer.nestedPlan, plain);
+  const std::int64_t clipTime = ClipTimeOf(layer, geometry.planTime);
+  const LayerPlacement p = ComputeClipPlacement(layer.clip.motion, layer, sizes, clipTime,
+                                                !plain && !layer.slate && !layer.nestedPlan, plain);
+  double sx = std::fabs(p.scaleX);
+  double sy = std::fabs(p.scaleY);
+  // A texture transform showing a fraction of a tile stretches that fraction over the layer: the
+  // pixels are shown that much larger.
+  if (layer.clip.motion.uv.enabled) {
+    const rhv::project::UvTransformValues uv = rhv::project::UvTransformAt(layer.clip.motion.uv, clipTime);
+    if (uv.tileU > 0.0 && uv.tileU < 1.0) sx /= uv.tileU;
+    if (uv.tileV > 0.0 && uv.tileV < 1.0) sy /= uv.tileV;
+  }
   auto side = [](std::int32_t a, double scale) {
     const float factor = DisplayFactor(scale);
     if (factor == 1.0f) return a;
     const auto rounded = static_cast<std::int32_t>(std::lround(a * static_cast<double>(factor)));
     return std::min(a, std::max(2, rounded & ~1));
   };
-  return {side(width, std::fabs(p.scaleX)), side(height, std::fabs(p.scaleY))};
+  return {side(width, sx), side(height, sy)};
 }
 
 void LayerSourceState::Reset() {
@@ -231,6 +243,14 @@ std::unique_ptr<LayerSourceState> NewSourceState() {
   return state;
 }
 
+bool NearFrameAllowed(bool reverseBudget, std::uint32_t stored, std::uint64_t spentUs,
+                      std::uint64_t elapsedUs, std::int64_t frameDuration, std::int64_t distance) {
+  if (frameDuration < 1 || distance < 0) return false;
+  const std::int64_t frames = distance / frameDuration;
+  if (reverseBudget) return stored < 24 && spentUs <= 11999 && frames <= 23;
+  return stored < 2 && spentUs <= 1499 && elapsedUs <= 7999 && frames <= 1;
+}
+
 bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t frameDuration,
                      bool forwardPlayback) {
   if (position == kUnknownDecoderPosition || target < position) return true;
@@ -244,48 +264,198 @@ bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t fr
   return target - position > threshold;
 }
 
-std::optional<VideoFrame> ConvertSourceFrame(const VideoFrame& input, const ProgramLayer& layer,
-                                             const SourceJob& job) {
+namespace {
+
+// The state's converter for the job's device: a converter's surfaces belong to one device.
+rhv::media::GpuVideoConverter& SourceConverter(LayerSourceState& state, const SourceJob& job) {
+  if (!state.converter || state.converterDevice != job.device.get()) {
+    state.converter = std::make_unique<rhv::media::GpuVideoConverter>();
+    state.converter->SetGraphicsDevice(job.device);
+    state.converterDevice = job.device.get();
+  }
+  return *state.converter;
+}
+
+// A device made without video processing has no converter; it still takes BGRA rows.
+std::optional<VideoFrame> UploadWithoutConverter(const VideoFrame& picture, const SourceJob& job) {
+  const auto texture =
+      job.device->UploadBgraTexture(picture.pixels->data(), picture.width, picture.height);
+  if (!texture) return std::nullopt;
+  VideoFrame gpu = picture;
+  gpu.onGpu = true;
+  gpu.texture = texture->texture;
+  gpu.pixels.reset();
+  gpu.rowPitch = 0;
+  gpu.keepAlive.reset();
+  return gpu;
+}
+
+// A CPU BGRA picture at `size`, packed, keeping the size it is displayed at.
+VideoFrame ReducedBgraPicture(const VideoFrame& frame, std::int32_t stride, SourceSize size) {
+  VideoFrame picture = frame;
+  picture.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
+  picture.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
+  if (size.width != frame.width || size.height != frame.height || stride != frame.width * 4) {
+    picture.pixels = std::make_shared<std::vector<std::uint8_t>>(
+        ShrinkBgra(frame.pixels->data(), frame.width, frame.height, stride, size));
+    picture.width = size.width;
+    picture.height = size.height;
+  }
+  picture.rowPitch = picture.width * 4;
+  return picture;
+}
+
+// The frame with the clip's Cutout matte, as a surface of the device at `at` (its own size when
+// none).
+std::optional<VideoFrame> UploadSourceFrame(LayerSourceState& state, const VideoFrame& input,
+                                            const ProgramLayer& layer, const SourceJob& job,
+                                            std::optional<SourceSize> at) {
   if (job.device == nullptr) return std::nullopt;
   const std::uint64_t start = SourceNowUs(job);
   VideoFrame frame = input;
   if (const auto cutout = CutoutAt(layer, job.geometry.planTime)) frame.ApplyCutout(*cutout);
+  const SourceSize size = at.value_or(SourceSize{frame.width, frame.height});
   std::optional<VideoFrame> result;
-  if (frame.onGpu && frame.texture) {
-    result = frame;
-  } else if (frame.pixels && frame.layout == rhv::media::kLayoutBgra8 && frame.width > 0 &&
-             frame.height > 0) {
-    const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
-    const std::int32_t pitch = frame.rowPitch > 0 ? frame.rowPitch : frame.width * 4;
-    std::shared_ptr<crl::ui::GraphicsTexture> texture;
-    if (size.width == frame.width && size.height == frame.height && pitch == frame.width * 4) {
-      texture = job.device->UploadBgraTexture(frame.pixels->data(), frame.width, frame.height);
+  std::string failure;
+  if (frame.onGpu && frame.texture && frame.layout == rhv::media::kLayoutBgra8) {
+    result = frame;  // already an RGB surface of the device
+  } else if (frame.onGpu) {
+    VideoFrame picture = frame;
+    picture.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
+    picture.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
+    rhv::media::GpuVideoConverter& converter = SourceConverter(state, job);
+    result = converter.Convert(picture, false, size.width, size.height);
+    if (!result) failure = converter.LastError();
+  } else if (const rhv::media::BgraFrameCheck check = rhv::media::CheckBgraFrame(frame); check.ok) {
+    const VideoFrame picture = ReducedBgraPicture(frame, check.stride, size);
+    if (job.device->videoDevice) {
+      rhv::media::GpuVideoConverter& converter = SourceConverter(state, job);
+      result = converter.Convert(picture, false);
+      if (!result) failure = converter.LastError();
     } else {
-      const std::vector<std::uint8_t> shrunk =
-          ShrinkBgra(frame.pixels->data(), frame.width, frame.height, pitch, size);
-      texture = job.device->UploadBgraTexture(shrunk.data(), size.width, size.height);
+      result = UploadWithoutConverter(picture, job);
     }
-    if (texture) {
-      VideoFrame gpu = frame;
-      gpu.onGpu = true;
-      gpu.texture = texture->texture;
-      gpu.pixels.reset();
-      gpu.rowPitch = 0;
-      gpu.keepAlive.reset();
-      gpu.displayWidth = frame.displayWidth > 0 ? frame.displayWidth : frame.width;
-      gpu.displayHeight = frame.displayHeight > 0 ? frame.displayHeight : frame.height;
-      gpu.width = size.width;
-      gpu.height = size.height;
-      result = std::move(gpu);
-    } else {
-      RecordError(job, "The decoded frame could not be copied to the GPU.");
-    }
+    if (!result && failure.empty()) failure = "The decoded frame could not be copied to the GPU.";
   } else {
-    RecordError(job, "The decoded frame has no picture the renderer can convert.");
+    failure = "The decoded frame has no picture the renderer can convert.";
+  }
+  if (!result) {
+    RecordError(job, failure.empty() ? std::string("The decoded frame could not be converted.")
+                                     : failure);
   }
   if (job.statistics != nullptr) job.statistics->convertUs += SourceNowUs(job) - start;
   return result;
 }
+
+constexpr std::int64_t kSvgStillDuration = 914457600000000;  // one hour
+
+bool IsSvgStill(const rhv::project::MediaItem& media, const std::u16string& path) {
+  if (!media.stillImage || path.size() < 4) return false;
+  std::u16string ending = path.substr(path.size() - 4);
+  for (char16_t& c : ending) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return ending == u".svg";
+}
+
+}  // namespace
+
+SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale) {
+  const std::int64_t k = std::max<std::int64_t>(1, std::llround(width * scale));
+  const std::int64_t l = std::max<std::int64_t>(1, std::llround(height * scale));
+  const std::int64_t m = std::max(k, l);
+  std::int64_t bucket = 8192;
+  if (m == 1) {
+    bucket = 1;
+  } else {
+    for (const std::int64_t step : {32, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1280, 1536,
+                                    1920, 2048, 2560, 3200, 3840, 4096, 5120, 6144, 7680, 8192}) {
+      if (step >= m) {
+        bucket = step;
+        break;
+      }
+    }
+  }
+  auto side = [&](std::int64_t a) {
+    const double scaled = static_cast<double>(a) * static_cast<double>(bucket) / static_cast<double>(m);
+    return static_cast<std::int32_t>(std::clamp<long long>(std::llround(scaled), 1, 8192));
+  };
+  return {side(k), side(l)};
+}
+
+std::optional<VideoFrame> ConvertSourceFrame(LayerSourceState& state, const VideoFrame& frame,
+                                             const ProgramLayer& layer, const SourceJob& job) {
+  return UploadSourceFrame(state, frame, layer, job,
+                           SourceDisplaySize(job.geometry, layer, frame.width, frame.height));
+}
+
+namespace {
+
+// A still SVG drawn at the size it is shown at, in steps, instead of decoded at its own size.
+std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const ProgramLayer& layer,
+                                          const SourceJob& job, const std::u16string& path,
+                                          const DecoderConfig& config) {
+  const rhv::project::MediaItem& media = layer.media;
+  const LayerGeometry& g = job.geometry;
+  const std::int32_t w = std::max(media.width, 1);
+  const std::int32_t h = std::max(media.height, 1);
+  const bool canvasKnown = g.valid && g.canvasWidth > 0 && g.canvasHeight > 0;
+  const std::int32_t canvasWidth = canvasKnown ? g.canvasWidth : w;
+  const std::int32_t canvasHeight = canvasKnown ? g.canvasHeight : h;
+  const bool outputKnown = g.valid && g.outputWidth > 0 && g.outputHeight > 0;
+  const PlacementSizes sizes{w,
+                             h,
+                             canvasWidth,
+                             canvasHeight,
+                             outputKnown ? g.outputWidth : canvasWidth,
+                             outputKnown ? g.outputHeight : canvasHeight};
+  const LayerPlacement p = ComputeClipPlacement(layer.clip.motion, layer, sizes,
+                                                ClipTimeOf(layer, g.planTime), false, true);
+  const SourceSize raster =
+      SvgStillRasterSize(w, h, std::max(std::fabs(p.scaleX), std::fabs(p.scaleY)));
+  if (state.path != path || !(state.config == config)) {
+    state.Reset();
+    state.path = path;
+    state.config = config;
+  }
+  // Playback reads no store: the raster this state drew last stands while nothing changes it.
+  const std::optional<VideoFrame>& last = state.cachedFrame;
+  if (last && last->width == raster.width && last->height == raster.height &&
+      last->duration == kSvgStillDuration && !CutoutAt(layer, g.planTime)) {
+    return last;
+  }
+  std::optional<std::uint64_t> key;
+  if (StoreUsable(job)) {
+    key = StoreKey(state, layer, raster, g.planTime);
+    if (auto hit = job.frameCache->Lookup(*key, 0)) {
+      state.cachedFrame = hit;
+      return hit;
+    }
+  }
+  if (SourceCancelled(job)) return std::nullopt;
+  const rhv::media::VectorRaster drawn = rhv::media::RenderSvgFile(path, raster.width, raster.height);
+  if (!drawn.pixels || drawn.width <= 0 || drawn.height <= 0) {
+    RecordError(job, drawn.error.empty() ? std::string("The SVG file could not be drawn.")
+                                         : drawn.error);
+    return std::nullopt;
+  }
+  if (SourceCancelled(job)) return std::nullopt;
+  std::optional<VideoFrame> converted =
+      UploadSourceFrame(state, rhv::media::MakeRasterFrame(drawn, media), layer, job, std::nullopt);
+  if (!converted) return std::nullopt;
+  converted->displayWidth = media.width > 0 ? media.width : converted->width;
+  converted->displayHeight = media.height > 0 ? media.height : converted->height;
+  converted->time = 0;
+  converted->duration = kSvgStillDuration;
+  if (key) job.frameCache->Insert(*key, *converted, job.copier);
+  state.cachedFrame = converted;
+  state.lastWidth = converted->width;
+  state.lastHeight = converted->height;
+  state.position = EndOf(*converted);
+  return converted;
+}
+
+}  // namespace
 
 std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
                                                  const ProgramLayer& layer, const SourceJob& job,
@@ -296,6 +466,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
   const DecoderConfig config = MakeDecoderConfig(media);
   SourceStatistics scratch;
   SourceStatistics& stats = job.statistics != nullptr ? *job.statistics : scratch;
+  if (IsSvgStill(media, path)) return PrepareSvgStill(state, layer, job, path, config);
 
   if (!state.decoder.IsOpen() || state.path != path || !(state.config == config)) {
     state.Reset();
@@ -337,7 +508,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
     return answer;
   };
   auto convertAndKeep = [&](const VideoFrame& frame) {
-    auto converted = ConvertSourceFrame(frame, layer, job);
+    auto converted = ConvertSourceFrame(state, frame, layer, job);
     if (converted) {
       state.cachedFrame = converted;
       if (StoreUsable(job)) {
@@ -362,6 +533,29 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
   if (SourceNeedsSeek(state.position, target, f, job.forwardPlayback)) {
     if (!seekTo(std::max<std::int64_t>(layer.sourceTime, 0))) return finish(std::nullopt);
   }
+
+  // Frames just before the target go into the store too, so that the requests after this one
+  // (stepping back, or playing in reverse) find them without decoding.
+  std::uint32_t nearStored = 0;
+  std::uint64_t nearUs = 0;
+  auto keepNear = [&](const VideoFrame& frame) {
+    if (!job.cache.keepNearFrames || !StoreUsable(job)) return;
+    if (!NearFrameAllowed(job.cache.reverseBudget, nearStored, nearUs,
+                          SourceNowUs(job) - started, f, target - EndOf(frame))) {
+      return;
+    }
+    const std::uint64_t before = SourceNowUs(job);
+    if (auto converted = ConvertSourceFrame(state, frame, layer, job)) {
+      const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
+      job.frameCache->Insert(StoreKey(state, layer, size, job.geometry.planTime), *converted,
+                             job.copier);
+      ++nearStored;
+      ++stats.nearFrames;
+    }
+    const std::uint64_t spent = SourceNowUs(job) - before;
+    nearUs += spent;
+    stats.nearConvertUs += spent;
+  };
 
   std::optional<VideoFrame> held;
   bool soughtBack = false;
@@ -393,7 +587,9 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
           coarse = true;
           return finish(early);
         }
+        continue;  // converted and stored already
       }
+      keepNear(*held);
       continue;
     }
     // The frame starts after the target: the decoder landed past it.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/plans/program_frame_plan.h"
+#include "media/analyses/converter/gpu_video_converter.h"
 #include "media/video/video_decoder.h"
 #include "media/video/video_frame.h"
 
@@ -94,9 +95,14 @@ struct LayerSourceState {
   std::uint64_t lastUse = 0;
   std::optional<rhv::media::VideoFrame> cachedFrame;
   rhv::media::VideoDecoder decoder;
+  // Turns this clip's decoded pictures into surfaces of the device it was made for; made on the
+  // first conversion and again when the device changes.
+  std::unique_ptr<rhv::media::GpuVideoConverter> converter;
+  const crl::ui::GraphicsDevice* converterDevice = nullptr;
   bool fellBack = false;
 
-  // Closed decoder, no path, no configuration, position unknown, no cached frame.
+  // Closed decoder, no path, no configuration, position unknown, no cached frame. The converter
+  // stays: it belongs to the device, not to the file.
   void Reset();
 };
 
@@ -114,11 +120,14 @@ struct SourceStatistics {
   std::uint64_t openUs = 0;
   std::uint64_t decodeUs = 0;
   std::uint64_t convertUs = 0;
+  // Frames decoded on the way to the target and stored for the requests that follow.
+  std::uint32_t nearFrames = 0;
+  std::uint64_t nearConvertUs = 0;
 };
 
 // What one preparation is allowed to use and must report to.
 struct SourceJob {
-  crl::ui::GraphicsDevice* device = nullptr;
+  std::shared_ptr<crl::ui::GraphicsDevice> device;
   rhv::media::SourceBytesProvider* sourceBytes = nullptr;
   // Converted frames shared between queues; read and written only while the cache mode allows.
   rhv::media::ProgramFrameCache* frameCache = nullptr;
@@ -137,6 +146,13 @@ struct SourceJob {
   std::string* lastError = nullptr;
 };
 
+// Whether a frame decoded on the way to the target, ending `distance` ticks before it, is worth
+// storing too: the frame or two just before the target while the preparation is young, or in
+// reverse playback up to 24 frames (the next requests go backwards through them), each within
+// its conversion time budget.
+bool NearFrameAllowed(bool reverseBudget, std::uint32_t stored, std::uint64_t spentUs,
+                      std::uint64_t elapsedUs, std::int64_t frameDuration, std::int64_t distance);
+
 // Seek unless the target lies within the distance a decoder reads on in less time.
 bool SourceNeedsSeek(std::int64_t position, std::int64_t target, std::int64_t frameDuration,
                      bool forwardPlayback);
@@ -152,8 +168,16 @@ std::optional<rhv::media::VideoFrame> PrepareLayerSourceOnce(LayerSourceState& s
                                                              const ProgramLayer& layer,
                                                              const SourceJob& job, bool& coarse);
 
-// Cutout matte, conversion at the display size and upload to the device.
-std::optional<rhv::media::VideoFrame> ConvertSourceFrame(const rhv::media::VideoFrame& frame,
+// The raster a still SVG of `width` × `height` shown at `scale` is drawn at: its larger side
+// raised to the next of 22 steps (32 to 8192), the other in proportion, so that small zoom changes
+// keep the raster.
+SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale);
+
+// Cutout matte, then conversion at the display size into a surface of the device through the
+// state's frame converter. A decoder's YUV picture is converted and scaled there; a BGRA picture
+// decoded in system memory is reduced to the display size before the converter uploads it.
+std::optional<rhv::media::VideoFrame> ConvertSourceFrame(LayerSourceState& state,
+                                                         const rhv::media::VideoFrame& frame,
                                                          const ProgramLayer& layer,
                                                          const SourceJob& job);
 

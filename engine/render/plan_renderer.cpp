@@ -670,7 +670,7 @@ class PlanDrawing {
 
   SourceJob JobFor(const ProgramLayer& layer, std::string* lastError) {
     SourceJob job;
-    job.device = c_.device;
+    job.device = c_.sharedDevice;
     job.sourceBytes = c_.sourceBytes;
     job.frameCache = c_.frameCache;
     job.copier = c_.copier;
@@ -759,8 +759,49 @@ class PlanDrawing {
     if (result_.canceled) return false;
     AddSlowShutterSamples(layer, *frame, composite);
     if (result_.canceled) return false;
+    if (!early && composite.source.texture != nullptr) ApplyEffectResult(layer, composite);
     request_.layers.push_back(std::move(composite));
     return true;
+  }
+
+  // The layer's effect chain from the cache, or baked into it alone on a miss. A bake that fails
+  // leaves the layer to run its chain in the frame's own composition.
+  void ApplyEffectResult(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
+    if (!EffectResultsApply(plan_, layer, c_.exact, c_.playing)) return;
+    const std::int32_t w = composite.sourceWidth;
+    const std::int32_t h = composite.sourceHeight;
+    if (w <= 0 || h <= 0 || c_.compositor == nullptr) return;
+    const std::uint64_t key =
+        EffectResultKey(EffectChainKey(plan_, layer, w, h), layer.sourceTime, w, h);
+    const std::uint32_t transfer = FrameTransferCode(plan_.outputTransferCode);
+    const std::uint32_t primaries = FramePrimariesCode(plan_.outputPrimariesCode);
+    const auto hit = c_.effectResults.find(key);
+    if (hit != c_.effectResults.end() && hit->second.texture && hit->second.width == w &&
+        hit->second.height == h) {
+      hit->second.lastUse = c_.frameSerial;
+      UseEffectResult(composite, hit->second, transfer, primaries);
+      ++c_.effectResultHits;
+      return;
+    }
+    ++c_.effectResultMisses;
+    const rhv::gfx::CompositeRequest bake = EffectResultRequest(request_, composite);
+    const std::uint64_t start = RendererNowUs(c_);
+    const rhv::gfx::CompositeResult composed = c_.compositor->Compose(bake, ComposeWaits());
+    c_.compositeUs += RendererNowUs(c_) - start;
+    if (!composed.ok || composed.width != w || composed.height != h) return;
+    EffectResultEntry entry;
+    entry.texture = LeasedTexture(composed.output);
+    entry.width = w;
+    entry.height = h;
+    entry.lastUse = c_.frameSerial;
+    entry.bytes = 2 * SurfaceBytes(w, h);
+    UseEffectResult(composite, entry, transfer, primaries);
+    c_.effectResults[key] = std::move(entry);
+  }
+
+  // A bounded wait for the interface's sake; an exact frame waits however long the CPU takes.
+  bool ComposeWaits() const {
+    return !c_.exact && c_.device != nullptr && c_.device->UiWantedRecently();
   }
 
   void AttachMask(const ProgramLayer& layer, rhv::gfx::CompositeLayer& composite) {
@@ -899,7 +940,7 @@ class PlanDrawing {
     }
     // An exact frame is read back next, which waits for the composite however long the CPU
     // takes; a bounded wait here would fail a slow (large, software) composite for nothing.
-    const bool wait = !c_.exact && c_.device != nullptr && c_.device->UiWantedRecently();
+    const bool wait = ComposeWaits();
     const std::uint64_t start = RendererNowUs(c_);
     rhv::gfx::CompositeResult composed = c_.compositor->Compose(request_, wait);
     c_.compositeUs += RendererNowUs(c_) - start;

@@ -13,6 +13,7 @@
 #include "engine/plans/program_frame_plan.h"
 #include "engine/queue/program_frame_records.h"
 #include "engine/render/alpha_masks.h"
+#include "engine/render/effect_results.h"
 #include "engine/render/generated_effects.h"
 #include "engine/render/generated_rasters.h"
 #include "engine/render/layer_sources.h"
@@ -62,7 +63,7 @@ struct PlanRendererContext {
   bool largerPassThrough = false;
   // The device and what the sources share with other queues.
   crl::ui::GraphicsDevice* device = nullptr;
-  // The same device, for what keeps it only weakly (mask rasters).
+  // The same device, for what keeps it (mask rasters, the sources' frame converters).
   std::shared_ptr<crl::ui::GraphicsDevice> sharedDevice;
   rhv::gfx::VideoCompositor* compositor = nullptr;
   // The compositor generated effects compose their surfaces with.
@@ -98,6 +99,11 @@ struct PlanRendererContext {
   TitleRasterCache titleRasters;
   GraphicRasterCache graphicRasters;
   GeneratedEffectCache generatedEffects;
+  // Media layers' effect chains already applied; kept across device changes.
+  EffectResultCache effectResults;
+  // This job's lookups in it.
+  std::uint32_t effectResultHits = 0;
+  std::uint32_t effectResultMisses = 0;
   // Decoders of graphic media slots, by clip id and slot ("<clip id>/<slot id>").
   std::map<std::string, std::unique_ptr<LayerSourceState>> slotSources;
   // Where a title asks for a family that is not there; each family is told once.

@@ -1,10 +1,13 @@
 #include "engine/render/program_plan_renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/builder/plan_builder.h"
+#include "engine/plans/plan_queries.h"
+#include "engine/queue/cache_eviction.h"
 #include "engine/render/source_prefetch.h"
 #include "gpu/compositor/video_compositor.h"
 #include "gpu/device/frame_texture_copier.h"
@@ -17,24 +20,55 @@
 namespace rhv::engine {
 namespace {
 
-// Rasters unused for this many frames go, and the oldest beyond 64 MiB.
-constexpr std::uint64_t kTitleRasterAge = 120;
-constexpr std::uint64_t kTitleRasterBytes = 64ull << 20;
+// Entries unused for this many frames go, and the least recently used beyond 64 MiB.
+constexpr std::uint64_t kCacheEntryAge = 120;
+constexpr std::uint64_t kCacheBudgetBytes = 64ull << 20;
 
+struct TrimmedCache {
+  std::uint32_t evicted = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Trims a cache keyed by a 64-bit key whose entries carry `lastUse` and `bytes`.
 template <typename Cache>
-void TrimRasterCache(Cache& cache, std::uint64_t serial) {
-  std::erase_if(cache, [serial](const auto& item) {
-    return item.second.lastUse + kTitleRasterAge < serial;
-  });
-  for (;;) {
-    std::uint64_t bytes = 0;
-    auto oldest = cache.end();
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-      bytes += it->second.bytes;
-      if (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+TrimmedCache TrimByteCountedCache(Cache& cache, std::uint64_t serial) {
+  TrimmedCache trimmed;
+  std::vector<CacheEntryUse> uses;
+  bool stale = false;
+  for (const auto& [key, entry] : cache) {
+    uses.push_back({key, entry.lastUse, entry.bytes});
+    trimmed.bytes += entry.bytes;
+    stale = stale || (entry.lastUse < serial && serial - entry.lastUse > kCacheEntryAge);
+  }
+  if (stale || trimmed.bytes > kCacheBudgetBytes) {
+    for (const std::uint64_t key : ChooseEvictions(uses, serial, kCacheBudgetBytes, kCacheEntryAge)) {
+      const auto it = cache.find(key);
+      if (it == cache.end()) continue;
+      trimmed.bytes -= it->second.bytes;
+      cache.erase(it);
+      ++trimmed.evicted;
     }
-    if (bytes <= kTitleRasterBytes || oldest == cache.end()) return;
-    cache.erase(oldest);
+  }
+  trimmed.entries = cache.size();
+  return trimmed;
+}
+
+// The clips a frame decodes, down through nested plans and all four plans of a smart transition
+// (its sides and the extra frames it asks for), each once.
+void CollectDrawnClipIds(const ProgramFramePlan& plan, std::vector<std::uint64_t>& clipIds) {
+  for (const ProgramLayer& layer : plan.layers) {
+    if (layer.nestedPlan) CollectDrawnClipIds(*layer.nestedPlan, clipIds);
+    if (const auto& smart = layer.smartTransition) {
+      for (const auto& side : {smart->outgoingPlan, smart->incomingPlan, smart->extraOutgoingPlan,
+                               smart->extraIncomingPlan}) {
+        if (side) CollectDrawnClipIds(*side, clipIds);
+      }
+    }
+    if (IsDecodableMediaLayer(layer) &&
+        std::find(clipIds.begin(), clipIds.end(), layer.clip.id) == clipIds.end()) {
+      clipIds.push_back(layer.clip.id);
+    }
   }
 }
 
@@ -112,9 +146,7 @@ PrefetchPass ProgramPlanRenderer::MakePrefetchPass() { return RunSourcePrefetchP
 void ProgramPlanRenderer::AdoptPrefetched(const ProgramFramePlan& plan,
                                           PlaybackPrefetch& prefetch) {
   std::vector<std::uint64_t> clipIds;
-  for (const ProgramLayer& layer : plan.layers) {
-    if (layer.clip.id != 0) clipIds.push_back(layer.clip.id);
-  }
+  CollectDrawnClipIds(plan, clipIds);
   if (clipIds.empty()) return;
   // Stamped for the job about to run, so that its retirement does not park them unused.
   AdoptPrefetchedSources(context_.primarySources, clipIds, context_.frameSerial + 1, prefetch);
@@ -157,11 +189,14 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.earlyFrame = draw.earlyFrame;
   c.statistics = {};
   c.compositeUs = 0;
+  c.effectResultHits = 0;
+  c.effectResultMisses = 0;
 
   RenderedPlan rendered = RenderProgramFramePlan(c, draw.plan, draw.alwaysCompose, false);
   RetireUnusedSources(c);
-  TrimRasterCache(c.titleRasters, c.frameSerial);
-  TrimRasterCache(c.graphicRasters, c.frameSerial);
+  const TrimmedCache titles = TrimByteCountedCache(c.titleRasters, c.frameSerial);
+  const TrimmedCache graphics = TrimByteCountedCache(c.graphicRasters, c.frameSerial);
+  const TrimmedCache effects = TrimByteCountedCache(c.effectResults, c.frameSerial);
 
   ProgramFrameAnswer answer;
   answer.canceled = rendered.canceled;
@@ -187,6 +222,13 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.graphicRasterizes = c.graphicRasterizes;
   answer.titleUs = c.titleUs;
   answer.graphicUs = c.graphicUs;
+  answer.nearFrames = s.nearFrames;
+  answer.effectCacheHits = c.effectResultHits;
+  answer.effectCacheMisses = c.effectResultMisses;
+  answer.cacheEvictions = titles.evicted + graphics.evicted + effects.evicted;
+  answer.titleCache = {titles.entries, titles.bytes};
+  answer.graphicCache = {graphics.entries, graphics.bytes};
+  answer.effectCache = {effects.entries, effects.bytes};
   const rhv::gfx::GraphicRenderStats g = graphics_->Stats();
   answer.shapeStatistics = {g.cpu_shapes,       g.gpu_shapes,       g.gpu_shape_hits,
                             g.shape_bounds_us,  g.shape_resolve_us, g.shape_lookup_us,

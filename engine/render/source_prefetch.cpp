@@ -109,7 +109,7 @@ void RunSourcePrefetchPass(const ProgramPrefetchRequest& request, const Prefetch
 
     SourceStatistics statistics;
     SourceJob job;
-    job.device = services.device.get();
+    job.device = services.device;
     job.sourceBytes = services.sourceBytes;
     job.frameCache = services.frameCache;
     job.cancelled = cancelled;

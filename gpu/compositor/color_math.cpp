@@ -174,10 +174,29 @@ const std::array<float, kSrgbTableLast - kSrgbTableFirst + 1>& SrgbPowerTable() 
   return table;
 }
 
+// The BT.1886 encode's power for every normal half-float value up to 1, for the same reason.
+constexpr std::uint32_t kBt1886TableFirst = 0x0400;  // the smallest normal half float
+
+const std::array<float, kSrgbTableLast - kBt1886TableFirst + 1>& Bt1886PowerTable() {
+  static const auto table = [] {
+    std::array<float, kSrgbTableLast - kBt1886TableFirst + 1> values{};
+    for (std::uint32_t half = kBt1886TableFirst; half <= kSrgbTableLast; ++half) {
+      const std::uint32_t bits = ((half >> 10) + 112) << 23 | (half & 0x3FF) << 13;
+      values[half - kBt1886TableFirst] = std::pow(std::bit_cast<float>(bits), 1.0f / 2.4f);
+    }
+    return values;
+  }();
+  return table;
+}
+
 }  // namespace
 
 SrgbPowerTableView SrgbPowerTableByHalf() {
   return {SrgbPowerTable().data(), kSrgbTableFirst, kSrgbTableLast};
+}
+
+SrgbPowerTableView Bt1886PowerTableByHalf() {
+  return {Bt1886PowerTable().data(), kBt1886TableFirst, kSrgbTableLast};
 }
 
 float LinearToSrgb(float v) {

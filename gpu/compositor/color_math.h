@@ -102,6 +102,8 @@ struct SrgbPowerTableView {
   std::uint32_t lastHalf;
 };
 SrgbPowerTableView SrgbPowerTableByHalf();
+// The same layout for EncodeTransfer(v, 1), the BT.1886 power, from the smallest normal half.
+SrgbPowerTableView Bt1886PowerTableByHalf();
 
 // The separable and non-separable blend modes 0 to 13 of straight colours (backdrop b, source
 // s): Normal, Multiply, Screen, Overlay, Darken, Lighten, Color Dodge, Color Burn, Hard Light,

@@ -49,6 +49,19 @@ RHV_X86_V3_FMA inline __m256 SettledRoot(__m256 v, int& unsettled) {
   return rounded;
 }
 
+// `result` with the lanes in `left` replaced by the plain curve of their value.
+template <typename Curve>
+RHV_X86_V3 inline __m256 PlainLanes(__m256 v, __m256 result, int left, Curve curve) {
+  alignas(32) float values[8];
+  alignas(32) float results[8];
+  _mm256_store_ps(values, v);
+  _mm256_store_ps(results, result);
+  for (int lane = 0; lane < 8; ++lane) {
+    if ((left & (1 << lane)) != 0) results[lane] = curve(values[lane]);
+  }
+  return _mm256_load_ps(results);
+}
+
 // LinearToSrgb of the lanes in `rest` (values the table does not hold): the settled powers in
 // the vector, the others one value at a time.
 RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 result, int rest) {
@@ -64,14 +77,7 @@ RHV_X86_V3 __attribute__((noinline)) __m256 LinearToSrgbLanes(__m256 v, __m256 r
   const __m256 blended = _mm256_blendv_ps(result, segment, settledLanes);
   const int left = rest & unsettled;
   if (left == 0) return blended;
-  alignas(32) float values[8];
-  alignas(32) float results[8];
-  _mm256_store_ps(values, v);
-  _mm256_store_ps(results, blended);
-  for (int lane = 0; lane < 8; ++lane) {
-    if ((left & (1 << lane)) != 0) results[lane] = LinearToSrgb(values[lane]);
-  }
-  return _mm256_load_ps(results);
+  return PlainLanes(v, blended, left, [](float value) { return LinearToSrgb(value); });
 }
 
 // LinearToSrgb of eight values: the linear segment and the power table in the vector, the
@@ -103,6 +109,34 @@ RHV_X86_V3 __attribute__((always_inline)) inline __m256 LinearToSrgbBlock(
 
 }  // namespace
 
+RHV_X86_V3 __m256 EncodeBt1886X86V3(__m256 v) {
+  static const SrgbPowerTableView table = Bt1886PowerTableByHalf();
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 positive = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
+  // Half-float values (what composites hold) up to 1 are read from the table.
+  const __m256i bits = _mm256_castps_si256(v);
+  const __m256i onHalf =
+      _mm256_cmpeq_epi32(_mm256_and_si256(bits, _mm256_set1_epi32(0x1FFF)), _mm256_setzero_si256());
+  const __m256i highEnough = _mm256_cmpgt_epi32(
+      _mm256_srli_epi32(bits, 23),
+      _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf >> 10) + 111));
+  const __m256 inTable = _mm256_and_ps(
+      _mm256_and_ps(positive, _mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_LE_OQ)),
+      _mm256_castsi256_ps(_mm256_and_si256(onHalf, highEnough)));
+  const __m256i index =
+      _mm256_sub_epi32(_mm256_srli_epi32(_mm256_sub_epi32(bits, _mm256_set1_epi32(112 << 23)), 13),
+                       _mm256_set1_epi32(static_cast<std::int32_t>(table.firstHalf)));
+  const __m256 looked = _mm256_mask_i32gather_ps(zero, table.values, index, inTable, 4);
+  const int rest = _mm256_movemask_ps(_mm256_andnot_ps(inTable, positive));
+  if (rest == 0) return looked;
+  int unsettled = 0;
+  const __m256 root = SettledRoot(v, unsettled);
+  const __m256 settled = _mm256_blendv_ps(looked, root, _mm256_andnot_ps(inTable, positive));
+  const int left = rest & unsettled;
+  if (left == 0) return settled;
+  return PlainLanes(v, settled, left, [](float value) { return EncodeTransfer(value, 1); });
+}
+
 RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v) {
   static const SrgbPowerTableView table = SrgbPowerTableByHalf();
   return LinearToSrgbBlock(v, table);
@@ -127,6 +161,10 @@ RHV_X86_V3 v3::Block EncodeBlockForPresentX86V3(const PresentEncoding& encoding,
     e.r = LinearToSrgbBlock(e.r, table);
     e.g = LinearToSrgbBlock(e.g, table);
     e.b = LinearToSrgbBlock(e.b, table);
+  } else if (bt709 && encoding.transfer == 1) {
+    e.r = EncodeBt1886X86V3(e.r);
+    e.g = EncodeBt1886X86V3(e.g);
+    e.b = EncodeBt1886X86V3(e.b);
   } else if (!bt709 || encoding.transfer != 3) {
     alignas(32) float r[8];
     alignas(32) float g[8];

@@ -32,6 +32,9 @@ bool EncodeRowForPresentInto(const PresentEncoding& encoding, std::int32_t y, st
 
 // LinearToSrgb of eight values, with its bits.
 RHV_X86_V3 __m256 LinearToSrgbX86V3(__m256 v);
+// EncodeTransfer(v, 1) (the BT.1886 power, 0 for anything not above 0) of eight values, with its
+// bits: most roots are settled in the vector, the rest go through powf.
+RHV_X86_V3 __m256 EncodeBt1886X86V3(__m256 v);
 
 // The dither noise of pixels x .. x + 7 of row y added to encoded colours, as the plain version
 // adds it.

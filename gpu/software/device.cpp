@@ -523,18 +523,30 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Resource>& resource,
   if (subresource >= resource->SubresourceCount()) return;
   const Subresource& sub = resource->Sub(subresource);
   const std::size_t sourceDepthPitch = depthPitch != 0 ? depthPitch : rowPitch * sub.height;
-  auto copy = std::make_shared<std::vector<std::byte>>(sub.depthPitch * sub.depth);
+  const std::size_t size = sub.depthPitch * sub.depth;
+  // Every byte is written below (rows shorter than the texture's pitch leave their tail as the
+  // zeroes a fresh copy had), so a frame-sized upload is not cleared before it is copied.
+  const std::shared_ptr<std::byte[]> copy = std::make_shared_for_overwrite<std::byte[]>(size);
   const auto* source = static_cast<const std::byte*>(data);
-  for (std::uint32_t z = 0; z < sub.depth; ++z) {
-    for (std::uint32_t y = 0; y < sub.height; ++y) {
-      std::memcpy(copy->data() + z * sub.depthPitch + y * sub.rowPitch,
-                  source + z * sourceDepthPitch + y * rowPitch, std::min(rowPitch, sub.rowPitch));
+  if (rowPitch == sub.rowPitch && sourceDepthPitch == sub.depthPitch &&
+      sub.depthPitch == sub.height * sub.rowPitch) {
+    std::memcpy(copy.get(), source, size);
+  } else {
+    const std::size_t row = std::min(rowPitch, sub.rowPitch);
+    for (std::uint32_t z = 0; z < sub.depth; ++z) {
+      for (std::uint32_t y = 0; y < sub.height; ++y) {
+        std::byte* to = copy.get() + z * sub.depthPitch + y * sub.rowPitch;
+        std::memcpy(to, source + z * sourceDepthPitch + y * rowPitch, row);
+        std::memset(to + row, 0, sub.rowPitch - row);
+      }
+      const std::size_t written = static_cast<std::size_t>(sub.height) * sub.rowPitch;
+      std::memset(copy.get() + z * sub.depthPitch + written, 0, sub.depthPitch - written);
     }
   }
   Command command;
   AddUnique(command.writes, resource);
-  command.run = [resource, subresource, copy] {
-    std::memcpy(resource->Data(subresource), copy->data(), copy->size());
+  command.run = [resource, subresource, copy, size] {
+    std::memcpy(resource->Data(subresource), copy.get(), size);
   };
   Issue(std::move(command));
 }

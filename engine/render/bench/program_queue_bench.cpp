@@ -38,6 +38,7 @@ extern char** environ;
 
 namespace {
 
+using crl::platform::testing::CpuSeconds;
 using crl::platform::testing::Median;
 
 using Clock = std::chrono::steady_clock;
@@ -101,7 +102,7 @@ Material& TheMaterial() {
 // A background queue drawing the clip with the LUT over it.
 class Player {
  public:
-  Player() : device_(crl::ui::GraphicsDevice::Create(true, false, 0)) {
+  Player() : device_(crl::ui::GraphicsDevice::Create(true, true, 0)) {
     rhv::engine::ProgramFrameQueue::Setup setup;
     setup.renderer = &rhv::engine::ProgramPlanRenderer::Make;
     queue_ = std::make_unique<rhv::engine::ProgramFrameQueue>(std::move(setup));
@@ -187,12 +188,16 @@ void SideBySide(int rounds) {
   const std::string threads = std::to_string(gThreads);
   std::vector<double> ours;
   std::vector<double> theirs;
+  std::vector<double> oursCpu;
+  std::vector<double> theirsCpu;
   for (int round = 0; round < rounds; ++round) {
     {
       Player player;  // a fresh queue: the decoder is opened within the run
+      const double cpu = CpuSeconds(RUSAGE_SELF);
       const Clock::time_point start = Clock::now();
       const int read = player.PlayAll();
       const double s = Seconds(start);
+      oursCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu);
       if (read != gFrames) std::printf("  ours read back %d of %d frames\n", read, gFrames);
       std::printf("  round %d, ours per frame: decode %.1f ms, convert %.1f ms, compose %.1f ms, "
                   "read back %.1f ms\n",
@@ -200,11 +205,13 @@ void SideBySide(int rounds) {
                   player.compositeUs / 1000.0 / gFrames, player.readBackUs / 1000.0 / gFrames);
       ours.push_back(read / s);
     }
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     const Clock::time_point start = Clock::now();
     const bool ran = Run({"ffmpeg", "-nostdin", "-threads", threads, "-i", m.clip.string(),
                           "-filter_threads", threads, "-vf", "lut3d=" + m.cube.string(), "-f",
                           "rawvideo", "-pix_fmt", "bgra", "-"});
     const double s = Seconds(start);
+    theirsCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpu);
     if (!ran) std::printf("  ffmpeg failed\n");
     theirs.push_back(gFrames / s);
   }
@@ -212,8 +219,10 @@ void SideBySide(int rounds) {
   const double b = Median(theirs);
   std::printf("1080p H.264, %d frames, 33-point LUT, BGRA read-back, %d threads, %d rounds\n",
               gFrames, gThreads, rounds);
-  std::printf("  program queue: %.1f fps (median)\n", a);
-  std::printf("  ffmpeg lut3d:  %.1f fps (median)\n", b);
+  std::printf("  program queue: %.1f fps (median), %.2f CPU s a run (median)\n", a,
+              Median(oursCpu));
+  std::printf("  ffmpeg lut3d:  %.1f fps (median), %.2f CPU s a run (median)\n", b,
+              Median(theirsCpu));
   std::printf("  ours against ffmpeg: %.2fx\n", b > 0 ? a / b : 0.0);
 }
 

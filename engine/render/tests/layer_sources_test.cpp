@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
+#include "media/analyses/converter/decoder_surface.h"
 #include "media/frame_store/program_frame_cache.h"
+#include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "project/clips/testing/clip_builders.h"
 
@@ -98,7 +104,7 @@ TEST(LayerSourcesTest, FrameDurationAndDecoderIdentity) {
 
 // A layer showing a file of 320 x 240 at 25 fps, and the device and counters its sources use.
 struct Rig {
-  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, true, 0);
   SourceStatistics stats;
   std::string error;
   ProgramLayer layer;
@@ -118,9 +124,20 @@ struct Rig {
 
   SourceJob Job() {
     SourceJob job;
-    job.device = device.get();
+    job.device = device;
     job.statistics = &stats;
     job.lastError = &error;
+    return job;
+  }
+
+  // A job that shares converted frames through `store`, outside playback.
+  SourceJob StoreJob(rhv::media::ProgramFrameCache& store,
+                     crl::ui::GraphicsDeviceFrameCopier& copier) {
+    store.SetBudget(64 << 20);
+    SourceJob job = Job();
+    job.frameCache = &store;
+    job.copier = &copier;
+    job.cache = ChooseSourceCacheMode(false, false, false, false);
     return job;
   }
 
@@ -253,12 +270,8 @@ TEST(LayerSourcesTest, ScrubJumpsAnswerAnEarlierFrameAtOnce) {
 TEST(LayerSourcesTest, ConvertedFramesAreSharedThroughTheFrameCache) {
   Rig rig(NumberedClip("numbered.mp4"));
   rhv::media::ProgramFrameCache cache;
-  cache.SetBudget(64 << 20);
   crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
-  SourceJob job = rig.Job();
-  job.frameCache = &cache;
-  job.copier = &copier;
-  job.cache = ChooseSourceCacheMode(false, false, false, false);
+  SourceJob job = rig.StoreJob(cache, copier);
   auto first = NewSourceState();
   EXPECT_EQ(rig.At(*first, Frames(3), job), 3);
   EXPECT_GE(cache.Stats().inserts, 1u);
@@ -288,6 +301,79 @@ TEST(LayerSourcesTest, DisplaySizeFollowsTheScaleInFiveSteps) {
     EXPECT_EQ(SourceDisplaySize(geometry, layer, 320, 240), c.size) << c.outputWidth;
   }
   EXPECT_EQ(SourceDisplaySize({}, layer, 320, 240), (SourceSize{320, 240}));
+
+  // Half a tile across is stretched over the layer: its width is shown at twice the scale.
+  layer.clip.motion.uv.enabled = true;
+  layer.clip.motion.uv.tileU = rhv::project::Curve(0.5);
+  const LayerGeometry half{true, 320, 240, 160, 120, 0};
+  EXPECT_EQ(SourceDisplaySize(half, layer, 320, 240), (SourceSize{320, 120}));
+  layer.clip.motion.uv.tileU = rhv::project::Curve(2.0);
+  EXPECT_EQ(SourceDisplaySize(half, layer, 320, 240), (SourceSize{160, 120}));
+}
+
+TEST(LayerSourcesTest, NearFramesKeepToTheirBudgets) {
+  struct Case {
+    const char* name;
+    bool reverse;
+    std::uint32_t stored;
+    std::uint64_t spentUs;
+    std::uint64_t elapsedUs;
+    std::int64_t frame;
+    std::int64_t distance;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"the frame just before", false, 0, 0, 0, k30, 0, true},
+      {"one frame further", false, 1, 1499, 7999, k30, 2 * k30 - 1, true},
+      {"two frames further", false, 0, 0, 0, k30, 2 * k30, false},
+      {"a third near frame", false, 2, 0, 0, k30, 0, false},
+      {"converting took too long", false, 1, 1500, 0, k30, 0, false},
+      {"the preparation is too old", false, 0, 0, 8000, k30, 0, false},
+      {"a frame ending after the target", false, 0, 0, 0, k30, -1, false},
+      {"no frame duration", false, 0, 0, 0, 0, 0, false},
+      {"reverse: 23 frames back", true, 23, 11999, 1000000, k30, 24 * k30 - 1, true},
+      {"reverse: 24 frames back", true, 0, 0, 0, k30, 24 * k30, false},
+      {"reverse: a 25th frame", true, 24, 0, 0, k30, 0, false},
+      {"reverse: converting took too long", true, 0, 12000, 0, k30, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearFrameAllowed(c.reverse, c.stored, c.spentUs, c.elapsedUs, c.frame, c.distance),
+              c.allowed)
+        << c.name;
+  }
+}
+
+TEST(LayerSourcesTest, FramesDecodedOnTheWayAreStoredForTheRequestsThatFollow) {
+  struct Case {
+    const char* name;
+    SourceCacheMode mode;
+    std::vector<int> free;  // frames found in the store after frame 19
+  };
+  const std::vector<Case> cases = {
+      {"paused: the two frames before", ChooseSourceCacheMode(false, false, false, false),
+       {18, 17}},
+      {"reverse playback: back to the key picture",
+       ChooseSourceCacheMode(true, false, true, false),
+       {18, 17, 16, 15, 14, 13, 12, 11, 10}},
+  };
+  for (const Case& c : cases) {
+    Rig rig(NumberedClip("numbered.mp4"));
+    rhv::media::ProgramFrameCache cache;
+    crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
+    SourceJob job = rig.StoreJob(cache, copier);
+    job.cache = c.mode;
+    job.clock = [] { return std::uint64_t{0}; };  // no budget runs out of time
+    auto state = NewSourceState();
+    EXPECT_EQ(rig.At(*state, Frames(19), job), 19) << c.name;
+    EXPECT_EQ(rig.stats.nearFrames, c.free.size()) << c.name;
+    const std::uint32_t decoded = rig.stats.decodedFrames;
+    for (const int frame : c.free) EXPECT_EQ(rig.At(*state, Frames(frame), job), frame) << c.name;
+    EXPECT_EQ(rig.stats.decodedFrames, decoded) << c.name;
+    // The frame before those was not kept: it is decoded again.
+    const int before = c.free.back() - 1;
+    EXPECT_EQ(rig.At(*state, Frames(before), job), before) << c.name;
+    EXPECT_GT(rig.stats.decodedFrames, decoded) << c.name;
+  }
 }
 
 TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
@@ -309,6 +395,184 @@ TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
   EXPECT_EQ(rig.At(*adopted, Frames(21), rig.Job()), 21);
   EXPECT_EQ(rig.stats.seeks, seeks);
   EXPECT_EQ(rig.stats.opens, 1u);
+}
+
+TEST(LayerSourcesTest, SvgStillsAreDrawnAtTheirShownSizeInSteps) {
+  struct Case {
+    std::int32_t width, height;
+    double scale;
+    SourceSize raster;
+  };
+  const std::vector<Case> cases = {
+      {1000, 500, 1.5, {1536, 768}},  // 1500 rises to the 1536 step
+      {100, 50, 1.0, {128, 64}},
+      {33, 20, 1.0, {64, 39}},
+      {10, 10, 0.01, {1, 1}},
+      {20000, 100, 1.0, {8192, 41}},  // the largest step
+      {64, 64, 1.0, {64, 64}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SvgStillRasterSize(c.width, c.height, c.scale), c.raster)
+        << c.width << "x" << c.height << " at " << c.scale;
+  }
+}
+
+TEST(LayerSourcesTest, AScaledSvgStillIsRasterisedOnceAndThenTakenFromTheStore) {
+  const crl::platform::testing::TempFolder folder("rhv-layer-sources-svg");
+  const std::filesystem::path svg = folder.path() / "Plate.SVG";
+  std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='500'>"
+                        "<rect width='1000' height='500' fill='#ff0000'/></svg>";
+  Rig rig(svg, 1000, 500);
+  rig.layer.media.stillImage = true;
+  rig.layer.media.frameRate = {0, 1};
+  rig.layer.clip.motion.Reset(1000, 500);
+  rig.layer.clip.motion.scale = rhv::project::Curve(150.0);
+  rhv::media::ProgramFrameCache cache;
+  crl::ui::GraphicsDeviceFrameCopier copier(rig.device);
+  SourceJob job = rig.StoreJob(cache, copier);
+  job.geometry = {true, 1000, 500, 1000, 500, 0};
+  auto state = NewSourceState();
+  bool coarse = false;
+  const auto drawn = PrepareLayerSource(*state, rig.layer, job, coarse);
+  ASSERT_TRUE(drawn) << rig.error;
+  EXPECT_EQ(drawn->width, 1536);
+  EXPECT_EQ(drawn->height, 768);
+  EXPECT_EQ(drawn->displayWidth, 1000);
+  EXPECT_EQ(drawn->displayHeight, 500);
+  EXPECT_EQ(rig.stats.opens, 0u) << "no decoder for a still SVG";
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(rig.device->ReadBackBgra(std::static_pointer_cast<crl::gpu::soft::Resource>(drawn->texture),
+                                       drawn->width, drawn->height, pixels));
+  const std::size_t centre = (static_cast<std::size_t>(384) * 1536 + 768) * 4;
+  EXPECT_EQ(pixels[centre + 2], 255);
+  EXPECT_EQ(pixels[centre + 1], 0);
+
+  // A later frame of another clip of the file finds the raster without drawing it again.
+  const std::uint64_t hits = cache.Stats().hits;
+  auto other = NewSourceState();
+  rig.layer.sourceTime = kSecond;
+  job.geometry.planTime = kSecond;
+  const auto again = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->width, 1536);
+  EXPECT_EQ(cache.Stats().hits, hits + 1);
+
+  // Without the store (forward playback) the state's own raster stands until the size changes.
+  job.cache = ChooseSourceCacheMode(true, false, false, false);
+  const std::uint64_t misses = cache.Stats().misses;
+  const auto held = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->texture, again->texture);
+  rig.layer.clip.motion.scale = rhv::project::Curve(50.0);
+  const auto smaller = PrepareLayerSource(*other, rig.layer, job, coarse);
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(smaller->width, 512);  // 500 rises to the 512 step
+  EXPECT_EQ(cache.Stats().misses, misses);
+
+  // A file that draws nothing answers nothing, with the reason.
+  std::ofstream(folder.path() / "broken.svg") << "<svg";
+  Rig broken(folder.path() / "broken.svg", 100, 100);
+  broken.layer.media.stillImage = true;
+  auto brokenState = NewSourceState();
+  EXPECT_EQ(broken.At(*brokenState, 0, broken.Job()), -1);
+  EXPECT_FALSE(broken.error.empty());
+}
+
+// The picture a clip frame's NV12 samples (as ffmpeg decodes them) make in a decoder surface: what
+// a hardware decoder hands the layer source.
+std::optional<rhv::media::VideoFrame> DecoderSurfaceFrame(crl::ui::GraphicsDevice& device,
+                                                          const std::filesystem::path& clip,
+                                                          int index, std::int32_t width,
+                                                          std::int32_t height) {
+  const crl::platform::testing::TempFolder folder("rhv-nv12-frame");
+  const std::filesystem::path raw = folder.path() / "frame.nv12";
+  if (!rhv::media::testing::RunFfmpeg({"-i", clip.string(), "-vf",
+                                       "select=eq(n\\," + std::to_string(index) + ")",
+                                       "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo",
+                                       raw.string()})) {
+    return std::nullopt;
+  }
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<char> samples((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (samples.size() != static_cast<std::size_t>(width) * height * 3 / 2) return std::nullopt;
+  auto surface = rhv::media::CreateDecoderSurface(*device.Device(), width, height, 1, false);
+  if (!surface) return std::nullopt;
+  const std::uint32_t pitch = surface->Sub(0).rowPitch;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(pitch) * surface->Sub(0).height);
+  for (std::int32_t row = 0; row < height * 3 / 2; ++row) {
+    std::memcpy(rows.data() + static_cast<std::size_t>(row) * pitch,
+                samples.data() + static_cast<std::size_t>(row) * width, width);
+  }
+  device.Lock();
+  device.Context()->UpdateSubresource(surface, 0, rows.data(), pitch, 0);
+  device.Unlock();
+  rhv::media::VideoFrame frame;
+  frame.time = Frames(index);
+  frame.duration = kFrame;
+  frame.width = width;
+  frame.height = height;
+  frame.onGpu = true;
+  frame.layout = rhv::media::kLayoutDecoderSurface;
+  frame.texture = surface;
+  // What the decoder reads an untagged clip below 720 lines as.
+  frame.color.matrix = rhv::project::ColorMatrix::Bt601;
+  frame.color.range = rhv::project::ColorRange::Limited;
+  frame.color.bitDepth = 8;
+  return frame;
+}
+
+// A decoder's YUV picture goes through the state's frame converter, at the size it is shown at,
+// and draws what the software decoder's BGRA rows draw: at full size and reduced.
+TEST(LayerSourcesTest, ADecoderSurfaceFrameConvertsLikeTheSoftwarePicture) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  ASSERT_TRUE(rig.device);
+  const int index = 7;
+  const auto nv12 = DecoderSurfaceFrame(*rig.device, NumberedClip("numbered.mp4"), index, 320, 240);
+  ASSERT_TRUE(nv12);
+  auto pixelsOf = [&](const std::optional<rhv::media::VideoFrame>& frame) {
+    std::vector<std::uint8_t> pixels;
+    if (frame && frame->texture) {
+      rig.device->ReadBackBgra(std::static_pointer_cast<crl::gpu::soft::Resource>(frame->texture),
+                               frame->width, frame->height, pixels);
+    }
+    return pixels;
+  };
+  struct Case {
+    std::int32_t outputWidth;
+    SourceSize size;
+  };
+  for (const Case c : {Case{320, {320, 240}}, Case{160, {160, 120}}}) {
+    SCOPED_TRACE(c.outputWidth);
+    SourceJob job = rig.Job();
+    job.geometry = {true, 320, 240, c.outputWidth, c.outputWidth * 3 / 4, 0};
+    auto state = NewSourceState();
+    rig.layer.sourceTime = Frames(index);
+    bool coarse = false;
+    const auto software = PrepareLayerSource(*state, rig.layer, job, coarse);
+    const auto converted = ConvertSourceFrame(*state, *nv12, rig.layer, job);
+    ASSERT_TRUE(software && converted) << rig.error;
+    EXPECT_EQ((SourceSize{converted->width, converted->height}), c.size);
+    EXPECT_EQ((SourceSize{software->width, software->height}), c.size);
+    EXPECT_EQ(converted->displayWidth, 320);
+    EXPECT_EQ(converted->displayHeight, 240);
+    const std::vector<std::uint8_t> a = pixelsOf(software);
+    const std::vector<std::uint8_t> b = pixelsOf(converted);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    // Away from colour edges within two codes; along them the software scaler blends the chroma
+    // of neighbouring blocks where the converter takes each block's own sample.
+    std::size_t over = 0;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int d = std::abs(a[i] - b[i]);
+      over += d > 2 ? 1 : 0;
+      sum += static_cast<std::uint64_t>(d);
+    }
+    EXPECT_LT(over * 200, a.size());
+    EXPECT_LT(sum, a.size());
+    EXPECT_EQ(rig.Number(converted), index);
+  }
 }
 
 }  // namespace

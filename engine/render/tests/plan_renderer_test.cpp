@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "catalog/effects/make_effect.h"
+#include "engine/render/program_plan_renderer.h"
+#include "engine/render/source_prefetch.h"
 #include "engine/render/tests/numbered_clips.h"
 #include "catalog/transitions/transition_packages.h"
 #include "gpu/compositor/video_compositor.h"
@@ -125,13 +129,14 @@ TEST(PlanRendererTest, AFrameLayerCoversTheOutputWithTheCompositorsColourCodes) 
 
 // A renderer context on a software device, and plans of one numbered clip.
 struct Drawing {
-  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, false, 0);
+  std::shared_ptr<crl::ui::GraphicsDevice> device = crl::ui::GraphicsDevice::Create(true, true, 0);
   rhv::gfx::VideoCompositor compositor;
   PlanRendererContext context;
 
   Drawing() {
     compositor.SetGraphicsDevice(device);
     context.device = device.get();
+    context.sharedDevice = device;
     context.compositor = &compositor;
     context.frameSerial = 1;
   }
@@ -160,16 +165,23 @@ struct Drawing {
     return plan;
   }
 
-  // The number at the square's centre of a composed or passed-through frame.
-  int Number(const RenderedPlan& rendered, std::int32_t x = 16, std::int32_t y = 16) {
-    if (!rendered.frame) return -1;
-    const rhv::media::VideoFrame& frame = *rendered.frame;
+  // The frame's BGRA rows; empty without a frame.
+  std::vector<std::uint8_t> Pixels(const RenderedPlan& rendered) {
     std::vector<std::uint8_t> pixels;
+    if (!rendered.frame) return pixels;
+    const rhv::media::VideoFrame& frame = *rendered.frame;
     if (!device->ReadBackBgra(std::static_pointer_cast<crl::gpu::soft::Resource>(frame.texture),
                               frame.width, frame.height, pixels)) {
-      return -1;
+      pixels.clear();
     }
-    return rhv::engine::testing::FrameNumberOf(&pixels[(y * frame.width + x) * 4]);
+    return pixels;
+  }
+
+  // The number at the square's centre of a composed or passed-through frame.
+  int Number(const RenderedPlan& rendered, std::int32_t x = 16, std::int32_t y = 16) {
+    const std::vector<std::uint8_t> pixels = Pixels(rendered);
+    if (pixels.empty()) return -1;
+    return rhv::engine::testing::FrameNumberOf(&pixels[(y * rendered.frame->width + x) * 4]);
   }
 };
 
@@ -637,6 +649,98 @@ TEST(PlanRendererTest, GraphicSlotMediaIsDecodedLikeAClipAndRetiredWithIt) {
   ++d.context.frameSerial;
   RetireUnusedSources(d.context);
   EXPECT_TRUE(d.context.slotSources.empty());
+}
+
+TEST(PlanRendererTest, PrefetchedDecodersAreAdoptedForClipsInsideNestedPlansAndTransitions) {
+  PlaybackPrefetch prefetch({}, {});
+  for (const std::uint64_t clipId : {7u, 8u, 9u}) {
+    auto state = NewSourceState();
+    state->clipId = clipId;
+    EXPECT_EQ(prefetch.List(std::make_unique<PrefetchedSourceState>(std::move(state), 0, nullptr),
+                            prefetch.Generation()),
+              nullptr);
+  }
+  ProgramLayer inNested = Drawing::MediaLayer(0);
+  inNested.clip.id = 7;
+  ProgramLayer inExtraFrame = Drawing::MediaLayer(0);
+  inExtraFrame.clip.id = 8;
+  auto nested = std::make_shared<ProgramFramePlan>(Drawing::Plan(320, 240));
+  nested->layers.push_back(inNested);
+  auto extra = std::make_shared<ProgramFramePlan>(Drawing::Plan(320, 240));
+  extra->layers.push_back(inExtraFrame);
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  ProgramLayer nestedLayer;
+  nestedLayer.clip = rhv::project::testing::FrameClip(20, rhv::project::ClipKind::Nested, 0, 50);
+  nestedLayer.nestedPlan = nested;
+  plan.layers.push_back(nestedLayer);
+  ProgramLayer transition;
+  transition.smartTransition = std::make_shared<ProgramSmartTransitionPlan>();
+  transition.smartTransition->extraIncomingPlan = extra;
+  plan.layers.push_back(transition);
+
+  ProgramPlanRenderer renderer;
+  renderer.AdoptPrefetched(plan, prefetch);
+  EXPECT_EQ(prefetch.Counters().adoptions.load(), 2u);
+  EXPECT_EQ(prefetch.ListedCount(), 1u) << "clip 9 is not in the frame";
+}
+
+rhv::project::Effect PlanBrightness(double brightness) {
+  rhv::project::Effect effect = rhv::project::MakeEffect(rhv::project::EffectType{2}, 31);
+  effect.FindParam(u"Brightness")->value.constant = brightness;
+  return effect;
+}
+
+int PlanPixelDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+TEST(PlanRendererTest, ACachedEffectChainDrawsTheSamePictureAsTheChainItself) {
+  Drawing d;
+  ProgramFramePlan plan = Drawing::Plan(320, 240);
+  plan.time = Frames(7);
+  ProgramLayer layer = Drawing::MediaLayer(Frames(7));
+  layer.clip.effects.push_back(PlanBrightness(40));
+  // The layer's own opacity, crop and size apply once, over the cached result.
+  layer.clip.opacity.opacity = rhv::project::Curve(60.0);
+  layer.clip.crop.left = rhv::project::Curve(10.0);
+  layer.clip.motion.scale = rhv::project::Curve(80.0);
+  plan.layers.push_back(layer);
+
+  d.context.exact = true;
+  const RenderedPlan reference = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(reference.frame) << reference.error;
+  EXPECT_TRUE(d.context.effectResults.empty());
+  EXPECT_EQ(d.context.effectResultMisses, 0u);
+
+  d.context.exact = false;
+  const RenderedPlan baked = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(baked.frame) << baked.error;
+  EXPECT_EQ(d.context.effectResultMisses, 1u);
+  ASSERT_EQ(d.context.effectResults.size(), 1u);
+  EXPECT_EQ(d.context.effectResults.begin()->second.bytes, 320u * 240u * 8u);
+  ++d.context.frameSerial;
+  const std::uint64_t before = d.compositor.Counters().compositions;
+  const RenderedPlan reused = RenderProgramFramePlan(d.context, plan, false, false);
+  ASSERT_TRUE(reused.frame) << reused.error;
+  EXPECT_EQ(d.context.effectResultHits, 1u);
+  EXPECT_EQ(d.context.effectResults.begin()->second.lastUse, 2u);
+  EXPECT_EQ(d.compositor.Counters().compositions, before + 1) << "only the frame is composed";
+
+  const std::vector<std::uint8_t> expected = d.Pixels(reference);
+  EXPECT_LE(PlanPixelDifference(d.Pixels(baked), expected), 2);
+  EXPECT_LE(PlanPixelDifference(d.Pixels(reused), expected), 2);
+
+  // Another value of the effect is another result; a playing video never looks.
+  plan.layers[0].clip.effects[0] = PlanBrightness(-30);
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.effectResultMisses, 2u);
+  EXPECT_EQ(d.context.effectResults.size(), 2u);
+  d.context.playing = true;
+  RenderProgramFramePlan(d.context, plan, false, false);
+  EXPECT_EQ(d.context.effectResultMisses + d.context.effectResultHits, 3u);
 }
 
 }  // namespace

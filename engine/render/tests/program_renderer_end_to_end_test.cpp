@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "catalog/effects/make_effect.h"
 #include "engine/queue/program_frame_queue.h"
 #include "engine/render/program_plan_renderer.h"
 #include "engine/render/tests/numbered_clips.h"
@@ -209,6 +210,31 @@ TEST_F(ProgramRendererEndToEndTest, PlaybackOpensTheNextClipAheadAndItsFrameAdop
   }));
   EXPECT_EQ(queue_->Statistics().prefetchOpens, before.prefetchOpens);
   EXPECT_EQ(NumberAt(p, p.sequenceId, Frames(70), nullptr, true), 30);
+}
+
+TEST_F(ProgramRendererEndToEndTest, PausedEffectFramesComeFromTheEffectCacheAcrossDevices) {
+  NumberedProject p;
+  rhv::project::Effect brightness = rhv::project::MakeEffect(rhv::project::EffectType{2}, 90);
+  brightness.FindParam(u"Brightness")->value.constant = 30;
+  p.Clip(p.sequenceId, p.clipId).effects.push_back(brightness);
+  auto snapshot = std::make_shared<const rhv::project::Project>(p.project);
+  auto paused = [&] {
+    const std::uint64_t serial = queue_->Request(snapshot, p.sequenceId, Frames(12), 1, {});
+    const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
+    return result && result->picture && result->message.empty();
+  };
+  ASSERT_TRUE(paused());
+  ProgramFrameQueueStats stats = queue_->Statistics();
+  EXPECT_EQ(stats.effectCacheMisses, 1u);
+  EXPECT_EQ(stats.effectCacheHits, 0u);
+  EXPECT_EQ(stats.effectCacheEntries, 1u);
+  EXPECT_EQ(stats.effectCacheBytes, 320u * 240u * 8u);
+  // Another device drops every raster and decoder, but not the chain results.
+  queue_->SetGraphicsDevice(crl::ui::GraphicsDevice::Create(true, false, 0), nullptr, 1);
+  ASSERT_TRUE(paused());
+  stats = queue_->Statistics();
+  EXPECT_EQ(stats.effectCacheHits, 1u);
+  EXPECT_EQ(stats.effectCacheMisses, 1u);
 }
 
 }  // namespace

@@ -230,5 +230,36 @@ TEST(DeviceTest, MipChainsAreBoxFilteredDown) {
   EXPECT_EQ(LoadTexel(*view, 0, 0, 2).r, 3.0f);
 }
 
+// Uploads copy the rows at the caller's pitch (packed, padded or shorter than the texture's) and
+// leave what a shorter row does not reach zero, as a fresh texture has it.
+TEST(DeviceTest, UploadsTakeRowsAtTheirPitch) {
+  auto device = Device::Create("upload test");
+  struct Case {
+    const char* name;
+    std::size_t pitch;
+    std::size_t copied;  // bytes of each row that come from the source
+  };
+  const Case cases[] = {{"packed", 12, 12}, {"padded", 16, 12}, {"shorter", 8, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<Resource> texture;
+    ASSERT_EQ(device->CreateTexture(TargetDesc(3, 2, Format::B8G8R8A8Unorm), nullptr, &texture),
+              kOk);
+    const std::size_t rowPitch = texture->Sub(0).rowPitch;
+    ASSERT_EQ(rowPitch, 12u);
+    std::vector<std::uint8_t> source(c.pitch * 2);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i + 1);
+    device->Immediate().UpdateSubresource(texture, 0, source.data(), c.pitch, 0);
+    ASSERT_TRUE(texture->WaitForPendingWrite(kDeadline));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(texture->Data(0));
+    for (std::size_t row = 0; row < 2; ++row) {
+      for (std::size_t x = 0; x < rowPitch; ++x) {
+        const std::uint8_t expected = x < c.copied ? source[row * c.pitch + x] : 0;
+        EXPECT_EQ(bytes[row * rowPitch + x], expected) << row << ", " << x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crl::gpu::soft
