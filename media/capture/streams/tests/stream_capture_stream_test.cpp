@@ -65,10 +65,12 @@ class FeedServer {
   FeedServer(const FeedServer&) = delete;
   FeedServer& operator=(const FeedServer&) = delete;
 
-  // The server ended (its one client was served).
+  // The server ended (its one client was served). Once reaped, its pid is forgotten: the
+  // number may soon name another process, which the destructor must not kill.
   bool Ended() {
     int status = 0;
-    return pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) == pid_;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
   }
 
  private:
