@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "platform/threads/parallel_for_pool.h"
@@ -110,6 +112,39 @@ std::uint64_t SubmitCommands(const std::shared_ptr<Executor>& executor,
 
 std::shared_ptr<Device> Device::Create(std::string name) {
   return std::shared_ptr<Device>(new Device(std::move(name)));
+}
+
+std::shared_ptr<std::byte[]> UploadBufferPool::Take(std::size_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = free_.rbegin(); it != free_.rend(); ++it) {
+      if (it->size != size) continue;
+      std::shared_ptr<std::byte[]> buffer = std::move(it->buffer);
+      freeBytes_ -= size;
+      free_.erase(std::next(it).base());
+      return buffer;
+    }
+    ++made_;
+  }
+  return std::make_shared_for_overwrite<std::byte[]>(size);
+}
+
+void UploadBufferPool::Give(std::shared_ptr<std::byte[]> buffer, std::size_t size) {
+  if (!buffer || size < kMinBytes || size > kMaxBytes) return;
+  std::shared_ptr<std::byte[]> dropped;  // freed after the lock is let go
+  std::lock_guard lock(mutex_);
+  while (!free_.empty() && (free_.size() >= kMaxBuffers || freeBytes_ + size > kMaxBytes)) {
+    freeBytes_ -= free_.front().size;
+    dropped = std::move(free_.front().buffer);
+    free_.erase(free_.begin());
+  }
+  free_.push_back({size, std::move(buffer)});
+  freeBytes_ += size;
+}
+
+std::uint64_t UploadBufferPool::Made() const {
+  std::lock_guard lock(mutex_);
+  return made_;
 }
 
 Device::Device(std::string name)
@@ -525,8 +560,9 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Resource>& resource,
   const std::size_t sourceDepthPitch = depthPitch != 0 ? depthPitch : rowPitch * sub.height;
   const std::size_t size = sub.depthPitch * sub.depth;
   // Every byte is written below (rows shorter than the texture's pitch leave their tail as the
-  // zeroes a fresh copy had), so a frame-sized upload is not cleared before it is copied.
-  const std::shared_ptr<std::byte[]> copy = std::make_shared_for_overwrite<std::byte[]>(size);
+  // zeroes a fresh copy had), so a reused buffer needs no clearing first.
+  std::shared_ptr<UploadBufferPool> pool = device_.UploadBuffers();
+  std::shared_ptr<std::byte[]> copy = pool->Take(size);
   const auto* source = static_cast<const std::byte*>(data);
   if (rowPitch == sub.rowPitch && sourceDepthPitch == sub.depthPitch &&
       sub.depthPitch == sub.height * sub.rowPitch) {
@@ -545,8 +581,9 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Resource>& resource,
   }
   Command command;
   AddUnique(command.writes, resource);
-  command.run = [resource, subresource, copy, size] {
+  command.run = [resource, subresource, copy = std::move(copy), size, pool = std::move(pool)] {
     std::memcpy(resource->Data(subresource), copy.get(), size);
+    pool->Give(copy, size);
   };
   Issue(std::move(command));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,36 @@ class CommandList {
 std::uint64_t SubmitCommands(const std::shared_ptr<Executor>& executor,
                              std::vector<Command> commands);
 
+// Staging copies of texture uploads, kept once the executor has copied them into their texture.
+// A frame-sized upload recurs every frame; a copy made fresh each time is memory the allocator
+// may just have handed back to the kernel, and then every page of it faults on first touch,
+// which costs several times the copy itself and shows up as an upload that sometimes takes ten
+// times as long. Reusing the last few buffers keeps their pages mapped.
+class UploadBufferPool {
+ public:
+  // A buffer of exactly `size` bytes, with unspecified contents.
+  std::shared_ptr<std::byte[]> Take(std::size_t size);
+  // Keeps the buffer for a later Take of the same size, the oldest giving way past the limits.
+  void Give(std::shared_ptr<std::byte[]> buffer, std::size_t size);
+  // Buffers made because none of the size was free, since the pool was made.
+  std::uint64_t Made() const;
+
+  static constexpr std::size_t kMaxBuffers = 4;
+  static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
+  // Below this, the allocator's own free lists serve as well.
+  static constexpr std::size_t kMinBytes = std::size_t{64} << 10;
+
+ private:
+  struct Held {
+    std::size_t size = 0;
+    std::shared_ptr<std::byte[]> buffer;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Held> free_;
+  std::size_t freeBytes_ = 0;
+  std::uint64_t made_ = 0;
+};
+
 // The software device: what the editor's media work and the interface's renderer create their
 // textures, shaders and contexts on. Creation is thread-safe and never needs a lock of the
 // caller; every creation can be made to fail on purpose through Faults(). The immediate
@@ -98,6 +129,7 @@ class Device : public std::enable_shared_from_this<Device> {
   FaultInjector& Faults() { return faults_; }
   const std::shared_ptr<Executor>& GetExecutor() const { return executor_; }
   DeviceContext& Immediate() { return *immediate_; }
+  const std::shared_ptr<UploadBufferPool>& UploadBuffers() const { return uploads_; }
 
   Hresult CreateTexture(const TextureDesc& desc, const SubresourceData* initialData,
                         std::shared_ptr<Resource>* texture);
@@ -130,6 +162,8 @@ class Device : public std::enable_shared_from_this<Device> {
 
   const std::string name_;
   FaultInjector faults_;
+  // Queued uploads hold it too: they give their buffer back after the device is gone.
+  std::shared_ptr<UploadBufferPool> uploads_ = std::make_shared<UploadBufferPool>();
   std::shared_ptr<Executor> executor_;
   std::unique_ptr<DeviceContext> immediate_;
 };

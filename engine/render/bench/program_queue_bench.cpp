@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -175,6 +176,12 @@ class Player {
   std::vector<std::uint8_t> pixels_;
 };
 
+long MinorFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
@@ -194,15 +201,17 @@ void SideBySide(int rounds) {
     {
       Player player;  // a fresh queue: the decoder is opened within the run
       const double cpu = CpuSeconds(RUSAGE_SELF);
+      const long faults = MinorFaults();
       const Clock::time_point start = Clock::now();
       const int read = player.PlayAll();
       const double s = Seconds(start);
       oursCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu);
       if (read != gFrames) std::printf("  ours read back %d of %d frames\n", read, gFrames);
       std::printf("  round %d, ours per frame: decode %.1f ms, convert %.1f ms, compose %.1f ms, "
-                  "read back %.1f ms\n",
+                  "read back %.1f ms; %.1f fps, %.2f CPU s, %ld page faults a frame\n",
                   round, player.decodeUs / 1000.0 / gFrames, player.convertUs / 1000.0 / gFrames,
-                  player.compositeUs / 1000.0 / gFrames, player.readBackUs / 1000.0 / gFrames);
+                  player.compositeUs / 1000.0 / gFrames, player.readBackUs / 1000.0 / gFrames,
+                  read / s, oursCpu.back(), (MinorFaults() - faults) / gFrames);
       ours.push_back(read / s);
     }
     const double cpu = CpuSeconds(RUSAGE_CHILDREN);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "gpu/software/half.h"
 #include "platform/testing/test_sync.h"
@@ -259,6 +260,86 @@ TEST(DeviceTest, UploadsTakeRowsAtTheirPitch) {
       }
     }
   }
+}
+
+long ThreadMinorFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A frame uploaded every frame must not fault in a fresh staging copy each time: on a virtual
+// machine that costs several times the copy and turned a 2 ms upload into 40 ms.
+TEST(DeviceTest, RepeatedFrameUploadsReuseTheirStagingMemory) {
+  auto device = Device::Create("frame upload test");
+  std::shared_ptr<Resource> texture;
+  ASSERT_EQ(device->CreateTexture(TargetDesc(1920, 1080, Format::B8G8R8A8Unorm), nullptr, &texture),
+            kOk);
+  const std::size_t pitch = 1920 * 4;
+  std::vector<std::uint8_t> frame(pitch * 1080, 7);
+  device->Immediate().UpdateSubresource(texture, 0, frame.data(), pitch, 0);
+  ASSERT_TRUE(texture->WaitForPendingWrite(kDeadline));
+  const std::uint64_t made = device->UploadBuffers()->Made();
+  const long faults = ThreadMinorFaults();
+  for (int i = 0; i < 10; ++i) {
+    frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(100 + i);
+    device->Immediate().UpdateSubresource(texture, 0, frame.data(), pitch, 0);
+    ASSERT_TRUE(texture->WaitForPendingWrite(kDeadline));
+  }
+  EXPECT_EQ(device->UploadBuffers()->Made(), made);
+  // One fresh staging copy alone would be 2025 pages.
+  EXPECT_LT(ThreadMinorFaults() - faults, 500);
+  EXPECT_EQ(std::memcmp(texture->Data(0), frame.data(), frame.size()), 0);
+}
+
+// Uploads still queued each keep their own copy: a reused buffer never changes what an earlier
+// upload, or work queued between two uploads, sees.
+TEST(DeviceTest, UploadsInFlightKeepTheirOwnStagingCopies) {
+  auto device = Device::Create("queued upload test");
+  const TextureDesc desc = TargetDesc(256, 256, Format::B8G8R8A8Unorm);
+  std::shared_ptr<Resource> texture;
+  std::shared_ptr<Resource> snapshot;
+  ASSERT_EQ(device->CreateTexture(desc, nullptr, &texture), kOk);
+  ASSERT_EQ(device->CreateTexture(desc, nullptr, &snapshot), kOk);
+  const std::size_t pitch = 256 * 4;
+  const std::vector<std::uint8_t> first(pitch * 256, 1);
+  const std::vector<std::uint8_t> second(pitch * 256, 2);
+  const std::vector<std::uint8_t> third(pitch * 256, 3);
+  DeviceContext& immediate = device->Immediate();
+  device->GetExecutor()->Stall();
+  immediate.UpdateSubresource(texture, 0, first.data(), pitch, 0);
+  immediate.CopyResource(snapshot, texture);
+  immediate.UpdateSubresource(texture, 0, second.data(), pitch, 0);
+  device->GetExecutor()->Resume();
+  ASSERT_TRUE(texture->WaitForPendingWrite(kDeadline));
+  EXPECT_EQ(std::memcmp(snapshot->Data(0), first.data(), first.size()), 0);
+  EXPECT_EQ(std::memcmp(texture->Data(0), second.data(), second.size()), 0);
+  EXPECT_EQ(device->UploadBuffers()->Made(), 2u);
+  immediate.UpdateSubresource(texture, 0, third.data(), pitch, 0);
+  ASSERT_TRUE(texture->WaitForPendingWrite(kDeadline));
+  EXPECT_EQ(std::memcmp(texture->Data(0), third.data(), third.size()), 0);
+  EXPECT_EQ(device->UploadBuffers()->Made(), 2u);
+}
+
+// The pool holds few buffers and little memory, of exactly the size asked for.
+TEST(DeviceTest, TheUploadPoolStaysWithinItsLimits) {
+  UploadBufferPool pool;
+  const std::size_t size = UploadBufferPool::kMinBytes;
+  std::vector<std::shared_ptr<std::byte[]>> taken;
+  for (std::size_t i = 0; i < UploadBufferPool::kMaxBuffers + 2; ++i) taken.push_back(pool.Take(size));
+  for (auto& buffer : taken) pool.Give(std::move(buffer), size);
+  for (std::size_t i = 0; i < UploadBufferPool::kMaxBuffers; ++i) (void)pool.Take(size);
+  const std::uint64_t made = pool.Made();
+  (void)pool.Take(size);
+  EXPECT_EQ(pool.Made(), made + 1) << "no more than the limit of buffers is kept";
+  pool.Give(pool.Take(size * 2), size * 2);
+  (void)pool.Take(size);
+  EXPECT_EQ(pool.Made(), made + 3) << "a buffer of another size is not handed out";
+  pool.Give(pool.Take(size - 1), size - 1);
+  pool.Give(pool.Take(UploadBufferPool::kMaxBytes + 1), UploadBufferPool::kMaxBytes + 1);
+  (void)pool.Take(size - 1);
+  (void)pool.Take(UploadBufferPool::kMaxBytes + 1);
+  EXPECT_EQ(pool.Made(), made + 7) << "small and oversized buffers are not kept";
 }
 
 }  // namespace
