@@ -559,8 +559,8 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Resource>& resource,
   const Subresource& sub = resource->Sub(subresource);
   const std::size_t sourceDepthPitch = depthPitch != 0 ? depthPitch : rowPitch * sub.height;
   const std::size_t size = sub.depthPitch * sub.depth;
-  // Every byte is written below (rows shorter than the texture's pitch leave their tail as the
-  // zeroes a fresh copy had), so a reused buffer needs no clearing first.
+  // Every byte is written below (rows shorter than the texture's pitch get zeroes in their
+  // tail), so a reused buffer needs no clearing first.
   std::shared_ptr<UploadBufferPool> pool = device_.UploadBuffers();
   std::shared_ptr<std::byte[]> copy = pool->Take(size);
   const auto* source = static_cast<const std::byte*>(data);
