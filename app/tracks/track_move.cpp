@@ -96,10 +96,10 @@ TrackMovePlan PlanTrackMoveBy(const project::Sequence& sequence, std::uint64_t t
   const int row = TrackMoveStoragePosition(kind, index, count);
   const long long target = static_cast<long long>(row) + deltaRows;
   if (target < 0 || target >= count) {
-    return RefusedTrackMovePlan(trackId, kind,
-                                (*track)->name + (deltaRows < 0
-                                                      ? u" is already the top row of its kind"
-                                                      : u" is already the bottom row of its kind"));
+    return RefusedTrackMovePlan(
+        trackId, kind,
+        (*track)->name + (deltaRows < 0 ? u" is already the top row of its kind"
+                                        : u" is already the bottom row of its kind"));
   }
   return MakeTrackMovePlan(sequence, *track, kind, row, static_cast<int>(target), count);
 }

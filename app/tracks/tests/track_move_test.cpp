@@ -121,18 +121,30 @@ struct PlanCase {
   bool command;  // whether MakeTrackMoveCommand builds the edit
 };
 
-std::uint64_t PlanV1(const TimelineProject& d) { return d.TrackAt(TrackKind::Video, 0); }
-std::uint64_t PlanV2(const TimelineProject& d) { return d.TrackAt(TrackKind::Video, 1); }
-std::uint64_t PlanA1(const TimelineProject& d) { return d.TrackAt(TrackKind::Audio, 0); }
-std::uint64_t PlanNone(const TimelineProject&) { return 0; }
+std::uint64_t PlanV1(const TimelineProject& d) {
+  return d.TrackAt(TrackKind::Video, 0);
+}
+std::uint64_t PlanV2(const TimelineProject& d) {
+  return d.TrackAt(TrackKind::Video, 1);
+}
+std::uint64_t PlanA1(const TimelineProject& d) {
+  return d.TrackAt(TrackKind::Audio, 0);
+}
+std::uint64_t PlanNone(const TimelineProject&) {
+  return 0;
+}
 
 TrackMovePlan By(const TimelineProject& d, std::uint64_t trackId, int delta) {
   return PlanTrackMoveBy(d.Seq(), trackId, delta);
 }
 
 void AddNothing(TimelineProject&) {}
-void AddV3(TimelineProject& d) { d.AddTrack(TrackKind::Video); }
-void AddTranscript(TimelineProject& d) { d.AddTrack(TrackKind::Transcript); }
+void AddV3(TimelineProject& d) {
+  d.AddTrack(TrackKind::Video);
+}
+void AddTranscript(TimelineProject& d) {
+  d.AddTrack(TrackKind::Transcript);
+}
 void LockV1(TimelineProject& d) {
   d.SetTrack(PlanV1(d), [](project::Track::Data& t) { t.locked = true; });
 }
@@ -170,9 +182,7 @@ const PlanCase kPlans[] = {
      [](const TimelineProject& d) { return By(d, PlanA1(d), +1); }, PlanA1, kAudio, -1, -1, -1, -1,
      u"", u"There is only one audio track, so A1 has nowhere to go", false, false},
     {"a single transcript track names its kind", AddTranscript,
-     [](const TimelineProject& d) {
-       return By(d, d.TrackAt(TrackKind::Transcript, 0), +1);
-     },
+     [](const TimelineProject& d) { return By(d, d.TrackAt(TrackKind::Transcript, 0), +1); },
      [](const TimelineProject& d) { return d.TrackAt(TrackKind::Transcript, 0); }, kTranscript, -1,
      -1, -1, -1, u"", u"There is only one transcript track, so Transcript 1 has nowhere to go",
      false, false},
