@@ -568,6 +568,13 @@ class EditorContext {
   bool NudgeSelection(std::int32_t frames);
   // Positive directions move up in the timeline's display order.
   bool MoveSelectionToAdjacentTrack(std::int32_t direction);
+  // Moves the track of the first selected clip (else the unlocked active video track) one row
+  // up (−1) or down (+1) among the tracks of its kind; the status says where it went or why not.
+  bool MoveTrackOfSelection(std::int32_t direction);
+  // Interprets media items anew; needs no open sequence.
+  bool InterpretFootage(const std::vector<std::uint64_t>& mediaIds,
+                        const project::MediaInterpretation& interpretation,
+                        const project::ColorInfo& colorInfo);
   bool SlideSelection(std::int32_t frames);
   bool SlipSelection(std::int32_t frames);
   bool ToggleSelectionEnabled();
@@ -1526,6 +1533,9 @@ class EditorContext {
   // The active sequence and the existing selection for an edit of it; null (after "Select a
   // clip first" when there is a sequence but no selection) when there is nothing to edit.
   const project::Sequence* SelectionEditTarget(std::vector<std::uint64_t>& ids);
+  // The active sequence's track of the first clip of the raw selection, else its active video
+  // track when that is unlocked; null after saying why when there is none.
+  const project::Track* TrackOfSelection();
   TickRange SelectionSpan() const;
   bool ToggleTrackFlag(const std::vector<std::uint64_t>& clipIds, project::TrackFlag flag,
                        std::u16string_view setText, std::u16string_view clearedText);

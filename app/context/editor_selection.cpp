@@ -465,23 +465,9 @@ bool EditorContext::SetAllTrackTargets(bool on) {
 }
 
 bool EditorContext::ToggleTrackTarget(bool only) {
+  const project::Track* track = TrackOfSelection();
+  if (track == nullptr) return false;
   const project::Sequence* sequence = ActiveSequence();
-  if (sequence == nullptr) {
-    SetStatus(u"Open a sequence first");
-    return false;
-  }
-  const project::Track* track =
-      selectedClipIds_.empty() ? nullptr : sequence->FindTrackOfClip(selectedClipIds_.front());
-  if (track == nullptr) {
-    const project::Track* active = sequence->FindTrack((*sequence)->activeTracks.video);
-    if (active != nullptr && (*active)->kind == project::TrackKind::Video && !(*active)->locked) {
-      track = active;
-    }
-  }
-  if (track == nullptr) {
-    SetStatus(u"Select a clip or an active track first");
-    return false;
-  }
   if ((*track)->locked) {
     SetStatus(u"Unlock this track before targeting it");
     return false;

@@ -27,6 +27,28 @@ struct TrackMovePlan {
   bool valid = false;
 };
 
+// The sentence that tells the user to unlock the track before moving it.
+std::u16string UnlockBeforeMovingText(const project::Track& track);
+
+// A plan that says why the track cannot move: its id and kind, no positions, the sentence.
+TrackMovePlan RefusedTrackMovePlan(std::uint64_t trackId, int kind, std::u16string refusal);
+
+// "Move <name> above <row 1>" when the track ends on the top row, else "Move <name> below <the
+// track now above it>", read from the kind's tracks in display order after the move.
+std::u16string TrackMoveLabel(const project::Sequence& sequence, const project::Track& track,
+                              int kind, int fromRow, int toRow);
+
+// A valid plan from one display row to another among `rowCount` rows; the target row is
+// clamped into the rows. A plan onto the track's own row says it stays where it is.
+TrackMovePlan MakeTrackMovePlan(const project::Sequence& sequence, const project::Track& track,
+                                int kind, int fromRow, int toRow, int rowCount);
+
+// The plan of a move by whole display rows (−1 up, +1 down) from the menus or the editor
+// context. A missing track gives an empty plan; a locked track, the only track of its kind and
+// a move past the top or bottom row give refused plans.
+TrackMovePlan PlanTrackMoveBy(const project::Sequence& sequence, std::uint64_t trackId,
+                              int deltaRows);
+
 // The one place that decides whether a plan becomes an edit: the "Move Track" command when the
 // plan is valid and changes the track's position, no command otherwise. Whether the track may
 // move (it exists and is unlocked) is decided when the command runs; the target index goes to
