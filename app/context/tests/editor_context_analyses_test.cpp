@@ -243,9 +243,10 @@ TEST(EditorAutoBalanceRealTest, RunsEndWrittenCanceledOrOutlived) {
 
   ASSERT_TRUE(context.SubmitAutoBalance(requests(3)));
   context.ReplaceProject(document.project);
-  EXPECT_FALSE(context.IsAutoBalanceRunning());
+  // The analysis under way stops at its next check, not at once: the queue stays busy until then.
   for (int i = 0; i < 60000 && context.AutoBalance().IsBusy(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(context.IsAutoBalanceRunning());
   context.DrainAutoBalanceResults();
   EXPECT_EQ(context.History().Count(), 0u) << "nothing reaches the next project";
 }
