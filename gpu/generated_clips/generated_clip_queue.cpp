@@ -43,16 +43,16 @@ GeneratedClipThumbnail RenderSwatch(const GeneratedClipJob& job) {
   return thumbnail;
 }
 
-GeneratedClipRenderQueue::GeneratedClipRenderQueue()
-    : GeneratedClipRenderQueue(MakeGeneratedClipRenderer({})) {}
+GeneratedClipRenderWorker::GeneratedClipRenderWorker()
+    : GeneratedClipRenderWorker(MakeGeneratedClipRenderer({})) {}
 
-GeneratedClipRenderQueue::GeneratedClipRenderQueue(GeneratedClipRenderer renderer)
+GeneratedClipRenderWorker::GeneratedClipRenderWorker(GeneratedClipRenderer renderer)
     : renderer_(std::move(renderer)) {
   worker_ = crl::platform::StartThread(
       {"generated-clips", crl::platform::ThreadPriority::BelowNormal}, [this] { Work(); });
 }
 
-GeneratedClipRenderQueue::~GeneratedClipRenderQueue() {
+GeneratedClipRenderWorker::~GeneratedClipRenderWorker() {
   {
     std::lock_guard guard(lock_);
     stopping_ = true;
@@ -64,7 +64,7 @@ GeneratedClipRenderQueue::~GeneratedClipRenderQueue() {
   pendingJobs_.clear();
 }
 
-bool GeneratedClipRenderQueue::Submit(GeneratedClipJob job) {
+bool GeneratedClipRenderWorker::Submit(GeneratedClipJob job) {
   {
     std::lock_guard guard(lock_);
     if (stopping_) return false;
@@ -78,7 +78,7 @@ bool GeneratedClipRenderQueue::Submit(GeneratedClipJob job) {
   return true;
 }
 
-std::vector<GeneratedClipThumbnail> GeneratedClipRenderQueue::TakeResults() {
+std::vector<GeneratedClipThumbnail> GeneratedClipRenderWorker::TakeResults() {
   std::vector<GeneratedClipThumbnail> taken;
   {
     std::lock_guard guard(lock_);
@@ -88,18 +88,18 @@ std::vector<GeneratedClipThumbnail> GeneratedClipRenderQueue::TakeResults() {
   return taken;
 }
 
-void GeneratedClipRenderQueue::SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device) {
+void GeneratedClipRenderWorker::SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device) {
   std::shared_ptr<crl::ui::GraphicsDevice> previous;
   std::lock_guard guard(lock_);
   previous = std::exchange(device_, std::move(device));
 }
 
-bool GeneratedClipRenderQueue::Stopping() {
+bool GeneratedClipRenderWorker::Stopping() {
   std::lock_guard guard(lock_);
   return stopping_;
 }
 
-void GeneratedClipRenderQueue::Work() {
+void GeneratedClipRenderWorker::Work() {
   GeneratedClipJob job;
   for (;;) {
     std::shared_ptr<crl::ui::GraphicsDevice> device;

@@ -61,8 +61,8 @@ struct GeneratedClipThumbnail {
   std::array<float, 4> color{0.0f, 0.0f, 0.0f, 1.0f};  // the dominant colour
 };
 
-// Renders one job, on the worker thread, without the queue's lock. The device is null until
-// the queue is given one.
+// Renders one job, on the worker thread, without the worker's lock. The device is null until
+// the worker is given one.
 using GeneratedClipRenderer = std::function<GeneratedClipThumbnail(
     const GeneratedClipJob& job, const std::shared_ptr<crl::ui::GraphicsDevice>& device)>;
 
@@ -74,26 +74,26 @@ GeneratedClipThumbnail RenderSwatch(const GeneratedClipJob& job);
 // interface thread submits jobs (the last submitted runs first) and takes finished pictures
 // each tick; destruction stops the worker after the job it is rendering, if any, and drops
 // every waiting job and untaken picture.
-class GeneratedClipRenderQueue {
+class GeneratedClipRenderWorker {
  public:
   static constexpr std::size_t kMaxPending = 256;
   static constexpr std::size_t kMaxResults = 256;
 
   // Starts the worker thread; a thread that cannot be made throws the system's error. Without a
-  // renderer the queue draws what it can without the editor's renderers
+  // renderer the worker draws what it can without the editor's renderers
   // (MakeGeneratedClipRenderer with no painters).
-  GeneratedClipRenderQueue();
-  explicit GeneratedClipRenderQueue(GeneratedClipRenderer renderer);
-  ~GeneratedClipRenderQueue();
-  GeneratedClipRenderQueue(const GeneratedClipRenderQueue&) = delete;
-  GeneratedClipRenderQueue& operator=(const GeneratedClipRenderQueue&) = delete;
+  GeneratedClipRenderWorker();
+  explicit GeneratedClipRenderWorker(GeneratedClipRenderer renderer);
+  ~GeneratedClipRenderWorker();
+  GeneratedClipRenderWorker(const GeneratedClipRenderWorker&) = delete;
+  GeneratedClipRenderWorker& operator=(const GeneratedClipRenderWorker&) = delete;
 
   // False while stopping or with 256 jobs waiting; true (and the job dropped) when a job of
   // an equal key already waits.
   bool Submit(GeneratedClipJob job);
   std::vector<GeneratedClipThumbnail> TakeResults();
   void SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device);
-  // Whether the queue is being stopped.
+  // Whether the worker is being stopped.
   bool Stopping();
 
  private:

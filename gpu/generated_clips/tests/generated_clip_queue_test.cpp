@@ -96,10 +96,10 @@ TEST(GeneratedClipJob, PicturesAreSixteenByNineAtLeastOnePixel) {
   EXPECT_EQ(swatch.color, job.swatchColor);
 }
 
-TEST(GeneratedClipRenderQueue, TheLastSubmittedJobRunsFirstAndEqualKeysWaitOnce) {
+TEST(GeneratedClipRenderWorker, TheLastSubmittedJobRunsFirstAndEqualKeysWaitOnce) {
   Recorder recorder;
   recorder.holdFirst = true;
-  GeneratedClipRenderQueue queue(recorder.Renderer());
+  GeneratedClipRenderWorker queue(recorder.Renderer());
   ASSERT_TRUE(queue.Submit(Job(1)));
   ASSERT_TRUE(recorder.started.WaitFor(1));
   EXPECT_TRUE(queue.Submit(Job(2)));
@@ -119,34 +119,34 @@ TEST(GeneratedClipRenderQueue, TheLastSubmittedJobRunsFirstAndEqualKeysWaitOnce)
   EXPECT_EQ(results[1].width, 142);
 }
 
-TEST(GeneratedClipRenderQueue, AtMost256JobsWait) {
+TEST(GeneratedClipRenderWorker, AtMost256JobsWait) {
   Recorder recorder;
   recorder.holdFirst = true;
-  GeneratedClipRenderQueue queue(recorder.Renderer());
+  GeneratedClipRenderWorker queue(recorder.Renderer());
   ASSERT_TRUE(queue.Submit(Job(0)));
   ASSERT_TRUE(recorder.started.WaitFor(1));
-  for (std::uint64_t i = 1; i <= GeneratedClipRenderQueue::kMaxPending; ++i)
+  for (std::uint64_t i = 1; i <= GeneratedClipRenderWorker::kMaxPending; ++i)
     ASSERT_TRUE(queue.Submit(Job(i)));
   EXPECT_FALSE(queue.Submit(Job(1000)));
   recorder.release.Open();
 }
 
-TEST(GeneratedClipRenderQueue, DestroyedAtOnceItRendersNothing) {
+TEST(GeneratedClipRenderWorker, DestroyedAtOnceItRendersNothing) {
   Recorder recorder;
-  { GeneratedClipRenderQueue queue(recorder.Renderer()); }
+  { GeneratedClipRenderWorker queue(recorder.Renderer()); }
   EXPECT_EQ(recorder.started.Value(), 0);
 }
 
 // The job being rendered is finished, its picture dropped, and the waiting jobs never run.
-TEST(GeneratedClipRenderQueue, DestructionWaitsForTheJobInHandAndDropsTheRest) {
+TEST(GeneratedClipRenderWorker, DestructionWaitsForTheJobInHandAndDropsTheRest) {
   Recorder recorder;
   recorder.holdFirst = true;
-  auto queue = std::make_unique<GeneratedClipRenderQueue>(recorder.Renderer());
+  auto queue = std::make_unique<GeneratedClipRenderWorker>(recorder.Renderer());
   ASSERT_TRUE(queue->Submit(Job(1)));
   ASSERT_TRUE(recorder.started.WaitFor(1));
   ASSERT_TRUE(queue->Submit(Job(2)));
   ASSERT_TRUE(queue->Submit(Job(3)));
-  GeneratedClipRenderQueue* raw = queue.get();
+  GeneratedClipRenderWorker* raw = queue.get();
   std::thread destroyer([&] { queue.reset(); });
   ASSERT_TRUE(Eventually([&] { return raw->Stopping(); }));
   recorder.release.Open();
@@ -155,10 +155,10 @@ TEST(GeneratedClipRenderQueue, DestructionWaitsForTheJobInHandAndDropsTheRest) {
   EXPECT_TRUE(recorder.AllPicturesGone());
 }
 
-TEST(GeneratedClipRenderQueue, AWorkerWaitingForRoomStopsPromptly) {
+TEST(GeneratedClipRenderWorker, AWorkerWaitingForRoomStopsPromptly) {
   Recorder recorder;
-  auto queue = std::make_unique<GeneratedClipRenderQueue>(recorder.Renderer());
-  const int total = static_cast<int>(GeneratedClipRenderQueue::kMaxResults) + 1;
+  auto queue = std::make_unique<GeneratedClipRenderWorker>(recorder.Renderer());
+  const int total = static_cast<int>(GeneratedClipRenderWorker::kMaxResults) + 1;
   for (int i = 0; i < total; ++i) {
     ASSERT_TRUE(Eventually([&] { return queue->Submit(Job(static_cast<std::uint64_t>(i))); }));
   }
@@ -167,10 +167,10 @@ TEST(GeneratedClipRenderQueue, AWorkerWaitingForRoomStopsPromptly) {
   EXPECT_TRUE(recorder.AllPicturesGone());
 }
 
-TEST(GeneratedClipRenderQueue, TakingResultsMakesRoomForTheWaitingPicture) {
+TEST(GeneratedClipRenderWorker, TakingResultsMakesRoomForTheWaitingPicture) {
   Recorder recorder;
-  GeneratedClipRenderQueue queue(recorder.Renderer());
-  const int total = static_cast<int>(GeneratedClipRenderQueue::kMaxResults) + 1;
+  GeneratedClipRenderWorker queue(recorder.Renderer());
+  const int total = static_cast<int>(GeneratedClipRenderWorker::kMaxResults) + 1;
   for (int i = 0; i < total; ++i)
     ASSERT_TRUE(Eventually([&] { return queue.Submit(Job(static_cast<std::uint64_t>(i))); }));
   ASSERT_TRUE(recorder.started.WaitFor(total));
@@ -182,9 +182,9 @@ TEST(GeneratedClipRenderQueue, TakingResultsMakesRoomForTheWaitingPicture) {
   EXPECT_FALSE(queue.Stopping());
 }
 
-TEST(GeneratedClipRenderQueue, AThrowingRendererGivesTheSwatchAndTheWorkerGoesOn) {
+TEST(GeneratedClipRenderWorker, AThrowingRendererGivesTheSwatchAndTheWorkerGoesOn) {
   Counter calls;
-  GeneratedClipRenderQueue queue(
+  GeneratedClipRenderWorker queue(
       [&](const GeneratedClipJob& job, const std::shared_ptr<crl::ui::GraphicsDevice>&) {
         calls.Add();
         if (job.key.hash == 1) throw std::runtime_error("The particle rasteriser failed.");
@@ -214,10 +214,10 @@ TEST(GeneratedClipRenderQueue, AThrowingRendererGivesTheSwatchAndTheWorkerGoesOn
   EXPECT_EQ(results[2].key.hash, 3u);
 }
 
-TEST(GeneratedClipRenderQueue, TheRendererSeesTheDeviceItWasGiven) {
+TEST(GeneratedClipRenderWorker, TheRendererSeesTheDeviceItWasGiven) {
   std::atomic<int> withDevice{-1};
   Counter done;
-  GeneratedClipRenderQueue queue(
+  GeneratedClipRenderWorker queue(
       [&](const GeneratedClipJob& job, const std::shared_ptr<crl::ui::GraphicsDevice>& device) {
         withDevice = device != nullptr ? 1 : 0;
         done.Add();
