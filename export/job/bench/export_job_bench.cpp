@@ -7,9 +7,7 @@
 // for the program), with the export's milliseconds per frame waiting for pictures, encoding (of
 // which converting for the encoder) and rendering on the frame queue's worker.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,12 +27,12 @@
 #include "project/testing/document_fixtures.h"
 #include "platform/testing/bench_timing.h"
 
-extern char** environ;
-
 namespace {
 
 using crl::platform::testing::Median;
 using crl::platform::testing::CpuSeconds;
+using crl::platform::testing::MakeBenchClip1080p30;
+using crl::platform::testing::RunTimedFfmpeg;
 using Timing = crl::platform::testing::WallAndCpu;
 
 constexpr int kRounds = 3;
@@ -43,26 +41,6 @@ int BenchSeconds() {
   const char* text = std::getenv("RHV_EXPORT_BENCH_SECONDS");
   const int seconds = text != nullptr ? std::atoi(text) : 0;
   return seconds > 0 ? seconds : 60;
-}
-
-
-bool RunProgram(const std::vector<std::string>& arguments, Timing* timing) {
-  std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y"};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = -1;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (timing != nullptr) {
-    timing->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    timing->cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void ExportJobAgainstFfmpeg(benchmark::State& state) {
@@ -74,10 +52,7 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   const int seconds = BenchSeconds();
   crl::platform::testing::TempFolder folder("rhv-export-job-bench");
   const std::filesystem::path clip = folder.path() / "clip.mp4";
-  if (!RunProgram({"-f", "lavfi", "-i",
-                   "testsrc2=size=1920x1080:rate=30:duration=" + std::to_string(seconds), "-c:v",
-                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip.string()},
-                  nullptr)) {
+  if (!MakeBenchClip1080p30(clip.string(), seconds)) {
     state.SkipWithError("the clip could not be made");
     return;
   }
@@ -153,10 +128,10 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
         return done.size() == 1 && done.front().success;
       };
       auto theirs = [&](Timing* timing) {
-        return RunProgram({"-i", clip.string(), "-an", "-c:v", "libx264", "-preset", "veryfast",
-                           "-bf", "0", "-g", "60", "-b:v", "20000000", "-pix_fmt", "yuv420p",
-                           theirsPath.string()},
-                          timing);
+        return RunTimedFfmpeg({"-i", clip.string(), "-an", "-c:v", "libx264", "-preset",
+                               "veryfast", "-bf", "0", "-g", "60", "-b:v", "20000000", "-pix_fmt",
+                               "yuv420p", theirsPath.string()},
+                              timing);
       };
       Timing a;
       Timing b;
