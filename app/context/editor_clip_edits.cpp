@@ -39,7 +39,7 @@ const project::Sequence* EditorContext::SelectionEditTarget(std::vector<std::uin
   return sequence;
 }
 
-TickRange EditorContext::SelectionSpan() const {
+TickRange EditorContext::SelectionSpanOrRefuse() {
   const project::Sequence* sequence = ActiveSequence();
   TickRange span;
   bool any = false;
@@ -50,17 +50,16 @@ TickRange EditorContext::SelectionSpan() const {
     span.end = any ? std::max(span.end, end) : end;
     any = true;
   }
-  return any && span.start < span.end ? span : TickRange{};
+  if (any && span.start < span.end) return span;
+  SetStatus(std::u16string(kSelectClipFirst));
+  return TickRange{};
 }
 
 bool EditorContext::DuplicateSelection() {
   const project::Sequence* sequence = ActiveSequence();
   if (sequence == nullptr) return false;
-  const TickRange span = SelectionSpan();
-  if (span.start >= span.end) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  const TickRange span = SelectionSpanOrRefuse();
+  if (span.start >= span.end) return false;
   std::vector<commands::ClipMove> moves;
   for (const std::uint64_t id : ExistingSelection())
     moves.push_back({id, 0, false});
@@ -236,11 +235,8 @@ bool EditorContext::RemoveAttributes(const std::vector<std::uint64_t>& clipIds,
 bool EditorContext::MarkSelection() {
   const project::Sequence* sequence = ActiveSequence();
   if (sequence == nullptr) return false;
-  const TickRange span = SelectionSpan();
-  if (span.start >= span.end) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  const TickRange span = SelectionSpanOrRefuse();
+  if (span.start >= span.end) return false;
   return RunEdit(commands::SetSequenceInOut((*sequence)->id, span.start, span.end),
                  u"Could not mark the selection");
 }
@@ -260,11 +256,8 @@ bool EditorContext::SetWorkAreaFromInOut() {
 bool EditorContext::SetWorkAreaFromSelection() {
   const project::Sequence* sequence = ActiveSequence();
   if (sequence == nullptr) return false;
-  const TickRange span = SelectionSpan();
-  if (span.start >= span.end) {
-    SetStatus(std::u16string(kSelectClipFirst));
-    return false;
-  }
+  const TickRange span = SelectionSpanOrRefuse();
+  if (span.start >= span.end) return false;
   return RunEdit(commands::SetWorkArea((*sequence)->id, span.start, span.end),
                  u"Could not set the work area");
 }

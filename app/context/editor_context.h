@@ -1536,7 +1536,9 @@ class EditorContext {
   // The active sequence's track of the first clip of the raw selection, else its active video
   // track when that is unlocked; null after saying why when there is none.
   const project::Track* TrackOfSelection();
-  TickRange SelectionSpan() const;
+  // The span of the selected clips of the active sequence; empty, after asking the user to
+  // select a clip first, when there is none.
+  TickRange SelectionSpanOrRefuse();
   bool ToggleTrackFlag(const std::vector<std::uint64_t>& clipIds, project::TrackFlag flag,
                        std::u16string_view setText, std::u16string_view clearedText);
   // Empties the history when the project leaves; keeps a discarded take's files for a project

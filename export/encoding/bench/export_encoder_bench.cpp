@@ -134,29 +134,29 @@ void ExportEncoderAgainstFfmpeg(benchmark::State& state) {
     textures.push_back(device->UploadBgraTexture(bytes.data(), kWidth, kHeight));
   }
   crl::platform::testing::TempFolder folder("rhv-export-encoder-bench");
-  std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  auto outputPath = [&folder](const char* side, int round) {
+    return folder.path() / (side + std::to_string(round) + ".mp4");
+  };
+  crl::platform::testing::SideBySide timings;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      Timing ours;
-      Timing theirs;
-      const auto oursPath = folder.path() / ("ours" + std::to_string(round) + ".mp4");
-      const auto theirsPath = folder.path() / ("theirs" + std::to_string(round) + ".mp4");
-      // Alternate which side goes first, so that neither always finds the caches warm.
-      const bool oursFirst = round % 2 == 0;
-      bool ok = true;
-      if (oursFirst) ok = RunEncoder(device, textures, oursPath, &ours);
-      ok = ok && RunProgram(pictures, theirsPath, &theirs);
-      if (!oursFirst) ok = ok && RunEncoder(device, textures, oursPath, &ours);
-      if (!ok) {
-        state.SkipWithError("an encode failed");
-        return;
-      }
-      oursWall.push_back(ours.wall);
-      oursCpu.push_back(ours.cpu);
-      theirsWall.push_back(theirs.wall);
-      theirsCpu.push_back(theirs.cpu);
+    const bool ok = crl::platform::testing::RunAlternatingRounds(
+        kRounds,
+        [&](int round, Timing* timing) {
+          return RunEncoder(device, textures, outputPath("ours", round), timing);
+        },
+        [&](int round, Timing* timing) {
+          return RunProgram(pictures, outputPath("theirs", round), timing);
+        },
+        timings);
+    if (!ok) {
+      state.SkipWithError("an encode failed");
+      return;
     }
   }
+  const std::vector<double>& oursWall = timings.oursWall;
+  const std::vector<double>& oursCpu = timings.oursCpu;
+  const std::vector<double>& theirsWall = timings.theirsWall;
+  const std::vector<double>& theirsCpu = timings.theirsCpu;
   state.counters["encoder_wall_s"] = Median(oursWall);
   state.counters["encoder_cpu_s"] = Median(oursCpu);
   state.counters["ffmpeg_wall_s"] = Median(theirsWall);

@@ -92,61 +92,54 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
 
   rhv::exporting::ExportQueue queue(&rhv::exporting::RunExportJob);
   queue.SetGraphicsDevice(device, nullptr);
-  std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  crl::platform::testing::SideBySide timings;
   // Milliseconds per frame of our side's stages, to tell waiting for pictures from encoding.
   std::vector<double> awaitMs, encodeMs, convertMs, renderMs;
+  auto outputPath = [&folder](const char* side, int round) {
+    return folder.path() / (side + std::to_string(round) + ".mp4");
+  };
+  auto ours = [&](int round, Timing* timing) {
+    rhv::exporting::ExportArguments arguments;
+    arguments.sequenceId = sequenceId;
+    arguments.outputPath = outputPath("ours", round).u16string();
+    arguments.settings = settings;
+    rhv::exporting::ExportEntryOutcome outcome =
+        rhv::exporting::BuildExportRequest(project, arguments);
+    if (!outcome.ok) return false;
+    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    if (!queue.Submit(std::move(outcome.request))) return false;
+    queue.WaitIdle();
+    timing->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing->cpu = CpuSeconds(RUSAGE_SELF) - cpu;
+    const auto done = queue.TakeCompleted();
+    const rhv::exporting::ExportTelemetry::Snapshot t = queue.Telemetry().TakeSnapshot();
+    const double frames = static_cast<double>(std::max<std::uint64_t>(t.framesEncoded, 1));
+    awaitMs.push_back(static_cast<double>(t.stages[1].totalMicroseconds) / 1000.0 / frames);
+    encodeMs.push_back(static_cast<double>(t.stages[2].totalMicroseconds) / 1000.0 / frames);
+    convertMs.push_back(static_cast<double>(t.encoder.conversionMicroseconds) / 1000.0 / frames);
+    // Decode, picture conversion and compositing on the frame queue's worker.
+    const std::uint64_t render =
+        t.frameQueue.values[5] + t.frameQueue.values[6] + t.frameQueue.values[7];
+    renderMs.push_back(static_cast<double>(render) / 1000.0 / frames);
+    return done.size() == 1 && done.front().success;
+  };
+  auto theirs = [&](int round, Timing* timing) {
+    return RunTimedFfmpeg({"-i", clip.string(), "-an", "-c:v", "libx264", "-preset", "veryfast",
+                           "-bf", "0", "-g", "60", "-b:v", "20000000", "-pix_fmt", "yuv420p",
+                           outputPath("theirs", round).string()},
+                          timing);
+  };
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      const auto oursPath = folder.path() / ("ours" + std::to_string(round) + ".mp4");
-      const auto theirsPath = folder.path() / ("theirs" + std::to_string(round) + ".mp4");
-      auto ours = [&](Timing* timing) {
-        rhv::exporting::ExportArguments arguments;
-        arguments.sequenceId = sequenceId;
-        arguments.outputPath = oursPath.u16string();
-        arguments.settings = settings;
-        rhv::exporting::ExportEntryOutcome outcome =
-            rhv::exporting::BuildExportRequest(project, arguments);
-        if (!outcome.ok) return false;
-        const double cpu = CpuSeconds(RUSAGE_SELF);
-        const auto start = std::chrono::steady_clock::now();
-        if (!queue.Submit(std::move(outcome.request))) return false;
-        queue.WaitIdle();
-        timing->wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        timing->cpu = CpuSeconds(RUSAGE_SELF) - cpu;
-        const auto done = queue.TakeCompleted();
-        const rhv::exporting::ExportTelemetry::Snapshot t = queue.Telemetry().TakeSnapshot();
-        const double frames = static_cast<double>(std::max<std::uint64_t>(t.framesEncoded, 1));
-        awaitMs.push_back(static_cast<double>(t.stages[1].totalMicroseconds) / 1000.0 / frames);
-        encodeMs.push_back(static_cast<double>(t.stages[2].totalMicroseconds) / 1000.0 / frames);
-        convertMs.push_back(static_cast<double>(t.encoder.conversionMicroseconds) / 1000.0 /
-                            frames);
-        // Decode, picture conversion and compositing on the frame queue's worker.
-        const std::uint64_t render =
-            t.frameQueue.values[5] + t.frameQueue.values[6] + t.frameQueue.values[7];
-        renderMs.push_back(static_cast<double>(render) / 1000.0 / frames);
-        return done.size() == 1 && done.front().success;
-      };
-      auto theirs = [&](Timing* timing) {
-        return RunTimedFfmpeg({"-i", clip.string(), "-an", "-c:v", "libx264", "-preset",
-                               "veryfast", "-bf", "0", "-g", "60", "-b:v", "20000000", "-pix_fmt",
-                               "yuv420p", theirsPath.string()},
-                              timing);
-      };
-      Timing a;
-      Timing b;
-      // Alternate which side goes first, so that neither always finds the caches warm.
-      const bool ok = round % 2 == 0 ? ours(&a) && theirs(&b) : theirs(&b) && ours(&a);
-      if (!ok) {
-        state.SkipWithError("an export failed");
-        return;
-      }
-      oursWall.push_back(a.wall);
-      oursCpu.push_back(a.cpu);
-      theirsWall.push_back(b.wall);
-      theirsCpu.push_back(b.cpu);
+    if (!crl::platform::testing::RunAlternatingRounds(kRounds, ours, theirs, timings)) {
+      state.SkipWithError("an export failed");
+      return;
     }
   }
+  const std::vector<double>& oursWall = timings.oursWall;
+  const std::vector<double>& oursCpu = timings.oursCpu;
+  const std::vector<double>& theirsWall = timings.theirsWall;
+  const std::vector<double>& theirsCpu = timings.theirsCpu;
   state.counters["export_wall_s"] = Median(oursWall);
   state.counters["export_cpu_s"] = Median(oursCpu);
   state.counters["ffmpeg_wall_s"] = Median(theirsWall);
