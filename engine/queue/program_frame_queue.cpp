@@ -307,6 +307,8 @@ ProgramFrameQueueStats ProgramFrameQueue::Statistics() const {
   stats.graphicCacheBytes = c.graphicCacheBytes.load();
   stats.effectCacheEntries = c.effectCacheEntries.load();
   stats.effectCacheBytes = c.effectCacheBytes.load();
+  stats.colorMatteCacheEntries = c.colorMatteCacheEntries.load();
+  stats.colorMatteCacheBytes = c.colorMatteCacheBytes.load();
   stats.cacheEvictions = c.cacheEvictions.load();
   stats.effectCacheHits = c.effectCacheHits.load();
   stats.effectCacheMisses = c.effectCacheMisses.load();

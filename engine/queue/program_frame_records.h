@@ -160,6 +160,8 @@ struct ProgramFrameQueueStats {
   std::uint64_t graphicCacheBytes = 0;
   std::uint64_t effectCacheEntries = 0;
   std::uint64_t effectCacheBytes = 0;
+  std::uint64_t colorMatteCacheEntries = 0;
+  std::uint64_t colorMatteCacheBytes = 0;
   std::uint64_t cacheEvictions = 0;
   std::uint64_t effectCacheHits = 0;
   std::uint64_t effectCacheMisses = 0;

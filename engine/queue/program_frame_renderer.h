@@ -99,8 +99,8 @@ struct ProgramFrameAnswer {
   bool scrubJump = false;
   bool earlyArmed = false;
   // The effect result cache's hits and misses in this drawing; the entries the worker's
-  // byte-counted caches gave up after it, and what the title, graphic and effect result caches
-  // hold then.
+  // byte-counted caches gave up after it, and what the title, graphic, effect result and colour
+  // matte caches hold then.
   std::uint32_t effectCacheHits = 0;
   std::uint32_t effectCacheMisses = 0;
   std::uint32_t cacheEvictions = 0;
@@ -113,6 +113,7 @@ struct ProgramFrameAnswer {
   CacheHolding titleCache;
   CacheHolding graphicCache;
   CacheHolding effectCache;
+  CacheHolding colorMatteCache;
 };
 
 // What turns the requests of a queue into pictures: builds the plans of requests that bring a

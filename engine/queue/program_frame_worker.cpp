@@ -444,6 +444,8 @@ class ProgramFrameQueue::Worker {
     c.graphicCacheBytes.store(answer.graphicCache.bytes);
     c.effectCacheEntries.store(answer.effectCache.entries);
     c.effectCacheBytes.store(answer.effectCache.bytes);
+    c.colorMatteCacheEntries.store(answer.colorMatteCache.entries);
+    c.colorMatteCacheBytes.store(answer.colorMatteCache.bytes);
     if (playing) Trace(result, answer, plan);
     c.completedRequests.fetch_add(1);
     c.framesDecoded.fetch_add(answer.decodedFrames);

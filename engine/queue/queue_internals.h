@@ -42,6 +42,8 @@ struct ProgramFrameQueue::Counters {
   std::atomic<std::uint64_t> graphicCacheBytes{0};
   std::atomic<std::uint64_t> effectCacheEntries{0};
   std::atomic<std::uint64_t> effectCacheBytes{0};
+  std::atomic<std::uint64_t> colorMatteCacheEntries{0};
+  std::atomic<std::uint64_t> colorMatteCacheBytes{0};
 };
 
 // What the worker copies out of the queue under the lock for each request.

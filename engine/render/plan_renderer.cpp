@@ -606,6 +606,7 @@ class PlanDrawing {
       }
       entry.key = key;
       entry.texture = plate->texture;
+      entry.bytes = SurfaceBytes(1, 1);
     }
     AppendPlateLayer(layer, entry.texture, raster);
     return true;
@@ -1118,9 +1119,6 @@ std::array<std::uint8_t, 4> PremultipliedBgra(const crl::Color& color) {
 }
 
 void RetireUnusedSources(PlanRendererContext& context) {
-  std::erase_if(context.colorMattes, [&context](const auto& item) {
-    return item.second.lastUse + 120 < context.frameSerial;
-  });
   RetireFrom(context.primarySources, context);
   RetireFrom(context.secondarySources, context);
   RetireFrom(context.blendSources, context);

@@ -89,11 +89,13 @@ struct PlanRendererContext {
   rhv::gfx::SmartTransitionRuntime* transitions = nullptr;
   // The transparent plate generated layers draw onto; made on first use.
   std::shared_ptr<void> clearPlate;
-  // Colour matte plates by clip id, under a key of their colour and raster.
+  // Colour matte plates by clip id, under a key of their colour and raster. A plate is one
+  // pixel stretched over its raster, so it holds the bytes of that pixel only.
   struct ColorPlate {
     std::uint64_t key = 0;
     std::uint64_t lastUse = 0;
     std::shared_ptr<void> texture;
+    std::uint64_t bytes = 0;
   };
   std::map<std::uint64_t, ColorPlate> colorMattes;
   TitleRasterCache titleRasters;
@@ -156,8 +158,7 @@ LayerRaster LayerRasterSize(const ProgramLayer& layer, std::int32_t outputWidth,
                             std::int32_t outputHeight, std::int32_t canvasWidth,
                             std::int32_t canvasHeight);
 
-// After a job: source states the job did not use are parked (or dropped), and colour plates
-// unused for 120 frames go.
+// After a job: source states the job did not use are parked (or dropped).
 void RetireUnusedSources(PlanRendererContext& context);
 
 // The 8-bit premultiplied BGRA pixel of a straight colour.

@@ -197,6 +197,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   const TrimmedCache titles = TrimByteCountedCache(c.titleRasters, c.frameSerial);
   const TrimmedCache graphics = TrimByteCountedCache(c.graphicRasters, c.frameSerial);
   const TrimmedCache effects = TrimByteCountedCache(c.effectResults, c.frameSerial);
+  const TrimmedCache mattes = TrimByteCountedCache(c.colorMattes, c.frameSerial);
 
   ProgramFrameAnswer answer;
   answer.canceled = rendered.canceled;
@@ -225,10 +226,11 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   answer.nearFrames = s.nearFrames;
   answer.effectCacheHits = c.effectResultHits;
   answer.effectCacheMisses = c.effectResultMisses;
-  answer.cacheEvictions = titles.evicted + graphics.evicted + effects.evicted;
+  answer.cacheEvictions = titles.evicted + graphics.evicted + effects.evicted + mattes.evicted;
   answer.titleCache = {titles.entries, titles.bytes};
   answer.graphicCache = {graphics.entries, graphics.bytes};
   answer.effectCache = {effects.entries, effects.bytes};
+  answer.colorMatteCache = {mattes.entries, mattes.bytes};
   const rhv::gfx::GraphicRenderStats g = graphics_->Stats();
   answer.shapeStatistics = {g.cpu_shapes,       g.gpu_shapes,       g.gpu_shape_hits,
                             g.shape_bounds_us,  g.shape_resolve_us, g.shape_lookup_us,

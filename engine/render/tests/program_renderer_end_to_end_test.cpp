@@ -237,5 +237,40 @@ TEST_F(ProgramRendererEndToEndTest, PausedEffectFramesComeFromTheEffectCacheAcro
   EXPECT_EQ(stats.effectCacheMisses, 1u);
 }
 
+TEST_F(ProgramRendererEndToEndTest, ColourPlatesAreTrimmedAndCountedWithTheOtherCaches) {
+  auto matte = [](std::uint64_t clipId) {
+    ProgramLayer layer;
+    layer.isColorMatte = 1;
+    layer.color = {0.2f, 0.4f, 0.6f, 1.0f};
+    layer.clip = rhv::project::testing::FrameClip(clipId, ClipKind::Video, 0, 50);
+    layer.clip.motion.Reset(64, 48);
+    return layer;
+  };
+  auto draw = [&](std::vector<std::uint64_t> clipIds) {
+    ProgramFramePlan plan;
+    plan.canvasWidth = plan.outputWidth = 64;
+    plan.canvasHeight = plan.outputHeight = 48;
+    plan.compositionClass = CompositionClass::General;
+    for (const std::uint64_t id : clipIds) plan.layers.push_back(matte(id));
+    const std::uint64_t serial = queue_->RequestPlan(std::move(plan), false);
+    const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
+    ASSERT_TRUE(result && result->picture) << (result ? result->message : "no result");
+  };
+  // Clip 6 shows in the first frame only; clip 7 in every frame. A plate is one stretched pixel.
+  draw({6, 7});
+  ProgramFrameQueueStats stats = queue_->Statistics();
+  EXPECT_EQ(stats.colorMatteCacheEntries, 2u);
+  EXPECT_EQ(stats.colorMatteCacheBytes, 8u);
+  for (int frame = 2; frame <= 121; ++frame) draw({7});
+  stats = queue_->Statistics();
+  EXPECT_EQ(stats.colorMatteCacheEntries, 2u) << "unused for exactly 120 frames, it stays";
+  EXPECT_EQ(stats.cacheEvictions, 0u);
+  draw({7});
+  stats = queue_->Statistics();
+  EXPECT_EQ(stats.colorMatteCacheEntries, 1u);
+  EXPECT_EQ(stats.colorMatteCacheBytes, 4u);
+  EXPECT_EQ(stats.cacheEvictions, 1u);
+}
+
 }  // namespace
 }  // namespace rhv::engine
