@@ -20,7 +20,7 @@ class GraphicsDevice;
 }
 
 namespace rhv::media {
-class CutoutMatteCache;
+class CutoutQueue;
 class DecodedFrameStore;
 class ProgramFrameCache;
 class SourceByteCache;
@@ -65,7 +65,7 @@ struct PrefetchServices {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decodedFrames = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
-  rhv::media::CutoutMatteCache* cutoutCache = nullptr;
+  const rhv::media::CutoutQueue* cutoutCache = nullptr;
   std::uint64_t workerOpenUs = 0;
   std::uint64_t workerOpens = 0;
 };

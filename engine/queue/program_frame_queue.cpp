@@ -98,7 +98,7 @@ void ProgramFrameQueue::SetAllowLargerPassThrough(bool allow) {
   settings_->allowLargerPassThrough = allow;
 }
 
-void ProgramFrameQueue::SetCutoutCache(rhv::media::CutoutMatteCache* cache) {
+void ProgramFrameQueue::SetCutoutCache(const rhv::media::CutoutQueue* cache) {
   std::lock_guard lock(mutex_);
   settings_->cutoutCache = cache;
 }

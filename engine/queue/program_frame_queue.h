@@ -25,7 +25,7 @@ class VideoCompositor;
 
 namespace rhv::media {
 class AudioAnalysisStore;
-class CutoutMatteCache;
+class CutoutQueue;
 class DecodedFrameStore;
 class ProgramFrameCache;
 class SourceByteCache;
@@ -73,7 +73,8 @@ class ProgramFrameQueue {
   void SetGraphicsDevice(std::shared_ptr<crl::ui::GraphicsDevice> device,
                          rhv::media::SourceByteCache* sourceBytes, std::int32_t background);
   void SetAllowLargerPassThrough(bool allow);
-  void SetCutoutCache(rhv::media::CutoutMatteCache* cache);
+  // The application's Cutout stills: a Cutout clip is keyed once its media's still is ready.
+  void SetCutoutCache(const rhv::media::CutoutQueue* cache);
   void SetAssetContext(rhv::media::AudioAnalysisStore* store);
   void SetDecodedFrameStore(rhv::media::DecodedFrameStore* store);
   void SetFrameCache(rhv::media::ProgramFrameCache* cache);

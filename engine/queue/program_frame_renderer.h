@@ -20,6 +20,7 @@ class GraphicsDevice;
 
 namespace rhv::media {
 class AudioAnalysisStore;
+class CutoutQueue;
 class DecodedFrameStore;
 class ProgramFrameCache;
 class SourceByteCache;
@@ -63,6 +64,8 @@ struct ProgramFrameDraw {
   rhv::media::SourceByteCache* sourceBytes = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
+  // The Cutout stills; without them every Cutout clip is keyed.
+  const rhv::media::CutoutQueue* cutouts = nullptr;
   // Where the drawing tells of a font a title asks for but cannot have.
   std::function<void(ProgramFontNotice)> fontNotice = {};
 };

@@ -335,6 +335,7 @@ class ProgramFrameQueue::Worker {
     draw.sourceBytes = settings.sourceBytes;
     draw.decoderPool = settings.decodedFrames;
     draw.frameCache = settings.frameCache;
+    draw.cutouts = settings.cutoutCache;
     draw.fontNotice = [this](ProgramFontNotice notice) { queue_.PostFontNotice(std::move(notice)); };
     answer = renderer_->Draw(draw);
     // Counted once per request: a coarse answer's redraw is the same request.

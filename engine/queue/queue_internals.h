@@ -53,7 +53,7 @@ struct ProgramFrameQueue::Settings {
   rhv::media::DecodedFrameStore* decodedFrames = nullptr;
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::AudioAnalysisStore* assets = nullptr;
-  rhv::media::CutoutMatteCache* cutoutCache = nullptr;
+  const rhv::media::CutoutQueue* cutoutCache = nullptr;
   std::int32_t background = 0;
   bool allowLargerPassThrough = false;
   std::uint64_t framesAhead = 1;

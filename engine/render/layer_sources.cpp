@@ -7,6 +7,8 @@
 
 #include "engine/plans/clip_placement.h"
 #include "gpu/device/graphics_device.h"
+#include "media/analyses/cutout/cutout_queue.h"
+#include "media/analyses/identity/media_source_identity.h"
 #include "media/cutout/cutout_effect.h"
 #include "media/cutout/cutout_params.h"
 #include "media/frame_store/decoded_frame_store.h"
@@ -58,28 +60,26 @@ bool PlainMediaLayer(const ProgramLayer& layer) {
          layer.isBackdrop == 0 && layer.isParticle == 0 && !layer.slate && !layer.nestedPlan;
 }
 
-// The clip's Cutout settings at the plan time, when it has an active Cutout.
-std::optional<rhv::media::CutoutParams> CutoutAt(const ProgramLayer& layer,
-                                                 std::int64_t planTime) {
+// The clip's Cutout settings at the plan time, when it has an active Cutout that keys its frames
+// now: with the Cutout stills at hand, only once its media's still is ready.
+std::optional<rhv::media::CutoutParams> CutoutAt(const ProgramLayer& layer, const SourceJob& job) {
   const rhv::project::Effect* effect = rhv::project::FindCutoutEffect(layer.clip);
   if (effect == nullptr) return std::nullopt;
-  const rhv::media::CutoutParams params =
-      rhv::media::ReadCutoutParams(*effect, ClipTimeOf(layer, planTime), layer.honourMatteView != 0);
+  const rhv::media::CutoutParams params = rhv::media::ReadCutoutParams(
+      *effect, ClipTimeOf(layer, job.geometry.planTime), layer.honourMatteView != 0);
   if (params.mix <= 0.0f) return std::nullopt;
+  if (job.cutouts != nullptr) {
+    const auto still = job.cutouts->Find(rhv::media::MediaSourceIdentityOf(layer.media));
+    if (!still || still->width <= 0 || still->height <= 0) return std::nullopt;
+  }
   return params;
 }
 
-std::uint64_t CutoutKey(const ProgramLayer& layer, std::int64_t planTime) {
-  const auto params = CutoutAt(layer, planTime);
-  return params ? rhv::media::HashCutoutParams(*params) : 0;
-}
-
-std::uint64_t StoreKey(const LayerSourceState& state, const ProgramLayer& layer, SourceSize size,
-                       std::int64_t planTime) {
+std::uint64_t StoreKey(const LayerSourceState& state, SourceSize size) {
   const DecoderConfig& c = state.config;
   const std::uint64_t words[5] = {c.identity, c.values[0], c.values[1], c.values[2], c.values[3]};
   return rhv::media::ProgramFrameCache::MakeKey(state.path, words, 1, size.width, size.height, 1,
-                                                CutoutKey(layer, planTime));
+                                                state.cutoutKey);
 }
 
 bool StoreUsable(const SourceJob& job) {
@@ -305,15 +305,14 @@ VideoFrame ReducedBgraPicture(const VideoFrame& frame, std::int32_t stride, Sour
   return picture;
 }
 
-// The frame with the clip's Cutout matte, as a surface of the device at `at` (its own size when
-// none).
+// The frame with the Cutout matte the state's preparation decided on, as a surface of the device
+// at `at` (its own size when none).
 std::optional<VideoFrame> UploadSourceFrame(LayerSourceState& state, const VideoFrame& input,
-                                            const ProgramLayer& layer, const SourceJob& job,
-                                            std::optional<SourceSize> at) {
+                                            const SourceJob& job, std::optional<SourceSize> at) {
   if (job.device == nullptr) return std::nullopt;
   const std::uint64_t start = SourceNowUs(job);
   VideoFrame frame = input;
-  if (const auto cutout = CutoutAt(layer, job.geometry.planTime)) frame.ApplyCutout(*cutout);
+  if (state.cutout) frame.ApplyCutout(*state.cutout);
   const SourceSize size = at.value_or(SourceSize{frame.width, frame.height});
   std::optional<VideoFrame> result;
   std::string failure;
@@ -385,7 +384,7 @@ SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double sc
 
 std::optional<VideoFrame> ConvertSourceFrame(LayerSourceState& state, const VideoFrame& frame,
                                              const ProgramLayer& layer, const SourceJob& job) {
-  return UploadSourceFrame(state, frame, layer, job,
+  return UploadSourceFrame(state, frame, job,
                            SourceDisplaySize(job.geometry, layer, frame.width, frame.height));
 }
 
@@ -421,12 +420,12 @@ std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const Program
   // Playback reads no store: the raster this state drew last stands while nothing changes it.
   const std::optional<VideoFrame>& last = state.cachedFrame;
   if (last && last->width == raster.width && last->height == raster.height &&
-      last->duration == kSvgStillDuration && !CutoutAt(layer, g.planTime)) {
+      last->duration == kSvgStillDuration && !state.cutout) {
     return last;
   }
   std::optional<std::uint64_t> key;
   if (StoreUsable(job)) {
-    key = StoreKey(state, layer, raster, g.planTime);
+    key = StoreKey(state, raster);
     if (auto hit = job.frameCache->Lookup(*key, 0)) {
       state.cachedFrame = hit;
       return hit;
@@ -441,7 +440,7 @@ std::optional<VideoFrame> PrepareSvgStill(LayerSourceState& state, const Program
   }
   if (SourceCancelled(job)) return std::nullopt;
   std::optional<VideoFrame> converted =
-      UploadSourceFrame(state, rhv::media::MakeRasterFrame(drawn, media), layer, job, std::nullopt);
+      UploadSourceFrame(state, rhv::media::MakeRasterFrame(drawn, media), job, std::nullopt);
   if (!converted) return std::nullopt;
   converted->displayWidth = media.width > 0 ? media.width : converted->width;
   converted->displayHeight = media.height > 0 ? media.height : converted->height;
@@ -466,6 +465,13 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
   const DecoderConfig config = MakeDecoderConfig(media);
   SourceStatistics scratch;
   SourceStatistics& stats = job.statistics != nullptr ? *job.statistics : scratch;
+  // Decided once, so that every frame this preparation converts or stores is keyed alike even
+  // when the media's still becomes ready meanwhile. A frame keyed otherwise (the settings
+  // changed, or the still became ready) does not stand for this one.
+  state.cutout = CutoutAt(layer, job);
+  const std::uint64_t cutoutKey = state.cutout ? rhv::media::HashCutoutParams(*state.cutout) : 0;
+  if (state.cutoutKey != cutoutKey) state.cachedFrame.reset();
+  state.cutoutKey = cutoutKey;
   if (IsSvgStill(media, path)) return PrepareSvgStill(state, layer, job, path, config);
 
   if (!state.decoder.IsOpen() || state.path != path || !(state.config == config)) {
@@ -493,8 +499,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
   if (StoreUsable(job) && state.lastWidth > 0 && state.lastHeight > 0) {
     const SourceSize size =
         SourceDisplaySize(job.geometry, layer, state.lastWidth, state.lastHeight);
-    if (auto hit = job.frameCache->Lookup(StoreKey(state, layer, size, job.geometry.planTime),
-                                          target)) {
+    if (auto hit = job.frameCache->Lookup(StoreKey(state, size), target)) {
       return hit;
     }
   }
@@ -513,8 +518,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
       state.cachedFrame = converted;
       if (StoreUsable(job)) {
         const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
-        job.frameCache->Insert(StoreKey(state, layer, size, job.geometry.planTime), *converted,
-                               job.copier);
+        job.frameCache->Insert(StoreKey(state, size), *converted, job.copier);
       }
     }
     return converted;
@@ -547,8 +551,7 @@ std::optional<VideoFrame> PrepareLayerSourceOnce(LayerSourceState& state,
     const std::uint64_t before = SourceNowUs(job);
     if (auto converted = ConvertSourceFrame(state, frame, layer, job)) {
       const SourceSize size = SourceDisplaySize(job.geometry, layer, frame.width, frame.height);
-      job.frameCache->Insert(StoreKey(state, layer, size, job.geometry.planTime), *converted,
-                             job.copier);
+      job.frameCache->Insert(StoreKey(state, size), *converted, job.copier);
       ++nearStored;
       ++stats.nearFrames;
     }

@@ -11,6 +11,7 @@
 
 #include "engine/plans/program_frame_plan.h"
 #include "media/analyses/converter/gpu_video_converter.h"
+#include "media/cutout/cutout_matte.h"
 #include "media/video/video_decoder.h"
 #include "media/video/video_frame.h"
 
@@ -19,6 +20,7 @@ class GraphicsDevice;
 }
 
 namespace rhv::media {
+class CutoutQueue;
 class DecodedFrameStore;
 class FrameTextureCopier;
 class ProgramFrameCache;
@@ -94,6 +96,10 @@ struct LayerSourceState {
   std::int32_t lastHeight = 0;
   std::uint64_t lastUse = 0;
   std::optional<rhv::media::VideoFrame> cachedFrame;
+  // The Cutout the current preparation keys its frames with (none: unkeyed) and its key, which
+  // the cached frame and stored frames carry.
+  std::optional<rhv::media::CutoutParams> cutout;
+  std::uint64_t cutoutKey = 0;
   rhv::media::VideoDecoder decoder;
   // Turns this clip's decoded pictures into surfaces of the device it was made for; made on the
   // first conversion and again when the device changes.
@@ -132,6 +138,9 @@ struct SourceJob {
   // Converted frames shared between queues; read and written only while the cache mode allows.
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::FrameTextureCopier* copier = nullptr;
+  // The Cutout stills: with them a Cutout clip is keyed only once its media's still is ready (the
+  // timeline shows the media as building or failed until then); without them always.
+  const rhv::media::CutoutQueue* cutouts = nullptr;
   std::function<bool()> cancelled;
   SourceStatistics* statistics = nullptr;
   LayerGeometry geometry;
@@ -173,9 +182,10 @@ std::optional<rhv::media::VideoFrame> PrepareLayerSourceOnce(LayerSourceState& s
 // keep the raster.
 SourceSize SvgStillRasterSize(std::int32_t width, std::int32_t height, double scale);
 
-// Cutout matte, then conversion at the display size into a surface of the device through the
-// state's frame converter. A decoder's YUV picture is converted and scaled there; a BGRA picture
-// decoded in system memory is reduced to the display size before the converter uploads it.
+// The Cutout matte the state's preparation decided on, then conversion at the display size into
+// a surface of the device through the state's frame converter. A decoder's YUV picture is converted
+// and scaled there; a BGRA picture decoded in system memory is reduced to the display size before
+// the converter uploads it.
 std::optional<rhv::media::VideoFrame> ConvertSourceFrame(LayerSourceState& state,
                                                          const rhv::media::VideoFrame& frame,
                                                          const ProgramLayer& layer,

@@ -675,6 +675,7 @@ class PlanDrawing {
     job.sourceBytes = c_.sourceBytes;
     job.frameCache = c_.frameCache;
     job.copier = c_.copier;
+    job.cutouts = c_.cutouts;
     job.cancelled = c_.cancelled;
     job.statistics = &c_.statistics;
     job.geometry = geometry_;

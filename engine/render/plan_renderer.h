@@ -73,6 +73,7 @@ struct PlanRendererContext {
   rhv::media::ProgramFrameCache* frameCache = nullptr;
   rhv::media::FrameTextureCopier* copier = nullptr;
   rhv::media::DecodedFrameStore* decoderPool = nullptr;
+  const rhv::media::CutoutQueue* cutouts = nullptr;
   const void* poolOwner = nullptr;
   std::function<bool()> cancelled;
   std::function<void(rhv::media::VideoFrame)> earlyFrame;

@@ -185,6 +185,7 @@ ProgramFrameAnswer ProgramPlanRenderer::Draw(const ProgramFrameDraw& draw) {
   c.frameCache = draw.frameCache;
   c.copier = copier_.get();
   c.decoderPool = draw.decoderPool;
+  c.cutouts = draw.cutouts;
   c.cancelled = draw.cancelled;
   c.earlyFrame = draw.earlyFrame;
   c.statistics = {};

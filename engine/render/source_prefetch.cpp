@@ -112,6 +112,7 @@ void RunSourcePrefetchPass(const ProgramPrefetchRequest& request, const Prefetch
     job.device = services.device;
     job.sourceBytes = services.sourceBytes;
     job.frameCache = services.frameCache;
+    job.cutouts = services.cutoutCache;
     job.cancelled = cancelled;
     job.statistics = &statistics;
     const std::int32_t divisor = std::max(request.previewDivisor, 1);

@@ -10,7 +10,10 @@
 #include "engine/render/program_plan_renderer.h"
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/device/graphics_device.h"
+#include "media/analyses/cutout/cutout_queue.h"
+#include "media/analyses/identity/media_source_identity.h"
 #include "media/frame_store/decoded_frame_store.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/test_sync.h"
 #include "project/model/project.h"
 #include "project/testing/document_fixtures.h"
@@ -251,7 +254,8 @@ TEST_F(ProgramRendererEndToEndTest, ColourPlatesAreTrimmedAndCountedWithTheOther
     plan.canvasWidth = plan.outputWidth = 64;
     plan.canvasHeight = plan.outputHeight = 48;
     plan.compositionClass = CompositionClass::General;
-    for (const std::uint64_t id : clipIds) plan.layers.push_back(matte(id));
+    for (const std::uint64_t id : clipIds)
+      plan.layers.push_back(matte(id));
     const std::uint64_t serial = queue_->RequestPlan(std::move(plan), false);
     const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
     ASSERT_TRUE(result && result->picture) << (result ? result->message : "no result");
@@ -261,7 +265,8 @@ TEST_F(ProgramRendererEndToEndTest, ColourPlatesAreTrimmedAndCountedWithTheOther
   ProgramFrameQueueStats stats = queue_->Statistics();
   EXPECT_EQ(stats.colorMatteCacheEntries, 2u);
   EXPECT_EQ(stats.colorMatteCacheBytes, 8u);
-  for (int frame = 2; frame <= 121; ++frame) draw({7});
+  for (int frame = 2; frame <= 121; ++frame)
+    draw({7});
   stats = queue_->Statistics();
   EXPECT_EQ(stats.colorMatteCacheEntries, 2u) << "unused for exactly 120 frames, it stays";
   EXPECT_EQ(stats.cacheEvictions, 0u);
@@ -270,6 +275,71 @@ TEST_F(ProgramRendererEndToEndTest, ColourPlatesAreTrimmedAndCountedWithTheOther
   EXPECT_EQ(stats.colorMatteCacheEntries, 1u);
   EXPECT_EQ(stats.colorMatteCacheBytes, 4u);
   EXPECT_EQ(stats.cacheEvictions, 1u);
+}
+
+TEST_F(ProgramRendererEndToEndTest,
+       CutoutClipsAreKeyedOnceTheirStillIsReadyAndOnlyAsOftenAsNeeded) {
+  NumberedProject p;
+  p.Clip(p.sequenceId, p.clipId)
+      .effects.push_back(rhv::project::MakeEffect(rhv::project::EffectType{70}, 90));
+  const crl::platform::testing::TempFolder folder("rhv-cutout-stills");
+  std::atomic<int> builds{0};
+  rhv::media::CutoutQueue stills(
+      folder.path().u16string(),
+      [&builds](const rhv::project::MediaItem&, const std::atomic<bool>*, std::string*) {
+        ++builds;
+        rhv::media::CutoutStill still;
+        still.width = still.height = 2;
+        still.pixels = std::make_shared<const std::vector<std::uint8_t>>(16, 128);
+        return std::optional<rhv::media::CutoutStill>(still);
+      });
+  queue_->SetCutoutCache(&stills);
+
+  // The picture at frame 12, with the conversion time its request spent.
+  struct Drawn {
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t convertUs = 0;
+  };
+  auto draw = [&]() -> Drawn {
+    ProgramFrameOptions options;
+    options.exact = true;
+    auto snapshot = std::make_shared<const rhv::project::Project>(p.project);
+    const std::uint64_t serial = queue_->Request(snapshot, p.sequenceId, Frames(12), 1, options);
+    const std::optional<ProgramFrameResult> result = queue_->WaitForResult(serial, nullptr);
+    if (!result || !result->picture || !result->picture->pixels) return {};
+    return {*result->picture->pixels, result->convertUs};
+  };
+
+  // While the media's still is being built the clip shows unkeyed.
+  const Drawn building = draw();
+  ASSERT_FALSE(building.pixels.empty());
+  // Once it is ready, the same frame is keyed, not taken from the unkeyed one the clip holds.
+  ASSERT_TRUE(stills.Request(p.mediaId, p.Media()));
+  ASSERT_TRUE(crl::platform::test_sync::Eventually(
+      [&] { return stills.Find(rhv::media::MediaSourceIdentityOf(p.Media())) != nullptr; }));
+  const Drawn keyed = draw();
+  ASSERT_FALSE(keyed.pixels.empty());
+  EXPECT_TRUE(keyed.pixels != building.pixels) << "the ready still keys the frame";
+  EXPECT_GT(keyed.convertUs, 0u);
+  // The same frame again is the keyed frame the clip holds: no matte is computed for it.
+  const std::uint64_t decoded = queue_->Statistics().framesDecoded;
+  const Drawn again = draw();
+  EXPECT_TRUE(again.pixels == keyed.pixels);
+  EXPECT_EQ(again.convertUs, 0u);
+  EXPECT_EQ(queue_->Statistics().framesDecoded, decoded);
+  // Other settings key the same frame anew.
+  p.Clip(p.sequenceId, p.clipId).effects[0].FindParam(u"Threshold")->value.constant = 80;
+  const Drawn stricter = draw();
+  ASSERT_FALSE(stricter.pixels.empty());
+  EXPECT_TRUE(stricter.pixels != keyed.pixels) << "a stale matte stood";
+  EXPECT_EQ(builds.load(), 1);
+
+  // A queue without the stills (an export) keys the clip whatever state its still is in.
+  queue_->SetCutoutCache(nullptr);
+  EXPECT_TRUE(draw().pixels == stricter.pixels);
+  stills.Clear();
+  queue_->SetCutoutCache(&stills);
+  EXPECT_TRUE(draw().pixels == building.pixels) << "a cleared still keys nothing";
 }
 
 }  // namespace
