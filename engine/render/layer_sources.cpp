@@ -710,7 +710,8 @@ void ParkSourceState(std::unique_ptr<LayerSourceState> state,
   parked->path = state->path;
   parked->settings = SettingsKeyOf(state->config);
   parked->position = state->position;
-  parked->lastFrame = std::move(state->cachedFrame);
+  // Whoever takes the decoder starts unkeyed: a keyed frame would stand for the unkeyed one.
+  if (state->cutoutKey == 0) parked->lastFrame = std::move(state->cachedFrame);
   parked->decoder = std::move(state->decoder);
   parked->owner = owner;
   parked->bytes = rhv::media::EstimateDecoderBytes(state->lastWidth, state->lastHeight, 8);

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "catalog/effects/make_effect.h"
 #include "engine/render/tests/numbered_clips.h"
 #include "gpu/device/frame_texture_copier.h"
 #include "gpu/device/graphics_device.h"
 #include "media/analyses/converter/decoder_surface.h"
+#include "media/frame_store/decoded_frame_store.h"
 #include "media/frame_store/program_frame_cache.h"
 #include "media/testing/media_fixtures.h"
 #include "platform/testing/temp_folder.h"
@@ -395,6 +397,47 @@ TEST(LayerSourcesTest, AnotherClipTakesOverAnOpenDecoderOfTheSameFile) {
   EXPECT_EQ(rig.At(*adopted, Frames(21), rig.Job()), 21);
   EXPECT_EQ(rig.stats.seeks, seeks);
   EXPECT_EQ(rig.stats.opens, 1u);
+}
+
+TEST(LayerSourcesTest, AKeyedFrameNeitherStandsForAnotherKeyNorTravelsWithAParkedDecoder) {
+  Rig rig(NumberedClip("numbered.mp4"));
+  ASSERT_TRUE(rig.device);
+  rig.layer.media.softwareDecodeOnly = true;  // as the plan builder makes it for Cutout clips
+  rhv::project::Effect cutout = rhv::project::MakeEffect(rhv::project::EffectType{70}, 70);
+  const SourceJob job = rig.Job();
+  auto state = NewSourceState();
+  bool coarse = false;
+  auto prepare = [&](LayerSourceState& s) {
+    rig.layer.sourceTime = Frames(3);
+    return PrepareLayerSource(s, rig.layer, job, coarse);
+  };
+
+  const auto plain = prepare(*state);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(state->cutoutKey, 0u);
+  EXPECT_EQ(prepare(*state)->texture, plain->texture) << "the held frame answers again";
+  rig.layer.clip.effects.push_back(cutout);
+  const auto keyed = prepare(*state);
+  ASSERT_TRUE(keyed);
+  EXPECT_NE(keyed->texture, plain->texture);
+  EXPECT_NE(state->cutoutKey, 0u);
+  EXPECT_EQ(prepare(*state)->texture, keyed->texture);
+  rig.layer.clip.effects[0].FindParam(u"Invert")->value.constant = 1;
+  EXPECT_NE(prepare(*state)->texture, keyed->texture);
+
+  // Parked and taken again: only an unkeyed frame comes along with its decoder.
+  rhv::media::DecodedFrameStore pool;
+  pool.SetBudget(1ull << 30);
+  for (const bool keyedClip : {true, false}) {
+    rig.layer.clip.effects.clear();
+    if (keyedClip) rig.layer.clip.effects.push_back(cutout);
+    auto parked = NewSourceState();
+    ASSERT_TRUE(prepare(*parked));
+    ParkSourceState(std::move(parked), &pool, &pool);
+    const auto taken = TakePooledSource(rig.layer, &pool, &pool);
+    ASSERT_TRUE(taken) << keyedClip;
+    EXPECT_EQ(taken->cachedFrame.has_value(), !keyedClip);
+  }
 }
 
 TEST(LayerSourcesTest, SvgStillsAreDrawnAtTheirShownSizeInSteps) {
