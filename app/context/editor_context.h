@@ -1375,7 +1375,7 @@ class EditorContext {
   // Hides and empties a shown failure text.
   void ClearProgramMessage();
   // Before a new frame is asked for: what is shown goes unless `frameKey` is the frame already
-  // asked for and nothing is shown or pending.
+  // asked for, no picture or failure text is shown and no scope measurement is pending.
   void ResetProgramFrame(std::uint64_t frameKey);
   // Drops both isolation pictures drawn over the program picture.
   void ClearProgramOverlays();
