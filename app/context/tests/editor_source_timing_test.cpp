@@ -59,17 +59,30 @@ struct SourceTimingSession : testing::OperationSession {
 
 static_assert(project::testing::EditSession<SourceTimingSession>);
 
+using TimingQuestion = std::function<std::int64_t(EditorContext&)>;
+
 // One question put to the Source Viewer of "uneven", from a fresh position with no marks, and
 // what it answers at the declared rate and by the measured frame times (frames of 25 fps,
 // kHalfFrame where it falls inside one).
 struct TimingRow {
   const char* name;
-  std::function<std::int64_t(EditorContext&)> ask;
+  TimingQuestion ask;
   std::int64_t declared;
   std::int64_t measured;
 };
 
-std::function<std::int64_t(EditorContext&)> PositionAfter(std::int64_t from, std::int64_t step) {
+using SourceSetter = void (EditorContext::*)(std::int64_t);
+using SourceReader = std::int64_t (EditorContext::*)() const;
+
+// Sets one time, then reads one.
+TimingQuestion ReadAfter(SourceSetter set, std::int64_t time, SourceReader read) {
+  return [=](EditorContext& c) {
+    (c.*set)(time);
+    return (c.*read)();
+  };
+}
+
+TimingQuestion StepFrom(std::int64_t from, std::int64_t step) {
   return [=](EditorContext& c) {
     c.SetSourcePosition(from);
     c.StepSourceFrames(step);
@@ -77,57 +90,39 @@ std::function<std::int64_t(EditorContext&)> PositionAfter(std::int64_t from, std
   };
 }
 
+TimingQuestion MarkOutAt(std::int64_t position) {
+  return [=](EditorContext& c) {
+    c.SetSourcePosition(position);
+    c.MarkSourceOut();
+    return c.SourceOut();
+  };
+}
+
 const TimingRow kTimingRows[] = {
     {"a position snaps down to the start of its frame",
-     [](EditorContext& c) {
-       c.SetSourcePosition(Frames(4) + kHalfFrame);
-       return c.SourcePosition();
-     },
+     ReadAfter(&EditorContext::SetSourcePosition, Frames(4) + kHalfFrame,
+               &EditorContext::SourcePosition),
      Frames(4), Frames(2)},
-    {"a step forward lands on the next picture", PositionAfter(Frames(2), 1), Frames(3), Frames(6)},
-    {"a step back lands on the picture before", PositionAfter(Frames(14), -1), Frames(13),
-     Frames(11)},
-    {"steps count pictures, not frame lengths", PositionAfter(0, 5), Frames(5), Frames(8)},
-    {"steps stop at the last picture", PositionAfter(Frames(20), 100), Frames(24), Frames(24)},
-    {"steps stop at the first picture", PositionAfter(Frames(7), -100), 0, 0},
     {"the end of the clip is the last picture's start",
-     [](EditorContext& c) {
-       c.SetSourcePosition(Frames(30));
-       return c.SourcePosition();
-     },
+     ReadAfter(&EditorContext::SetSourcePosition, Frames(30), &EditorContext::SourcePosition),
      Frames(24), Frames(24)},
+    {"a step forward lands on the next picture", StepFrom(Frames(2), 1), Frames(3), Frames(6)},
+    {"a step back lands on the picture before", StepFrom(Frames(14), -1), Frames(13), Frames(11)},
+    {"steps count pictures, not frame lengths", StepFrom(0, 5), Frames(5), Frames(8)},
+    {"steps stop at the last picture", StepFrom(Frames(20), 100), Frames(24), Frames(24)},
+    {"steps stop at the first picture", StepFrom(Frames(7), -100), 0, 0},
     {"In snaps down to the start of its frame",
-     [](EditorContext& c) {
-       c.SetSourceIn(Frames(13));
-       return c.SourceIn();
-     },
-     Frames(13), Frames(11)},
+     ReadAfter(&EditorContext::SetSourceIn, Frames(13), &EditorContext::SourceIn), Frames(13),
+     Frames(11)},
     {"Out snaps down to the start of its frame",
-     [](EditorContext& c) {
-       c.SetSourceOut(Frames(5) + kHalfFrame);
-       return c.SourceOut();
-     },
+     ReadAfter(&EditorContext::SetSourceOut, Frames(5) + kHalfFrame, &EditorContext::SourceOut),
      Frames(5), Frames(2)},
-    {"marking Out ends the picture under the position",
-     [](EditorContext& c) {
-       c.SetSourcePosition(Frames(2));
-       c.MarkSourceOut();
-       return c.SourceOut();
-     },
-     Frames(3), Frames(6)},
-    {"marking Out on the last picture ends the clip",
-     [](EditorContext& c) {
-       c.SetSourcePosition(Frames(24) + kHalfFrame);
-       c.MarkSourceOut();
-       return c.SourceOut();
-     },
-     Frames(25), Frames(25)},
     {"the last picture inside Out starts before a gap",
-     [](EditorContext& c) {
-       c.SetSourceOut(Frames(14));
-       return c.SourceOutFrameStart();
-     },
+     ReadAfter(&EditorContext::SetSourceOut, Frames(14), &EditorContext::SourceOutFrameStart),
      Frames(13), Frames(11)},
+    {"marking Out ends the picture under the position", MarkOutAt(Frames(2)), Frames(3), Frames(6)},
+    {"marking Out on the last picture ends the clip", MarkOutAt(Frames(24) + kHalfFrame),
+     Frames(25), Frames(25)},
     {"match frame puts Source on the picture shown at the playhead",
      [](EditorContext& c) {
        c.SetPlayhead(Frames(204) + kHalfFrame);
