@@ -199,8 +199,8 @@ void EditorContext::SetSourcePosition(std::int64_t ticks) {
 
 void EditorContext::StepSourceFrames(std::int64_t frames) {
   if (frames == 0) return;
-  if (const project::MediaItem* media = SourceMediaItem();
-      media != nullptr && SourceHasMovingPictures(*media)) {
+  if (const project::MediaItem* item = SourceMediaItem();
+      item != nullptr && SourceHasMovingPictures(*item)) {
     const std::shared_ptr<const media::FrameTimingIndex> answer = SourceFrameTimingAnswer();
     if (answer != nullptr && !answer->times.empty()) {
       SetSourcePosition(answer->Step(sourcePosition_, frames));
