@@ -26,6 +26,7 @@
 #include "app/context/teleprompter.h"
 #include "media/analyses/balance/auto_balance_queue.h"
 #include "media/analyses/denoise/denoise_analysis_job.h"
+#include "media/frame_timing/frame_timing.h"
 #include "project/commands/layouts/frame_layouts.h"
 #include "project/animation/curve.h"
 #include "project/commands/changed_ranges.h"
@@ -1091,7 +1092,8 @@ class EditorContext {
   void SetSourceSequenceId(std::uint64_t id) { sourceSequenceId_ = id; }
 
   // Source Viewer: one media item or one sequence apart from the timeline, with its own
-  // position, marks and playback. Times snap to the item's frames at its declared rate.
+  // position, marks and playback. Times snap to the item's real frames once its file's frame
+  // times were measured, and to its declared rate until then.
   bool HasSource() const { return SourceMediaItem() != nullptr || SourceSequence() != nullptr; }
   const project::MediaItem* SourceMediaItem() const;
   const project::Sequence* SourceSequence() const;
@@ -1112,6 +1114,12 @@ class EditorContext {
   std::uint64_t SourceMediaId() const { return sourceMediaId_; }
   std::uint64_t SourceSequenceId() const { return sourceSequenceId_; }
   std::uint64_t SourcePositionRevision() const { return sourcePositionRevision_; }
+  // What the frame timing service answered for the loaded media item's file, as it stands: none
+  // before its scan answered, for a sequence or for an item without moving pictures; no times
+  // for a constant-rate file or a failed scan (whose warning says why).
+  std::shared_ptr<const media::FrameTimingIndex> SourceFrameTimingAnswer() const;
+  // The loaded media item's measured frame starts; none while the declared rate rules.
+  std::shared_ptr<const media::FrameTimingIndex> SourceFrameTiming() const;
   // Clamped at 0, the duration when at or past it, else the start of its frame.
   std::int64_t SnapSourceTime(std::int64_t ticks) const;
   // As SnapSourceTime, but the duration itself becomes the start of the last frame.
@@ -1367,7 +1375,7 @@ class EditorContext {
   // Hides and empties a shown failure text.
   void ClearProgramMessage();
   // Before a new frame is asked for: what is shown goes unless `frameKey` is the frame already
-  // asked for and nothing is shown or pending.
+  // asked for, no picture or failure text is shown and no scope measurement is pending.
   void ResetProgramFrame(std::uint64_t frameKey);
   // Drops both isolation pictures drawn over the program picture.
   void ClearProgramOverlays();
@@ -1571,6 +1579,12 @@ class EditorContext {
   bool sourceLoop_ = false;
   std::uint64_t sourcePositionRevision_ = 0;
   std::function<void()> sourceOpened_;
+  // The start of the source frame holding the time: by the measured frame times, else at the
+  // declared rate.
+  std::int64_t SourceFrameStartAt(std::int64_t ticks) const;
+  // Frame times of the files loaded into Source, measured on the cache's own worker, which its
+  // destruction stops and joins. Lookups count as uses, hence mutable; the cache locks itself.
+  mutable media::FrameTimingCache sourceFrameTimes_;
   std::vector<SelectionState> selectionHistory_;
   std::uint64_t droppedCount_ = 0;
   bool historyCleared_ = false;

@@ -60,7 +60,8 @@ void EditorContext::ClearProgramMessage() {
 
 void EditorContext::ResetProgramFrame(std::uint64_t frameKey) {
   ProgramPictureSlot& slot = programPicture_;
-  if (frameKey == slot.requestKey && !slot.picture && slot.errorText.empty() && !slot.stale) {
+  if (frameKey == slot.requestKey && !slot.picture && slot.errorText.empty() &&
+      !measurement_.pending) {
     return;
   }
   slot.picture.reset();
@@ -69,6 +70,8 @@ void EditorContext::ResetProgramFrame(std::uint64_t frameKey) {
   slot.errorText.clear();
   slot.errorTime = kNoTime;
   slot.stale = false;
+  // The frame being measured is gone; asking for the same frame again changes nothing more.
+  measurement_.pending = false;
   slot.requestKey = frameKey;
   RaiseEvent(Event::ProgramViewerChanged);
 }
@@ -226,6 +229,7 @@ void EditorContext::SetMeasurementActive(bool active) {
     measurement_.data.reset();
     measurement_.message.clear();
     measurement_.state = 0;
+    measurement_.pending = false;
   }
   ++measurement_.revision;
 }
@@ -249,12 +253,14 @@ void EditorContext::SetMeasurement(std::shared_ptr<const crl::ui::ScopeMeasureme
   measurement_.data = std::move(data);
   measurement_.state = state;
   measurement_.message = std::move(message);
+  measurement_.pending = false;
   ++measurement_.revision;
 }
 
 void EditorContext::BeginScopeMeasurement(std::int64_t target) {
   ++measurement_.revision;
   measurement_.target = target;
+  measurement_.pending = true;
   // Shown data stays up until the new measurement replaces it, so the scopes do not flicker.
   if (measurement_.state != kMeasurementShown) measurement_.state = kMeasurementRunning;
 }
@@ -263,6 +269,7 @@ void EditorContext::CompleteScopeMeasurement(std::shared_ptr<const crl::ui::Scop
                                              std::int64_t target) {
   measurement_.data = std::move(data);
   measurement_.target = target;
+  measurement_.pending = false;
   measurement_.message.clear();
   ++measurement_.revision;
   // A frame whose busiest level holds fewer than two pixels has nothing worth drawing.
@@ -273,6 +280,7 @@ void EditorContext::CompleteScopeMeasurement(std::shared_ptr<const crl::ui::Scop
 void EditorContext::SetMeasurementFailure(std::u16string text, bool kind) {
   measurement_.data.reset();
   measurement_.message = std::move(text);
+  measurement_.pending = false;
   measurement_.state = kind ? 3 : 4;
   ++measurement_.revision;
 }

@@ -68,6 +68,9 @@ struct PictureMeasurementState {
   std::pair<std::uint64_t, std::uint64_t> subject{};
   // The sequence time being (or last) measured.
   std::int64_t target = 0;
+  // A measurement was asked for and its result has not come; the program monitor's frame
+  // counts as still in flux until it does.
+  bool pending = false;
 
   const crl::ui::ScopeMeasurement& Data() const {
     static const crl::ui::ScopeMeasurement zero{};

@@ -2,6 +2,7 @@
 
 #include "app/context/editor_context.h"
 #include "app/context/frame_math.h"
+#include "platform/text/text_conversion.h"
 #include "platform/time/saturating_ticks.h"
 #include "platform/time/tick_math.h"
 
@@ -15,6 +16,18 @@ bool RateSet(crl::Rational rate) {
 // The source keeps a time whose rate is unknown as it is.
 std::int64_t FloorToSourceFrame(std::int64_t ticks, crl::Rational rate) {
   return FrameLength(rate) > 0 ? FloorToFrame(ticks, rate) : ticks;
+}
+
+// Only moving pictures have frame times worth measuring.
+bool SourceHasMovingPictures(const project::MediaItem& media) {
+  return media.videoStreams > 0 && !media.stillImage;
+}
+
+// The file the viewer decodes: the optimized copy once it is ready.
+const std::u16string& SourceTimedFile(const project::MediaItem& media) {
+  const bool optimized =
+      media.optimizedState == project::OptimizedMediaState::Ready && !media.optimizedPath.empty();
+  return optimized ? media.optimizedPath : media.path;
 }
 
 }  // namespace
@@ -84,20 +97,35 @@ std::u16string EditorContext::SourceName() const {
   return {};
 }
 
+std::shared_ptr<const media::FrameTimingIndex> EditorContext::SourceFrameTimingAnswer() const {
+  const project::MediaItem* media = SourceMediaItem();
+  if (media == nullptr || !SourceHasMovingPictures(*media)) return nullptr;
+  return sourceFrameTimes_.Find(SourceTimedFile(*media));
+}
+
+std::shared_ptr<const media::FrameTimingIndex> EditorContext::SourceFrameTiming() const {
+  std::shared_ptr<const media::FrameTimingIndex> answer = SourceFrameTimingAnswer();
+  if (answer == nullptr || answer->times.empty()) return nullptr;
+  return answer;
+}
+
+std::int64_t EditorContext::SourceFrameStartAt(std::int64_t ticks) const {
+  if (const auto timing = SourceFrameTiming()) return timing->FrameStartAt(ticks);
+  return FloorToSourceFrame(ticks, SourceFrameRate());
+}
+
 std::int64_t EditorContext::SnapSourceTime(std::int64_t ticks) const {
   ticks = std::max<std::int64_t>(ticks, 0);
   const std::int64_t duration = SourceDuration();
   if (duration > 0 && ticks >= duration) return duration;
-  const std::int64_t snapped = FloorToSourceFrame(ticks, SourceFrameRate());
+  const std::int64_t snapped = SourceFrameStartAt(ticks);
   return duration > 0 ? std::min(snapped, duration) : snapped;
 }
 
 std::int64_t EditorContext::ClampSourcePosition(std::int64_t ticks) const {
   const std::int64_t snapped = SnapSourceTime(ticks);
   const std::int64_t duration = SourceDuration();
-  if (duration >= 1 && snapped >= duration) {
-    return FloorToSourceFrame(duration - 1, SourceFrameRate());
-  }
+  if (duration >= 1 && snapped >= duration) return SourceFrameStartAt(duration - 1);
   return snapped;
 }
 
@@ -113,7 +141,7 @@ TickRange EditorContext::SourceMarkedRange() const {
 
 std::int64_t EditorContext::SourceOutFrameStart() const {
   if (sourceOut_ <= 0) return sourceOut_;
-  return FloorToSourceFrame(sourceOut_ - 1, SourceFrameRate());
+  return SourceFrameStartAt(sourceOut_ - 1);
 }
 
 void EditorContext::LoadSourceMedia(std::uint64_t mediaId) {
@@ -122,6 +150,11 @@ void EditorContext::LoadSourceMedia(std::uint64_t mediaId) {
   sourceMediaId_ = mediaId;
   sourceSequenceId_ = 0;
   ResetSourceViewer();
+  // Measured now, so that by the time the user steps, the steps land on real frames.
+  const project::MediaItem* media = SourceMediaItem();
+  if (media != nullptr && SourceHasMovingPictures(*media) && !media->offline) {
+    sourceFrameTimes_.RequestScan(SourceTimedFile(*media));
+  }
 }
 
 void EditorContext::LoadSourceSequence(std::uint64_t sequenceId) {
@@ -166,9 +199,22 @@ void EditorContext::SetSourcePosition(std::int64_t ticks) {
 
 void EditorContext::StepSourceFrames(std::int64_t frames) {
   if (frames == 0) return;
-  const std::int64_t length =
-      std::max<std::int64_t>(FrameLength(SourceFrameRate()), 1);
-  SetSourcePosition(crl::ticks::SaturatingAdd(sourcePosition_, frames * length));
+  if (const project::MediaItem* item = SourceMediaItem();
+      item != nullptr && SourceHasMovingPictures(*item)) {
+    const std::shared_ptr<const media::FrameTimingIndex> answer = SourceFrameTimingAnswer();
+    if (answer != nullptr && !answer->times.empty()) {
+      SetSourcePosition(answer->Step(sourcePosition_, frames));
+      return;
+    }
+    if (answer != nullptr && !answer->warning.empty()) {
+      SetStatus(
+          u"Source frame timing could not be read. Frame stepping is using the declared frame "
+          u"rate. " +
+          crl::platform::WidenText(answer->warning));
+    }
+  }
+  const crl::ticks::Int128 distance = crl::ticks::Int128{frames} * FrameLength(SourceFrameRate());
+  SetSourcePosition(crl::ticks::Saturate(crl::ticks::Int128{sourcePosition_} + distance));
 }
 
 void EditorContext::SetSourceIn(std::int64_t ticks) {
@@ -193,8 +239,18 @@ void EditorContext::SetSourceInOut(std::int64_t in, std::int64_t out) {
 }
 
 void EditorContext::MarkSourceOut() {
-  const std::int64_t frame = std::max<std::int64_t>(FrameLength(SourceFrameRate()), 1);
-  std::int64_t out = crl::ticks::SaturatingAdd(sourcePosition_, frame);
+  std::int64_t out = 0;
+  if (const auto timing = SourceFrameTiming()) {
+    // The next frame's start; past the last frame, where that frame ends.
+    const std::vector<std::int64_t>& starts = timing->times;
+    const auto next = std::upper_bound(starts.begin(), starts.end(), sourcePosition_);
+    out = next != starts.end()
+              ? *next
+              : std::max(timing->end, crl::ticks::SaturatingAdd(sourcePosition_, 1));
+  } else {
+    const std::int64_t frame = std::max<std::int64_t>(FrameLength(SourceFrameRate()), 1);
+    out = crl::ticks::SaturatingAdd(sourcePosition_, frame);
+  }
   out = std::min(out, SourceDuration());
   sourceOut_ = SnapSourceTime(out);
   if (sourceIn_ != kNoTime && sourceIn_ >= sourceOut_) sourceIn_ = kNoTime;

@@ -104,8 +104,16 @@ void FinishFrameTimingIndex(FrameTimingIndex& index, std::int64_t nominal,
   index.end = SaturatingAdd(lastTime, gap);
 }
 
-FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) {
+FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit,
+                                const FrameTimingStop& stop) {
   FrameTimingScan scan;
+  const auto stopNow = [&] {
+    if (!stop || !stop()) return false;
+    scan.stopped = true;
+    scan.index.times.clear();
+    scan.error = "The frame timing scan was stopped before it finished.";
+    return true;
+  };
   if (limit <= 0) {
     scan.error = "The frame timing scan limit must be positive.";
     return scan;
@@ -129,6 +137,7 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
     scan.error = FfmpegFailureText("FFmpeg could not open the media: ", opened);
     return scan;
   }
+  if (stopNow()) return scan;
   const int found = avformat_find_stream_info(input.format, nullptr);
   if (found < 0) {
     scan.error = "FFmpeg could not read the stream information: " + FfmpegErrorText(found);
@@ -177,11 +186,13 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
   int readError = 0;
   std::int64_t largestEnd = std::numeric_limits<std::int64_t>::min();
   for (;;) {
+    if (stopNow()) break;
     const int read = av_read_frame(input.format, packet);
     if (read < 0) {
       if (read != AVERROR_EOF) readError = read;
       break;
     }
+    ++scan.packetCount;
     if (packet->stream_index == chosen) {
       const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
       if (timestamp != AV_NOPTS_VALUE) {
@@ -202,6 +213,7 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
   }
   av_packet_free(&packet);
   CloseFormatInput(&input.format);
+  if (scan.stopped) return scan;
   if (cutShort) {
     scan.index.times.clear();
     scan.error = "The video contains more than " + std::to_string(limit) +
@@ -230,6 +242,8 @@ FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit) 
 }
 
 FrameTimingCache::~FrameTimingCache() {
+  // The scan under way sees the flag at its next packet, so the join does not wait for the
+  // rest of a long file.
   {
     std::lock_guard lock(workerMutex_);
     stopping_ = true;
@@ -257,10 +271,14 @@ void FrameTimingCache::RequestScan(const std::u16string& path) {
 void FrameTimingCache::ScanWorkerMain() {
   for (;;) {
     std::u16string path;
+    std::uint64_t clears = 0;
+    ScanHook hook;
     {
       std::unique_lock lock(workerMutex_);
       wake_.wait(lock, [this] { return stopping_ || !stack_.empty(); });
       if (stopping_) return;
+      clears = clears_;
+      hook = scanHook_;
       path = std::move(stack_.back());
       stack_.pop_back();
       // Only waiting requests are merged: one made while this scan runs (the file may have been
@@ -281,14 +299,22 @@ void FrameTimingCache::ScanWorkerMain() {
       }
     }
     if (fresh) continue;
+    const std::function<bool()> stopRequested = [this, clears] {
+      return stopping_ || clears_ != clears;
+    };
+    const FrameTimingStop stop = [&] {
+      if (hook) hook(stopRequested);
+      return stopRequested();
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
       FrameTimingScan scan;
       try {
-        scan = ScanFrameTiming(path, kPictureLimit);
+        scan = ScanFrameTiming(path, kPictureLimit, stop);
       } catch (const std::exception& e) {
         scan = FrameTimingScan{};
         scan.error = e.what();
       }
+      if (scan.stopped) break;
       const FileChangeKey after = FileChangeKeyOf(path);
       if (after == key) {
         auto index = std::make_shared<FrameTimingIndex>(std::move(scan.index));
@@ -296,7 +322,7 @@ void FrameTimingCache::ScanWorkerMain() {
         index->warning = scan.error;
         const std::uint64_t cost =
             8 * index->times.size() + 2 * path.size() + index->warning.size() + 122;
-        Insert(path, std::move(index), cost, false);
+        Insert(path, std::move(index), cost, false, clears);
         break;
       }
       key = after;
@@ -329,8 +355,9 @@ bool FrameTimingCache::EvictOneLocked() {
 
 bool FrameTimingCache::Insert(const std::u16string& path,
                               std::shared_ptr<const FrameTimingIndex> index, std::uint64_t cost,
-                              bool evictFirst) {
+                              bool evictFirst, std::uint64_t clears) {
   std::lock_guard lock(cacheMutex_);
+  if (clears_ != clears) return false;
   if (cost == 0 || budget_ == 0 || budget_ < cost) return false;
   if (auto it = entries_.find(path); it != entries_.end()) {
     if (!it->second.evictFirst) evictFirst = false;
@@ -365,11 +392,21 @@ std::shared_ptr<const FrameTimingIndex> FrameTimingCache::Find(const std::u16str
 }
 
 void FrameTimingCache::Clear() {
-  std::lock_guard lock(cacheMutex_);
+  // Both locks, so that no scan begins or stores across the clear: a scan of a request made
+  // before it would fill the emptied cache again.
+  std::scoped_lock lock(workerMutex_, cacheMutex_);
+  ++clears_;
+  stack_.clear();
+  pending_.clear();
   entries_.clear();
   stats_.bytesUsed = 0;
   stats_.evictFirstEntries = 0;
   stats_.evictFirstBytes = 0;
+}
+
+void FrameTimingCache::SetScanHookForTesting(ScanHook hook) {
+  std::lock_guard lock(workerMutex_);
+  scanHook_ = std::move(hook);
 }
 
 std::uint64_t FrameTimingCache::Budget() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,12 +45,19 @@ struct FrameTimingIndex {
 struct FrameTimingScan {
   FrameTimingIndex index;
   bool packetsRead = false;
+  std::int64_t packetCount = 0;  // packets of every stream taken from the file
+  bool stopped = false;          // ended early by its stop check; no times
   std::string error;
 };
 
+// Asked before the stream information is read and before every packet; true ends the scan.
+using FrameTimingStop = std::function<bool()>;
+
 // Reads the packet timestamps of the file's video stream (no decoding). A stream whose declared
-// rates agree and whose timestamps are regular gets no times. At most `limit` pictures.
-FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit);
+// rates agree and whose timestamps are regular gets no times. At most `limit` pictures. A scan
+// ended by `stop` keeps no times.
+FrameTimingScan ScanFrameTiming(const std::u16string& path, std::int64_t limit,
+                                const FrameTimingStop& stop = {});
 
 // Sorts and de-duplicates `times`, then sets `irregular` and `end` from the gaps, the nominal
 // picture duration (0 when unknown) and the largest packet end seen.
@@ -56,7 +65,8 @@ void FinishFrameTimingIndex(FrameTimingIndex& index, std::int64_t nominal, std::
 
 // Frame timing indexes scanned on a worker thread (newest request first) and kept under a byte
 // budget by path, least recently used leaving first. Find never waits for a scan; only a new
-// request notices that a file changed. Must not be destroyed on its own worker.
+// request notices that a file changed. Destroying the cache or clearing it stops the scan under
+// way at its next packet, and that scan stores nothing. Must not be destroyed on its own worker.
 class FrameTimingCache {
  public:
   struct Statistics {
@@ -82,11 +92,16 @@ class FrameTimingCache {
 
   void RequestScan(const std::u16string& path);
   std::shared_ptr<const FrameTimingIndex> Find(const std::u16string& path);
+  // Drops every entry, every waiting request and the scan under way.
   void Clear();
   std::uint64_t Budget() const;
   std::uint64_t BytesUsed() const;
   std::uint64_t EntryCount() const;
   Statistics Stats() const;
+
+  // Test seam: called by the worker each time a scan asks whether to stop, with that question.
+  using ScanHook = std::function<void(const std::function<bool()>& stopRequested)>;
+  void SetScanHookForTesting(ScanHook hook);
 
  private:
   struct Entry {
@@ -97,8 +112,9 @@ class FrameTimingCache {
   };
 
   void ScanWorkerMain();
+  // Refuses, too, when the cache was cleared since its clear count was `clears`.
   bool Insert(const std::u16string& path, std::shared_ptr<const FrameTimingIndex> index,
-              std::uint64_t cost, bool evictFirst);
+              std::uint64_t cost, bool evictFirst, std::uint64_t clears);
   void RemoveLocked(std::map<std::u16string, Entry>::iterator it);
   bool EvictOneLocked();
 
@@ -113,7 +129,11 @@ class FrameTimingCache {
   std::set<std::u16string> pending_;
   std::vector<std::u16string> stack_;
   std::thread worker_;
-  bool stopping_ = false;
+  ScanHook scanHook_;
+  // Read by the scan between packets without the worker mutex; written under it.
+  std::atomic<bool> stopping_{false};
+  // Raised by Clear under both mutexes: a scan that began before a clear stores nothing.
+  std::atomic<std::uint64_t> clears_{0};
 };
 
 }  // namespace rhv::media

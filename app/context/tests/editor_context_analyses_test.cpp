@@ -13,6 +13,7 @@
 #include "project/commands/testing/edit_check.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
+#include "platform/testing/test_sync.h"
 #include "platform/text/text_conversion.h"
 #include "project/testing/document_fixtures.h"
 
@@ -171,10 +172,11 @@ TEST(EditorAutoBalanceRunTest, AStaleRunWritesNothing) {
     f.script.held = true;
     ASSERT_TRUE(f.context.SubmitAutoBalance(f.Requests(f.clips)));
     f.context.ReplaceProject(f.document.project);
-    EXPECT_FALSE(f.context.IsAutoBalanceRunning());
+    // The run is over for the context at once; the queue stays busy until its worker has seen
+    // the cancel, and a run counts as running while its queue is busy.
+    EXPECT_TRUE(crl::platform::test_sync::Eventually(
+        [&] { return !f.context.IsAutoBalanceRunning(); }));
     f.script.held = false;
-    for (int i = 0; i < 20000 && f.context.AutoBalance().IsBusy(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(f.context.History().Count(), 0u) << "the old project's results are not written";
     // The old run's late results, never drained, must not spoil the new project's run.
     ASSERT_TRUE(f.context.SubmitAutoBalance(f.Requests({f.clips[1]})));

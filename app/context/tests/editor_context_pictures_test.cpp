@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,7 @@ TEST(EditorPicturesTest, ScopeMeasurementsShowOnlyFramesWithSomethingToDraw) {
     f.context.BeginScopeMeasurement(Frames(9));
     EXPECT_EQ(m.state, c.whileMeasuring);
     EXPECT_EQ(m.target, Frames(9));
+    EXPECT_TRUE(m.pending);
     EXPECT_EQ(m.revision, revision + 1);
 
     auto data = std::make_shared<crl::ui::ScopeMeasurement>();
@@ -268,6 +270,7 @@ TEST(EditorPicturesTest, ScopeMeasurementsShowOnlyFramesWithSomethingToDraw) {
     f.context.CompleteScopeMeasurement(data, Frames(10));
     EXPECT_EQ(m.state, c.after);
     EXPECT_EQ(m.target, Frames(10));
+    EXPECT_FALSE(m.pending);
     EXPECT_EQ(m.Data().histogram.lumaPeak, 11u);
     EXPECT_EQ(m.revision, revision + 2);
   }
@@ -279,13 +282,12 @@ TEST(EditorPicturesTest, ScopeMeasurementsShowOnlyFramesWithSomethingToDraw) {
   EXPECT_EQ(f.context.Measurement().message, u"") << "the failure text makes way";
 }
 
-TEST(EditorPicturesTest, ProgramFrameResetsDropWhatIsShownOnce) {
+TEST(EditorPicturesTest, ProgramMessagesAndOverlaysClearOnce) {
   PicturesFixture f;
   const ProgramPictureSlot& slot = f.context.ProgramPicture();
   f.context.ClearProgramMessage();
   f.context.ClearProgramOverlays();
-  f.context.ResetProgramFrame(0);
-  EXPECT_EQ(f.program, 0) << "nothing shown, nothing asked";
+  EXPECT_EQ(f.program, 0) << "nothing shown";
 
   f.context.SetProgramError(Frames(2), u"render failed");
   f.context.ClearProgramMessage();
@@ -293,36 +295,90 @@ TEST(EditorPicturesTest, ProgramFrameResetsDropWhatIsShownOnce) {
   EXPECT_EQ(f.program, 2);
   EXPECT_EQ(slot.errorText, u"");
 
-  ViewerFrame shown = PicturesFrame();
-  const std::weak_ptr<const media::VideoFrame> watched = shown;
-  f.context.SetProgramPicture(f.sequenceId, Frames(3), std::move(shown), {1, 0, 0});
-  f.context.ResetProgramFrame(41);
-  EXPECT_EQ(f.program, 4);
-  EXPECT_TRUE(watched.expired());
-  EXPECT_EQ(slot.time, EditorContext::kNoTime);
-  EXPECT_EQ(slot.flags, (std::array<std::uint8_t, 4>{}));
-  EXPECT_EQ(slot.requestKey, 41u);
-  f.context.ResetProgramFrame(41);
-  EXPECT_EQ(f.program, 4) << "the same frame asked again with nothing shown";
-  f.context.SetProgramPictureStale(true);
-  f.context.ResetProgramFrame(41);
-  EXPECT_EQ(f.program, 6) << "a pending frame is reset even for the same key";
-  EXPECT_FALSE(slot.stale);
-  f.context.SetProgramError(Frames(4), u"decode failed");
-  f.context.ResetProgramFrame(41);
-  EXPECT_EQ(f.program, 8);
-  EXPECT_EQ(slot.errorText, u"");
-  f.context.ResetProgramFrame(42);
-  EXPECT_EQ(f.program, 9) << "another frame asked for";
-
   ViewerFrame overlay = PicturesFrame();
   const std::weak_ptr<const media::VideoFrame> watchedOverlay = overlay;
   f.context.SetIsolationPictureB(std::move(overlay));
   f.context.ClearProgramOverlays();
   f.context.ClearProgramOverlays();
-  EXPECT_EQ(f.program, 11);
+  EXPECT_EQ(f.program, 4);
   EXPECT_TRUE(watchedOverlay.expired());
   EXPECT_FALSE(slot.isolationA);
+}
+
+TEST(EditorPicturesTest, ProgramFrameResetsKeepTheKeyOnlyWhenNothingIsShownOrPending) {
+  // The slot starts asking for frame 7; each case leaves something in it (or not), then asks
+  // for a frame. A reset drops the picture, the failure text, the stale flag and the pending
+  // scope measurement, and a second reset for the same frame changes nothing.
+  struct Case {
+    const char* name;
+    std::function<void(PicturesFixture&)> leave;
+    std::uint64_t key;
+    bool resets;
+  };
+  const Case cases[] = {
+      {"nothing, the same frame", [](PicturesFixture&) {}, 7, false},
+      {"nothing, another frame", [](PicturesFixture&) {}, 8, true},
+      {"a picture",
+       [](PicturesFixture& f) {
+         f.context.SetProgramPicture(f.sequenceId, Frames(3), PicturesFrame(), {1, 0, 0});
+       },
+       7, true},
+      {"a failure text",
+       [](PicturesFixture& f) { f.context.SetProgramError(Frames(4), u"decode failed"); }, 7, true},
+      {"a failure without text",
+       [](PicturesFixture& f) { f.context.SetProgramError(Frames(4), u""); }, 7, false},
+      {"a scope measurement asked for",
+       [](PicturesFixture& f) { f.context.BeginScopeMeasurement(Frames(3)); }, 7, true},
+      {"a scope measurement that came back",
+       [](PicturesFixture& f) {
+         f.context.BeginScopeMeasurement(Frames(3));
+         f.context.CompleteScopeMeasurement(nullptr, Frames(3));
+       },
+       7, false},
+      {"a scope measurement that failed",
+       [](PicturesFixture& f) {
+         f.context.BeginScopeMeasurement(Frames(3));
+         f.context.SetMeasurementFailure(u"no frame", true);
+       },
+       7, false},
+      {"a scope measurement asked for, then the scopes turned off",
+       [](PicturesFixture& f) {
+         f.context.SetMeasurementActive(true);
+         f.context.BeginScopeMeasurement(Frames(3));
+         f.context.SetMeasurementActive(false);
+       },
+       7, false},
+      {"the stale flag alone", [](PicturesFixture& f) { f.context.SetProgramPictureStale(true); },
+       7, false},
+      {"a stale picture",
+       [](PicturesFixture& f) {
+         f.context.SetProgramPicture(f.sequenceId, Frames(3), PicturesFrame(), {1, 0, 0});
+         f.context.SetProgramPictureStale(true);
+       },
+       7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturesFixture f;
+    f.context.ResetProgramFrame(7);
+    c.leave(f);
+    const ProgramPictureSlot& slot = f.context.ProgramPicture();
+    const std::weak_ptr<const media::VideoFrame> shown = slot.picture;
+    const std::int32_t before = f.program;
+    f.context.ResetProgramFrame(c.key);
+    EXPECT_EQ(f.program - before, c.resets ? 1 : 0);
+    EXPECT_EQ(slot.requestKey, c.key);
+    if (c.resets) {
+      EXPECT_TRUE(shown.expired());
+      EXPECT_EQ(slot.time, EditorContext::kNoTime);
+      EXPECT_EQ(slot.flags, (std::array<std::uint8_t, 4>{}));
+      EXPECT_EQ(slot.errorText, u"");
+      EXPECT_FALSE(slot.stale);
+      EXPECT_FALSE(f.context.Measurement().pending);
+    }
+    f.context.ResetProgramFrame(c.key);
+    EXPECT_EQ(f.program - before, c.resets ? 1 : 0) << "the same frame asked again";
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "media/ffmpeg/readable_media.h"
@@ -121,6 +124,38 @@ TEST(ScanFrameTimingTest, WhatAFileGives) {
   }
 }
 
+TEST(ScanFrameTimingTest, AStopEndsTheScanBeforeTheNextPacket) {
+  const std::u16string path = Fixture("vfr.mkv").u16string();
+  const FrameTimingScan whole = ScanFrameTiming(path, 4000000);
+  ASSERT_EQ(whole.error, "");
+  ASSERT_GT(whole.packetCount, 5);
+  // The first question comes before the stream information is read, the others before each
+  // packet.
+  struct Case {
+    int stopAtAsk;  // 0: never
+    bool packetsRead;
+    std::int64_t packets;
+  };
+  const Case cases[] = {{1, false, 0}, {2, true, 0}, {5, true, 3}, {0, true, whole.packetCount}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopAtAsk);
+    int asks = 0;
+    const FrameTimingScan scan =
+        ScanFrameTiming(path, 4000000, [&] { return ++asks == c.stopAtAsk; });
+    EXPECT_EQ(scan.packetsRead, c.packetsRead);
+    EXPECT_EQ(scan.packetCount, c.packets);
+    EXPECT_EQ(scan.stopped, c.stopAtAsk != 0);
+    if (c.stopAtAsk != 0) {
+      EXPECT_EQ(asks, c.stopAtAsk);
+      EXPECT_TRUE(scan.index.times.empty());
+      EXPECT_EQ(scan.error, "The frame timing scan was stopped before it finished.");
+    } else {
+      EXPECT_EQ(scan.index.times, whole.index.times);
+      EXPECT_EQ(scan.error, "");
+    }
+  }
+}
+
 // Waits until the cache holds an index for the path whose source is `key`.
 std::shared_ptr<const FrameTimingIndex> WaitFor(FrameTimingCache& cache, const std::u16string& path,
                                                 const FileChangeKey& key) {
@@ -169,6 +204,44 @@ TEST(FrameTimingCacheTest, ScansInTheBackgroundAndNoticesReplacedFiles) {
   EXPECT_EQ(cache.EntryCount(), 0u);
   EXPECT_EQ(cache.BytesUsed(), 0u);
   EXPECT_EQ(cache.Stats().budget, FrameTimingCache::kBudget);
+}
+
+// The scan under way is held at its third question (one packet read) until the stop reaches it;
+// it must end at that question and store nothing. Without the stop the hold would last until the
+// test deadline and the scan would read the whole file.
+TEST(FrameTimingCacheTest, DestroyingOrClearingStopsTheScanUnderWay) {
+  const std::u16string path = Fixture("vfr.mkv").u16string();
+  for (const bool destroy : {true, false}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "cleared");
+    crl::platform::test_sync::Gate held;
+    std::atomic<int> asks{0};
+    std::atomic<int> asksAfterStop{0};
+    std::atomic<bool> stopReached{false};
+    auto cache = std::make_unique<FrameTimingCache>();
+    cache->SetScanHookForTesting([&](const std::function<bool()>& stopRequested) {
+      if (stopRequested()) ++asksAfterStop;
+      if (++asks != 3) return;
+      held.Open();
+      stopReached = crl::platform::test_sync::Eventually(stopRequested);
+      if (stopReached) ++asksAfterStop;
+    });
+    cache->RequestScan(path);
+    ASSERT_TRUE(held.Wait());
+    if (destroy) {
+      cache.reset();
+      EXPECT_EQ(asks, 3) << "the scan read one packet and ended";
+    } else {
+      cache->Clear();
+      // The worker takes one file at a time: once the next file is in, the held scan is over.
+      const std::u16string next = Fixture("h264_576p.mp4").u16string();
+      cache->RequestScan(next);
+      ASSERT_NE(WaitFor(*cache, next, FileChangeKeyOf(next)), nullptr);
+      EXPECT_EQ(cache->Find(path), nullptr) << "a stopped scan stores nothing";
+      EXPECT_EQ(cache->EntryCount(), 1u);
+    }
+    EXPECT_TRUE(stopReached);
+    EXPECT_EQ(asksAfterStop, 1) << "no packet is read once the stop is seen";
+  }
 }
 
 }  // namespace
