@@ -198,12 +198,15 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder, b
     WriteThroughNull();
   }
   if (scenario == "slow-dialog") {
-    // The user keeps the dialog open longer than a report may take (the report itself takes
-    // well under its deadline, even symbolised under a sanitizer on a loaded machine).
-    SetCrashReportDeadline(std::chrono::milliseconds(5000));
+    // The user keeps the dialog open longer than a report may take. The report itself takes
+    // well under its deadline, even symbolised under a sanitizer on a loaded machine (a few
+    // hundred milliseconds under ThreadSanitizer, start-up included); the dialog stays open past
+    // the deadline by more than the reporter's 100 ms polling step, so that a deadline counting
+    // the dialog's time would surely be hit.
+    SetCrashReportDeadline(std::chrono::milliseconds(2000));
     SetCrashDialogPresenter([](const CrashDialogTexts&) {
       WriteErrorLine("dialog shown");
-      std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     });
     WriteThroughNull();
   }
