@@ -33,21 +33,6 @@ using crl::platform::testing::RunTool;
 using project::ClipKind;
 using project::testing::Frames;
 
-// A 10-frame H.264 picture of the sequence's own 320 x 240 at 25 fps, without colour tags; made
-// once per process, outside every test's folder. Decoding and composing a larger picture would
-// only multiply the time each exported frame takes.
-const std::filesystem::path& SequenceSizedClip() {
-  static const crl::platform::testing::TempFolder folder("rhv-export-picture");
-  static const std::filesystem::path clip = [] {
-    const std::filesystem::path path = folder.path() / "picture.mp4";
-    const bool made = media::testing::RunFfmpeg(
-        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=0.4", "-c:v", "libx264",
-         "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
-    return made ? path : std::filesystem::path();
-  }();
-  return clip;
-}
-
 // What the document's two picture clips show.
 struct PictureSource {
   std::filesystem::path path;
@@ -217,8 +202,8 @@ TEST(ExportJobKillTest, AKilledExportLeavesOnlyStagedFilesWhichTheSweepRemoves) 
   std::filesystem::create_directories(journal);
   std::filesystem::create_directories(output.parent_path());
 
-  // Made before the fork: the child is killed, and a folder it made would stay behind.
-  const std::filesystem::path picture = SequenceSizedClip();
+  // Made before the fork: the child is killed, and a file it was making would stay behind.
+  const std::filesystem::path picture = media::testing::Fixture("h264_240p.mp4");
   ASSERT_FALSE(picture.empty());
 
   crl::platform::testing::ChildProcess child([&] {
@@ -345,7 +330,9 @@ class ExportJobRunTest : public ::testing::Test {
   crl::platform::testing::TempFolder folder_;
   std::filesystem::path journal_;
   std::filesystem::path output_;
-  ExportRunDocument document_{{SequenceSizedClip(), 320, 240}};
+  // Pictures of the sequence's own size: decoding and composing larger ones would only multiply
+  // the time every exported frame takes.
+  ExportRunDocument document_{{media::testing::Fixture("h264_240p.mp4"), 320, 240}};
   std::unique_ptr<ExportQueue> queue_;
 };
 
@@ -490,7 +477,7 @@ TEST_F(ExportJobRunTest, AnOfflineSourceStopsTheExportAndIsNamed) {
   ASSERT_TRUE(result.sourceFailure.has_value()) << result.errorText;
   EXPECT_EQ(result.sourceFailure->code, "offline_media");
   EXPECT_EQ(result.framesWritten, 0);
-  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (picture.mp4).", 0), 0u)
+  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (h264_240p.mp4).", 0), 0u)
       << result.errorText;
   EXPECT_TRUE(FilesUnder(folder_.path()).empty());
 }
