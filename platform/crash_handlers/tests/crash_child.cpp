@@ -199,10 +199,10 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder, b
   }
   if (scenario == "slow-dialog") {
     // The user keeps the dialog open longer than a report may take. The report itself takes
-    // well under its deadline, even symbolised under a sanitizer on a loaded machine (a few
-    // hundred milliseconds under ThreadSanitizer, start-up included); the dialog stays open past
-    // the deadline by more than the reporter's 100 ms polling step, so that a deadline counting
-    // the dialog's time would surely be hit.
+    // well under its deadline, even symbolised under a sanitizer on a loaded machine (from the
+    // child's start to its dialog, about a second at most under ThreadSanitizer); the dialog
+    // stays open past the deadline by more than the reporter's 100 ms polling step, so that a
+    // deadline counting the dialog's time would surely be hit.
     SetCrashReportDeadline(std::chrono::milliseconds(2000));
     SetCrashDialogPresenter([](const CrashDialogTexts&) {
       WriteErrorLine("dialog shown");
