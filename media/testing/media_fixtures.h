@@ -51,6 +51,7 @@ inline const std::filesystem::path& FixtureHome() {
 // hold:
 //   h264_1080p.mp4   1920x1080 H.264, 25 fps, 10 frames, AAC stereo 48 kHz
 //   h264_576p.mp4    720x576 H.264, 25 fps, 10 frames, no colour tags
+//   h264_240p.mp4    320x240 H.264, 25 fps, 10 frames, no colour tags
 //   rotated.mp4      320x240 H.264 with a display matrix of 90 degrees counter-clockwise
 //   interlaced.mkv   720x576 MPEG-2, top field first
 //   alpha.mov        160x120 QuickTime animation with alpha
@@ -102,8 +103,9 @@ inline std::filesystem::path Fixture(const std::string& name) {
                     "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=0.4", "-ac",
                     "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                     "-c:a", "aac", "-shortest", o});
-  } else if (name == "h264_576p.mp4") {
-    ok = video("720x576", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  } else if (name == "h264_576p.mp4" || name == "h264_240p.mp4") {
+    ok = video(name == "h264_576p.mp4" ? "720x576" : "320x240",
+               {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
   } else if (name == "six_seconds.mp4") {
     ok = RunFfmpeg({"-f", "lavfi", "-i", testsrc + "160x90:rate=5:duration=6", "-c:v", "libx264",
                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "5", o});

@@ -201,10 +201,12 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
   const Expected files[] = {
       {0, kDesktopWidth, kDesktopHeight}, {1, 200, 120}, {2, 240, 140}, {3, 280, 160}};
   ASSERT_EQ(state.takePaths.size(), 4u);
+  desktop_testing::ProbedVideo screen;  // the first file's, read once
   for (const Expected& e : files) {
     const fs::path path = f.File(*service, e.index);
     SCOPED_TRACE(path.filename().string());
     const desktop_testing::ProbedVideo video = desktop_testing::ProbeVideo(path);
+    if (e.index == 0) screen = video;
     ASSERT_TRUE(video.ok);
     EXPECT_EQ(video.codec, "h264");
     EXPECT_EQ(video.width, e.width);
@@ -221,7 +223,6 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
       EXPECT_TRUE(DesktopPixelNear(picture, e.width, 2, 2, kCanvasGreen));
     }
   }
-  const desktop_testing::ProbedVideo screen = desktop_testing::ProbeVideo(f.File(*service, 0));
   EXPECT_LE(screen.frames, static_cast<int>(elapsed * 10 * 1.1) + 3) << elapsed << " s";
 #if !defined(__SANITIZE_THREAD__)
   // ThreadSanitizer slows the copying of every picture below the pace.

@@ -43,7 +43,7 @@ struct LaneDocument {
 
   LaneDocument() {
     const std::uint64_t pictureId = rhv::project::testing::AddVideoMedia(
-        project, testing::Fixture("h264_576p.mp4").u16string(), 720, 576, {25, 1}, Frames(10));
+        project, testing::Fixture("h264_240p.mp4").u16string(), 320, 240, {25, 1}, Frames(10));
     sequenceId = project
                      .AddSequence(u"Previews", {25, 1}, 320, 240, 48000,
                                   rhv::project::SequenceKind::Timeline, 0)

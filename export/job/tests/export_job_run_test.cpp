@@ -33,17 +33,24 @@ using crl::platform::testing::RunTool;
 using project::ClipKind;
 using project::testing::Frames;
 
+// What the document's two picture clips show.
+struct PictureSource {
+  std::filesystem::path path;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
 // Two 10-frame picture clips back to back (a cut at frame 10) over one second of tone, on a
 // 320 x 240, 25 fps, 48 kHz sequence 20 frames long.
 struct ExportRunDocument {
   project::Project project;
   std::uint64_t sequenceId = 0;
 
-  ExportRunDocument() {
+  explicit ExportRunDocument(const PictureSource& source) {
     project::MediaItem picture;
-    picture.path = media::testing::Fixture("h264_576p.mp4").u16string();
-    picture.width = 720;
-    picture.height = 576;
+    picture.path = source.path.u16string();
+    picture.width = source.width;
+    picture.height = source.height;
     picture.frameRate = {25, 1};
     picture.videoStreams = 1;
     picture.duration = picture.videoDuration = Frames(10);
@@ -195,11 +202,15 @@ TEST(ExportJobKillTest, AKilledExportLeavesOnlyStagedFilesWhichTheSweepRemoves) 
   std::filesystem::create_directories(journal);
   std::filesystem::create_directories(output.parent_path());
 
+  // Made before the fork: the child is killed, and a file it was making would stay behind.
+  const std::filesystem::path picture = media::testing::Fixture("h264_240p.mp4");
+  ASSERT_FALSE(picture.empty());
+
   crl::platform::testing::ChildProcess child([&] {
     auto device = crl::ui::GraphicsDevice::Create(true, false, 0);
     if (!device) return 2;
     // Long enough that the kill lands while frames are still being encoded.
-    ExportRunDocument document;
+    ExportRunDocument document({picture, 320, 240});
     for (std::int64_t start = 20; start < 400; start += 10) {
       document.Add(project::testing::VideoTrackOf(document.project, document.sequenceId),
                    ClipKind::Video, document.project.MutableMediaAt(0).id, start, 10);
@@ -319,7 +330,9 @@ class ExportJobRunTest : public ::testing::Test {
   crl::platform::testing::TempFolder folder_;
   std::filesystem::path journal_;
   std::filesystem::path output_;
-  ExportRunDocument document_;
+  // Pictures of the sequence's own size: decoding and composing larger ones would only multiply
+  // the time every exported frame takes.
+  ExportRunDocument document_{{media::testing::Fixture("h264_240p.mp4"), 320, 240}};
   std::unique_ptr<ExportQueue> queue_;
 };
 
@@ -464,7 +477,7 @@ TEST_F(ExportJobRunTest, AnOfflineSourceStopsTheExportAndIsNamed) {
   ASSERT_TRUE(result.sourceFailure.has_value()) << result.errorText;
   EXPECT_EQ(result.sourceFailure->code, "offline_media");
   EXPECT_EQ(result.framesWritten, 0);
-  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (h264_576p.mp4).", 0), 0u)
+  EXPECT_EQ(result.errorText.rfind("A source frame could not be rendered (h264_240p.mp4).", 0), 0u)
       << result.errorText;
   EXPECT_TRUE(FilesUnder(folder_.path()).empty());
 }

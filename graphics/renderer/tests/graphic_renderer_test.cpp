@@ -210,8 +210,9 @@ TEST_F(GraphicRendererTest, TextIsDrawnAndItsFontChecked) {
   title.size = Curve(300);
   auto surface = Render(def, 192, 108);
   ASSERT_TRUE(surface) << renderer_.LastError();
+  const std::vector<std::uint8_t> pixels = Pixels(*surface);
   std::size_t shown = 0;
-  for (std::size_t i = 3; i < Pixels(*surface).size(); i += 4) shown += Pixels(*surface)[i] != 0;
+  for (std::size_t i = 3; i < pixels.size(); i += 4) shown += pixels[i] != 0;
   EXPECT_GT(shown, 100u);
 
   def.nodes[0].text = u"\u0416";  // Cyrillic, which the font does not declare

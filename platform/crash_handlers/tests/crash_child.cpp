@@ -198,12 +198,15 @@ int RunCrashChildScenario(const std::string& scenario, const fs::path& folder, b
     WriteThroughNull();
   }
   if (scenario == "slow-dialog") {
-    // The user keeps the dialog open longer than a report may take (the report itself takes
-    // well under its deadline, even symbolised under a sanitizer on a loaded machine).
-    SetCrashReportDeadline(std::chrono::milliseconds(5000));
+    // The user keeps the dialog open longer than a report may take. The report itself takes
+    // well under its deadline, even symbolised under a sanitizer on a loaded machine (from the
+    // child's start to its dialog, about a second at most under ThreadSanitizer); the dialog
+    // stays open past the deadline by more than the reporter's 100 ms polling step, so that a
+    // deadline counting the dialog's time would surely be hit.
+    SetCrashReportDeadline(std::chrono::milliseconds(2000));
     SetCrashDialogPresenter([](const CrashDialogTexts&) {
       WriteErrorLine("dialog shown");
-      std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     });
     WriteThroughNull();
   }
@@ -261,8 +264,8 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
-    if (name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" || name.starts_with("CRL_") ||
-        name.ends_with("_UI_TEST_MODE")) {
+    if (name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" || name == "TSAN_OPTIONS" ||
+        name.starts_with("CRL_") || name.ends_with("_UI_TEST_MODE")) {
       continue;
     }
     variables.emplace_back(text);
@@ -276,6 +279,12 @@ ChildRun RunCrashChild(const std::string& scenario, const fs::path& folder,
   variables.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
                       handOver);
   variables.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:" + handOver);
+  // ThreadSanitizer waits a second before a process ends, for races with threads still running;
+  // a crashing child ends by design with its threads mid-run, and the second only lengthened
+  // every crash.
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  variables.push_back("TSAN_OPTIONS=" + (tsan != nullptr ? std::string(tsan) + ":" : "") +
+                      "atexit_sleep_ms=0");
   bool dialogChosen = false;
   for (const auto& [name, value] : environment) {
     variables.push_back(name + "=" + value);
