@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "app/capture/capture_service.h"
 #include "app/capture/tests/take_importer.h"
@@ -201,11 +203,23 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
   const Expected files[] = {
       {0, kDesktopWidth, kDesktopHeight}, {1, 200, 120}, {2, 240, 140}, {3, 280, 160}};
   ASSERT_EQ(state.takePaths.size(), 4u);
+  // Each reading back runs ffprobe or ffmpeg, whose start-up outweighs the little it reads:
+  // they all run side by side.
+  std::vector<std::future<desktop_testing::ProbedVideo>> probes;
+  std::vector<std::future<std::vector<std::uint8_t>>> firstPictures;
+  for (const Expected& e : files) {
+    const fs::path path = f.File(*service, e.index);
+    probes.push_back(std::async(std::launch::async, desktop_testing::ProbeVideo, path));
+    firstPictures.push_back(std::async(std::launch::async, desktop_testing::PictureBgra, path,
+                                       false));
+  }
+  auto lastPicture =
+      std::async(std::launch::async, desktop_testing::PictureBgra, f.File(*service, 0), true);
   desktop_testing::ProbedVideo screen;  // the first file's, read once
   for (const Expected& e : files) {
     const fs::path path = f.File(*service, e.index);
     SCOPED_TRACE(path.filename().string());
-    const desktop_testing::ProbedVideo video = desktop_testing::ProbeVideo(path);
+    const desktop_testing::ProbedVideo video = probes[e.index].get();
     if (e.index == 0) screen = video;
     ASSERT_TRUE(video.ok);
     EXPECT_EQ(video.codec, "h264");
@@ -218,7 +232,7 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
     EXPECT_EQ(video.colorSpace, "bt709");
     EXPECT_EQ(project.FindMediaByPath(state.takePaths[e.index])->width, e.width);
     if (e.index > 0) {
-      const std::vector<std::uint8_t> picture = desktop_testing::FirstPictureBgra(path);
+      const std::vector<std::uint8_t> picture = firstPictures[e.index].get();
       EXPECT_TRUE(DesktopPixelNear(picture, e.width, e.width / 2, e.height / 2, kCanvasGreen));
       EXPECT_TRUE(DesktopPixelNear(picture, e.width, 2, 2, kCanvasGreen));
     }
@@ -232,8 +246,8 @@ TEST(CaptureDesktopTakeTest, AScreenAndAWindowOfAnotherProgramAreRecordedAsDrawn
   // The screen's first picture has the window (placed in the middle by the window manager) on
   // the blue desktop and the pointer where it began; its last has no window and the pointer
   // where it went.
-  const std::vector<std::uint8_t> first = desktop_testing::PictureBgra(f.File(*service, 0), false);
-  const std::vector<std::uint8_t> last = desktop_testing::PictureBgra(f.File(*service, 0), true);
+  const std::vector<std::uint8_t> first = firstPictures[0].get();
+  const std::vector<std::uint8_t> last = lastPicture.get();
   ASSERT_EQ(first.size(), std::size_t{kDesktopWidth} * kDesktopHeight * 4);
   ASSERT_EQ(last.size(), first.size());
   EXPECT_TRUE(DesktopPixelNear(first, kDesktopWidth, 20, 20, kRootBlue));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/capture/capture_service.h"
 #include "app/context/editor_context.h"
@@ -15,10 +18,8 @@ using crl::platform::test_sync::Eventually;
 using media::capture::testing::ScriptedVideoSource;
 
 struct MonitorFixture {
-  crl::audio::testing::PrivatePulseServer server{{
-      "load-module module-null-source source_name=mic description=Microphone",
-      "set-default-source mic",
-  }};
+  // Started by the tests that monitor a microphone.
+  std::unique_ptr<crl::audio::testing::PrivatePulseServer> server;
   EditorContext editor{nullptr};
   CaptureSettings settings;
   std::map<std::string, ScriptedVideoSource::Script> scripts;  // by device id
@@ -46,7 +47,12 @@ const CaptureSourceStatus& StatusOf(const CaptureService& service, std::uint64_t
 
 TEST(CaptureMonitorsTest, EverySourceIsShownLiveBetweenTakes) {
   MonitorFixture fixture;
-  ASSERT_TRUE(fixture.server.Ready()) << fixture.server.Log();
+  using crl::audio::testing::PrivatePulseServer;
+  fixture.server = std::make_unique<PrivatePulseServer>(std::vector<std::string>{
+      "load-module module-null-source source_name=mic description=Microphone",
+      "set-default-source mic",
+  });
+  ASSERT_TRUE(fixture.server->Ready()) << fixture.server->Log();
   fixture.scripts["window-1"].resolvedDeviceId = "window-2";
   auto service = fixture.Make();
   const std::uint64_t screen = service->AddSource(0, "screen", u"Screen");

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -140,10 +141,35 @@ class X11WindowTest : public ::testing::Test {
     CancelTimer(timer);
     return !timedOut;
   }
-  // Lets the loop settle: delivers whatever the server has sent within `ms`.
+  // Runs the loop for `ms`, delivering whatever the server sends meanwhile.
   void Settle(int ms) {
     StartTimer(std::chrono::milliseconds(ms), [] { PostQuit(0); });
     RunMessageLoop();
+  }
+  // Runs the loop until `done` holds, or fails at a deadline far beyond any loaded machine's
+  // delay.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + platform::test_sync::kDeadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Settle(2);
+    }
+    return true;
+  }
+  // The server has mapped the window and the backend has taken in its focus, so the pointer and
+  // the keyboard reach it.
+  bool Shown() { return PumpUntil([&] { return window_->IsForeground(); }); }
+  // Delivers all the server sent us for what `other` has asked of it so far, and for what the
+  // backend asked in turn while handling that: after it, nothing more is on its way.
+  void Drain(xcb_connection_t* other) {
+    RoundTrip(other);
+    for (int i = 0; i < 2; ++i) {
+      RoundTrip(backend_->Connection());
+      PumpPendingMessages(1 << 16);
+    }
+  }
+  static void RoundTrip(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
 
   testing::XvfbServer server_;
@@ -154,10 +180,22 @@ class X11WindowTest : public ::testing::Test {
 TEST_F(X11WindowTest, AWindowOpensAtItsPlacementAndItsPicturesCanBeTaken) {
   Connect();
   OpenAt(std::make_shared<Element>(), 100, 80, 300, 200);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   FakeInput probe(server_.Display());
   xcb_connection_t* c = probe.Connection();
   const uint32_t id = window_->Native()->Id();
+  // Until its first frame arrives the server shows no picture of ours.
+  auto centre = [&] {
+    std::array<uint8_t, 3> bgr{};
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 150, 100, 1, 1, ~0u), nullptr);
+    if (image && xcb_get_image_data_length(image) >= 4) {
+      std::copy_n(xcb_get_image_data(image), 3, bgr.begin());
+    }
+    std::free(image);
+    return bgr;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return centre() == std::array<uint8_t, 3>{0x13, 0x10, 0x0E}; }));
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->width, 300);
@@ -238,7 +276,7 @@ TEST_F(X11WindowTest, KeysOfAGermanLayoutKeepTheirLettersAndAltGrIsNotCtrlAlt) {
   root->focusable = true;
   root->done = [&] { return Has(root->log, "char64/0"); };
   OpenAt(root, 0, 0, 200, 100);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   root->Focus();
   FakeInput input(server_.Display());
   std::thread typist([&] {
@@ -263,7 +301,7 @@ TEST_F(X11WindowTest, DeadKeysComposeWithTheNextKeyWithoutAnInputMethod) {
   root->focusable = true;
   root->done = [&] { return Has(root->log, "char120/0"); };
   OpenAt(root, 0, 0, 200, 100);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   root->Focus();
   FakeInput input(server_.Display());
   std::thread typist([&] {
@@ -320,10 +358,13 @@ class TestInputMethod {
     xcb_disconnect(c_);
   }
   bool Opened() const { return opened_; }
+  int ContextsMade() const { return contextsMade_.load(); }
+  xcb_connection_t* Connection() const { return c_; }
 
  private:
   static void Callback(xcb_im_t* im, xcb_im_client_t*, xcb_im_input_context_t* ic,
-                       const xcb_im_packet_header_fr_t* hdr, void*, void* arg, void*) {
+                       const xcb_im_packet_header_fr_t* hdr, void*, void* arg, void* self) {
+    if (hdr->major_opcode == XCB_XIM_CREATE_IC) ++static_cast<TestInputMethod*>(self)->contextsMade_;
     if (hdr->major_opcode != XCB_XIM_FORWARD_EVENT) return;
     auto* key = static_cast<xcb_key_press_event_t*>(arg);
     if ((key->response_type & 0x7F) != XCB_KEY_PRESS) return;
@@ -373,6 +414,7 @@ class TestInputMethod {
   xcb_connection_t* c_;
   xcb_im_t* im_ = nullptr;
   bool opened_ = false;
+  std::atomic<int> contextsMade_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -384,22 +426,19 @@ TEST_F(X11WindowTest, AnInputMethodComposesAndCommitsIntoTheFocusedEditor) {
   Connect();
   auto editor = std::make_shared<testing::Editor>();
   OpenAt(editor, 50, 50, 200, 100);
-  Settle(100);
+  ASSERT_TRUE(Shown());
   ASSERT_TRUE(editor->Focus());
-  // The window takes its input context once the input method has answered.
-  auto settleUntil = [this](const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < until) Settle(20);
-    return done();
-  };
-  Settle(300);
+  // The window takes its input context once the input method has answered: the method has
+  // made it, and its answer has reached the window.
+  ASSERT_TRUE(PumpUntil([&] { return method.ContextsMade() > 0; }));
+  Drain(method.Connection());
   FakeInput input(server_.Display());
   input.Move(100, 100);
   for (const uint8_t key : {38, 56, 53}) {  // a, b, x
     input.Key(key, true);
     input.Key(key, false);
   }
-  EXPECT_TRUE(settleUntil([&] { return Has(editor->log, "char120"); }));
+  EXPECT_TRUE(PumpUntil([&] { return Has(editor->log, "char120"); }));
   // The composition, then the committed text; the key it gave back is typed as usual.
   std::vector<std::string> text;
   for (const std::string& entry : editor->log) {
@@ -418,7 +457,7 @@ TEST_F(X11WindowTest, WheelAndDragReachTheElementUnderThePointer) {
   int wheels = 0;
   root->done = [&] { return wheels >= 1 && Has(root->log, "up"); };
   OpenAt(root, 50, 50, 200, 100);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   FakeInput input(server_.Display());
   auto original = root->done;
   root->done = [&, original] {
@@ -459,7 +498,7 @@ TEST_F(X11WindowTest, EachWheelClickArrivesOnceOnItsAxis) {
   Connect();
   auto root = std::make_shared<WheelLog>();
   OpenAt(root, 50, 50, 200, 100);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   FakeInput input(server_.Display());
   std::thread wheel([&] {
     input.Move(100, 100);
@@ -470,7 +509,7 @@ TEST_F(X11WindowTest, EachWheelClickArrivesOnceOnItsAxis) {
   });
   EXPECT_TRUE(RunUntilQuit());
   wheel.join();
-  Settle(100);  // a click counted twice would arrive by now
+  Drain(input.Connection());  // a click counted twice has arrived by now
   // Up counts positive; the horizontal steps of elements have their sign inverted, so the
   // left button (6) gives +1.
   EXPECT_EQ(root->log, (std::vector<std::string>{"v1", "v-1", "v-1", "h1", "h-1"}));
@@ -556,7 +595,7 @@ void DragFileOver(const std::string& display, xcb_window_t target, int16_t rootX
 TEST_F(X11WindowTest, AFileDraggedInOverXdndArrivesAtTheDropHandler) {
   Connect();
   OpenAt(std::make_shared<Element>(), 40, 30, 300, 200);
-  Settle(150);
+  ASSERT_TRUE(Shown());
   std::vector<std::filesystem::path> dropped;
   Point where;
   window_->onFileDrop = [&](const std::vector<std::filesystem::path>& paths, Point p) {
@@ -688,6 +727,14 @@ class DropTargetProgram {
   std::thread thread_;
 };
 
+bool Viewable(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return viewable;
+}
+
 // Presses the left button over our window so a drag can start from it, and waits until the
 // server has seen the press.
 void PressAt(FakeInput& input, int16_t x, int16_t y) {
@@ -702,7 +749,7 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
     SCOPED_TRACE(accepts ? "target takes copies" : "target refuses");
     Connect();
     OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
-    Settle(100);
+    ASSERT_TRUE(Shown());
     DropTargetProgram target(server_.Display(), 400, 300,
                              accepts ? DropTargetProgram::Answer::kCopy
                                      : DropTargetProgram::Answer::kRefuse);
@@ -763,7 +810,7 @@ TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
       return readings.back();
     });
     OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
-    Settle(100);
+    ASSERT_TRUE(Shown());
     DropTargetProgram target(server_.Display(), 400, 300, row.answer);
     FakeInput input(server_.Display());
     PressAt(input, 100, 100);
@@ -821,8 +868,11 @@ TEST_F(X11WindowTest, AnInWindowDragThatLeavesBecomesAFileDragOntoAnotherWindow)
     otherDrop = p;
     PostQuit(0);
   };
-  Settle(100);
   FakeInput input(server_.Display());
+  // The pointer's way leads over both windows: each must be on the screen.
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->IsForeground() && Viewable(input.Connection(), other.Native()->Id());
+  }));
   std::atomic<bool> sawHover{false};
   std::thread mover([&] {
     input.Move(100, 100);
@@ -913,7 +963,7 @@ TEST_F(X11WindowTest, EditingCursorsShowTheProgramsPictureAndOthersTheDesktops) 
   FakeInput input(server_.Display());
   xcb_connection_t* c = input.Connection();
   std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
-  Settle(50);
+  ASSERT_TRUE(Shown());
   const std::optional<ShownCursor> before = ReadShownCursor(c);
   ASSERT_TRUE(before);
   // Each step moves the pointer within the window, so the window asks its element again, and
@@ -924,16 +974,15 @@ TEST_F(X11WindowTest, EditingCursorsShowTheProgramsPictureAndOthersTheDesktops) 
     area->kind = kind;
     input.Move(x, 100);
     x = static_cast<int16_t>(x == 100 ? 101 : 100);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until) {
-      Settle(5);
-      std::optional<ShownCursor> shown = ReadShownCursor(c);
-      if (shown && shown->serial != lastSerial) {
-        lastSerial = shown->serial;
-        return shown;
-      }
+    std::optional<ShownCursor> shown;
+    if (!PumpUntil([&] {
+          shown = ReadShownCursor(c);
+          return shown && shown->serial != lastSerial;
+        })) {
+      return std::nullopt;
     }
-    return std::nullopt;
+    lastSerial = shown->serial;
+    return shown;
   };
 
   const CursorBitmap expected = RenderCursorBitmap(kCursorNotAllowed, 1);
@@ -999,17 +1048,16 @@ TEST_F(X11WindowTest, DesktopSettingsGiveTheDoubleClickTimeAndDpiAndTheirChanges
   EXPECT_EQ(backend_->SystemDpi(), 144.0f);
   OpenAt(std::make_shared<Element>(), 0, 0, 200, 100);
   EXPECT_FLOAT_EQ(window_->DpiScale(), 1.5f);
-  Settle(100);
+  ASSERT_TRUE(Shown());
   manager.Publish(testing::XSettingsBytes({{"Net/DoubleClickTime", 250}, {"Xft/DPI", 192 * 1024}}, 2));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (window_->DpiScale() != 2.0f && std::chrono::steady_clock::now() < until) Settle(20);
+  EXPECT_TRUE(PumpUntil([&] { return window_->DpiScale() == 2.0f; }));
   EXPECT_FLOAT_EQ(window_->DpiScale(), 2.0f);
 }
 
 TEST_F(X11WindowTest, TheLoopSleepsUntilItsDeadline) {
   Connect();
   OpenAt(std::make_shared<Element>(), 0, 0, 100, 100);
-  Settle(100);
+  ASSERT_TRUE(Shown());
   const PumpStats before = CurrentPumpStats();
   const auto start = std::chrono::steady_clock::now();
   Settle(120);
@@ -1027,7 +1075,7 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
     ASSERT_TRUE(SetTheme("win31"));
     Connect();
     OpenAt(std::make_shared<Element>(), 100, 80, 300, 200);
-    Settle(150);
+    ASSERT_TRUE(Shown());
     FakeInput manager(server_.Display());
     xcb_connection_t* c = manager.Connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -1047,9 +1095,9 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
 
     manager.Move(150, static_cast<int16_t>(80 + bar));
     manager.Button(1, true);
-    Settle(100);
+    Drain(c);
     manager.Move(180, static_cast<int16_t>(120 + bar));
-    Settle(100);
+    Drain(c);
     if (managed) {
       std::array<uint32_t, 5> words{};
       xcb_window_t subject = XCB_NONE;
@@ -1079,15 +1127,16 @@ TEST_F(X11WindowTest, DraggingThePaintedCaptionMovesTheWindow) {
       xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
       EXPECT_EQ(origin(), (Point{100, 80}));
     } else {
+      EXPECT_TRUE(PumpUntil([&] { return origin() == Point{130, 120}; }));
       EXPECT_EQ(origin(), (Point{130, 120}));
       manager.Move(170, static_cast<int16_t>(125 + bar));
-      Settle(100);
+      EXPECT_TRUE(PumpUntil([&] { return origin() == Point{120, 125}; }));
       EXPECT_EQ(origin(), (Point{120, 125}));
     }
     manager.Button(1, false);
-    Settle(100);
+    Drain(c);
     manager.Move(300, 300);  // released: the window stays
-    Settle(100);
+    Drain(c);
     EXPECT_EQ(origin(), managed ? (Point{100, 80}) : (Point{120, 125}));
 
     if (managed) {
