@@ -200,15 +200,33 @@ bool ExportEncoder::PrepareDecodedPicture(const AVFrame& picture, const ColorDes
     return true;
   }
   if (!MakeFrameWritable()) return false;
-  planeScaler_ = sws_getCachedContext(planeScaler_, picture.width, picture.height,
-                                      static_cast<AVPixelFormat>(picture.format), config_.width,
-                                      config_.height, static_cast<AVPixelFormat>(pixelFormat_),
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (planeScaler_ == nullptr) return Fail("Could not initialize the export color converter.");
-  const int* coefficients = sws_getCoefficients(FrameConversionColorspace(signalled_.matrix));
-  if (sws_setColorspaceDetails(planeScaler_, coefficients, color.range == 2 ? 1 : 0, coefficients,
-                               signalled_.range == 2 ? 1 : 0, 0, 1 << 16, 1 << 16) < 0) {
-    return Fail("Could not configure the export color transform.");
+  // The ranges go in before the context is made: libswscale picks a plain copy between equal
+  // formats unless it knows the ranges differ.
+  const int sourceRange = color.range == 2 ? 1 : 0;
+  const std::int64_t key = (std::int64_t{picture.format} << 8) | sourceRange;
+  if (planeScaler_ == nullptr || planeScalerKey_ != key) {
+    sws_freeContext(planeScaler_);
+    planeScaler_ = sws_alloc_context();
+    const int* coefficients = sws_getCoefficients(FrameConversionColorspace(signalled_.matrix));
+    const bool configured =
+        planeScaler_ != nullptr && av_opt_set_int(planeScaler_, "srcw", picture.width, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "srch", picture.height, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "src_format", picture.format, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "src_range", sourceRange, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dstw", config_.width, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dsth", config_.height, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dst_format", pixelFormat_, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dst_range", signalled_.range == 2 ? 1 : 0, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+        sws_init_context(planeScaler_, nullptr, nullptr) >= 0 &&
+        sws_setColorspaceDetails(planeScaler_, coefficients, sourceRange, coefficients,
+                                 signalled_.range == 2 ? 1 : 0, 0, 1 << 16, 1 << 16) >= 0;
+    if (!configured) {
+      sws_freeContext(planeScaler_);
+      planeScaler_ = nullptr;
+      return Fail("Could not initialize the export color converter.");
+    }
+    planeScalerKey_ = key;
   }
   const int rows = sws_scale(planeScaler_, picture.data, picture.linesize, 0, picture.height,
                              frame_->data, frame_->linesize);

@@ -132,6 +132,7 @@ void ExportEncoder::Close() {
   scaler_ = nullptr;
   sws_freeContext(planeScaler_);
   planeScaler_ = nullptr;
+  planeScalerKey_ = -1;
   av_frame_free(&decoded_);
   staging_.reset();
   av_frame_free(&frame_);

@@ -130,6 +130,7 @@ class ExportEncoder {
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
   SwsContext* planeScaler_ = nullptr;  // decoded YUV pictures into the encoder's format
+  std::int64_t planeScalerKey_ = -1;    // the source format and range it was made for
   AVFrame* decoded_ = nullptr;          // a decoded picture handed over by reference
   std::shared_ptr<crl::gpu::soft::Resource> staging_;
   AVStream* videoStream_ = nullptr;

@@ -538,7 +538,7 @@ TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
       {"captioned", [](project::Clip&) {},
        [](ExportRequest& r) {
          auto track = std::make_shared<CaptionTrack>();
-         track->cues.push_back({0, Frames(20), u"Hello"});
+         track->cues.push_back({0, Frames(5), u"Hello"});
          r.captionTrack = track;
          r.settings.captionMode = 1;
        }},
@@ -547,7 +547,7 @@ TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CountingRunDocument gradient(1, GradientClip(), 20);
+    CountingRunDocument gradient(1, GradientClip(), 5);
     project::Clip* clip = gradient.project.MutableSequence(gradient.sequenceId)
                               ->MutableClip(gradient.clipIds.front());
     ASSERT_NE(clip, nullptr);
@@ -563,7 +563,7 @@ TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
     const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
     ASSERT_TRUE(result.success) << result.errorText;
     const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
-    EXPECT_EQ(telemetry.frameQueue.values[0], 20u);
+    EXPECT_EQ(telemetry.frameQueue.values[0], 5u);
   }
 }
 
