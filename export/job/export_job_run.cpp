@@ -1,6 +1,7 @@
 #include "export/job/export_job_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,9 @@ using RunClock = std::chrono::steady_clock;
 constexpr std::uint64_t kRunAnalysisBudget = 64ull * 1024 * 1024;
 constexpr char kRunCanceled[] = "Export canceled.";
 constexpr char kRunMixerEnded[] = "The export audio mixer ended early.";
+
+// Set only by tests and benchmarks that compare the two paths.
+std::atomic<bool> runComposesEveryFrame{false};
 
 // The profile number of the first video stream of a finished file; nothing when it cannot be
 // read or has no video stream.
@@ -271,7 +275,9 @@ bool ExportJobRun::Prepare() {
     frames_ = std::make_unique<engine::ProgramFrameQueue>(std::move(setup));
     frames_->SetGraphicsDevice(device_, cache_, 1);
     frames_->SetAssetContext(analyses_.get());
-    if (!request_.composeEveryFrame) passThrough_ = std::make_unique<ExportPassThroughReader>(cache_);
+    if (!runComposesEveryFrame.load()) {
+      passThrough_ = std::make_unique<ExportPassThroughReader>(cache_);
+    }
   }
   return true;
 }
@@ -808,6 +814,8 @@ void ExportJobRun::SampleJobResources(std::int64_t framesDone, double elapsed) {
 }
 
 }  // namespace
+
+void SetExportComposeEveryFrame(bool compose) { runComposesEveryFrame = compose; }
 
 ExportJobCompleted RunExportJob(ExportRequest request, ExportQueue& queue) {
   ExportJobCompleted result;

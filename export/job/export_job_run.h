@@ -15,4 +15,8 @@ class ExportQueue;
 // it to the ExportQueue constructor. Everything it reports travels in the result.
 ExportJobCompleted RunExportJob(ExportRequest request, ExportQueue& queue);
 
+// Jobs that start from now on send every frame through the compositor, also the frames that
+// could go to the encoder as decoded: for comparing the two paths in tests and benchmarks.
+void SetExportComposeEveryFrame(bool compose);
+
 }  // namespace rhv::exporting

@@ -36,9 +36,6 @@ struct ExportRequest {
   bool requireHardwareEncoder = false;
   std::shared_ptr<const CaptionTrack> captionTrack;
   bool reducedPlan = false;  // never set by the export pipeline itself
-  // Every frame goes through the compositor, also one that could go to the encoder as decoded
-  // (for comparing the two paths); never set by the export pipeline itself.
-  bool composeEveryFrame = false;
   // Where the analyses of the sounds that music visualizations draw from are cached; empty:
   // they are neither read nor kept on disk.
   std::u16string featureCacheFolder;

@@ -97,6 +97,7 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   settings.keyFrameDistance = 60;
   settings.encoderPerformance = 1;
 
+  rhv::exporting::SetExportComposeEveryFrame(ComposeEveryFrame());
   rhv::exporting::ExportQueue queue(&rhv::exporting::RunExportJob);
   queue.SetGraphicsDevice(device, nullptr);
   crl::platform::testing::SideBySide timings;
@@ -113,7 +114,6 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
     rhv::exporting::ExportEntryOutcome outcome =
         rhv::exporting::BuildExportRequest(project, arguments);
     if (!outcome.ok) return false;
-    outcome.request.composeEveryFrame = ComposeEveryFrame();
     const double cpu = CpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     if (!queue.Submit(std::move(outcome.request))) return false;

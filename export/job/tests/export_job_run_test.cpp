@@ -464,8 +464,9 @@ TEST_F(ExportJobRunTest, PassedThroughFramesMatchComposedOnes) {
     arguments.settings.videoBitRate = 20000000;
     ExportEntryOutcome outcome = BuildExportRequest(gradient.project, arguments);
     ASSERT_TRUE(outcome.ok);
-    outcome.request.composeEveryFrame = compose;
+    SetExportComposeEveryFrame(compose);
     const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
+    SetExportComposeEveryFrame(false);
     ASSERT_TRUE(result.success) << result.errorText;
     EXPECT_EQ(result.framesWritten, 20);
     const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
