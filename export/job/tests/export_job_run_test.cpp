@@ -316,6 +316,19 @@ class ExportJobRunTest : public ::testing::Test {
     return std::move(outcome.request);
   }
 
+  // A silent MP4 export of a picture-only document at a high bit rate.
+  ExportRequest SilentRequest(const CountingRunDocument& document) {
+    ExportArguments arguments;
+    arguments.sequenceId = document.sequenceId;
+    arguments.outputPath = output_.u16string();
+    arguments.settings = Mp4Settings();
+    arguments.settings.exportAudio = false;
+    arguments.settings.videoBitRate = 20000000;
+    ExportEntryOutcome outcome = BuildExportRequest(document.project, arguments);
+    EXPECT_TRUE(outcome.ok) << std::string(outcome.message.begin(), outcome.message.end());
+    return std::move(outcome.request);
+  }
+
   static RenderSettings Mp4Settings() {
     RenderSettings settings;
     settings.version = kRenderSettingsVersion;
@@ -411,15 +424,7 @@ TEST_F(ExportJobRunTest, FramesPreparedAheadArriveInOrder) {
     SCOPED_TRACE(bt709 ? "passed through" : "rendered");
     ASSERT_FALSE(CountingClip(bt709).empty());
     CountingRunDocument counting(2, CountingClip(bt709));
-    ExportArguments arguments;
-    arguments.sequenceId = counting.sequenceId;
-    arguments.outputPath = output_.u16string();
-    arguments.settings = Mp4Settings();
-    arguments.settings.exportAudio = false;
-    arguments.settings.videoBitRate = 20000000;
-    ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
-    ASSERT_TRUE(outcome.ok);
-    const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
+    const ExportJobCompleted result = RunToEnd(SilentRequest(counting));
     ASSERT_TRUE(result.success) << result.errorText;
     EXPECT_EQ(result.framesWritten, 100);
 
@@ -456,16 +461,8 @@ TEST_F(ExportJobRunTest, PassedThroughFramesMatchComposedOnes) {
   std::vector<std::vector<std::uint8_t>> pictures;
   for (const bool compose : {false, true}) {
     SCOPED_TRACE(compose ? "composed" : "passed through");
-    ExportArguments arguments;
-    arguments.sequenceId = gradient.sequenceId;
-    arguments.outputPath = output_.u16string();
-    arguments.settings = Mp4Settings();
-    arguments.settings.exportAudio = false;
-    arguments.settings.videoBitRate = 20000000;
-    ExportEntryOutcome outcome = BuildExportRequest(gradient.project, arguments);
-    ASSERT_TRUE(outcome.ok);
     SetExportComposeEveryFrame(compose);
-    const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
+    const ExportJobCompleted result = RunToEnd(SilentRequest(gradient));
     SetExportComposeEveryFrame(false);
     ASSERT_TRUE(result.success) << result.errorText;
     EXPECT_EQ(result.framesWritten, 20);
@@ -553,15 +550,9 @@ TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
                               ->MutableClip(gradient.clipIds.front());
     ASSERT_NE(clip, nullptr);
     c.clip(*clip);
-    ExportArguments arguments;
-    arguments.sequenceId = gradient.sequenceId;
-    arguments.outputPath = output_.u16string();
-    arguments.settings = Mp4Settings();
-    arguments.settings.exportAudio = false;
-    ExportEntryOutcome outcome = BuildExportRequest(gradient.project, arguments);
-    ASSERT_TRUE(outcome.ok);
-    c.request(outcome.request);
-    const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
+    ExportRequest request = SilentRequest(gradient);
+    c.request(request);
+    const ExportJobCompleted result = RunToEnd(std::move(request));
     ASSERT_TRUE(result.success) << result.errorText;
     const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
     EXPECT_EQ(telemetry.frameQueue.values[0], 5u);
