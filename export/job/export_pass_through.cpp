@@ -171,7 +171,28 @@ void ExportPassThroughReader::WorkerMain() {
       answer_ = Answer{index, std::move(frame)};
       changed_.notify_all();
     }
+    if (!pendingLayer_ && !stopping_) {
+      lock.unlock();
+      ReadAhead();
+      lock.lock();
+    }
   }
+}
+
+void ExportPassThroughReader::ReadAhead() {
+  if (next_ || !decoder_.IsOpen() || position_ == engine::kUnknownDecoderPosition) return;
+  std::optional<media::VideoFrame> frame = decoder_.ReadFrame();
+  if (!frame) {
+    // The end waits for the request that reaches it; a failure opens the file again then.
+    if (!decoder_.LastError().empty()) decoder_.Reset();
+    return;
+  }
+  if (media::DecoderPlanes(*frame) == nullptr) {
+    decoder_.Reset();
+    return;
+  }
+  position_ = frame->time;
+  next_ = std::move(frame);
 }
 
 std::optional<media::VideoFrame> ExportPassThroughReader::Decode(

@@ -37,8 +37,9 @@ media::ColorDescription DecodedFrameColor(const media::VideoFrame& frame);
 std::optional<media::VideoFrame> DecodedFrameAsBgra(const media::VideoFrame& frame);
 
 // Decodes the source frames of passed-through export frames on a worker of its own, so that the
-// next frame decodes while the current one encodes. One request at a time: Request, then Wait.
-// Reads forward from the last frame it gave, seeking only where the frame queue would.
+// next frame decodes while the current one encodes, and the source frame after it too while
+// nobody asks. One request at a time: Request, then Wait. Reads forward from the last frame it
+// gave, seeking only where the frame queue would.
 class ExportPassThroughReader {
  public:
   struct Answer {
@@ -64,6 +65,9 @@ class ExportPassThroughReader {
  private:
   void WorkerMain();
   std::optional<media::VideoFrame> Decode(const engine::ProgramLayer& layer);
+  // While nobody asks, the decoder reads on by one frame: the next request of an export that
+  // moves forwards usually wants it.
+  void ReadAhead();
   std::optional<media::VideoFrame> ReadNext();
   std::optional<media::VideoFrame> ReadUpTo(const engine::ProgramLayer& layer,
                                             std::int64_t target, std::int64_t frameDuration);
