@@ -225,6 +225,16 @@ TEST(ExportPassThroughTest, ReaderGivesTheSourceFrameOfEachExportFrame) {
     EXPECT_EQ(CentreLuma(*answer->frame), 16 + 20 * steps[i].number);
     const media::ColorDescription color = DecodedFrameColor(*answer->frame);
     EXPECT_EQ(color.range, 1);
+    // The preview's picture: the same grey, in full range.
+    const std::optional<media::VideoFrame> preview = DecodedFrameAsBgra(*answer->frame);
+    ASSERT_TRUE(preview);
+    const media::BgraFrameCheck check = media::CheckBgraFrame(*preview);
+    ASSERT_TRUE(check.ok);
+    const std::uint8_t* centre =
+        preview->pixels->data() + (kPassHeight / 2) * check.stride + (kPassWidth / 2) * 4;
+    const double grey = 20.0 * steps[i].number * 255.0 / 219.0;
+    for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR(centre[channel], grey, 2.0);
+    EXPECT_EQ(centre[3], 255);
   }
 }
 
