@@ -559,13 +559,16 @@ TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
   }
 }
 
-// Canceled before its first frame or part way through, with a frame rendered ahead: no file, no
-// temporary and no staging record stay behind.
+// Canceled before its first frame or part way through, with a frame rendered or decoded ahead:
+// no file, no temporary and no staging record stay behind.
 TEST_F(ExportJobRunTest, ACanceledExportLeavesNoFileAndNoStagingRecord) {
   ASSERT_TRUE(device_);
-  CountingRunDocument counting(10);
-  for (const bool midway : {false, true}) {
-    SCOPED_TRACE(midway ? "part way" : "at once");
+  ASSERT_FALSE(CountingClip(true).empty());
+  for (const auto& [midway, bt709] :
+       {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(midway ? "part way" : "at once") +
+                 (bt709 ? ", passed through" : ", rendered"));
+    CountingRunDocument counting(10, CountingClip(bt709));
     ExportArguments arguments;
     arguments.sequenceId = counting.sequenceId;
     arguments.outputPath = output_.u16string();
