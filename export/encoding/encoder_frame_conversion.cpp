@@ -29,6 +29,20 @@ int FrameConversionThreads() {
       crl::platform::ProcessPoolParticipants(static_cast<unsigned>(std::max(av_cpu_count(), 1))));
 }
 
+// A planar YUV layout with three components: what a decoded picture must be to skip RGB.
+bool FrameConversionPlanarYuv(int format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+  constexpr std::uint64_t kNotYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL |
+                                    AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_ALPHA |
+                                    AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_BAYER;
+  return d != nullptr && d->nb_components == 3 && (d->flags & kNotYuv) == 0 &&
+         (d->flags & AV_PIX_FMT_FLAG_PLANAR) != 0;
+}
+
+int FrameConversionColorspace(std::uint8_t matrix) {
+  return matrix == 2 ? SWS_CS_ITU601 : matrix == 4 ? SWS_CS_BT2020 : SWS_CS_ITU709;
+}
+
 // The staging texture owns the rows; libswscale's reference to them frees nothing.
 void FrameConversionKeepsRows(void*, std::uint8_t*) {}
 
@@ -71,10 +85,7 @@ bool ExportEncoder::PrepareReadBack() {
   if (!configured) return Fail("Could not initialize the export color converter.");
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
   if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-    const int space = signalled_.matrix == 2   ? SWS_CS_ITU601
-                      : signalled_.matrix == 4 ? SWS_CS_BT2020
-                                               : SWS_CS_ITU709;
-    const int* coefficients = sws_getCoefficients(space);
+    const int* coefficients = sws_getCoefficients(FrameConversionColorspace(signalled_.matrix));
     if (sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients,
                                  signalled_.range == 2 ? 1 : 0, 0, 1 << 16, 1 << 16) < 0) {
       return Fail("Could not configure the export color transform.");
@@ -101,14 +112,7 @@ bool ExportEncoder::ScaleMappedRows(const std::uint8_t* rows, int pitch) {
   return scaled;
 }
 
-bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture) {
-  const soft::TextureDesc& t = texture->Desc();
-  const soft::Format wanted =
-      inputDepth_ == 10 ? soft::Format::R10G10B10A2Unorm : soft::Format::B8G8R8A8Unorm;
-  if (texture->IsBuffer() || t.width != static_cast<std::uint32_t>(config_.width) ||
-      t.height != static_cast<std::uint32_t>(config_.height) || t.format != wanted) {
-    return Fail("The compositor output does not match the GPU encoder surface.");
-  }
+bool ExportEncoder::MakeFrameWritable() {
   // The picture buffer is kept from frame to frame unless the encoder still holds the last one:
   // a fresh 1080p buffer costs its page faults every frame.
   if (frame_->buf[0] == nullptr || av_frame_is_writable(frame_) == 0) {
@@ -119,6 +123,18 @@ bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture)
     const int result = av_frame_get_buffer(frame_, 64);
     if (result < 0) return Fail("Could not allocate a software encoder frame", result);
   }
+  return true;
+}
+
+bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture) {
+  const soft::TextureDesc& t = texture->Desc();
+  const soft::Format wanted =
+      inputDepth_ == 10 ? soft::Format::R10G10B10A2Unorm : soft::Format::B8G8R8A8Unorm;
+  if (texture->IsBuffer() || t.width != static_cast<std::uint32_t>(config_.width) ||
+      t.height != static_cast<std::uint32_t>(config_.height) || t.format != wanted) {
+    return Fail("The compositor output does not match the GPU encoder surface.");
+  }
+  if (!MakeFrameWritable()) return false;
   soft::DeviceContext& context = *device_->Context();
   soft::MappedSubresource mapped;
   soft::Hresult mappedResult = soft::kFail;
@@ -147,6 +163,74 @@ bool ExportEncoder::ConvertFrame(const std::shared_ptr<soft::Resource>& texture)
     context.Unmap(staging_, 0);
   }
   return rows == config_.height || Fail("Could not convert the compositor surface for encoding.");
+}
+
+// A decoded picture only skips the compositor when nothing the compositor would do to it shows:
+// the colour it is read with is the output's, and YUV stays YUV (any change of subsampling,
+// depth or range is libswscale's, without a round trip through RGB).
+bool ExportEncoder::AcceptsDecodedPicture(const AVFrame& picture,
+                                          const ColorDescription& color) const {
+  if (video_ == nullptr || !headerWritten_ || finished_ || picture.buf[0] == nullptr ||
+      picture.width != config_.width || picture.height != config_.height) {
+    return false;
+  }
+  const auto source = static_cast<AVPixelFormat>(picture.format);
+  const auto target = static_cast<AVPixelFormat>(pixelFormat_);
+  if (!FrameConversionPlanarYuv(source) || !FrameConversionPlanarYuv(target) ||
+      sws_isSupportedInput(source) <= 0 || sws_isSupportedOutput(target) <= 0) {
+    return false;
+  }
+  return color.matrix == signalled_.matrix && color.transfer == signalled_.transfer &&
+         color.primaries == signalled_.primaries && (color.range == 1 || color.range == 2);
+}
+
+bool ExportEncoder::PrepareDecodedPicture(const AVFrame& picture, const ColorDescription& color) {
+  av_frame_unref(decoded_);
+  if (picture.format == pixelFormat_ && color.range == signalled_.range) {
+    const int result = av_frame_ref(decoded_, &picture);
+    if (result < 0) return Fail("Could not hand the decoded picture to the encoder", result);
+    // What the source said about itself beyond its pixels (captions, HDR and stereo notes,
+    // field order) is not the export's to repeat: composited frames carry none of it either.
+    while (decoded_->nb_side_data > 0) {
+      av_frame_remove_side_data(decoded_, decoded_->side_data[0]->type);
+    }
+    decoded_->interlaced_frame = 0;
+    decoded_->top_field_first = 0;
+    decoded_->sample_aspect_ratio = video_->sample_aspect_ratio;
+    return true;
+  }
+  if (!MakeFrameWritable()) return false;
+  // The ranges go in before the context is made: libswscale picks a plain copy between equal
+  // formats unless it knows the ranges differ.
+  const int sourceRange = color.range == 2 ? 1 : 0;
+  const std::int64_t key = (std::int64_t{picture.format} << 8) | sourceRange;
+  if (planeScaler_ == nullptr || planeScalerKey_ != key) {
+    sws_freeContext(planeScaler_);
+    planeScaler_ = sws_alloc_context();
+    const int* coefficients = sws_getCoefficients(FrameConversionColorspace(signalled_.matrix));
+    const bool configured =
+        planeScaler_ != nullptr && av_opt_set_int(planeScaler_, "srcw", picture.width, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "srch", picture.height, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "src_format", picture.format, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "src_range", sourceRange, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dstw", config_.width, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dsth", config_.height, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dst_format", pixelFormat_, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "dst_range", signalled_.range == 2 ? 1 : 0, 0) >= 0 &&
+        av_opt_set_int(planeScaler_, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+        sws_init_context(planeScaler_, nullptr, nullptr) >= 0 &&
+        sws_setColorspaceDetails(planeScaler_, coefficients, sourceRange, coefficients,
+                                 signalled_.range == 2 ? 1 : 0, 0, 1 << 16, 1 << 16) >= 0;
+    if (!configured) {
+      sws_freeContext(planeScaler_);
+      planeScaler_ = nullptr;
+      return Fail("Could not initialize the export color converter.");
+    }
+    planeScalerKey_ = key;
+  }
+  const int rows = sws_scale(planeScaler_, picture.data, picture.linesize, 0, picture.height,
+                             frame_->data, frame_->linesize);
+  return rows == config_.height || Fail("Could not convert the decoded picture for encoding.");
 }
 
 }  // namespace rhv::media

@@ -130,6 +130,10 @@ void ExportEncoder::Close() {
   audio_.reset();
   sws_freeContext(scaler_);
   scaler_ = nullptr;
+  sws_freeContext(planeScaler_);
+  planeScaler_ = nullptr;
+  planeScalerKey_ = -1;
+  av_frame_free(&decoded_);
   staging_.reset();
   av_frame_free(&frame_);
   av_packet_free(&packet_);
@@ -434,44 +438,70 @@ bool ExportEncoder::WriteHeader() {
   }
   if (config_.durableFragmentedRecording && output_->pb != nullptr) avio_flush(output_->pb);
   frame_ = av_frame_alloc();
+  decoded_ = av_frame_alloc();
   packet_ = av_packet_alloc();
-  if (frame_ == nullptr || packet_ == nullptr) {
+  if (frame_ == nullptr || decoded_ == nullptr || packet_ == nullptr) {
     return Fail("Could not allocate export frame state.");
   }
   return true;
 }
 
-bool ExportEncoder::SubmitFrame(const std::shared_ptr<crl::gpu::soft::Resource>& texture,
-                                std::int64_t frameNumber) {
-  timings_ = {};
+bool ExportEncoder::BeginFrameSubmission(std::int64_t frameNumber) {
   const bool open = output_ != nullptr && (video_ != nullptr || (audio_ && audio_->IsOpen()));
-  if (!open || !headerWritten_ || finished_ || video_ == nullptr || !texture || frameNumber < 0) {
+  if (!open || !headerWritten_ || finished_ || video_ == nullptr || frameNumber < 0) {
     return Fail("The export video frame is invalid.");
   }
   const __int128 ticks = static_cast<__int128>(frameNumber) * config_.frameRateDenominator *
                          kExportTicksPerSecond / config_.frameRateNumerator;
   const std::int64_t frameTicks =
       ticks > INT64_MAX ? INT64_MAX : ticks < INT64_MIN ? INT64_MIN : static_cast<std::int64_t>(ticks);
-  if (!EmitCaptionsUntil(frameTicks, false)) return false;
+  return EmitCaptionsUntil(frameTicks, false);
+}
+
+bool ExportEncoder::SubmitFrame(const std::shared_ptr<crl::gpu::soft::Resource>& texture,
+                                std::int64_t frameNumber) {
+  if (!texture) return Fail("The export video frame is invalid.");
+  timings_ = {};
+  if (!BeginFrameSubmission(frameNumber)) return false;
   const auto start = std::chrono::steady_clock::now();
   if (!ConvertFrame(texture)) return false;
-  frame_->color_primaries = video_->color_primaries;
-  frame_->color_trc = video_->color_trc;
-  frame_->colorspace = video_->colorspace;
-  frame_->color_range = video_->color_range;
-  frame_->pts = frameNumber;
-  frame_->pkt_duration = 1;
+  return SendPicture(frame_, frameNumber, start);
+}
+
+bool ExportEncoder::SubmitDecodedPicture(const AVFrame& picture, const ColorDescription& color,
+                                         std::int64_t frameNumber) {
+  timings_ = {};
+  if (!AcceptsDecodedPicture(picture, color)) {
+    return Fail("The decoded picture does not suit the export encoder.");
+  }
+  if (!BeginFrameSubmission(frameNumber)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  if (!PrepareDecodedPicture(picture, color)) return false;
+  return SendPicture(decoded_->buf[0] != nullptr ? decoded_ : frame_, frameNumber, start);
+}
+
+bool ExportEncoder::SendPicture(AVFrame* picture, std::int64_t frameNumber,
+                                std::chrono::steady_clock::time_point started) {
+  picture->color_primaries = video_->color_primaries;
+  picture->color_trc = video_->color_trc;
+  picture->colorspace = video_->colorspace;
+  picture->color_range = video_->color_range;
+  picture->pts = frameNumber;
+  picture->pkt_duration = 1;
   const bool forced = std::binary_search(config_.forcedKeyFrames.begin(),
                                          config_.forcedKeyFrames.end(), frameNumber);
-  frame_->pict_type = forced ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-  frame_->key_frame = forced ? 1 : 0;
-  timings_.conversionMicroseconds = EncoderMicrosecondsSince(start);
+  picture->pict_type = forced ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  picture->key_frame = forced ? 1 : 0;
+  timings_.conversionMicroseconds = EncoderMicrosecondsSince(started);
   const auto encodeStart = std::chrono::steady_clock::now();
-  int result = avcodec_send_frame(video_, frame_);
+  int result = avcodec_send_frame(video_, picture);
   if (result == AVERROR(EAGAIN)) {
     if (!DrainVideo()) return false;
-    result = avcodec_send_frame(video_, frame_);
+    result = avcodec_send_frame(video_, picture);
   }
+  // The encoder took its own reference to a decoded picture; ours goes at once, so that the
+  // decoder's buffer pool gets it back as soon as the encoder is done.
+  if (picture == decoded_) av_frame_unref(decoded_);
   if (result < 0) return Fail("Could not submit a GPU frame to the encoder", result);
   ++framesSent_;
   const bool drained = DrainVideo();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,15 @@ class ExportEncoder {
   // R10G10B10A2 for 10-bit input (InputBitDepth); `frameNumber` its index at the output rate.
   bool SubmitFrame(const std::shared_ptr<crl::gpu::soft::Resource>& texture,
                    std::int64_t frameNumber);
+  // Whether a decoded picture can go to the encoder as it is, converted YUV to YUV at most: a
+  // picture of the configured size in a planar YUV format without alpha, read with the matrix,
+  // transfer and primaries the output signals (`color` as the decoder resolved it), into an
+  // encoder that takes YUV. Only once Open succeeded.
+  bool AcceptsDecodedPicture(const AVFrame& picture, const ColorDescription& color) const;
+  // One accepted decoded picture instead of a composited texture: handed over by reference when
+  // its format and range are the encoder's, else converted into the encoder's format and range.
+  bool SubmitDecodedPicture(const AVFrame& picture, const ColorDescription& color,
+                            std::int64_t frameNumber);
   // Interleaved float samples at the configured rate and channel count.
   bool SubmitAudio(const float* samples, std::uint64_t frames);
   // Remaining captions, flushes, trailer, close, then the XMP box.
@@ -92,6 +102,14 @@ class ExportEncoder {
   bool OpenCaptionTrack();
   bool WriteHeader();
   bool ConvertFrame(const std::shared_ptr<crl::gpu::soft::Resource>& texture);
+  bool MakeFrameWritable();
+  bool PrepareDecodedPicture(const AVFrame& picture, const ColorDescription& color);
+  // The picture with the frame's time, key-frame mark and the stream's colour tags; `started` is
+  // when the frame's preparation began.
+  bool SendPicture(AVFrame* picture, std::int64_t frameNumber,
+                   std::chrono::steady_clock::time_point started);
+  // Refuses frames the encoder cannot take now, then writes the captions due by the frame.
+  bool BeginFrameSubmission(std::int64_t frameNumber);
   bool ScaleMappedRows(const std::uint8_t* rows, int pitch);
   bool DrainVideo();
   bool WriteVideoPacket(AVPacket* packet);
@@ -111,6 +129,9 @@ class ExportEncoder {
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
+  SwsContext* planeScaler_ = nullptr;  // decoded YUV pictures into the encoder's format
+  std::int64_t planeScalerKey_ = -1;    // the source format and range it was made for
+  AVFrame* decoded_ = nullptr;          // a decoded picture handed over by reference
   std::shared_ptr<crl::gpu::soft::Resource> staging_;
   AVStream* videoStream_ = nullptr;
   AVStream* captionStream_ = nullptr;

@@ -1,12 +1,14 @@
 #include "export/job/export_job_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -27,6 +29,7 @@ extern "C" {
 #include "export/formats/export_rules.h"
 #include "export/job/export_job_output.h"
 #include "export/job/export_job_plan.h"
+#include "export/job/export_pass_through.h"
 #include "export/job/export_source_preread.h"
 #include "export/loudness/loudness_normalization.h"
 #include "export/mixdown/export_audio_mixer.h"
@@ -54,6 +57,9 @@ using RunClock = std::chrono::steady_clock;
 constexpr std::uint64_t kRunAnalysisBudget = 64ull * 1024 * 1024;
 constexpr char kRunCanceled[] = "Export canceled.";
 constexpr char kRunMixerEnded[] = "The export audio mixer ended early.";
+
+// Set only by tests and benchmarks that compare the two paths.
+std::atomic<bool> runComposesEveryFrame{false};
 
 // The profile number of the first video stream of a finished file; nothing when it cannot be
 // read or has no video stream.
@@ -101,6 +107,21 @@ ExportSourceFailure RunSourceFailure(const engine::MediaSlate& slate, crl::Ratio
   return failure;
 }
 
+// One export frame asked for: from the frame queue (its serial), or from the pass-through reader,
+// with the plan kept for rendering it should the decoded picture not do.
+struct PendingExportFrame {
+  std::uint64_t serial = 0;
+  std::optional<engine::ProgramFramePlan> passThroughPlan;
+
+  bool Posted() const { return serial != 0 || passThroughPlan.has_value(); }
+};
+
+// One export frame in hand: the compositor's result, or the decoder's picture.
+struct ExportFrameInHand {
+  std::optional<engine::ProgramFrameResult> rendered;
+  std::optional<media::VideoFrame> decoded;
+};
+
 // The state of one running export and the encode routine over it.
 class ExportJobRun {
  public:
@@ -114,6 +135,7 @@ class ExportJobRun {
       std::error_code ignored;
       std::filesystem::remove(loudnessPath_, ignored);
     }
+    passThrough_.reset();
     if (frames_) frames_->Shutdown();
   }
 
@@ -147,10 +169,14 @@ class ExportJobRun {
                   bool withAudio);
   bool AwaitFrame(std::uint64_t request, std::int64_t index,
                   std::optional<engine::ProgramFrameResult>* frame);
+  bool AwaitExportFrame(PendingExportFrame& pending, std::int64_t index,
+                        const media::ExportEncoder& encoder, ExportFrameInHand* frame);
+  void NoteHardwareDecoded(std::int64_t index, bool hardware);
   bool WriteAudioUntil(std::int64_t target, media::ExportEncoder& encoder, std::int64_t chunk);
   void TrackProgress(std::uint32_t pass, std::int64_t index);
-  void StorePreview(const engine::ProgramFrameResult& frame, std::int64_t index, bool last);
-  std::uint64_t RequestExportFrame(std::int64_t index);
+  void StorePreview(const ExportFrameInHand& frame, std::int64_t index, bool last);
+  engine::ProgramFramePlan BuildExportFramePlan(std::int64_t index) const;
+  PendingExportFrame RequestExportFrame(std::int64_t index);
   std::uint64_t ReadExportAudio(float* buffer, std::uint64_t frames);
   void SampleVideoMemory();
   void SampleJobResources(std::int64_t framesDone, double elapsed);
@@ -167,6 +193,9 @@ class ExportJobRun {
   media::SourceByteCacheStats cacheAtStart_;
   std::unique_ptr<media::AudioAnalysisStore> analyses_;
   std::unique_ptr<engine::ProgramFrameQueue> frames_;
+  std::unique_ptr<ExportPassThroughReader> passThrough_;
+  // Media whose pictures did not suit the encoder as decoded: their frames render from then on.
+  std::set<std::uint64_t> composedMedia_;
   ExportAudioMixer mixer_;
   engine::AudioMix mix_;
   bool hasAudio_ = false;
@@ -246,6 +275,9 @@ bool ExportJobRun::Prepare() {
     frames_ = std::make_unique<engine::ProgramFrameQueue>(std::move(setup));
     frames_->SetGraphicsDevice(device_, cache_, 1);
     frames_->SetAssetContext(analyses_.get());
+    if (!runComposesEveryFrame.load()) {
+      passThrough_ = std::make_unique<ExportPassThroughReader>(cache_);
+    }
   }
   return true;
 }
@@ -497,7 +529,7 @@ bool ExportJobRun::EncodePass(const std::filesystem::path& path, std::int32_t st
 
   ExportTelemetry& telemetry = queue_.Telemetry();
   const auto [governor, kind] = queue_.WorkGovernor();
-  std::uint64_t request = plan_.exportVideo ? RequestExportFrame(0) : 0;
+  PendingExportFrame pending = plan_.exportVideo ? RequestExportFrame(0) : PendingExportFrame{};
   for (std::int64_t l = 0; l < plan_.frameCount; ++l) {
     telemetry.BeginFrame();
     ExportTelemetry::StageScope yield(telemetry, 0);
@@ -506,26 +538,33 @@ bool ExportJobRun::EncodePass(const std::filesystem::path& path, std::int32_t st
     yield.Close();
     bool lookAhead = false;
     if (plan_.exportVideo) {
-      std::optional<engine::ProgramFrameResult> frame;
-      if (!AwaitFrame(request, l, &frame)) return false;
-      // The next frame renders while this one encodes. Posting supersedes only what is still
-      // pending, and this frame's result is already in hand.
-      request = l + 1 < plan_.frameCount ? RequestExportFrame(l + 1) : 0;
-      lookAhead = request != 0;
+      ExportFrameInHand frame;
+      if (!AwaitExportFrame(pending, l, *encoder, &frame)) return false;
+      // The next frame renders or decodes while this one encodes. Posting supersedes only what
+      // is still pending, and this frame is already in hand.
+      pending = l + 1 < plan_.frameCount ? RequestExportFrame(l + 1) : PendingExportFrame{};
+      lookAhead = pending.Posted();
       if (lookAhead) telemetry.CountLookAheadHit();
       ExportTelemetry::StageScope encode(telemetry, 2);
-      std::shared_ptr<crl::gpu::soft::Resource> texture;
-      const media::VideoFrame& picture = *frame->picture;
-      if (picture.onGpu && picture.texture) {
-        texture = std::static_pointer_cast<crl::gpu::soft::Resource>(picture.texture);
-      } else if (picture.pixels) {
-        // A picture read back to memory goes up again for the encoder's read-back path.
-        const auto uploaded = device_->UploadBgraTexture(picture.pixels->data(), picture.width,
-                                                         picture.height);
-        if (uploaded) texture = uploaded->texture;
+      if (frame.decoded) {
+        if (!encoder->SubmitDecodedPicture(*media::DecoderPlanes(*frame.decoded),
+                                           DecodedFrameColor(*frame.decoded), l)) {
+          return Fail(encoder->LastError());
+        }
+      } else {
+        std::shared_ptr<crl::gpu::soft::Resource> texture;
+        const media::VideoFrame& picture = *frame.rendered->picture;
+        if (picture.onGpu && picture.texture) {
+          texture = std::static_pointer_cast<crl::gpu::soft::Resource>(picture.texture);
+        } else if (picture.pixels) {
+          // A picture read back to memory goes up again for the encoder's read-back path.
+          const auto uploaded = device_->UploadBgraTexture(picture.pixels->data(), picture.width,
+                                                           picture.height);
+          if (uploaded) texture = uploaded->texture;
+        }
+        if (!texture) return Fail("The export compositor returned no frame.");
+        if (!encoder->SubmitFrame(texture, l)) return Fail(encoder->LastError());
       }
-      if (!texture) return Fail("The export compositor returned no frame.");
-      if (!encoder->SubmitFrame(texture, l)) return Fail(encoder->LastError());
       const media::EncoderFrameTimings& t = encoder->LastFrameTimings();
       telemetry.AddEncoderTimings(
           static_cast<std::uint64_t>(t.conversionMicroseconds),
@@ -540,7 +579,7 @@ bool ExportJobRun::EncodePass(const std::filesystem::path& path, std::int32_t st
         SampleJobResources(l + 1 + (pass == 2 ? plan_.frameCount : 0), Elapsed());
       }
       if (queue_.PreviewFramesEnabled() && pass != 1) {
-        StorePreview(*frame, l, l + 1 == plan_.frameCount);
+        StorePreview(frame, l, l + 1 == plan_.frameCount);
       }
     }
     if (withAudio) {
@@ -592,12 +631,44 @@ bool ExportJobRun::AwaitFrame(std::uint64_t request, std::int64_t index,
   if (!r.message.empty()) return Fail(r.message);
   if (!r.picture) return Fail("The export compositor returned no frame.");
   telemetry.CountReceived();
-  const bool decoded = index == 0 ? r.hardwareDecoded : result_.hardwareDecoded && r.hardwareDecoded;
+  NoteHardwareDecoded(index, r.hardwareDecoded);
+  return true;
+}
+
+void ExportJobRun::NoteHardwareDecoded(std::int64_t index, bool hardware) {
+  const bool decoded = index == 0 ? hardware : result_.hardwareDecoded && hardware;
   if (decoded != result_.hardwareDecoded || index == 0) {
     result_.hardwareDecoded = decoded;
     queue_.UpdateStatus([&](ExportQueueStatus& status) { status.hardwareDecoded = decoded; });
   }
-  return true;
+}
+
+bool ExportJobRun::AwaitExportFrame(PendingExportFrame& pending, std::int64_t index,
+                                    const media::ExportEncoder& encoder,
+                                    ExportFrameInHand* frame) {
+  if (pending.passThroughPlan) {
+    ExportTelemetry& telemetry = queue_.Telemetry();
+    ExportTelemetry::StageScope await(telemetry, 1);
+    std::optional<ExportPassThroughReader::Answer> answer =
+        passThrough_->Wait(queue_.CancelFlag());
+    await.Close();
+    if (!answer) return Canceled();
+    const AVFrame* planes = answer->frame ? media::DecoderPlanes(*answer->frame) : nullptr;
+    if (planes != nullptr &&
+        encoder.AcceptsDecodedPicture(*planes, DecodedFrameColor(*answer->frame))) {
+      frame->decoded = std::move(answer->frame);
+      telemetry.CountReceived();
+      NoteHardwareDecoded(index, false);
+      return true;
+    }
+    // Rendered after all, and so is the rest of this media: the compositor reports what is
+    // wrong with the source, if anything, or converts what the encoder does not take as decoded.
+    // The frame keeps its one request in the statistics.
+    composedMedia_.insert(pending.passThroughPlan->layers.front().media.id);
+    pending.serial = frames_->RequestPlan(std::move(*pending.passThroughPlan), true);
+    pending.passThroughPlan.reset();
+  }
+  return AwaitFrame(pending.serial, index, &frame->rendered);
 }
 
 bool ExportJobRun::WriteAudioUntil(std::int64_t target, media::ExportEncoder& encoder,
@@ -630,12 +701,11 @@ void ExportJobRun::TrackProgress(std::uint32_t pass, std::int64_t l) {
       remaining_.Update(static_cast<std::int32_t>(passIndex), units, total, elapsed));
 }
 
-void ExportJobRun::StorePreview(const engine::ProgramFrameResult& frame, std::int64_t index,
-                                bool last) {
+void ExportJobRun::StorePreview(const ExportFrameInHand& frame, std::int64_t index, bool last) {
   const RunClock::time_point now = RunClock::now();
   if (index != 0 && !last && now < nextPreview_) return;
   ExportPreviewFrame preview;
-  preview.picture = frame.picture;
+  preview.picture = frame.decoded ? DecodedFrameAsBgra(*frame.decoded) : frame.rendered->picture;
   preview.frameIndex = index;
   preview.frameCount = plan_.frameCount;
   preview.sequenceTime = index * plan_.frameDuration + plan_.rangeStart;
@@ -644,7 +714,7 @@ void ExportJobRun::StorePreview(const engine::ProgramFrameResult& frame, std::in
   nextPreview_ = now + std::chrono::milliseconds(200);
 }
 
-std::uint64_t ExportJobRun::RequestExportFrame(std::int64_t index) {
+engine::ProgramFramePlan ExportJobRun::BuildExportFramePlan(std::int64_t index) const {
   const RenderSettings& s = request_.settings;
   const std::int64_t time = plan_.rangeStart + index * plan_.frameDuration;
   engine::PlanBuildOptions options;
@@ -661,8 +731,8 @@ std::uint64_t ExportJobRun::RequestExportFrame(std::int64_t index) {
   plan.bitsPerComponent = inputBitDepth_;
   plan.compositorSwitch = s.renderMode == 1 ? 1 : 0;
   plan.frameBlending = s.useMaximumRenderQuality ? 1 : 0;
-  // A plan without layers still composes: the request below always asks for a picture, black
-  // where nothing is drawn.
+  // A plan without layers still composes: the request always asks for a picture, black where
+  // nothing is drawn.
   ApplyExportToneMapping(plan, s);
   ApplyExportLook(plan, s, request_.loadedLut);
   ApplyExportSdrConform(plan, s);
@@ -674,9 +744,22 @@ std::uint64_t ExportJobRun::RequestExportFrame(std::int64_t index) {
   if (!options.includeCaptions && !request_.reducedPlan && request_.captionTrack) {
     AddBurnedInCaptionLayer(plan, s.captionMode, *request_.captionTrack, time);
   }
-  const std::uint64_t serial = frames_->RequestPlan(std::move(plan), true);
-  if (serial != 0) queue_.Telemetry().CountRequest();
-  return serial;
+  return plan;
+}
+
+PendingExportFrame ExportJobRun::RequestExportFrame(std::int64_t index) {
+  engine::ProgramFramePlan plan = BuildExportFramePlan(index);
+  PendingExportFrame pending;
+  if (passThrough_ && ExportPlanPassesThrough(plan) &&
+      !composedMedia_.contains(plan.layers.front().media.id)) {
+    passThrough_->Request(index, plan.layers.front());
+    pending.passThroughPlan = std::move(plan);
+    queue_.Telemetry().CountRequest();
+    return pending;
+  }
+  pending.serial = frames_->RequestPlan(std::move(plan), true);
+  if (pending.serial != 0) queue_.Telemetry().CountRequest();
+  return pending;
 }
 
 std::uint64_t ExportJobRun::ReadExportAudio(float* buffer, std::uint64_t frames) {
@@ -731,6 +814,8 @@ void ExportJobRun::SampleJobResources(std::int64_t framesDone, double elapsed) {
 }
 
 }  // namespace
+
+void SetExportComposeEveryFrame(bool compose) { runComposesEveryFrame = compose; }
 
 ExportJobCompleted RunExportJob(ExportRequest request, ExportQueue& queue) {
   ExportJobCompleted result;

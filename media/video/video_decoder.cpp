@@ -94,6 +94,7 @@ struct VideoDecoder::Impl {
   bool packetPending = false;
   bool openedFromProbe = false;
   bool sessionGivenUp = false;
+  bool keepPlanes = false;  // software pictures leave unconverted
   bool hardwareGivenUp = false;
   // The codec reported a damaged stream: it is opened again rather than fed again, since a
   // decoder's state after its own failure is not one it promises to flush.
@@ -431,6 +432,25 @@ struct VideoDecoder::Impl {
       return out;
     }
 
+    if (keepPlanes && !still) {
+      // The picture moves out whole; the codec's buffers stay referenced until the last copy
+      // of the frame is gone.
+      AVFrame* planes = av_frame_alloc();
+      if (planes == nullptr) {
+        av_frame_unref(frame);
+        error = "FFmpeg could not prepare the software video frame.";
+        return std::nullopt;
+      }
+      av_frame_move_ref(planes, frame);
+      out.keepAlive = std::shared_ptr<void>(planes, [](void* p) {
+        AVFrame* owned = static_cast<AVFrame*>(p);
+        av_frame_free(&owned);
+      });
+      out.layout = kLayoutDecoderPlanes;
+      ++delivered;
+      return out;
+    }
+
     const std::int64_t w = frame->width;
     const std::int64_t h = frame->height;
     if (w < 1 || w > 1073741823 || h < 1 || w > ((std::int64_t{1} << 62) - 1) / (h + 1)) {
@@ -609,6 +629,11 @@ const std::string& VideoDecoder::LastError() const {
   return impl_ ? impl_->error : none;
 }
 
+void VideoDecoder::SetKeepDecoderPlanes(bool keep) {
+  keepPlanes_ = keep;
+  if (impl_) impl_->keepPlanes = keep;
+}
+
 bool VideoDecoder::IsHardwareAccelerated() const { return impl_ && impl_->hardwareAccelerated; }
 
 bool VideoDecoder::IsOpen() const {
@@ -631,6 +656,7 @@ bool VideoDecoder::Open(const rhv::project::MediaItem& item, SourceBytesProvider
     impl_->colorOverride = item.colorOverride;
     impl_->still = IsStillImagePath(path);
     impl_->hardwareAllowed = !item.softwareDecodeOnly;
+    impl_->keepPlanes = keepPlanes_;
     impl_->nominalDuration = std::max<std::int64_t>(crl::FrameDuration(rate), 0);
     if (impl_->OpenInput(path, bytes, attempt == 0 ? &item : nullptr) && impl_->OpenCodec()) {
       return true;

@@ -35,6 +35,10 @@ class VideoDecoder {
   std::optional<VideoFrame> ReadFrame();
   bool Seek(std::int64_t ticks);
   bool IsOpen() const;
+  // Software pictures are handed out as the codec made them (layout kLayoutDecoderPlanes)
+  // instead of converted to BGRA, for callers that take YUV themselves; hardware pictures, stills
+  // and vector media are unaffected. Holds across Open.
+  void SetKeepDecoderPlanes(bool keep);
   bool IsHardwareAccelerated() const;
   const std::string& LastError() const;
   void Reset();
@@ -43,6 +47,7 @@ class VideoDecoder {
 
  private:
   std::unique_ptr<Impl> impl_;
+  bool keepPlanes_ = false;
 };
 
 // Whether the media item's recorded probe values match the stream well enough to skip reading

@@ -2,6 +2,11 @@
 
 namespace rhv::media {
 
+const AVFrame* DecoderPlanes(const VideoFrame& frame) {
+  if (frame.onGpu || frame.layout != kLayoutDecoderPlanes) return nullptr;
+  return static_cast<const AVFrame*>(frame.keepAlive.get());
+}
+
 BgraFrameCheck CheckBgraFrame(const VideoFrame& frame) {
   if (frame.onGpu || frame.layout != kLayoutBgra8 || !frame.pixels || frame.width <= 0 ||
       frame.width >= (1 << 29) || frame.height <= 0 || frame.rowPitch < 0) {

@@ -8,12 +8,18 @@
 #include "media/hardware/hardware_decode_session.h"
 #include "media/probe/stream_probe.h"
 
+extern "C" {
+struct AVFrame;
+}
+
 namespace rhv::media {
 
 // Pixel layouts of a frame.
 inline constexpr std::int32_t kLayoutDecoderSurface = 0;  // the decoder's own (NV12 family)
 inline constexpr std::int32_t kLayoutBgra8 = 1;
 inline constexpr std::int32_t kLayoutEightBytesPerPixel = 2;
+// The software decoder's own planes, unconverted: keepAlive holds the AVFrame (DecoderPlanes).
+inline constexpr std::int32_t kLayoutDecoderPlanes = 3;
 
 // One decoded or rendered picture as a value: copies share the pixels and the keep-alive owner,
 // and the last copy releases what the decoder lent.
@@ -47,5 +53,8 @@ struct BgraFrameCheck {
   bool ok = false;
 };
 BgraFrameCheck CheckBgraFrame(const VideoFrame& frame);
+
+// The decoder's picture of a frame in layout kLayoutDecoderPlanes; null for any other frame.
+const AVFrame* DecoderPlanes(const VideoFrame& frame);
 
 }  // namespace rhv::media

@@ -10,6 +10,11 @@
 #include <map>
 #include <sstream>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include "gpu/device/graphics_device.h"
 #include "media/testing/ffmpeg_tsan_suppressions.h"
 #include "media/testing/x265_leak_suppressions.h"
@@ -679,6 +684,121 @@ TEST_F(ExportEncoderTest, DurableRecordingIsFragmented) {
   EXPECT_NE(bytes.find("moof"), std::string::npos);
   // One-second GOPs in durable recordings.
   EXPECT_EQ(Probe(folder_.path() / "durable.mp4").videoKeyPackets, (std::vector<int>{0, 24}));
+}
+
+
+// A flat decoded picture: luma, blue and red difference in 8-bit units (scaled for deeper
+// formats), in planes of `format`.
+std::shared_ptr<AVFrame> FlatPicture(AVPixelFormat format, int width, int height, int y, int u,
+                                     int v) {
+  std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  frame->format = format;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  const int values[4] = {y, u, v, 255};
+  for (int c = 0; c < d->nb_components; ++c) {
+    const AVComponentDescriptor& component = d->comp[c];
+    const int shift = c == 1 || c == 2 ? d->log2_chroma_w : 0;
+    const int vshift = c == 1 || c == 2 ? d->log2_chroma_h : 0;
+    const int value = values[c] << (component.depth - 8);
+    for (int row = 0; row < (height + (1 << vshift) - 1) >> vshift; ++row) {
+      std::uint8_t* line = frame->data[component.plane] + row * frame->linesize[component.plane];
+      for (int x = 0; x < (width + (1 << shift) - 1) >> shift; ++x) {
+        if (component.step == 2) {
+          reinterpret_cast<std::uint16_t*>(line)[x] = static_cast<std::uint16_t>(value);
+        } else {
+          line[x * component.step + component.offset] = static_cast<std::uint8_t>(value);
+        }
+      }
+    }
+  }
+  return frame;
+}
+
+// Decoded pictures go to the encoder as they are or converted YUV to YUV (subsampling, depth,
+// range), and the file shows them; pictures whose colours the output reads otherwise, RGB or
+// alpha pictures, pictures of another size and encoders that take RGB are refused.
+TEST_F(ExportEncoderTest, TakesDecodedPicturesThatStayYuv) {
+  const ColorDescription bt709{3, 1, 2, 2, 8};
+  ColorDescription full = bt709;
+  full.range = 2;
+  struct Case {
+    const char* name;
+    AVPixelFormat format;
+    ColorDescription color;
+    int expectY, expectU, expectV;  // as decoded from the file, limited range
+  };
+  const Case cases[] = {
+      {"4:2:0 as the encoder takes it", AV_PIX_FMT_YUV420P, bt709, 100, 90, 160},
+      {"4:2:2", AV_PIX_FMT_YUV422P, bt709, 100, 90, 160},
+      {"10-bit", AV_PIX_FMT_YUV420P10LE, bt709, 100, 90, 160},
+      {"full range", AV_PIX_FMT_YUV420P, full, 102, 95, 156},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto encoder = ExportEncoder::Create();
+    const std::string name = "decoded" + std::to_string(++file) + ".mp4";
+    ExportEncoderConfig config = Config(name, kExportVideoH264, kExportContainerMp4);
+    config.bitRate = 8000000;
+    ASSERT_TRUE(encoder->Open(config, device_)) << encoder->LastError();
+    const auto picture = FlatPicture(c.format, 96, 64, 100, 90, 160);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(encoder->AcceptsDecodedPicture(*picture, c.color));
+    for (int n = 0; n < 3; ++n) {
+      ASSERT_TRUE(encoder->SubmitDecodedPicture(*picture, c.color, n)) << encoder->LastError();
+    }
+    ASSERT_TRUE(encoder->Finish()) << encoder->LastError();
+    const auto decoded =
+        RunTool({"ffmpeg", "-v", "error", "-i", (folder_.path() / name).string(),
+                 "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    ASSERT_EQ(decoded.output.size(), 96u * 64u * 3u / 2u);
+    const auto sample = [&](std::size_t at) {
+      return static_cast<std::uint8_t>(decoded.output[at]);
+    };
+    EXPECT_NEAR(sample(32 * 96 + 48), c.expectY, 1);
+    EXPECT_NEAR(sample(96 * 64 + 16 * 48 + 24), c.expectU, 1);
+    EXPECT_NEAR(sample(96 * 64 + 48 * 32 + 16 * 48 + 24), c.expectV, 1);
+  }
+
+  auto encoder = ExportEncoder::Create();
+  const auto picture = FlatPicture(AV_PIX_FMT_YUV420P, 96, 64, 100, 90, 160);
+  EXPECT_FALSE(encoder->AcceptsDecodedPicture(*picture, bt709));  // not open
+  ASSERT_TRUE(encoder->Open(Config("refused.mp4", kExportVideoH264, kExportContainerMp4),
+                            device_));
+  ColorDescription bt601 = bt709;
+  bt601.matrix = 2;
+  ColorDescription hlg = bt709;
+  hlg.transfer = 6;
+  ColorDescription wide = bt709;
+  wide.primaries = 3;
+  struct Refusal {
+    const char* name;
+    std::shared_ptr<AVFrame> picture;
+    ColorDescription color;
+  };
+  const Refusal refusals[] = {
+      {"BT.601 matrix", picture, bt601},
+      {"HLG transfer", picture, hlg},
+      {"BT.2020 primaries", picture, wide},
+      {"another size", FlatPicture(AV_PIX_FMT_YUV420P, 64, 64, 100, 90, 160), bt709},
+      {"RGB planes", FlatPicture(AV_PIX_FMT_GBRP, 96, 64, 100, 90, 160), bt709},
+      {"with alpha", FlatPicture(AV_PIX_FMT_YUVA420P, 96, 64, 100, 90, 160), bt709},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(r.picture);
+    EXPECT_FALSE(encoder->AcceptsDecodedPicture(*r.picture, r.color));
+    EXPECT_FALSE(encoder->SubmitDecodedPicture(*r.picture, r.color, 0));
+    EXPECT_EQ(encoder->LastError(), "The decoded picture does not suit the export encoder.");
+  }
+  encoder->Close();
+
+  auto rgb = ExportEncoder::Create();
+  ASSERT_TRUE(rgb->Open(Config("rgb.mkv", kExportVideoFfv1, kExportContainerMatroska), device_));
+  EXPECT_FALSE(rgb->AcceptsDecodedPicture(*picture, bt709));
 }
 
 }  // namespace

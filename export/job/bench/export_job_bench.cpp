@@ -1,11 +1,13 @@
 // A whole export against the ffmpeg program: one 1080p30 H.264 clip (60 s unless
 // RHV_EXPORT_BENCH_SECONDS says otherwise) on a sequence of its size, exported through the export
-// queue's job (decode, composite on the shared device, read back, libx264 at the fastest speed's
-// preset) against `ffmpeg -i clip -c:v libx264` with the same preset, B-frames, GOP, bit rate and
-// automatic threads, neither with sound. The sides run in alternating rounds; the medians of wall
-// and CPU seconds are reported as counters (CPU: this process's own for the export, the child's
-// for the program), with the export's milliseconds per frame waiting for pictures, encoding (of
-// which converting for the encoder) and rendering on the frame queue's worker.
+// queue's job (the clip is shown unaltered, so its decoded pictures go straight to libx264 at the
+// fastest speed's preset; RHV_EXPORT_BENCH_COMPOSE=1 sends them through the compositor and the
+// read-back instead) against `ffmpeg -i clip -c:v libx264` with the same preset, B-frames, GOP,
+// bit rate and automatic threads, neither with sound. The sides run in alternating rounds; the
+// medians of wall and CPU seconds are reported as counters (CPU: this process's own for the
+// export, the child's for the program), with the export's milliseconds per frame waiting for
+// pictures, encoding (of which converting for the encoder) and rendering on the frame queue's
+// worker, and how many frames the compositor made.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -41,6 +43,11 @@ int BenchSeconds() {
   const char* text = std::getenv("RHV_EXPORT_BENCH_SECONDS");
   const int seconds = text != nullptr ? std::atoi(text) : 0;
   return seconds > 0 ? seconds : 60;
+}
+
+bool ComposeEveryFrame() {
+  const char* text = std::getenv("RHV_EXPORT_BENCH_COMPOSE");
+  return text != nullptr && std::atoi(text) != 0;
 }
 
 void ExportJobAgainstFfmpeg(benchmark::State& state) {
@@ -90,11 +97,12 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   settings.keyFrameDistance = 60;
   settings.encoderPerformance = 1;
 
+  rhv::exporting::SetExportComposeEveryFrame(ComposeEveryFrame());
   rhv::exporting::ExportQueue queue(&rhv::exporting::RunExportJob);
   queue.SetGraphicsDevice(device, nullptr);
   crl::platform::testing::SideBySide timings;
   // Milliseconds per frame of our side's stages, to tell waiting for pictures from encoding.
-  std::vector<double> awaitMs, encodeMs, convertMs, renderMs;
+  std::vector<double> awaitMs, encodeMs, convertMs, renderMs, composed;
   auto outputPath = [&folder](const char* side, int round) {
     return folder.path() / (side + std::to_string(round) + ".mp4");
   };
@@ -122,6 +130,8 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
     const std::uint64_t render =
         t.frameQueue.values[5] + t.frameQueue.values[6] + t.frameQueue.values[7];
     renderMs.push_back(static_cast<double>(render) / 1000.0 / frames);
+    // Frames the compositor made; the others went to the encoder as decoded.
+    composed.push_back(static_cast<double>(t.frameQueue.values[0]));
     return done.size() == 1 && done.front().success;
   };
   auto theirs = [&](int round, Timing* timing) {
@@ -150,6 +160,7 @@ void ExportJobAgainstFfmpeg(benchmark::State& state) {
   state.counters["export_encode_ms"] = Median(encodeMs);
   state.counters["export_convert_ms"] = Median(convertMs);
   state.counters["export_render_ms"] = Median(renderMs);
+  state.counters["export_composed_frames"] = Median(composed);
 }
 
 BENCHMARK(ExportJobAgainstFfmpeg)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "catalog/effects/make_effect.h"
+#include "export/captions/caption_track.h"
 #include "export/job/export_job_plan.h"
 #include "export/queue/export_queue.h"
 #include "export/request/export_request.h"
@@ -79,36 +83,62 @@ struct ExportRunDocument {
   }
 };
 
-// 50 frames of 320 x 240 at 25 fps, each a flat picture of luma 16 + 4 × its number, coded
-// losslessly; made once per process, outside every test's folder.
-const std::filesystem::path& CountingClip() {
-  static const crl::platform::testing::TempFolder folder("rhv-export-counting");
-  static const std::filesystem::path clip = [] {
-    const std::filesystem::path path = folder.path() / "counting.mp4";
-    const bool made = media::testing::RunFfmpeg(
-        {"-f", "lavfi", "-i",
-         "color=black:size=320x240:rate=25:duration=2,format=yuv420p,"
-         "geq=lum='16+4*N':cb=128:cr=128",
-         "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10", path.string()});
-    return made ? path : std::filesystem::path();
-  }();
+// A clip of 320 x 240 at 25 fps drawn by `picture` (an FFmpeg filter chain after the lavfi
+// colour source), coded losslessly and tagged BT.709 when `bt709` (else untagged, which a
+// picture this small reads as BT.601); made once per process, outside every test's folder.
+std::filesystem::path MakeRunClip(const std::string& name, const std::string& picture,
+                                  double seconds, bool bt709) {
+  static const crl::platform::testing::TempFolder folder("rhv-export-clips");
+  const std::filesystem::path path = folder.path() / name;
+  std::vector<std::string> arguments = {
+      "-f", "lavfi", "-i",
+      "color=black:size=320x240:rate=25:duration=" + std::to_string(seconds) + "," + picture,
+      "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10"};
+  if (bt709) {
+    for (const char* tag : {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                            "bt709"}) {
+      arguments.push_back(tag);
+    }
+  }
+  arguments.push_back(path.string());
+  return media::testing::RunFfmpeg(arguments) ? path : std::filesystem::path();
+}
+
+// 50 frames, each a flat picture of luma 16 + 4 × its number.
+const std::filesystem::path& CountingClip(bool bt709) {
+  static const std::string picture = "format=yuv420p,geq=lum='16+4*N':cb=128:cr=128";
+  static const std::filesystem::path untagged =
+      MakeRunClip("counting.mp4", picture, 2, false);
+  static const std::filesystem::path tagged = MakeRunClip("counting709.mp4", picture, 2, true);
+  return bt709 ? tagged : untagged;
+}
+
+// 20 frames of smooth gradients in luma and both chroma planes, moving from frame to frame;
+// tagged BT.709.
+const std::filesystem::path& GradientClip() {
+  static const std::filesystem::path clip = MakeRunClip(
+      "gradient.mp4",
+      "format=yuv420p,geq=lum='60+X/4+Y/5+N':cb='128+(X-160)/10':cr='128+(Y-120)/8-N/2'", 0.8,
+      true);
   return clip;
 }
 
-// The counting clip placed `copies` times back to back on a 320 x 240, 25 fps sequence without
-// sound.
+// A clip placed `copies` times back to back on a 320 x 240, 25 fps sequence without sound, each
+// copy `frames` long.
 struct CountingRunDocument {
   project::Project project;
   std::uint64_t sequenceId = 0;
+  std::vector<std::uint64_t> clipIds;
 
-  explicit CountingRunDocument(int copies) {
+  explicit CountingRunDocument(int copies, const std::filesystem::path& path = CountingClip(false),
+                               int frames = 50) {
     project::MediaItem picture;
-    picture.path = CountingClip().u16string();
+    picture.path = path.u16string();
     picture.width = 320;
     picture.height = 240;
     picture.frameRate = {25, 1};
     picture.videoStreams = 1;
-    picture.duration = picture.videoDuration = Frames(50);
+    picture.duration = picture.videoDuration = Frames(frames);
     const std::uint64_t pictureId = project.AddMedia(picture, 0).id;
     sequenceId = project
                      .AddSequence(u"Counting", {25, 1}, 320, 240, 48000,
@@ -116,8 +146,9 @@ struct CountingRunDocument {
                      ->id;
     for (int copy = 0; copy < copies; ++copy) {
       project::Clip clip = project::testing::FrameClip(project.NextId(), ClipKind::Video,
-                                                       copy * 50, 50, pictureId);
+                                                       copy * frames, frames, pictureId);
       clip.motion.Reset(320, 240);
+      clipIds.push_back(clip.id);
       EXPECT_TRUE(project.MutableSequence(sequenceId)
                       ->MutableTrack(project::testing::VideoTrackOf(project, sequenceId))
                       ->InsertClip(clip));
@@ -296,6 +327,19 @@ class ExportJobRunTest : public ::testing::Test {
     return std::move(outcome.request);
   }
 
+  // A silent MP4 export of a picture-only document at a high bit rate.
+  ExportRequest SilentRequest(const CountingRunDocument& document) {
+    ExportArguments arguments;
+    arguments.sequenceId = document.sequenceId;
+    arguments.outputPath = output_.u16string();
+    arguments.settings = Mp4Settings();
+    arguments.settings.exportAudio = false;
+    arguments.settings.videoBitRate = 20000000;
+    ExportEntryOutcome outcome = BuildExportRequest(document.project, arguments);
+    EXPECT_TRUE(outcome.ok) << std::string(outcome.message.begin(), outcome.message.end());
+    return std::move(outcome.request);
+  }
+
   static RenderSettings Mp4Settings() {
     RenderSettings settings;
     settings.version = kRenderSettingsVersion;
@@ -384,42 +428,160 @@ TEST_F(ExportJobRunTest, SequenceExportsToMp4WithKeyFramesAtCutsAndEverySample) 
   }
 }
 
-// The next frame renders while the current one encodes, and the frames still reach the file in
-// their order, each once.
-TEST_F(ExportJobRunTest, FramesRenderedAheadArriveInOrder) {
+// The next frame renders or decodes while the current one encodes, and the frames still reach
+// the file in their order, each once: through the compositor for a clip in BT.601 (the output's
+// colours are BT.709), as decoded for the same clip in BT.709.
+TEST_F(ExportJobRunTest, FramesPreparedAheadArriveInOrder) {
   ASSERT_TRUE(device_);
-  CountingRunDocument counting(2);
-  ExportArguments arguments;
-  arguments.sequenceId = counting.sequenceId;
-  arguments.outputPath = output_.u16string();
-  arguments.settings = Mp4Settings();
-  arguments.settings.exportAudio = false;
-  arguments.settings.videoBitRate = 20000000;
-  ExportEntryOutcome outcome = BuildExportRequest(counting.project, arguments);
-  ASSERT_TRUE(outcome.ok);
-  const ExportJobCompleted result = RunToEnd(std::move(outcome.request));
-  ASSERT_TRUE(result.success) << result.errorText;
-  EXPECT_EQ(result.framesWritten, 100);
+  for (const bool bt709 : {false, true}) {
+    SCOPED_TRACE(bt709 ? "passed through" : "rendered");
+    ASSERT_FALSE(CountingClip(bt709).empty());
+    CountingRunDocument counting(2, CountingClip(bt709));
+    const ExportJobCompleted result = RunToEnd(SilentRequest(counting));
+    ASSERT_TRUE(result.success) << result.errorText;
+    EXPECT_EQ(result.framesWritten, 100);
 
-  std::vector<int> expected;
-  for (int copy = 0; copy < 2; ++copy) {
-    for (int frame = 0; frame < 50; ++frame) expected.push_back(frame);
+    std::vector<int> expected;
+    for (int copy = 0; copy < 2; ++copy) {
+      for (int frame = 0; frame < 50; ++frame) expected.push_back(frame);
+    }
+    EXPECT_EQ(ReadFrameNumbers(output_), expected);
+    // One request per frame, every one but the first posted while the frame before it encoded.
+    const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
+    EXPECT_EQ(telemetry.requestsSubmitted, 100u);
+    EXPECT_EQ(telemetry.framesEncoded, 100u);
+    EXPECT_EQ(telemetry.lookAheadHits, 99u);
+    // The compositor's share: every frame, or none.
+    ASSERT_TRUE(telemetry.frameQueueValid);
+    EXPECT_EQ(telemetry.frameQueue.values[0], bt709 ? 0u : 100u);
   }
-  EXPECT_EQ(ReadFrameNumbers(output_), expected);
-  // One request per frame, every one but the first posted while the frame before it encoded.
-  const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
-  EXPECT_EQ(telemetry.requestsSubmitted, 100u);
-  EXPECT_EQ(telemetry.framesEncoded, 100u);
-  EXPECT_EQ(telemetry.lookAheadHits, 99u);
 }
 
-// Canceled before its first frame or part way through, with a frame rendered ahead: no file, no
-// temporary and no staging record stay behind.
+// The Y, U and V planes of every frame of a 320 x 240 export.
+std::vector<std::uint8_t> ReadYuvFrames(const std::filesystem::path& path) {
+  const auto decoded = RunTool({"ffmpeg", "-nostdin", "-v", "error", "-i", path.string(),
+                                "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+  if (decoded.exit_code != 0) return {};
+  return std::vector<std::uint8_t>(decoded.output.begin(), decoded.output.end());
+}
+
+// A clip shown as it is goes to the encoder as decoded, and the file shows the same pictures as
+// when every frame goes through the compositor, to within the compositor's rounding.
+TEST_F(ExportJobRunTest, PassedThroughFramesMatchComposedOnes) {
+  ASSERT_TRUE(device_);
+  ASSERT_FALSE(GradientClip().empty());
+  CountingRunDocument gradient(1, GradientClip(), 20);
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const bool compose : {false, true}) {
+    SCOPED_TRACE(compose ? "composed" : "passed through");
+    SetExportComposeEveryFrame(compose);
+    const ExportJobCompleted result = RunToEnd(SilentRequest(gradient));
+    SetExportComposeEveryFrame(false);
+    ASSERT_TRUE(result.success) << result.errorText;
+    EXPECT_EQ(result.framesWritten, 20);
+    const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
+    EXPECT_EQ(telemetry.frameQueue.values[0], compose ? 20u : 0u);
+    pictures.push_back(ReadYuvFrames(output_));
+  }
+  pictures.push_back(ReadYuvFrames(GradientClip()));
+  constexpr std::size_t kFrameBytes = 320 * 240 * 3 / 2;
+  for (const std::vector<std::uint8_t>& picture : pictures) {
+    ASSERT_EQ(picture.size(), 20 * kFrameBytes);
+  }
+  // Per plane over all frames: the mean difference and the largest one. The composed frames
+  // went through 8-bit RGB and back; the passed-through ones differ from the source only by
+  // the encoder's loss.
+  struct Plane {
+    const char* name;
+    std::size_t offset;
+    std::size_t size;
+  };
+  struct Comparison {
+    const char* name;
+    std::size_t first;
+    std::size_t second;
+    double mean;
+    int largest;
+  };
+  for (const Comparison c : {Comparison{"passed through against composed", 0, 1, 1.5, 4},
+                             Comparison{"passed through against the source", 0, 2, 0.1, 2}}) {
+    for (const Plane plane : {Plane{"Y", 0, 320 * 240}, Plane{"U", 320 * 240, 160 * 120},
+                              Plane{"V", 320 * 240 + 160 * 120, 160 * 120}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + plane.name);
+      double sum = 0;
+      int largest = 0;
+      for (std::size_t frame = 0; frame < 20; ++frame) {
+        for (std::size_t i = 0; i < plane.size; ++i) {
+          const std::size_t at = frame * kFrameBytes + plane.offset + i;
+          const int difference =
+              std::abs(int{pictures[c.first][at]} - int{pictures[c.second][at]});
+          sum += difference;
+          largest = std::max(largest, difference);
+        }
+      }
+      const double mean = sum / (20.0 * static_cast<double>(plane.size));
+      EXPECT_LT(mean, c.mean);
+      EXPECT_LE(largest, c.largest);
+    }
+  }
+}
+
+// Frames with anything done to the clip, or anything drawn over it, still go through the
+// compositor.
+TEST_F(ExportJobRunTest, AlteredFramesAreComposed) {
+  ASSERT_TRUE(device_);
+  ASSERT_FALSE(GradientClip().empty());
+  struct Case {
+    const char* name;
+    std::function<void(project::Clip&)> clip;
+    std::function<void(ExportRequest&)> request;
+  };
+  const std::vector<Case> cases = {
+      {"at half opacity", [](project::Clip& c) { c.opacity.opacity.constant = 50; },
+       [](ExportRequest&) {}},
+      {"brightened",
+       [](project::Clip& c) {
+         project::Effect effect = project::MakeEffect(project::EffectType{2}, 900);
+         effect.FindParam(u"Brightness")->value.constant = 40;
+         c.effects.push_back(effect);
+       },
+       [](ExportRequest&) {}},
+      {"captioned", [](project::Clip&) {},
+       [](ExportRequest& r) {
+         auto track = std::make_shared<CaptionTrack>();
+         track->cues.push_back({0, Frames(5), u"Hello"});
+         r.captionTrack = track;
+         r.settings.captionMode = 1;
+       }},
+      {"with a timecode", [](project::Clip&) {},
+       [](ExportRequest& r) { r.settings.timecodeOverlay = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingRunDocument gradient(1, GradientClip(), 5);
+    project::Clip* clip = gradient.project.MutableSequence(gradient.sequenceId)
+                              ->MutableClip(gradient.clipIds.front());
+    ASSERT_NE(clip, nullptr);
+    c.clip(*clip);
+    ExportRequest request = SilentRequest(gradient);
+    c.request(request);
+    const ExportJobCompleted result = RunToEnd(std::move(request));
+    ASSERT_TRUE(result.success) << result.errorText;
+    const ExportTelemetry::Snapshot telemetry = queue_->Telemetry().TakeSnapshot();
+    EXPECT_EQ(telemetry.frameQueue.values[0], 5u);
+  }
+}
+
+// Canceled before its first frame or part way through, with a frame rendered or decoded ahead:
+// no file, no temporary and no staging record stay behind.
 TEST_F(ExportJobRunTest, ACanceledExportLeavesNoFileAndNoStagingRecord) {
   ASSERT_TRUE(device_);
-  CountingRunDocument counting(10);
-  for (const bool midway : {false, true}) {
-    SCOPED_TRACE(midway ? "part way" : "at once");
+  ASSERT_FALSE(CountingClip(true).empty());
+  for (const auto& [midway, bt709] :
+       {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(midway ? "part way" : "at once") +
+                 (bt709 ? ", passed through" : ", rendered"));
+    CountingRunDocument counting(10, CountingClip(bt709));
     ExportArguments arguments;
     arguments.sequenceId = counting.sequenceId;
     arguments.outputPath = output_.u16string();

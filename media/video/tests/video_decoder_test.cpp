@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include "media/ffmpeg/readable_media.h"
 #include "media/probe/import_probe.h"
 #include "media/testing/media_fixtures.h"
@@ -273,6 +278,39 @@ TEST(VideoDecoderTest, MemoryInputGivesTheSameFrames) {
   const auto b = ReadAll(fromFile);
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(*a.back().pixels, *b.back().pixels);
+}
+
+// Kept planes are the codec's own picture: the file's format and size, with the times and
+// colours a converted frame has, and the setting holds when the decoder opens again.
+TEST(VideoDecoderTest, KeptPlanesAreTheCodecsPicture) {
+  VideoDecoder bgra = VideoDecoder::Create();
+  VideoDecoder planes = VideoDecoder::Create();
+  planes.SetKeepDecoderPlanes(true);
+  ASSERT_TRUE(planes.Open(Item("h264_1080p.mp4")));  // opened twice: the setting stays
+  for (const char* fixture : {"h264_576p.mp4", "interlaced.mkv"}) {
+    SCOPED_TRACE(fixture);
+    ASSERT_TRUE(bgra.Open(Item(fixture)));
+    ASSERT_TRUE(planes.Open(Item(fixture)));
+    const std::vector<VideoFrame> converted = ReadAll(bgra);
+    const std::vector<VideoFrame> kept = ReadAll(planes);
+    ASSERT_EQ(kept.size(), converted.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].layout, kLayoutDecoderPlanes);
+      EXPECT_FALSE(kept[i].pixels);
+      EXPECT_EQ(DecoderPlanes(converted[i]), nullptr);
+      const AVFrame* picture = DecoderPlanes(kept[i]);
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(picture->width, converted[i].width);
+      EXPECT_EQ(picture->height, converted[i].height);
+      EXPECT_EQ(kept[i].time, converted[i].time);
+      EXPECT_EQ(kept[i].duration, converted[i].duration);
+      EXPECT_NE(kept[i].color.matrix, project::ColorMatrix::Rgb);
+    }
+    const AVPixFmtDescriptor* format =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(DecoderPlanes(kept.front())->format));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->flags & AV_PIX_FMT_FLAG_RGB, 0u);
+  }
 }
 
 TEST(VideoDecoderTest, MovedFromDecoderIsNotOpen) {
