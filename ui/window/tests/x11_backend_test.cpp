@@ -816,11 +816,16 @@ TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
       readings.push_back(start + std::chrono::milliseconds(250) * steps);
       return readings.back();
     });
-    OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
+    auto content = std::make_shared<Recorder>();
+    OpenAt(content, 40, 30, 200, 150);
     ASSERT_TRUE(Shown());
     DropTargetProgram target(server_.Display(), 400, 300, row.answer);
     FakeInput input(server_.Display());
     PressAt(input, 100, 100);
+    // The press, and the move before it, are taken before the drag begins: left unread, they
+    // would reach the drag after its first look at the pointer and take it off the target
+    // (with a leave) whenever the mover had already brought it there.
+    ASSERT_TRUE(PumpUntil([&] { return content->pressed; }));
     const uint32_t source = window_->Native()->Id();
     std::thread mover([&] {
       Eventually([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
