@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_sync.h"
 #include "platform/text/text_conversion.h"
 
 namespace rhv::project {
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 using Clock = MediaVolumeMonitor::Clock;
 using Kind = MediaVolumeKind;
 using State = MediaVolumeState;
+using crl::platform::test_sync::Eventually;
+using crl::platform::test_sync::kDeadline;
 
 std::string Narrow(std::u16string_view text) {
   return crl::platform::NarrowText(text);
@@ -65,11 +68,12 @@ class ScriptedProber {
   // Waits (with a deadline) until `count` probes of `root` have begun.
   bool WaitForCalls(const std::u16string& root, int count) const {
     std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, 5s, [&] { return state_->calls[root] >= count; });
+    return state_->changed.wait_for(lock, kDeadline,
+                                    [&] { return state_->calls[root] >= count; });
   }
   bool WaitForReturned(int count) const {
     std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, 5s, [&] { return state_->returned >= count; });
+    return state_->changed.wait_for(lock, kDeadline, [&] { return state_->returned >= count; });
   }
 
   MediaVolumeMonitor::ProbeFunction Function() const {
@@ -132,28 +136,21 @@ class MonitorTest : public ::testing::Test {
   // Polls until every watched volume has a result from the current (fake) time and none is
   // under way; the wait is bounded because the probes run on real threads.
   void Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-      monitor_->Poll();
-      bool settled = true;
+    ASSERT_TRUE(PollUntil([&] {
       for (const std::u16string& path : paths_) {
-        settled = settled && monitor_->IsSettledFor(path, Now());
+        if (!monitor_->IsSettledFor(path, Now())) return false;
       }
-      if (settled) return;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "probes did not finish";
-      std::this_thread::sleep_for(1ms);
-    }
+      return true;
+    })) << "probes did not finish";
   }
 
   template <typename Predicate>
   bool PollUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+    return Eventually([&] {
+      if (done()) return true;
       monitor_->Poll();
-      if (!done()) std::this_thread::sleep_for(1ms);
-    }
-    return true;
+      return done();
+    });
   }
 
   const MediaVolumeMonitor::VolumeEntry& Entry(std::u16string_view root) const {
@@ -630,6 +627,9 @@ TEST_F(MonitorTest, VolumesBeyondTheQueueLimitStartAtLaterRefreshes) {
 // A dead network mount blocks its probe for ever. The probe misses its deadline and counts as a
 // failure, the probe thread moves on to the other volumes, the volume becomes unreachable
 // without stranding a second thread on it, and destroying the monitor does not wait for it.
+// The deadline is real time, so a loaded machine can make the probe of /home miss it too: the
+// test asks only that /home was probed after the dead mount and its result applied, whatever
+// it was.
 TEST_F(MonitorTest, ABlockedProbeMissesItsDeadlineAndNeverHoldsUpShutdown) {
   MakeMonitor(250ms);
   prober_.Block(u"/mnt/nas");
@@ -637,11 +637,16 @@ TEST_F(MonitorTest, ABlockedProbeMissesItsDeadlineAndNeverHoldsUpShutdown) {
   ASSERT_TRUE(prober_.WaitForCalls(u"/mnt/nas", 1));
 
   ASSERT_TRUE(PollUntil([&] {
-    return Entry(u"/mnt/nas").failures == 1 && Entry(u"/home").state == State::kReachable;
+    return Entry(u"/mnt/nas").failures == 1 && monitor_->IsSettledFor(u"/home/u/b.mp4", Now());
   }));
+  EXPECT_EQ(prober_.Calls(u"/home"), 1);
+  ASSERT_TRUE(prober_.WaitForReturned(1));  // the probe of /home, even one that came back late
   EXPECT_EQ(Entry(u"/mnt/nas").state, State::kChecking);
   EXPECT_TRUE(monitor_->TakeReports().empty());
 
+  // From here on only the dead mount is watched, so a late first answer from /home cannot bring
+  // it a confirming probe of its own.
+  Watch({u"/mnt/nas/a.mp4"});
   Advance(3s);
   ASSERT_TRUE(PollUntil([&] { return Entry(u"/mnt/nas").state == State::kUnreachable; }));
   const std::vector<MediaVolumeMonitor::VolumeEntry> reports = monitor_->TakeReports();

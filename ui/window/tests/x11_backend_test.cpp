@@ -785,7 +785,10 @@ TEST_F(X11WindowTest, FilesDraggedOutReachAnotherProgramAsAUriListAndACopy) {
 // A target that stops answering lets the drag go: the answer to the last position is awaited
 // 3 s after the release (then the target is left), the finish 5 s after the drop. Time passes
 // only through the drag's clock, a quarter second at each reading once the target has done all
-// it will do (until then the clock stands still, so its answers always arrive in time).
+// it will do (until then the clock stands still, so its answers always arrive in time). The
+// target can see the drop before the drag reads its clock to time the finish, so the first
+// reading after the target is done may be the one that sets the deadline: time moves from the
+// reading after it on.
 TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
   using Answer = DropTargetProgram::Answer;
   struct Row {
@@ -803,17 +806,26 @@ TEST_F(X11WindowTest, ASilentDropTargetIsGivenUpAtItsDeadline) {
     std::vector<std::chrono::steady_clock::time_point> readings;
     const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     std::atomic<bool> timeRuns{false};
+    bool readSinceTimeRuns = false;
     int64_t steps = 0;
     backend_->SetDragClock([&] {
-      if (timeRuns) ++steps;
+      if (timeRuns) {
+        if (readSinceTimeRuns) ++steps;
+        readSinceTimeRuns = true;
+      }
       readings.push_back(start + std::chrono::milliseconds(250) * steps);
       return readings.back();
     });
-    OpenAt(std::make_shared<Element>(), 40, 30, 200, 150);
+    auto content = std::make_shared<Recorder>();
+    OpenAt(content, 40, 30, 200, 150);
     ASSERT_TRUE(Shown());
     DropTargetProgram target(server_.Display(), 400, 300, row.answer);
     FakeInput input(server_.Display());
     PressAt(input, 100, 100);
+    // The press, and the move before it, are taken before the drag begins: left unread, they
+    // would reach the drag after its first look at the pointer and take it off the target
+    // (with a leave) whenever the mover had already brought it there.
+    ASSERT_TRUE(PumpUntil([&] { return content->pressed; }));
     const uint32_t source = window_->Native()->Id();
     std::thread mover([&] {
       Eventually([&] { return SelectionOwner(input.Connection(), "XdndSelection") == source; });
