@@ -19,10 +19,13 @@
   "race:libaom.so\n"
 
 // Pango loads its fonts on a thread of its own through Fontconfig, which is not built with
-// ThreadSanitizer either: binaries whose tests draw text add these lines.
+// ThreadSanitizer either, and hands what that thread made back through GLib's locks, which wait
+// on futexes the sanitizer does not see (a layout freed on the renderer's thread looks like a
+// race with the font thread that wrote it): binaries whose tests draw text add these lines.
 #define RHV_PANGO_TSAN_SUPPRESSIONS \
   "race:libpangoft2-1.0.so\n"      \
-  "race:libfontconfig.so\n"
+  "race:libfontconfig.so\n"        \
+  "race:libglib-2.0.so\n"
 
 #ifndef RHV_MORE_TSAN_SUPPRESSIONS
 #define RHV_MORE_TSAN_SUPPRESSIONS ""
