@@ -6,6 +6,7 @@
 #include <vector>
 #include <utility>
 
+#include "catalog/effects/effect_types.h"
 #include "engine/plans/plan_queries.h"
 #include "engine/render/layer_sources.h"
 #include "platform/threads/thread_start.h"
@@ -14,7 +15,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
-#include "catalog/effects/effect_types.h"
 
 namespace rhv::exporting {
 namespace {
@@ -83,18 +83,6 @@ media::ColorDescription DecodedFrameColor(const media::VideoFrame& frame) {
 std::optional<media::VideoFrame> DecodedFrameAsBgra(const media::VideoFrame& frame) {
   const AVFrame* planes = media::DecoderPlanes(frame);
   if (planes == nullptr || planes->width < 1 || planes->height < 1) return std::nullopt;
-  SwsContext* scaler = sws_getContext(planes->width, planes->height,
-                                      static_cast<AVPixelFormat>(planes->format), planes->width,
-                                      planes->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                      nullptr, nullptr);
-  if (scaler == nullptr) return std::nullopt;
-  const int* coefficients = sws_getCoefficients(
-      frame.color.matrix == project::ColorMatrix::Bt601    ? SWS_CS_ITU601
-      : frame.color.matrix == project::ColorMatrix::Bt2020 ? SWS_CS_BT2020
-                                                           : SWS_CS_ITU709);
-  sws_setColorspaceDetails(scaler, coefficients,
-                           frame.color.range == project::ColorRange::Full ? 1 : 0, coefficients, 1,
-                           0, 1 << 16, 1 << 16);
   media::VideoFrame picture;
   picture.time = frame.time;
   picture.duration = frame.duration;
@@ -108,12 +96,11 @@ std::optional<media::VideoFrame> DecodedFrameAsBgra(const media::VideoFrame& fra
   picture.color.matrix = project::ColorMatrix::Rgb;
   picture.color.range = project::ColorRange::Full;
   picture.color.bitDepth = 8;
-  std::uint8_t* rows[4] = {picture.pixels->data(), nullptr, nullptr, nullptr};
-  const int pitches[4] = {picture.rowPitch, 0, 0, 0};
-  const int scaled =
-      sws_scale(scaler, planes->data, planes->linesize, 0, planes->height, rows, pitches);
+  SwsContext* scaler = nullptr;
+  const media::BgraConversion converted = media::ConvertPlanesToBgra(
+      *planes, frame.color, &scaler, picture.pixels->data(), picture.rowPitch);
   sws_freeContext(scaler);
-  if (scaled != planes->height) return std::nullopt;
+  if (converted != media::BgraConversion::kConverted) return std::nullopt;
   return picture;
 }
 

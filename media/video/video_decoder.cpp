@@ -460,28 +460,14 @@ struct VideoDecoder::Impl {
     }
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(
         static_cast<size_t>(w * h * 4 + std::max<std::int64_t>(256, w * 4)));
-    const auto source = static_cast<AVPixelFormat>(frame->format);
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, source, frame->width,
-                                  frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (scaler == nullptr) {
-      av_frame_unref(frame);
+    const BgraConversion converted =
+        ConvertPlanesToBgra(*frame, color, &scaler, pixels->data(), static_cast<int>(w * 4));
+    av_frame_unref(frame);
+    if (converted == BgraConversion::kNotPrepared) {
       error = "FFmpeg could not prepare the software video frame.";
       return std::nullopt;
     }
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
-    if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-      const int coefficients = color.matrix == rhv::project::ColorMatrix::Bt601    ? SWS_CS_ITU601
-                               : color.matrix == rhv::project::ColorMatrix::Bt2020 ? SWS_CS_BT2020
-                                                                                   : SWS_CS_ITU709;
-      const int* table = sws_getCoefficients(coefficients);
-      sws_setColorspaceDetails(scaler, table, color.range == rhv::project::ColorRange::Full ? 1 : 0,
-                               table, 1, 0, 1 << 16, 1 << 16);
-    }
-    std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
-    const int pitches[4] = {static_cast<int>(w * 4), 0, 0, 0};
-    const int scaled = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
-    av_frame_unref(frame);
-    if (scaled != static_cast<int>(h)) {
+    if (converted == BgraConversion::kNotConverted) {
       error = "FFmpeg could not convert the software video frame.";
       return std::nullopt;
     }

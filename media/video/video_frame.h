@@ -10,6 +10,7 @@
 
 extern "C" {
 struct AVFrame;
+struct SwsContext;
 }
 
 namespace rhv::media {
@@ -56,5 +57,11 @@ BgraFrameCheck CheckBgraFrame(const VideoFrame& frame);
 
 // The decoder's picture of a frame in layout kLayoutDecoderPlanes; null for any other frame.
 const AVFrame* DecoderPlanes(const VideoFrame& frame);
+
+enum class BgraConversion { kConverted, kNotPrepared, kNotConverted };
+// Converts a decoder picture into 8-bit BGRA rows of `pitch` bytes at `rows`, reading YUV with
+// the colour's matrix and range. `*scaler` is kept for the next picture (the caller frees it).
+BgraConversion ConvertPlanesToBgra(const AVFrame& planes, const SourceColor& color,
+                                   SwsContext** scaler, std::uint8_t* rows, int pitch);
 
 }  // namespace rhv::media
